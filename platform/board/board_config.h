@@ -1,0 +1,25 @@
+// ROOT/board.json: the simulated hardware, read once at start.
+//
+//   { "fpga": true, "battery_mv": 12000, "pins": { "30": 0 } }
+//
+// Every key is optional. Later parts of the board add their own keys; keys
+// that are not known are kept in `json` for them.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct BoardConfig {
+    bool fpgaPresent = true;
+    uint32_t batteryMillivolts = 12000;
+    std::map<int, int> pinLevels;  // initial levels of input pins
+    std::string json;              // the whole file as read ("{}" when absent)
+};
+
+// Reads the file at hostPath; a missing file gives the defaults and true.
+// A file that is not valid JSON, or a key of the wrong type, gives false and
+// a message naming the problem in *error.
+bool BoardLoadConfig(const std::string& hostPath, BoardConfig* config, std::string* error);
+// Applies the configuration to the board (battery, input levels).
+void BoardApplyConfig(const BoardConfig& config);
+const BoardConfig& BoardCurrentConfig();

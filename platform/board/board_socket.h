@@ -1,0 +1,27 @@
+// ROOT/board.sock: a Unix stream socket through which a person or a test
+// works the simulated hardware. One command a line, one answer a line:
+// "ok" with what was asked, or "error" and why.
+//
+// Built-in commands: `pin N 0|1`, `key power`, `battery MV`, `status`.
+// Other parts of the program add their commands and status fields.
+#pragma once
+#include <string>
+#include <vector>
+
+// A command handler gets the words of the line (the command word first) and
+// writes the answer's text after "ok " or "error " into *reply; it returns
+// true for ok.
+using BoardCommandHandler = bool (*)(const std::vector<std::string>& words, std::string* reply);
+void BoardRegisterCommand(const char* name, BoardCommandHandler handler);
+
+// A status provider appends `key=value` pairs, separated by blanks.
+using BoardStatusProvider = void (*)(std::string* out);
+void BoardAddStatusProvider(BoardStatusProvider provider);
+
+// Starts listening at hostPath (an old socket file is replaced) on a thread
+// of its own; clients may come and go, several at once.
+bool BoardStartControlSocket(const std::string& hostPath);
+void BoardStopControlSocket();
+
+// Runs one command line as the socket does (also used by tests).
+std::string BoardRunCommand(const std::string& line);

@@ -1,0 +1,38 @@
+#include "platform/os/os_process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/os/os_time.h"
+
+extern char** environ;
+
+long OsStartProcess(const char* hostPath, const char* const* args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(hostPath));
+    for (const char* const* arg = args; arg && *arg; ++arg) argv.push_back(const_cast<char*>(*arg));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, hostPath, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+bool OsStopProcess(long pid, uint32_t timeoutMs) {
+    if (pid <= 0) return false;
+    kill(static_cast<pid_t>(pid), SIGTERM);
+    const uint64_t end = OsUptimeMs() + timeoutMs;
+    while (true) {
+        int status = 0;
+        pid_t done = waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+        if (done == pid || done < 0) return true;
+        if (OsUptimeMs() >= end) break;
+        OsSleep(10);
+    }
+    kill(static_cast<pid_t>(pid), SIGKILL);
+    waitpid(static_cast<pid_t>(pid), nullptr, 0);
+    return false;
+}

@@ -1,0 +1,9 @@
+// Child processes (the watchdog program, the remote-screen server).
+#pragma once
+#include <cstdint>
+
+// Starts the program at hostPath with the given arguments (argv without the
+// program itself, ended by nullptr). Returns the process id, or -1.
+long OsStartProcess(const char* hostPath, const char* const* args);
+// Asks a child to end (SIGTERM) and reaps it, waiting at most timeoutMs.
+bool OsStopProcess(long pid, uint32_t timeoutMs);

@@ -1,0 +1,60 @@
+// The registry: keys holding named, typed values (strings, 32-bit numbers,
+// binary blocks), kept in one file on the flash disk. Every change is
+// written at once, atomically (a temporary file, then a rename), so that a
+// crash leaves either the old file or the new one, whole.
+//
+// Key paths are separated by backslashes only: "/" and "/FileSystem" are
+// ordinary key names. Names of keys and values match without regard to case.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum RegError : uint32_t {
+    kRegOk = 0,
+    kRegNotFound = 2,
+    kRegAccessDenied = 5,
+    kRegInvalidParameter = 87,
+    kRegMoreData = 234,
+    kRegWriteFailed = 29,
+    kRegWrongType = 1630,
+};
+
+enum RegType : uint32_t {
+    kRegString = 1,
+    kRegBinary = 3,
+    kRegNumber = 4,
+};
+
+enum RegRoot { kRegLocalMachine, kRegCurrentUser };
+
+struct RegKey;
+
+// Loads the registry from its file (an instrument path, normally
+// "\FlashDisk\registry.dat"); a missing file is an empty registry.
+// A file that cannot be read whole is kept aside and the registry starts empty.
+RegError RegistryLoad(const char* instrumentPath);
+// Forgets everything in memory (for tests and shutdown).
+void RegistryUnload();
+
+// Opens an existing key below a root or below an open key.
+RegError RegOpenKey(RegRoot root, const char* path, RegKey** key);
+RegError RegOpenSubKey(RegKey* parent, const char* path, RegKey** key);
+// Opens a key, creating it and its missing parents.
+RegError RegCreateKey(RegRoot root, const char* path, RegKey** key);
+RegError RegCreateSubKey(RegKey* parent, const char* path, RegKey** key);
+void RegCloseKey(RegKey* key);
+
+RegError RegSetString(RegKey* key, const char* name, const std::string& value);
+RegError RegSetNumber(RegKey* key, const char* name, uint32_t value);
+RegError RegSetBinary(RegKey* key, const char* name, const void* data, uint32_t size);
+
+RegError RegGetString(RegKey* key, const char* name, std::string* value);
+RegError RegGetNumber(RegKey* key, const char* name, uint32_t* value);
+RegError RegGetBinary(RegKey* key, const char* name, std::string* bytes);
+RegError RegGetType(RegKey* key, const char* name, RegType* type);
+
+RegError RegDeleteValue(RegKey* key, const char* name);
+// Deletes a key with everything below it.
+RegError RegDeleteKey(RegKey* parent, const char* path);
+// Every change is already durable; kept for the callers that flush.
+RegError RegFlushKey(RegKey* key);
