@@ -2,7 +2,7 @@
 //
 //   { "fpga": true, "battery_mv": 12000, "pins": { "30": 0 } }
 //
-// Every key is optional. Later parts of the board add their own keys; keys
+// Every key is optional. Other layers of the board add their own keys; keys
 // that are not known are kept in `json` for them.
 #pragma once
 #include <cstdint>

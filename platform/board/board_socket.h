@@ -3,7 +3,7 @@
 // "ok" with what was asked, or "error" and why.
 //
 // Built-in commands: `pin N 0|1`, `key power`, `battery MV`, `status`.
-// Other parts of the program add their commands and status fields.
+// The rest of the program adds its own commands and status fields.
 #pragma once
 #include <string>
 #include <vector>

@@ -21,6 +21,7 @@ enum FsError : uint32_t {
     kFsPathNotFound = 3,
     kFsAccessDenied = 5,
     kFsInvalidHandle = 6,
+    kFsNotSameDevice = 17,
     kFsWriteProtect = 19,
     kFsNotReady = 21,
     kFsWriteFault = 29,
@@ -78,8 +79,11 @@ FsError FsTruncate(FsFile* file);  // at the current position
 FsError FsSync(FsFile* file);
 FsError FsClose(FsFile* file);
 
+// The medium's own folder is never deleted, removed or renamed
+// (kFsAccessDenied).
 FsError FsDelete(const char* path);
-// Replaces `to` when it exists (atomically on the host).
+// Replaces `to` when it exists (atomically on the host). Both paths must be
+// on one medium (kFsNotSameDevice otherwise).
 FsError FsRename(const char* from, const char* to);
 FsError FsCreateFolder(const char* path);
 FsError FsRemoveFolder(const char* path);

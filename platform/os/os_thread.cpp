@@ -26,6 +26,7 @@ struct OsThread {
     std::condition_variable changed;
     bool resumed = false;
     bool finished = false;
+    bool handleOpen = true;
     uint32_t exitCode = 0;
 };
 
@@ -56,10 +57,16 @@ void ApplyNiceness(OsThread* thread) {
 }
 
 void Finish(OsThread* thread, uint32_t code) {
-    std::lock_guard<std::mutex> guard(thread->lock);
-    thread->exitCode = code;
-    thread->finished = true;
-    thread->changed.notify_all();
+    bool orphan = false;
+    {
+        std::lock_guard<std::mutex> guard(thread->lock);
+        thread->exitCode = code;
+        thread->finished = true;
+        orphan = !thread->handleOpen;
+        thread->changed.notify_all();
+    }
+    tCurrentThread = nullptr;
+    if (orphan) delete thread;
 }
 
 void* ThreadEntry(void* raw) {
@@ -128,8 +135,34 @@ bool OsJoinThread(OsThread* thread, uint32_t timeoutMs, uint32_t* exitCode) {
     return true;
 }
 
+void OsCloseThread(OsThread* thread) {
+    if (!thread) return;
+    bool finished = false;
+    {
+        std::lock_guard<std::mutex> guard(thread->lock);
+        thread->handleOpen = false;
+        finished = thread->finished;
+        // A thread never resumed would wait for ever: let it run to its end.
+        thread->resumed = true;
+        thread->changed.notify_all();
+    }
+    if (finished) delete thread;
+}
+
 void OsNameCurrentThread(const char* name) {
     pthread_setname_np(pthread_self(), std::string(name).substr(0, 15).c_str());
+}
+
+OsThread* OsAdoptCurrentThread(const char* name) {
+    if (tCurrentThread) return tCurrentThread;
+    OsThread* thread = new OsThread;
+    thread->name = name ? name : "";
+    thread->resumed = true;
+    thread->handle = pthread_self();
+    thread->tid = static_cast<pid_t>(syscall(SYS_gettid));
+    OsNameCurrentThread(thread->name.c_str());
+    tCurrentThread = thread;
+    return thread;
 }
 
 OsThread* OsCurrentThread() { return tCurrentThread; }

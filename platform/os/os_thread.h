@@ -26,8 +26,15 @@ void OsResumeThread(OsThread* thread);
 // returns true when it has ended, and its exit code in *exitCode.
 bool OsJoinThread(OsThread* thread, uint32_t timeoutMs, uint32_t* exitCode);
 
+// Gives up the handle; the thread record goes when the thread has ended too.
+void OsCloseThread(OsThread* thread);
+
 // Names the calling thread (used for the program's first thread).
 void OsNameCurrentThread(const char* name);
+
+// Gives the calling thread, not made by OsCreateThread (the program's first
+// thread), a thread record with a name, so that its priority can be set.
+OsThread* OsAdoptCurrentThread(const char* name);
 
 // The thread record of the calling thread, or nullptr for a thread not
 // made by OsCreateThread.

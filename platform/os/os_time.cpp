@@ -85,7 +85,9 @@ OsPeriodicTimer* OsStartPeriodicTimer(const char* name, uint32_t periodMs, OsTim
 void OsStopPeriodicTimer(OsPeriodicTimer* timer) {
     if (!timer) return;
     timer->stop = true;
-    OsJoinThread(timer->thread, 1000, nullptr);
-    // The thread record stays: the thread may still be reading the timer
-    // when the join gives up, so the timer is not freed either.
+    // When the join gives up the thread may still read the timer: both are
+    // then left for the process to end.
+    if (!OsJoinThread(timer->thread, 1000, nullptr)) return;
+    OsCloseThread(timer->thread);
+    delete timer;
 }

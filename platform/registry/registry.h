@@ -17,6 +17,9 @@ enum RegError : uint32_t {
     kRegMoreData = 234,
     kRegWriteFailed = 29,
     kRegWrongType = 1630,
+    // RegistryLoad only: the file was unusable and set aside; the registry is
+    // empty and fully usable.
+    kRegCorrupt = 1015,
 };
 
 enum RegType : uint32_t {
@@ -32,8 +35,9 @@ struct RegKey;
 // Loads the registry from its file (an instrument path, normally
 // "\FlashDisk\registry.dat"); a missing file is an empty registry.
 // A file that cannot be read whole is kept aside and the registry starts empty.
+// Until a file is loaded (and after RegistryUnload) changes live in memory only.
 RegError RegistryLoad(const char* instrumentPath);
-// Forgets everything in memory (for tests and shutdown).
+// Forgets everything in memory (for tests and shutdown); open handles expire.
 void RegistryUnload();
 
 // Opens an existing key below a root or below an open key.

@@ -1,0 +1,22 @@
+#include "acquisition/frame_chain.h"
+
+// Placeholders until the per-frame acquisition tick, the value blocks, the
+// trace ring, the conditions and the alarms are built: frames pass through
+// without effect.
+volatile uint8_t gLegacy320msFlag = 0;
+
+void BufferTraceSample() {}
+void AcquisitionTick() {}
+void StepLearnedWaveform() {}
+void ProcessSpecialChannels() {}
+void TrackFrameEnvelope() {}
+void BuildModbusValues() {}
+void BuildLiveValues() {}
+void BuildRemoteValueFrame() {}
+void UpdateXyPlot() {}
+void ComputeFunctionChannels(uint16_t*) {}
+void TickTriggerEvaluation() {}
+void UpdateAlarmOutputs() {}
+void PublishFrameToStatusRecord() {}
+void StepPeakHoldHistory() {}
+void ServiceTriggerResetRequest() {}

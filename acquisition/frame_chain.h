@@ -1,0 +1,24 @@
+// The members of the per-frame chain and of the slow pass that belong to
+// the acquisition engine.
+#pragma once
+#include <cstdint>
+
+void BufferTraceSample();
+void AcquisitionTick();
+void StepLearnedWaveform();
+void ProcessSpecialChannels();
+void TrackFrameEnvelope();
+void BuildModbusValues();
+void BuildLiveValues();
+void BuildRemoteValueFrame();
+
+void UpdateXyPlot();
+void ComputeFunctionChannels(uint16_t* channelValues);
+void TickTriggerEvaluation();
+void UpdateAlarmOutputs();
+void PublishFrameToStatusRecord();
+void StepPeakHoldHistory();
+void ServiceTriggerResetRequest();
+
+// Set every 320 ms by the slow pass for the legacy trace routines.
+extern volatile uint8_t gLegacy320msFlag;

@@ -1,0 +1,23 @@
+#include "acquisition/run_control.h"
+
+#include "core/saved_state.h"
+
+uint8_t& gAcquisitionState = gSavedState.raw[kStateAcquisitionByte];
+uint8_t& gChartRunState = gSavedState.raw[kStateChartRunByte];
+
+volatile uint8_t gRearmPending = 0;
+volatile uint8_t gChartStopRequest = 0;
+volatile uint8_t gPaperFault = 0;
+volatile uint8_t gMemoryViewOn = 0;
+volatile uint8_t gAcqBlockEnded = 0;
+volatile uint16_t gPaperStatusWord = 0;
+
+// Placeholders until run control and memory blocks are built: no run is
+// ever started, so there is nothing to serve, stop or finalise.
+void ServeManualStart() {}
+void ServiceRunRequests() {}
+void StopChartRun() {}
+void StopAcquisition() { gAcquisitionState = 0; }
+void StartLiveTraceAfterTrigger() {}
+void FinalizeAcquisitionBlock() {}
+void StepReviewLoad() {}

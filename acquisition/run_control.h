@@ -1,0 +1,24 @@
+// Acquisition states and run control.
+#pragma once
+#include <cstdint>
+
+// Both live in the saved state (bytes 2 and 4).
+extern uint8_t& gAcquisitionState;
+extern uint8_t& gChartRunState;
+
+extern volatile uint8_t gRearmPending;
+extern volatile uint8_t gChartStopRequest;
+extern volatile uint8_t gPaperFault;
+extern volatile uint8_t gMemoryViewOn;
+// 1 when the running acquisition has filled its block.
+extern volatile uint8_t gAcqBlockEnded;
+// The acquisition controller's paper status word (bits 0..1: paper faults).
+extern volatile uint16_t gPaperStatusWord;
+
+void ServeManualStart();
+void ServiceRunRequests();
+void StopChartRun();
+void StopAcquisition();
+void StartLiveTraceAfterTrigger();
+void FinalizeAcquisitionBlock();
+void StepReviewLoad();

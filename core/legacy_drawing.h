@@ -1,0 +1,5 @@
+// The drawn (legacy) screen layer and the colour palette.
+#pragma once
+
+void InitLegacyScreen();
+void InitColourPalette();

@@ -1,0 +1,3 @@
+#include "core/saved_state.h"
+
+SavedState gSavedState = {};

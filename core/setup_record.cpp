@@ -1,0 +1,3 @@
+#include "core/setup_record.h"
+
+SetupRecord gSetup = {};

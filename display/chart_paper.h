@@ -1,0 +1,14 @@
+// The paper chart drive and its font (this instrument has no paper output).
+#pragma once
+#include <cstdint>
+
+extern uint32_t* gPrinterFont;
+extern volatile uint16_t gLegacyRefreshCountdown;
+
+void PollPaperPrintoutEnd();
+void ApplyPendingPaperDrive();
+void StepChartRecorder();
+uint8_t LoadPrinterFont();
+void InitReadoutRowMetrics();
+void InitPaperDriveDefaults();
+void OnPrintLabelsDone();

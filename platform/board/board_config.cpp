@@ -1,0 +1,159 @@
+#include "platform/board/board_config.h"
+
+#include <jansson.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/board/board.h"
+#include "platform/board/board_internal.h"
+
+namespace {
+
+struct JsonFree {
+    void operator()(json_t* value) const { json_decref(value); }
+};
+using JsonPtr = std::unique_ptr<json_t, JsonFree>;
+
+// Each reader checks one key's value and stores it; on a problem it writes
+// the sentence that names the key into *problem.
+using KeyReader = bool (*)(json_t* value, BoardConfig* config, std::string* problem);
+
+bool ReadFpga(json_t* value, BoardConfig* config, std::string* problem) {
+    if (!json_is_boolean(value)) {
+        *problem = "\"fpga\" must be true or false";
+        return false;
+    }
+    config->fpgaPresent = json_is_true(value);
+    return true;
+}
+
+bool ReadBattery(json_t* value, BoardConfig* config, std::string* problem) {
+    json_int_t millivolts = json_is_integer(value) ? json_integer_value(value) : -1;
+    if (millivolts < 0 || millivolts > json_int_t{kBoardMaxBatteryMillivolts}) {
+        *problem = "\"battery_mv\" must be an integer from 0 to " +
+                   std::to_string(kBoardMaxBatteryMillivolts);
+        return false;
+    }
+    config->batteryMillivolts = static_cast<uint32_t>(millivolts);
+    return true;
+}
+
+bool ReadPinLevel(const char* name, json_t* value, BoardConfig* config, std::string* problem) {
+    uint32_t pin = 0;
+    if (!BoardParseDecimal(name, kBoardPinCount - 1, &pin)) {
+        *problem = std::string("\"pins\": \"") + name + "\" is not a pin number from 0 to " +
+                   std::to_string(kBoardPinCount - 1);
+        return false;
+    }
+    json_int_t level = json_is_integer(value) ? json_integer_value(value) : -1;
+    if (level != 0 && level != 1) {
+        *problem = std::string("\"pins\": \"") + name + "\" must be 0 or 1";
+        return false;
+    }
+    config->pinLevels[static_cast<int>(pin)] = static_cast<int>(level);
+    return true;
+}
+
+bool ReadPins(json_t* value, BoardConfig* config, std::string* problem) {
+    if (!json_is_object(value)) {
+        *problem = "\"pins\" must be an object of \"N\": 0|1";
+        return false;
+    }
+    const char* name = nullptr;
+    json_t* level = nullptr;
+    json_object_foreach(value, name, level) {
+        if (!ReadPinLevel(name, level, config, problem)) return false;
+    }
+    return true;
+}
+
+struct KeyRow {
+    const char* key;
+    KeyReader read;
+};
+
+// Keys not listed here belong to other layers of the board; they stay in
+// BoardConfig::json for them.
+const KeyRow kKeys[] = {
+    {"fpga", ReadFpga},
+    {"battery_mv", ReadBattery},
+    {"pins", ReadPins},
+};
+
+// Returns false with *error set when the file exists but cannot be read;
+// *missing tells a file that is not there.
+bool ReadWholeFile(const std::string& path, std::string* text, bool* missing, std::string* error) {
+    *missing = false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *missing = errno == ENOENT;
+        if (!*missing) *error = path + ": " + std::strerror(errno);
+        return *missing;
+    }
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, count);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) *error = path + ": read error";
+    return !failed;
+}
+
+bool ReadKeys(json_t* root, BoardConfig* config, std::string* problem) {
+    if (!json_is_object(root)) {
+        *problem = "the file must hold one JSON object";
+        return false;
+    }
+    for (const KeyRow& row : kKeys) {
+        json_t* value = json_object_get(root, row.key);
+        if (value && !row.read(value, config, problem)) return false;
+    }
+    return true;
+}
+
+bool ParseConfig(const std::string& text, BoardConfig* config, std::string* problem) {
+    json_error_t jsonError;
+    JsonPtr root(json_loadb(text.data(), text.size(), 0, &jsonError));
+    if (!root) {
+        *problem = "line " + std::to_string(jsonError.line) + " column " +
+                   std::to_string(jsonError.column) + ": " + jsonError.text;
+        return false;
+    }
+    return ReadKeys(root.get(), config, problem);
+}
+
+bool Fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return false;
+}
+
+// Applied once at start, before the threads that read it.
+BoardConfig gCurrentConfig;
+
+}  // namespace
+
+bool BoardLoadConfig(const std::string& hostPath, BoardConfig* config, std::string* error) {
+    std::string text;
+    bool missing = false;
+    std::string problem;
+    if (!ReadWholeFile(hostPath, &text, &missing, &problem)) return Fail(error, problem);
+    BoardConfig loaded;
+    if (!missing && !ParseConfig(text, &loaded, &problem)) {
+        return Fail(error, hostPath + ": " + problem);
+    }
+    loaded.json = missing ? "{}" : text;
+    *config = loaded;
+    return true;
+}
+
+void BoardApplyConfig(const BoardConfig& config) {
+    BoardSetBatteryMillivolts(config.batteryMillivolts);
+    // A pin the program has already made an output keeps what it drives.
+    for (const auto& [pin, level] : config.pinLevels) BoardSetInputLevel(pin, level);
+    gCurrentConfig = config;
+}
+
+const BoardConfig& BoardCurrentConfig() { return gCurrentConfig; }

@@ -1,0 +1,8 @@
+// The power-network analysis engine's calls from the runtime.
+#pragma once
+#include <cstdint>
+
+extern volatile uint8_t gEpaViewRefresh;
+
+void StepEpaFft();
+void WriteHarmonicsTextLine();

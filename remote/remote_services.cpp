@@ -1,0 +1,51 @@
+#include "remote/remote_services.h"
+
+#include <ctime>
+
+ClockTime gClockTime = {};
+uint8_t gRemoteError[4] = {};
+volatile uint16_t gSetupUploadCountdown = 0;
+volatile uint8_t gModbusStopFlag = 0;
+uint8_t gFtpOnFlash = 0;
+
+namespace {
+uint8_t gStandardEventStatus = 0;
+}
+
+// Placeholders until the remote services are built: no port is opened, so
+// the servers' threads are not started, and the clock is the host's.
+void ProcessRemoteCommands() {}
+void ApplyPendingRemoteState() {}
+void StartRemoteLink() {}
+uint32_t ModbusServerThread(void*) { return 18; }
+void CloseModbusListener() {}
+int OpenRestListener(int) { return -10; }
+uint32_t RestServerThread(void*) { return 18; }
+int OpenLiveValuesServer(int) { return -1; }
+uint32_t LiveValuesThread(void*) { return 18; }
+void InitWlan() {}
+void InitNtpSync() {}
+void ConfigureFtpServer() {}
+void SelectUsbOtgDriver() {}
+void LoadEthernetSettings() {}
+void InitRtcI2cBus() {}
+void LoadClockFromRtc() {}
+void UpdateClockTexts() {}
+
+void GetClockTime(ClockTime* time) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    time->seconds = static_cast<int16_t>(local.tm_sec);
+    time->minutes = static_cast<int16_t>(local.tm_min);
+    time->hours = static_cast<int16_t>(local.tm_hour);
+    time->day = static_cast<int16_t>(local.tm_mday);
+    time->month = static_cast<int16_t>(local.tm_mon);
+    time->years = static_cast<int16_t>(local.tm_year);
+    time->milliseconds = static_cast<int16_t>(now.tv_nsec / 1000000);
+}
+
+void AdvanceClockMilliseconds(int) {}
+void RaiseStandardEvent(uint8_t mask) { gStandardEventStatus |= mask; }
+void NetworkShutdownHook() {}

@@ -1,0 +1,44 @@
+// The remote control and network services, as the runtime starts and
+// drives them.
+#pragma once
+#include <cstdint>
+
+// A broken-down clock: month 0..11, years since 1900, milliseconds or -1.
+struct ClockTime {
+    int16_t seconds;
+    int16_t minutes;
+    int16_t hours;
+    int16_t day;
+    int16_t month;
+    int16_t years;
+    int16_t milliseconds;
+};
+
+extern ClockTime gClockTime;
+extern uint8_t gRemoteError[4];
+extern volatile uint16_t gSetupUploadCountdown;
+extern volatile uint8_t gModbusStopFlag;
+// 1 when the FTP server's root is the application folder.
+extern uint8_t gFtpOnFlash;
+
+void ProcessRemoteCommands();
+void ApplyPendingRemoteState();
+void StartRemoteLink();
+uint32_t ModbusServerThread(void* arg);
+void CloseModbusListener();
+int OpenRestListener(int port);
+uint32_t RestServerThread(void* arg);
+int OpenLiveValuesServer(int port);
+uint32_t LiveValuesThread(void* arg);
+void InitWlan();
+void InitNtpSync();
+void ConfigureFtpServer();
+void SelectUsbOtgDriver();
+void LoadEthernetSettings();
+void InitRtcI2cBus();
+void LoadClockFromRtc();
+void UpdateClockTexts();
+void GetClockTime(ClockTime* time);
+void AdvanceClockMilliseconds(int milliseconds);
+void RaiseStandardEvent(uint8_t mask);
+void NetworkShutdownHook();

@@ -1,0 +1,5 @@
+// Data streaming to file.
+#pragma once
+
+void CaptureStreamSample();
+void FlushStreamBuffer();

@@ -1,0 +1,175 @@
+#include "runtime/hardware_tick.h"
+
+#include "acquisition/frame_chain.h"
+#include "acquisition/module_bus.h"
+#include "acquisition/sample_fifo.h"
+#include "core/channel_scale.h"
+#include "core/device_files.h"
+#include "core/saved_state.h"
+#include "core/trace_export.h"
+#include "menus/setting_actions.h"
+#include "platform/os/os_sync.h"
+#include "platform/os/os_time.h"
+#include "power_analysis/epa_engine.h"
+#include "remote/remote_services.h"
+#include "runtime/data_stream.h"
+#include "runtime/instrument_threads.h"
+#include "runtime/main_loop.h"
+#include "runtime/melody.h"
+#include "runtime/start_system.h"
+#include "storage/recorder.h"
+#include "ui/chart/ft_page_state.h"
+
+OsEvent* gTickEvent = nullptr;
+volatile uint64_t gFrameCounter = 0;
+volatile uint32_t gTraceFrameCount = 0;
+volatile uint32_t gSlowPassCounter = 0;
+volatile uint8_t gSlowPassPhase = 0;
+volatile uint16_t gUsageTickDivider = 0;
+uint16_t gChannelValues[245] = {};
+uint16_t gChannelMaxima[244] = {};
+uint16_t gChannelMinima[244] = {};
+volatile uint64_t gTickPassCount = 0;
+
+namespace {
+
+constexpr int kTickPriority = 50;
+constexpr uint32_t kTickPeriodMs = 5;
+// A pass runs even when neither timer signals.
+constexpr uint32_t kTickWaitMs = 12;
+constexpr int kAnalogChannels = 204;
+constexpr int kSlowPassesPerSecond = 200;
+constexpr int32_t kSlowPassesPerMinute = 12000;
+
+OsPeriodicTimer* gMultimediaTimer = nullptr;
+
+template <typename T>
+void CountDown(volatile T& countdown) {
+    if (countdown != 0) countdown = countdown - 1;
+}
+
+void CountDownEverySlowPass() {
+    CountDown(gFtRefreshCountdown);
+    CountDown(gTemperatureCountdown);
+    if (gBacklightCountdown > 0) gBacklightCountdown = gBacklightCountdown - 1;
+    SanitizeBacklightCountdown();
+    CountDown(gSetupUploadCountdown);
+    CountDown(gRecordingOpenCountdown);
+}
+
+void RefreshChannelValues() {
+    if (gExportRunning) return;  // the export works on the channel values
+    for (int i = 0; i < kAnalogChannels; ++i) gChannelValues[i] = ToRaw16(i, gRawFrame[i]);
+    ComputeFunctionChannels(gChannelValues);
+}
+
+void CountUsageSeconds() {
+    gUsageTickDivider = gUsageTickDivider + 1;
+    if (gUsageTickDivider < kSlowPassesPerSecond) return;
+    UpdateUsageCounters();
+    gUsageTickDivider = 0;
+}
+
+// The 20, 40, 320 and 640 ms duties follow the low bits of the phase.
+void RunPhaseDuties() {
+    gSlowPassPhase = static_cast<uint8_t>(gSlowPassPhase + 1);
+    const uint8_t phase = gSlowPassPhase;
+    if (phase % 4 != 0) return;
+    OsSetEvent(gMainLoopEvent);
+    gHousekeepingRequest = 1;
+    if (phase % 8 == 0) gLiveTraceCheck = 1;
+    if (phase % 64 == 0) gLegacy320msFlag = 1;
+    if (phase % 128 == 0) gEpaViewRefresh = 1;
+}
+
+}  // namespace
+
+void SanitizeBacklightCountdown() {
+    const int32_t countdown = gBacklightCountdown;
+    if (countdown > 360000 || countdown < -2) {
+        gBacklightCountdown = gSavedState.raw[kStateAutoDimMinutesByte] * kSlowPassesPerMinute;
+    }
+}
+
+void OnMultimediaTimer(void*) { OsSetEvent(gTickEvent); }
+
+// The processor's timer interrupt of the original board has no counterpart
+// on the host: the periodic timer alone signals the tick event, every 5 ms.
+void StartHardwareTick() {
+    gTickEvent = OsCreateEvent(false, false);
+    StartInstrumentThread("HardwareTick", HardwareTickThread, kTickPriority);
+    gMultimediaTimer = OsStartPeriodicTimer("TickTimer", kTickPeriodMs, OnMultimediaTimer, nullptr);
+}
+
+uint32_t HardwareTickThread(void*) {
+    do {
+        OsWaitForEvent(gTickEvent, kTickWaitMs);  // a time-out counts like a signal
+        OsResetEvent(gTickEvent);
+        OnHardwareTick();
+        gTickPassCount = gTickPassCount + 1;
+    } while (gQuitFlag == 0);
+    return 18;
+}
+
+void OnHardwareTick() {
+    StepMelody();
+    AcquirePass();
+    CountDown(gHardwareTickCountdown);
+}
+
+void OnAcquisitionFrame() {
+    gTraceFrameCount = gTraceFrameCount + 1;
+    gFrameCounter = gFrameCounter + 1;
+    BufferTraceSample();
+    AcquisitionTick();
+    StepLearnedWaveform();
+    ProcessSpecialChannels();
+    OnRecordingSampleTick();
+    TrackFrameEnvelope();
+    UpdateChannelExtremes();
+    BuildModbusValues();
+    BuildLiveValues();
+    BuildRemoteValueFrame();
+    if (gFrameCounter % 5 == 0) OnTickDivider();
+}
+
+void OnTickDivider() {
+    gSlowPassCounter = gSlowPassCounter + 1;
+    SelectMelody();
+    CountDownEverySlowPass();
+    UpdateXyPlot();
+    CaptureStreamSample();
+    WriteHarmonicsTextLine();
+    RefreshChannelValues();
+    TickTriggerEvaluation();
+    UpdateAlarmOutputs();
+    PublishFrameToStatusRecord();
+    CountUsageSeconds();
+    StepPeakHoldHistory();
+    RunPhaseDuties();
+    ServiceTriggerResetRequest();
+    AdvanceClockMilliseconds(5);
+    CountDown(gRecordingStatusCountdown);
+}
+
+void UpdateChannelExtremes() {
+    for (int i = 0; i < kAnalogChannels; ++i) {
+        const uint16_t v = gRawFrame[i];
+        if (v > gChannelMaxima[i]) gChannelMaxima[i] = v;
+        if (v < gChannelMinima[i]) gChannelMinima[i] = v;
+    }
+}
+
+void ResetChannelExtremes() {
+    for (int i = 0; i < 244; ++i) {
+        gChannelMinima[i] = 0xFFFF;
+        gChannelMaxima[i] = 0;
+    }
+}
+
+void RequestMainLoopPass() { gMainLoopNoWait = 1; }
+
+void RequestMainLoopHousekeeping() {
+    gMainLoopNoWait = 1;
+    gHousekeepingRequest = 1;
+}

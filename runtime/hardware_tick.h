@@ -1,0 +1,31 @@
+// The 5 ms hardware tick and the per-frame chain with its slow pass.
+#pragma once
+#include <cstdint>
+
+struct OsEvent;
+
+extern OsEvent* gTickEvent;
+extern volatile uint64_t gFrameCounter;
+extern volatile uint32_t gTraceFrameCount;
+extern volatile uint32_t gSlowPassCounter;
+extern volatile uint8_t gSlowPassPhase;
+extern volatile uint16_t gUsageTickDivider;
+extern uint16_t gChannelValues[245];
+extern uint16_t gChannelMaxima[244];
+extern uint16_t gChannelMinima[244];
+// Passes of the tick thread since start (a pass per tick, or per 12 ms
+// when no tick comes).
+extern volatile uint64_t gTickPassCount;
+
+void StartHardwareTick();
+uint32_t HardwareTickThread(void* arg);
+void OnHardwareTick();
+void OnMultimediaTimer(void* context);
+void OnAcquisitionFrame();
+void OnTickDivider();
+void UpdateChannelExtremes();
+void ResetChannelExtremes();
+// Keeps the auto-dim countdown inside its range (reloaded from the setting).
+void SanitizeBacklightCountdown();
+void RequestMainLoopPass();
+void RequestMainLoopHousekeeping();

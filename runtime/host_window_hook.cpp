@@ -1,0 +1,50 @@
+#include "runtime/host_window_hook.h"
+
+#include "core/saved_state.h"
+#include "platform/xaml/host_window.h"
+#include "platform/xaml/window_messages.h"
+#include "runtime/main_loop.h"
+#include "runtime/melody.h"
+#include "runtime/power.h"
+#include "runtime/ui_command.h"
+#include "ui/shell/app.h"
+
+volatile uint8_t gPowerQuestionOpen = 0;
+
+namespace {
+constexpr uint8_t kKeyClickMelody = 6;
+}
+
+bool PostUiCommand(uint32_t code, const char* text) {
+    return HostPostMessage(gMainWindow, kWmUser, code, reinterpret_cast<intptr_t>(text));
+}
+
+bool PostCloseToMainWindow() { return HostPostMessage(gMainWindow, kWmClose, 0, 0); }
+
+intptr_t MainWindowProc(void*, HostWindow*, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                        bool* handled) {
+    *handled = true;
+    switch (message) {
+    case kWmClose:
+        CloseInstrument();
+        return 0;
+    case kWmLButtonDown:
+        gIdlePassCount = 0;
+        if (gSavedState.raw[kStateAutoDimOnByte] == 1) RestoreBacklight();
+        if (gSavedState.raw[kStateKeyClicksByte] == 1) gMelodyRequest = kKeyClickMelody;
+        return 0;
+    case kWmPaint:
+    case kWmLButtonUp:
+        return 0;
+    case kWmUser:
+        DispatchUiCommand(static_cast<uint32_t>(wParam), reinterpret_cast<const char*>(lParam));
+        return 0;
+    default:
+        *handled = false;
+        return 0;
+    }
+}
+
+// Placeholder until the user interface exists: the windows and pages that
+// the codes open or refresh are not built yet, so every code is dropped.
+void DispatchUiCommand(uint32_t, const char*) {}

@@ -1,0 +1,36 @@
+#include "runtime/instrument_status.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "acquisition/run_control.h"
+#include "acquisition/sample_fifo.h"
+#include "platform/board/board_socket.h"
+#include "runtime/hardware_tick.h"
+#include "runtime/program_entry.h"
+
+namespace {
+
+std::atomic<bool> gStartupComplete{false};
+
+void AppendStatus(std::string* out) {
+    char text[256];
+    snprintf(text, sizeof text,
+             "ready=%d model=%s tick_passes=%llu frames=%llu slow_passes=%u acq_state=%u "
+             "chart_state=%u setup_applied=%u demo=%u",
+             gStartupComplete.load() ? 1 : 0, gTenChannelVariant ? "560" : "580",
+             static_cast<unsigned long long>(gTickPassCount),
+             static_cast<unsigned long long>(gFrameCounter), static_cast<unsigned>(gSlowPassCounter),
+             static_cast<unsigned>(gAcquisitionState), static_cast<unsigned>(gChartRunState),
+             static_cast<unsigned>(gSetupApplied), static_cast<unsigned>(gDemoMode));
+    out->append(text);
+}
+
+}  // namespace
+
+void RegisterInstrumentStatus() { BoardAddStatusProvider(AppendStatus); }
+
+void MarkStartupComplete() { gStartupComplete = true; }
+
+bool StartupComplete() { return gStartupComplete.load(); }

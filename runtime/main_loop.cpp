@@ -1,0 +1,163 @@
+#include "runtime/main_loop.h"
+
+#include "acquisition/fpga_bringup.h"
+#include "acquisition/module_bus.h"
+#include "acquisition/run_control.h"
+#include "core/device_files.h"
+#include "core/saved_state.h"
+#include "core/setup_record.h"
+#include "core/trace_export.h"
+#include "display/chart_paper.h"
+#include "menus/setting_actions.h"
+#include "platform/os/os_sync.h"
+#include "power_analysis/epa_engine.h"
+#include "remote/remote_services.h"
+#include "runtime/data_stream.h"
+#include "runtime/instrument_threads.h"
+#include "runtime/start_system.h"
+#include "runtime/ui_command.h"
+#include "storage/recorder.h"
+#include "ui/shell/ui_action_queue.h"
+
+OsEvent* gMainLoopEvent = nullptr;
+volatile uint8_t gMainLoopNoWait = 0;
+volatile uint8_t gHousekeepingRequest = 0;
+OsMutex* gMemoryBlockMutex = nullptr;
+OsMutex* gAlarmLatchMutex = nullptr;
+volatile uint32_t gIdlePassCount = 0;
+volatile uint8_t gLiveTraceCheck = 0;
+volatile uint32_t gBacklightLevel = 0;
+volatile int32_t gBacklightCountdown = -1;
+
+namespace {
+
+constexpr int kMainLoopPriority = 249;
+constexpr uint32_t kMainLoopWaitMs = 20;
+// Two hours of 20 ms housekeeping passes without a touch.
+constexpr uint32_t kIdlePassLimit = 360000;
+constexpr int32_t kSlowPassesPerMinute = 12000;
+// The legacy menu screen during which the backlight is left alone.
+constexpr uint8_t kLegacyBacklightMenuScreen = 14;
+
+void CopyPaperFault() {
+    gPaperFault = static_cast<uint8_t>(gPaperStatusWord & 3);
+    if (gPaperFault != 0 && gChartRunState != 0) gRearmPending = 0;
+}
+
+void ServeChartStopRequest() {
+    if (!gChartStopRequest) return;
+    gChartStopRequest = 0;
+    StopChartRun();
+}
+
+bool BlockEndsNow() { return gAcquisitionState != 0 && gAcqBlockEnded == 1; }
+
+void ServeMemoryBlocks() {
+    if (gSetup.raw[kSetupAnalysisModeByte] == 1) {
+        if (gMemoryViewOn != 1) return;
+        if (BlockEndsNow()) {
+            FinalizeAcquisitionBlock();
+        } else {
+            StepReviewLoad();
+        }
+        return;
+    }
+    OsMutexLock lock(gMemoryBlockMutex, 10);
+    if (!lock.held()) return;  // skipped for this pass
+    if (gSetup.raw[kSetupDisplayViewByte] != 0) return;
+    if (BlockEndsNow() && gMemoryViewOn == 1) {
+        FinalizeAcquisitionBlock();
+    } else {
+        StepReviewLoad();
+    }
+}
+
+}  // namespace
+
+void StartMainLoopThread() {
+    gMemoryBlockMutex = OsCreateMutex();
+    gAlarmLatchMutex = OsCreateMutex();
+    // The loop's event exists before the tick can signal it.
+    gMainLoopEvent = OsCreateEvent(false, false);
+    StartInstrumentThread("MainLoop", MainLoopThread, kMainLoopPriority);
+}
+
+uint32_t MainLoopThread(void*) {
+    do {
+        if (gMainLoopNoWait == 0) OsWaitForEvent(gMainLoopEvent, kMainLoopWaitMs);
+        gMainLoopNoWait = 0;
+        MainLoopStep();
+    } while (gQuitFlag == 0);
+    return 18;
+}
+
+void MainLoopStep() {
+    if (gHousekeepingRequest == 1) {
+        gHousekeepingRequest = 0;
+        RunPeriodicHousekeeping();
+    }
+    RunUiActions();
+    StepTraceExport();
+    MainProcessingSteps();
+    StepEpaFft();
+    ProcessRemoteCommands();
+}
+
+// The drawing-context step and the printer hook act on layers that draw
+// nothing in this instrument and are left out.
+void MainProcessingSteps() {
+    ServeManualStart();
+    MeasureModuleTemperature();
+    ApplyPendingPaperDrive();
+    CopyPaperFault();
+    WriteRecordingData();
+    StepRecordingStop();
+    StepChartRecorder();
+    StepFileCopy();
+    FlushStreamBuffer();
+    ServiceRunRequests();
+    ServeChartStopRequest();
+    ApplyPendingRemoteState();
+    OnPrintLabelsDone();
+    DimBacklightWhenIdle();
+}
+
+void RunPeriodicHousekeeping() {
+    PollPaperPrintoutEnd();
+    GetClockTime(&gClockTime);
+    gIdlePassCount = gIdlePassCount + 1;
+    if (gIdlePassCount > kIdlePassLimit) {
+        PostUiCommand(kUiCommandIdleTwoHours, nullptr);
+        gIdlePassCount = 0;
+    }
+    if (gLiveTraceCheck == 1) {
+        StartLiveTraceAfterTrigger();
+        gLiveTraceCheck = 0;
+    }
+    ServeMemoryBlocks();
+}
+
+void SetBacklightLevel(uint32_t level) {
+    uint32_t written = level % 256;
+    if (written < 2) written = 2;
+    WriteFpgaRegister(kFpgaRegBacklight, static_cast<uint16_t>(written));
+    gBacklightLevel = level;
+}
+
+void RestoreBacklight() {
+    if (gMenuScreen == kLegacyBacklightMenuScreen) return;
+    const uint8_t configured = gSavedState.raw[kStateBacklightByte];
+    if (gBacklightLevel != configured) SetBacklightLevel(configured);
+    gBacklightCountdown = gSavedState.raw[kStateAutoDimOnByte] == 1
+                              ? gSavedState.raw[kStateAutoDimMinutesByte] * kSlowPassesPerMinute
+                              : -1;
+}
+
+void DimBacklightWhenIdle() {
+    if (gBacklightCountdown != 0) return;
+    SetBacklightLevel(gAppConfig.raw[kAppConfigMinBacklightByte] + 1u);
+    gBacklightCountdown = -1;
+}
+
+int PaperOutputDisabled() { return 1; }
+uint8_t IsPaperOutputDisabled() { return 1; }

@@ -1,0 +1,30 @@
+// The main-loop thread: every slow job of the instrument that is not
+// user-interface work, one bounded step per pass.
+#pragma once
+#include <cstdint>
+
+struct OsEvent;
+struct OsMutex;
+
+extern OsEvent* gMainLoopEvent;
+extern volatile uint8_t gMainLoopNoWait;
+extern volatile uint8_t gHousekeepingRequest;
+extern OsMutex* gMemoryBlockMutex;
+extern OsMutex* gAlarmLatchMutex;
+extern volatile uint32_t gIdlePassCount;
+extern volatile uint8_t gLiveTraceCheck;
+extern volatile uint32_t gBacklightLevel;
+// Slow passes left until the screen dims; -1 when auto-dim is off or done.
+extern volatile int32_t gBacklightCountdown;
+
+void StartMainLoopThread();
+uint32_t MainLoopThread(void* arg);
+void MainLoopStep();
+void MainProcessingSteps();
+void RunPeriodicHousekeeping();
+void SetBacklightLevel(uint32_t level);
+void RestoreBacklight();
+void DimBacklightWhenIdle();
+// This instrument has no paper output.
+int PaperOutputDisabled();
+uint8_t IsPaperOutputDisabled();

@@ -1,0 +1,145 @@
+#include "runtime/power.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "acquisition/fpga_bringup.h"
+#include "acquisition/run_control.h"
+#include "core/device_files.h"
+#include "core/setup_files.h"
+#include "platform/board/board.h"
+#include "platform/os/os_sync.h"
+#include "platform/os/os_time.h"
+#include "remote/remote_services.h"
+#include "runtime/host_window_hook.h"
+#include "runtime/instrument_threads.h"
+#include "runtime/melody.h"
+#include "runtime/start_system.h"
+#include "runtime/ui_command.h"
+#include "storage/file_layer.h"
+
+volatile uint8_t gBatteryCallCount = 0;
+volatile uint16_t gBatteryFiltered = 0;
+volatile uint8_t gLowBatteryLatched = 0;
+
+namespace {
+
+constexpr int kPowerKeyPriority = 254;
+constexpr int kPowerMonitorPriority = 253;
+constexpr int kBatteryAdcChannel = 2;
+constexpr uint16_t kBuzzerSilent = 0x8000;
+// Thresholds in the unit of the measured value (millivolts of battery).
+constexpr float kLowBattery = 10000.0f;
+constexpr float kBatteryRecovered = 10500.0f;
+
+constexpr char kLowBatteryMark[] = "\\flashdisk\\batteriefaible.txt";
+// The keep-running marker: a folder or file of this name on the USB key
+// keeps the instrument powered after the program closes.
+constexpr char kKeepRunningMarker[] = "/usb hd/QES_KEEP_RUNNING";
+
+uint32_t PowerKeyThread(void*) {
+    OsEvent* press = OsCreateEvent(false, false);
+    if (!BoardAttachPinInterrupt(kPinPowerKey, kEdgeFalling, press)) return 18;
+    while (true) {
+        if (OsWaitForEvent(press, kOsInfinite) != kOsWaitSignaled) continue;
+        if (gPowerQuestionOpen == 0) PostUiCommand(kUiCommandPowerOffQuestion, nullptr);
+    }
+}
+
+uint32_t PowerMonitorThread(void*) {
+    do {
+        OsSleep(100);
+        CheckBattery();
+    } while (gQuitFlag == 0);
+    return 18;
+}
+
+void SilenceBuzzer() { WriteFpgaRegister(kFpgaRegBuzzer, kBuzzerSilent); }
+
+void ShutDownOnLowBattery() {
+    gLowBatteryLatched = 1;
+    PostUiCommand(kUiCommandLowBattery, nullptr);
+    MarkLowBatteryShutdown();
+    if (gAcquisitionState != 0) StopAcquisition();
+    while (gAcquisitionState != 0) OsSleep(1000);
+    PostCloseToMainWindow();
+}
+
+}  // namespace
+
+void StartPowerKeyThread() { StartInstrumentThread("PowerKey", PowerKeyThread, kPowerKeyPriority); }
+
+void StartPowerMonitorThread() {
+    StartInstrumentThread("BatteryMonitor", PowerMonitorThread, kPowerMonitorPriority);
+    SilenceBuzzer();
+}
+
+void CheckBattery() {
+    if (gAppConfig.raw[kAppConfigBatteryMonitorByte] == 0) return;
+    gBatteryCallCount = gBatteryCallCount + 1;
+    if (gBatteryCallCount < 5) return;
+    gBatteryCallCount = 0;
+    const int raw = BoardAdcRead(kBatteryAdcChannel);
+    if (raw < 0) return;
+    const float u = static_cast<float>(raw * static_cast<double>(BoardAdcScaleMicrovolts(kBatteryAdcChannel)) * 1e-6);
+    const int calibration = static_cast<int8_t>(gAppConfig.raw[kAppConfigBatteryCalibrationByte]);
+    const float v = u * 10000.0f * static_cast<float>(1000 + calibration) / 1000.0f;
+    const uint16_t reading = static_cast<uint16_t>(static_cast<int32_t>(v));
+    const int difference = gBatteryFiltered - reading;
+    if (difference > 1000 || difference < -1000) {
+        gBatteryFiltered = reading;
+    } else {
+        gBatteryFiltered = static_cast<uint16_t>(gBatteryFiltered + (reading - gBatteryFiltered) / 16);
+    }
+    if (v < kLowBattery && gLowBatteryLatched == 0) ShutDownOnLowBattery();
+    if (v > kBatteryRecovered && gLowBatteryLatched == 1) gLowBatteryLatched = 0;
+}
+
+void MarkLowBatteryShutdown() {
+    DataFileHandle file = nullptr;
+    if (CreateDataFile(kLowBatteryMark, 0, &file) != 0) return;
+    uint32_t written = 0;
+    WriteFileBlock(file, "1", 1, &written);
+    CloseDataFile(&file);
+}
+
+int TakeLowBatteryShutdownMark() {
+    DataFileHandle file = nullptr;
+    if (OpenDataFile(kLowBatteryMark, 1, &file) != 0) return 0;
+    char first = 0;
+    uint32_t read = 0;
+    ReadFileBlock(file, &first, 1, &read);
+    CloseDataFile(&file);
+    if (read != 1 || first != '1') return 0;
+    if (CreateDataFile(kLowBatteryMark, 0, &file) == 0) {
+        uint32_t written = 0;
+        WriteFileBlock(file, "0", 1, &written);
+        CloseDataFile(&file);
+    }
+    return 1;
+}
+
+void SaveSettingsNow() { SaveAllSettings(); }
+
+void BeginShutdown() {
+    gQuitFlag = 1;
+    gMelodyRequest = 0;
+    StopMelody();
+    SilenceBuzzer();
+    SaveSettingsNow();
+    NetworkShutdownHook();
+    OsSleep(1000);
+}
+
+void CloseInstrument() {
+    BeginShutdown();
+    if (IsFileMissing(kKeepRunningMarker) && gNoFpga == 0) {
+        BoardSetPinDirection(kPinPowerHold, kGpioOutput);
+        BoardWritePin(kPinPowerHold, 1);
+        BoardWritePin(kPinPowerHold, 0);
+    }
+    // The worker threads were given their second to finish; the process
+    // ends here without unwinding them.
+    fflush(nullptr);
+    _exit(0);
+}

@@ -1,0 +1,17 @@
+// The power key, the battery monitor and the shutdown.
+#pragma once
+#include <cstdint>
+
+extern volatile uint8_t gBatteryCallCount;
+extern volatile uint16_t gBatteryFiltered;
+extern volatile uint8_t gLowBatteryLatched;
+
+void StartPowerKeyThread();
+void StartPowerMonitorThread();
+void CheckBattery();
+void MarkLowBatteryShutdown();
+int TakeLowBatteryShutdownMark();
+void BeginShutdown();
+void SaveSettingsNow();
+// The whole WM_CLOSE handling: shutdown, power-off pulse, end of the process.
+[[noreturn]] void CloseInstrument();

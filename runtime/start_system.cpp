@@ -1,0 +1,182 @@
+#include "runtime/start_system.h"
+
+#include <cstring>
+
+#include "acquisition/demo_recording.h"
+#include "acquisition/fpga_bringup.h"
+#include "acquisition/module_bus.h"
+#include "acquisition/run_control.h"
+#include "acquisition/sample_fifo.h"
+#include "core/channel_adjustment.h"
+#include "core/device_files.h"
+#include "core/legacy_drawing.h"
+#include "core/saved_state.h"
+#include "core/setup_files.h"
+#include "core/setup_record.h"
+#include "core/setup_validation.h"
+#include "display/chart_paper.h"
+#include "display/display_pages.h"
+#include "menus/setting_actions.h"
+#include "platform/board/board.h"
+#include "platform/os/os_thread.h"
+#include "remote/remote_services.h"
+#include "runtime/hardware_tick.h"
+#include "runtime/instrument_threads.h"
+#include "runtime/main_loop.h"
+#include "runtime/power.h"
+#include "runtime/program_entry.h"
+#include "runtime/shell_settings.h"
+#include "runtime/touch_panel.h"
+#include "runtime/version_text.h"
+#include "storage/file_layer.h"
+#include "storage/recorder.h"
+#include "ui/system/wnd_ssid.h"
+
+char gConfigFolder[16] = "\\FlashDisk\\";
+volatile uint8_t gQuitFlag = 0;
+
+namespace {
+
+constexpr int kModbusPriority = 253;
+constexpr int kRestPriority = 254;
+constexpr int kLiveValuesPriority = 251;
+constexpr int kHttpPort = 8080;
+constexpr int kLiveValuesPort = 8181;
+constexpr uint8_t kPowerOnEvent = 128;
+
+// The production-test marker: a folder of this name on the USB key.
+constexpr char kProductionTestMarker[] = "/usb hd/QES_TST_PROD";
+
+OsThread* gModbusThread = nullptr;
+
+void ResetConfigurationToDefaults() {
+    const uint8_t language = gSavedState.raw[kStateLanguageByte];
+    SaveSetupErrorSnapshot();
+    ResetSetupToDefaults();
+    memset(&gSavedState, 0, sizeof gSavedState);
+    gSavedState.raw[kStateBacklightByte] = 31;
+    ValidateSetup();
+    gSavedState.raw[kStateLanguageByte] = language;
+    SaveAllSettings();
+    gFtpOnFlash = 1;
+}
+
+void NormaliseEveryFolderUse() {
+    for (uint8_t use : {0, 2, 1}) {
+        gSavedState.raw[kStateFolderUseByte] = use;
+        ValidateActiveFolder();
+    }
+}
+
+void StartNetworkServers() {
+    if (OpenRestListener(kHttpPort) == 0) StartInstrumentThread("RestServer", RestServerThread, kRestPriority);
+    ConfigureWebRoots();
+    if (OpenLiveValuesServer(kLiveValuesPort) == 0) {
+        StartInstrumentThread("LiveValues", LiveValuesThread, kLiveValuesPriority);
+    }
+}
+
+void ForgetWlanWhenAsked() {
+    DataFileHandle file = nullptr;
+    if (OpenDataFile("\\flashdisk\\wifi.txt", 1, &file) != 0) return;
+    Wnd_SSID::ForgetNetworks();
+    CloseDataFile(&file);
+}
+
+}  // namespace
+
+void StartModbusThread() {
+    gModbusStopFlag = 0;
+    gModbusThread = StartInstrumentThread("ModbusServer", ModbusServerThread, kModbusPriority);
+}
+
+void StopModbusServer() {
+    gModbusStopFlag = 1;
+    CloseModbusListener();
+}
+
+void LoadStartupState() {
+    gAdjustMode = 255;
+    gTraceLength = 1000;
+    gVariantCode = 4;
+    LoadDeviceFiles();
+    LoadMathFile();
+    if (gAppConfig.raw[kAppConfigDemoByte] == 1) gDemoMode = 1;
+    LoadCalibrationFile();
+    DetectInputModules();
+    gBoardVariantFlag = (ReadFpgaRegister(kFpgaRegInputFlags) & 2) == 0 ? 1 : 0;
+    CheckCalibrationRecord(1);
+    gProductionTest = IsFileMissing(kProductionTestMarker) ? 0 : 1;
+    gLogicWordPointer = &gRawFrame[kLogicWordIndex];
+    SetVariantLimits();
+    LoadClockFromRtc();
+    UpdateClockTexts();
+    LoadDemoRecording();
+    gRemoteError[1] = 3;
+    LoadPrinterFont();
+    InitReadoutRowMetrics();
+    gSavedState.raw[kStateFolderUseByte] = 1;
+    if (gResetRequest == 1) {
+        ResetConfigurationToDefaults();
+    } else {
+        LoadStartupSettings();
+    }
+    // Hiding "\SD card\ftpd.tmp" from the FTP listing has no meaning on the
+    // host's file system: the step is left out.
+    ResetModuleTemperatures();
+    InitPaperDriveDefaults();
+    ApplySetup();
+    LoadToolbarBitmap();
+    gMemoryViewOn = 1;
+    RestoreBacklight();
+    ConfigureFtpServer();
+    if (gFtpOnFlash == 1) AppendEditionSuffix("_FTP_Flash");
+}
+
+void StartSystem() {
+    BoardSetClockScalingState(2);
+    BoardSetClockTarget(0, 1000000);
+    BoardSetClockTarget(1, 240000);
+    gCurrentTraceLayout = &gSetup.raw[kSetupTraceLayoutByte];
+    gTraceLength = 1000;
+    gMediaCountBase = 1;
+    gModeMenuFlags[0] = 1;
+    gModeMenuFlags[1] = 0;
+    strcpy(gConfigFolder, "\\FlashDisk\\");
+    BuildVersionBanner();
+    LoadEthernetSettings();
+    InitLegacyScreen();
+    InitColourPalette();
+    ReadFlashVersionFile();
+    gQuitFlag = 0;
+    RaiseStandardEvent(kPowerOnEvent);
+
+    StartMainLoopThread();
+    StartHardwareTick();
+
+    SetVariantLimits();
+    LoadStartupState();
+    BuildIdentityText();
+    gAcquisitionState = 0;
+    gChartRunState = 0;
+    gSavedState.raw[kStateWord6] = 0;
+    gSavedState.raw[kStateWord6 + 1] = 0;
+    gReviewScale = 1e9;
+    gReviewWindowStart = 0.0;
+    gReviewWindowLength = 1e9;
+    NormaliseEveryFolderUse();
+
+    StartModbusThread();
+    StartRemoteLink();
+    StartPowerMonitorThread();
+    ShowVersionScreen();
+    LaunchWatchdog();
+    StartTouchPanel();
+    ResetChannelExtremes();
+    InitDisplayPages();
+    StartNetworkServers();
+    ConfigureShellSettings();
+    InitWlan();
+    InitNtpSync();
+    ForgetWlanWhenAsked();
+}

@@ -1,0 +1,16 @@
+// The messages that worker threads post to the host window: WM_USER with a
+// UiCommand code (1 to 35) in wParam and, for code 16, a text in lParam.
+#pragma once
+#include <cstdint>
+
+enum UiCommand : uint32_t {
+    kUiCommandPowerOffQuestion = 1,
+    kUiCommandErrorText = 16,
+    kUiCommandIdleTwoHours = 30,
+    kUiCommandLowBattery = 31,
+};
+
+// Posts to gMainWindow from any thread; lost when the window does not exist.
+bool PostUiCommand(uint32_t code, const char* text);
+// Posts WM_CLOSE to gMainWindow.
+bool PostCloseToMainWindow();

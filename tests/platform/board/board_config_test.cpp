@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/board/board.h"
+#include "platform/board/board_config.h"
+#include "support/temp_root.h"
+
+namespace {
+
+struct LoadCase {
+    const char* name;
+    std::optional<std::string> text;  // nullopt: no file at all
+    bool ok;
+    // When ok: what is read.
+    bool fpga = true;
+    uint32_t battery = 12000;
+    std::map<int, int> pins = {};
+    // When not ok: words the message holds.
+    const char* problem = "";
+};
+
+const LoadCase kLoadCases[] = {
+    {"missing", std::nullopt, true},
+    {"empty object", "{}", true},
+    {"every key", R"({"fpga": false, "battery_mv": 11000, "pins": {"30": 0, "134": 1}})", true,
+     false, 11000, {{30, 0}, {134, 1}}},
+    {"bounds", R"({"battery_mv": 65535, "pins": {"0": 1, "255": 0}})", true, true, 65535,
+     {{0, 1}, {255, 0}}},
+    {"unknown keys kept", R"({"modules": 10, "battery_mv": 9000, "signals": {"A1": "sine"}})", true,
+     true, 9000},
+    {"invalid JSON", "{\n  \"fpga\": tru\n}", false, true, 0, {}, "line 2 column"},
+    {"cut short", R"({"fpga": true)", false, true, 0, {}, "line 1 column"},
+    {"empty file", "", false, true, 0, {}, "line 1 column"},
+    {"not an object", "[1, 2]", false, true, 0, {}, "one JSON object"},
+    {"fpga a number", R"({"fpga": 1})", false, true, 0, {}, "\"fpga\""},
+    {"battery a string", R"({"battery_mv": "12000"})", false, true, 0, {}, "\"battery_mv\""},
+    {"battery a real", R"({"battery_mv": 12000.5})", false, true, 0, {}, "\"battery_mv\""},
+    {"battery negative", R"({"battery_mv": -1})", false, true, 0, {}, "\"battery_mv\""},
+    {"battery too high", R"({"battery_mv": 65536})", false, true, 0, {}, "\"battery_mv\""},
+    {"pins a list", R"({"pins": [30]})", false, true, 0, {}, "\"pins\""},
+    {"pin not a number", R"({"pins": {"x": 1}})", false, true, 0, {}, "\"pins\": \"x\""},
+    {"pin signed", R"({"pins": {"+3": 1}})", false, true, 0, {}, "\"pins\": \"+3\""},
+    {"pin too high", R"({"pins": {"256": 0}})", false, true, 0, {}, "\"pins\": \"256\""},
+    {"pin level 2", R"({"pins": {"30": 2}})", false, true, 0, {}, "\"30\" must be 0 or 1"},
+    {"pin level bool", R"({"pins": {"30": true}})", false, true, 0, {}, "\"30\" must be 0 or 1"},
+};
+
+class BoardConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override { BoardReset(); }
+    void TearDown() override { BoardReset(); }
+    std::string Write(const std::string& name, const std::string& text) const {
+        root_.Write(name, text);
+        return HostPath(name);
+    }
+    std::string HostPath(const std::string& name) const { return root_.path() + "/" + name; }
+
+    TempRoot root_;
+};
+
+TEST_F(BoardConfigTest, LoadsOrNamesTheProblem) {
+    for (const LoadCase& c : kLoadCases) {
+        SCOPED_TRACE(c.name);
+        std::string path =
+            c.text ? Write("board.json", *c.text) : HostPath("absent.json");
+        BoardConfig config;
+        std::string error;
+        ASSERT_EQ(BoardLoadConfig(path, &config, &error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+            EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(config.fpgaPresent, c.fpga);
+        EXPECT_EQ(config.batteryMillivolts, c.battery);
+        EXPECT_EQ(config.pinLevels, c.pins);
+        EXPECT_EQ(config.json, c.text.value_or("{}"));
+    }
+}
+
+TEST_F(BoardConfigTest, AFolderInPlaceOfTheFileIsAnError) {
+    std::filesystem::create_directory(HostPath("board.json"));
+    BoardConfig config;
+    std::string error;
+    EXPECT_FALSE(BoardLoadConfig(HostPath("board.json"), &config, &error));
+    EXPECT_NE(error.find("board.json"), std::string::npos) << error;
+}
+
+TEST_F(BoardConfigTest, ApplySetsBatteryAndInputLevels) {
+    BoardSetPinDirection(kPinPowerHold, kGpioOutput);
+    BoardWritePin(kPinPowerHold, 1);
+    std::string path = Write("board.json", R"({"fpga": false, "battery_mv": 7400,
+                                        "pins": {"30": 0, "32": 0, "134": 1, "5": 0}})");
+    BoardConfig config;
+    std::string error;
+    ASSERT_TRUE(BoardLoadConfig(path, &config, &error)) << error;
+
+    BoardApplyConfig(config);
+    EXPECT_EQ(BoardBatteryMillivolts(), 7400u);
+    EXPECT_EQ(BoardAdcRead(2), 7400);
+    EXPECT_EQ(BoardReadPin(kPinPowerKey), 0);
+    EXPECT_EQ(BoardReadPin(kPinModelInput), 1);
+    EXPECT_EQ(BoardReadPin(5), 0);
+    EXPECT_EQ(BoardReadPin(kPinPowerHold), 1);  // an output keeps what the program drives
+    EXPECT_EQ(BoardPinDirection(kPinPowerHold), kGpioOutput);
+
+    const BoardConfig& current = BoardCurrentConfig();
+    EXPECT_FALSE(current.fpgaPresent);
+    EXPECT_EQ(current.batteryMillivolts, 7400u);
+    EXPECT_EQ(current.pinLevels, config.pinLevels);
+    EXPECT_EQ(current.json, config.json);
+}
+
+}  // namespace

@@ -1,0 +1,407 @@
+#include "tests/system/instrument_harness.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#ifndef QES580_PATH
+#error "QES580_PATH must name the built program"
+#endif
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The TCP ports the instrument opens: telnet command link, Modbus, the two web servers.
+constexpr int kInstrumentPorts[] = {23, 502, 8080, 8181};
+constexpr int kLowestOffset = 10000;
+constexpr int kOffsetSpan = 30000;
+constexpr int kOffsetAttempts = 50;
+constexpr int kAnswerTimeoutMs = 10000;
+constexpr size_t kLogTailChars = 12000;
+
+// Offsets handed to instruments of this test process that are still alive: a
+// second instrument must not take the ports of one that has not bound them yet.
+std::mutex offsetsLock;
+std::set<int> offsetsInUse;
+
+bool SharesAPort(int offset, int otherOffset) {
+    for (int port : kInstrumentPorts) {
+        for (int otherPort : kInstrumentPorts) {
+            if (port + offset == otherPort + otherOffset) return true;
+        }
+    }
+    return false;
+}
+
+bool TcpPortIsFree(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return free;
+}
+
+int ReservePortOffset() {
+    std::lock_guard<std::mutex> hold(offsetsLock);
+    static std::mt19937 random(static_cast<unsigned>(getpid()) * 2654435761u ^
+                               static_cast<unsigned>(Clock::now().time_since_epoch().count()));
+    std::uniform_int_distribution<int> pick(kLowestOffset, kLowestOffset + kOffsetSpan - 1);
+    for (int attempt = 0; attempt < kOffsetAttempts; ++attempt) {
+        int offset = pick(random);
+        bool usable = std::none_of(offsetsInUse.begin(), offsetsInUse.end(),
+                                   [offset](int other) { return SharesAPort(offset, other); }) &&
+                      std::all_of(std::begin(kInstrumentPorts), std::end(kInstrumentPorts),
+                                  [offset](int port) { return TcpPortIsFree(port + offset); });
+        if (!usable) continue;
+        offsetsInUse.insert(offset);
+        return offset;
+    }
+    throw std::runtime_error("no free port offset after 50 attempts");
+}
+
+void ReleasePortOffset(int offset) {
+    std::lock_guard<std::mutex> hold(offsetsLock);
+    offsetsInUse.erase(offset);
+}
+
+fs::path TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::path("/tmp");
+}
+
+std::string DescribeExit(int status) {
+    if (status > 128) return "killed by signal " + std::to_string(status - 128);
+    return "exit code " + std::to_string(status);
+}
+
+int ExitStatusOf(int waitStatus) {
+    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+    return WEXITSTATUS(waitStatus);
+}
+
+}  // namespace
+
+InstrumentProcess::InstrumentProcess(const std::string& name) {
+    std::string pattern = (TemporaryFolder() / "qes580-sys-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
+    }
+    work_ = pattern;
+    root_ = work_ / "root";
+    log_ = work_ / (name + ".log");
+    portOffset_ = ReservePortOffset();
+}
+
+InstrumentProcess::~InstrumentProcess() {
+    Disconnect();
+    if (pid_ > 0 && exitStatus_ < 0) {
+        // The whole group, so that a child the program started goes with it.
+        kill(-pid_, SIGKILL);
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    ReleasePortOffset(portOffset_);
+    if (std::getenv("QES_KEEP_ROOT") != nullptr) {
+        std::cout << "kept instrument root " << root_.string() << " (log " << log_.string()
+                  << ")\n";
+        return;
+    }
+    std::error_code ignored;
+    fs::remove_all(work_, ignored);
+}
+
+void InstrumentProcess::PlaceFile(const std::string& relativePath, const std::string& contents) {
+    fs::path path = root_ / relativePath;
+    fs::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << contents;
+    file.close();
+    if (!file) ADD_FAILURE() << "could not write " << path;
+}
+
+::testing::AssertionResult InstrumentProcess::Start(const std::vector<std::string>& extraArguments) {
+    if (pid_ > 0 && exitStatus_ < 0) return Failure("started while it still runs");
+    std::vector<std::string> arguments = {QES580_PATH,  "--root",        root_.string(),
+                                          "--screen",   "none",          "--port-offset",
+                                          std::to_string(portOffset_)};
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int logFd = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (logFd < 0 || nullFd < 0) return Failure("could not open the log or /dev/null");
+    pid_t parent = getpid();
+    pid_t child = fork();
+    if (child == 0) {
+        // Only async-signal-safe calls until exec. If the test dies, so does
+        // the instrument, instead of holding its ports for the next run.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(126);
+        dup2(nullFd, STDIN_FILENO);
+        dup2(logFd, STDOUT_FILENO);
+        dup2(logFd, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        static const char message[] = "harness: exec of the program failed\n";
+        ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+        (void)written;
+        _exit(127);
+    }
+    close(logFd);
+    close(nullFd);
+    // Also here, so that the group exists before the child gets to run.
+    if (child > 0) setpgid(child, child);
+    if (child < 0) return Failure(std::string("fork: ") + std::strerror(errno));
+    pid_ = child;
+    exitStatus_ = -1;
+    received_.clear();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult InstrumentProcess::WaitReady(int timeoutMs) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string last = "no answer";
+    for (;;) {
+        int status = -1;
+        if (ReapIfExited(&status)) {
+            return Failure("ended before it was ready (" + DescribeExit(status) + ")");
+        }
+        std::string answer, error;
+        if (Exchange("status", &answer, &error)) {
+            last = answer;
+            std::istringstream pairs(answer);
+            std::string pair;
+            while (pairs >> pair) {
+                if (pair == "ready=1") return ::testing::AssertionSuccess();
+            }
+        } else {
+            last = error;
+        }
+        if (Clock::now() >= deadline) {
+            return Failure("not ready after " + std::to_string(timeoutMs) + " ms; last: " + last);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+::testing::AssertionResult InstrumentProcess::StartAndWaitReady(
+    const std::vector<std::string>& extraArguments) {
+    ::testing::AssertionResult started = Start(extraArguments);
+    if (!started) return started;
+    return WaitReady();
+}
+
+std::string InstrumentProcess::Command(const std::string& line) {
+    std::string answer, error;
+    if (Exchange(line, &answer, &error)) return answer;
+    ADD_FAILURE() << "board command \"" << line << "\": " << error << "\n"
+                  << Failure("").message();
+    return "";
+}
+
+std::map<std::string, std::string> InstrumentProcess::Status() {
+    std::string answer = Command("status");
+    std::istringstream words(answer);
+    std::string word;
+    if (!(words >> word) || word != "ok") {
+        ADD_FAILURE() << "status answered \"" << answer << "\"";
+        return {};
+    }
+    std::map<std::string, std::string> pairs;
+    while (words >> word) {
+        size_t equals = word.find('=');
+        if (equals == std::string::npos) continue;
+        pairs[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    return pairs;
+}
+
+std::vector<std::string> InstrumentProcess::ThreadNames() const {
+    std::vector<std::string> names;
+    if (pid_ <= 0) return names;
+    std::error_code error;
+    fs::directory_iterator tasks("/proc/" + std::to_string(pid_) + "/task", error);
+    for (; !error && tasks != fs::directory_iterator(); tasks.increment(error)) {
+        std::ifstream comm(tasks->path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name)) continue;  // the thread ended meanwhile
+        name.erase(name.find_last_not_of(" \t\r\n") + 1);
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string InstrumentProcess::Log() const {
+    std::ifstream file(log_, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool InstrumentProcess::Running() {
+    int status = -1;
+    return pid_ > 0 && !ReapIfExited(&status);
+}
+
+int InstrumentProcess::WaitExit(int timeoutMs) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = -1;
+    while (!ReapIfExited(&status)) {
+        if (Clock::now() >= deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status;
+}
+
+int InstrumentProcess::Stop(int signal, int timeoutMs) {
+    int status = -1;
+    if (pid_ <= 0 || ReapIfExited(&status)) {
+        ADD_FAILURE() << Failure("asked to stop, but it is not running").message();
+        return status;
+    }
+    kill(pid_, signal);
+    status = WaitExit(timeoutMs);
+    if (status >= 0) return status;
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    int waitStatus = 0;
+    waitpid(pid_, &waitStatus, 0);
+    exitStatus_ = ExitStatusOf(waitStatus);
+    Disconnect();
+    ADD_FAILURE() << Failure("still running " + std::to_string(timeoutMs) + " ms after signal " +
+                             std::to_string(signal) + "; killed")
+                         .message();
+    return exitStatus_;
+}
+
+bool InstrumentProcess::ReapIfExited(int* exitStatus) {
+    if (pid_ <= 0) return false;
+    if (exitStatus_ < 0) {
+        int waitStatus = 0;
+        if (waitpid(pid_, &waitStatus, WNOHANG) != pid_) return false;
+        exitStatus_ = ExitStatusOf(waitStatus);
+        Disconnect();
+    }
+    *exitStatus = exitStatus_;
+    return true;
+}
+
+bool InstrumentProcess::Connect(std::string* error) {
+    std::string path = (root_ / "board.sock").string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        *error = "socket path too long for AF_UNIX: " + path;
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        *error = "connect " + path + ": " + std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    socket_ = fd;
+    received_.clear();
+    return true;
+}
+
+void InstrumentProcess::Disconnect() {
+    if (socket_ >= 0) close(socket_);
+    socket_ = -1;
+    received_.clear();
+}
+
+// A link the program closed (a restart, an idle time-out) is found before a
+// command is sent on it, so that no command is ever sent twice.
+bool InstrumentProcess::ConnectionIsOpen() {
+    if (socket_ < 0) return false;
+    pollfd check{socket_, POLLIN, 0};
+    if (poll(&check, 1, 0) <= 0) return true;
+    if ((check.revents & (POLLHUP | POLLERR)) != 0) return false;
+    char byte;
+    return recv(socket_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
+bool InstrumentProcess::Exchange(const std::string& line, std::string* answer,
+                                 std::string* error) {
+    if (!ConnectionIsOpen()) {
+        Disconnect();
+        if (!Connect(error)) return false;
+    }
+    std::string request = line + "\n";
+    if (send(socket_, request.data(), request.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(request.size())) {
+        *error = std::string("send: ") + std::strerror(errno);
+        Disconnect();
+        return false;
+    }
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+    for (;;) {
+        size_t end = received_.find('\n');
+        if (end != std::string::npos) {
+            *answer = received_.substr(0, end);
+            received_.erase(0, end + 1);
+            return true;
+        }
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        pollfd wait{socket_, POLLIN, 0};
+        if (left <= 0 || poll(&wait, 1, left) <= 0) {
+            *error = "no answer within " + std::to_string(kAnswerTimeoutMs) + " ms";
+            Disconnect();
+            return false;
+        }
+        char buffer[4096];
+        ssize_t got = recv(socket_, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            *error = got == 0 ? "the program closed the link before answering"
+                              : std::string("recv: ") + std::strerror(errno);
+            Disconnect();
+            return false;
+        }
+        received_.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+::testing::AssertionResult InstrumentProcess::Failure(const std::string& what) const {
+    std::string log = Log();
+    if (log.size() > kLogTailChars) log = "...\n" + log.substr(log.size() - kLogTailChars);
+    return ::testing::AssertionFailure()
+           << what << "\n(root " << root_.string() << ", port offset " << portOffset_
+           << ")\n--- " << log_.string() << " ---\n"
+           << log << "--- end of log ---";
+}
