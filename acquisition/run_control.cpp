@@ -2,8 +2,8 @@
 
 #include "core/saved_state.h"
 
-uint8_t& gAcquisitionState = gSavedState.raw[kStateAcquisitionByte];
-uint8_t& gChartRunState = gSavedState.raw[kStateChartRunByte];
+uint8_t& gAcquisitionState = gSavedState.AcquisitionState;
+uint8_t& gChartRunState = gSavedState.ChartRunState;
 
 volatile uint8_t gRearmPending = 0;
 volatile uint8_t gChartStopRequest = 0;

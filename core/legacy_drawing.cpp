@@ -1,5 +1,4 @@
 #include "core/legacy_drawing.h"
 
-// Placeholders until the drawing primitives and the palette are built.
+// Placeholder until the drawing primitives are built.
 void InitLegacyScreen() {}
-void InitColourPalette() {}

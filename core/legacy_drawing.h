@@ -1,5 +1,4 @@
-// The drawn (legacy) screen layer and the colour palette.
+// The drawn (legacy) screen layer.
 #pragma once
 
 void InitLegacyScreen();
-void InitColourPalette();

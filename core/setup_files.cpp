@@ -1,7 +1,137 @@
 #include "core/setup_files.h"
 
-// Placeholders until the setup and state files are built: nothing is read
-// and nothing is written.
-void LoadStartupSettings() {}
-void SaveAllSettings() {}
-void SaveSetupErrorSnapshot() {}
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/device_files.h"
+#include "core/saved_state.h"
+#include "core/setup_import.h"
+#include "core/setup_record.h"
+#include "core/setup_validation.h"
+#include "runtime/start_system.h"
+#include "storage/file_layer.h"
+#include "storage/recorder.h"
+
+uint8_t gAppConfigChanged = 0;
+
+namespace {
+
+constexpr size_t kOldSetupSize = 6900;
+constexpr size_t kOlderSetupSize = 74600;
+constexpr size_t kOlderSetupReadSize = 17000;
+constexpr size_t kLoadedNameLength = 17;
+
+std::string ConfigPath(const char* name) { return std::string(gConfigFolder) + name; }
+
+// The file name after the last '\', cut at its last '.'.
+std::string BaseNameOf(const char* path) {
+    const char* slash = strrchr(path, '\\');
+    if (!slash) return "";
+    std::string name = slash + 1;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return name;
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
+    DataFileHandle file = nullptr;
+    if (OpenDataFile(path, 1, &file) != 0) return false;
+    const int64_t size = GetDataFileSize(file);
+    bool ok = size >= 0;
+    if (ok) {
+        // Only the accepted sizes are read in full; any other is refused
+        // by its size alone.
+        const size_t wanted = static_cast<size_t>(size) == kOlderSetupSize ? kOlderSetupReadSize
+                              : static_cast<size_t>(size) == kOldSetupSize || static_cast<size_t>(size) == kSetupRecordSize
+                                  ? static_cast<size_t>(size)
+                                  : 0;
+        bytes->assign(wanted, 0);
+        uint32_t read = 0;
+        ok = wanted > 0 && ReadFileBlock(file, bytes->data(), static_cast<uint32_t>(wanted), &read) == 0 &&
+             read == wanted;
+        if (wanted == kOlderSetupReadSize) bytes->resize(kOlderSetupSize);  // the size tells the format
+    }
+    CloseDataFile(&file);
+    return ok;
+}
+
+}  // namespace
+
+int LoadSetupImage(const uint8_t* bytes, size_t size) {
+    if (size == kOldSetupSize) return ImportSetup6900(bytes, size) == 1 ? 0 : 1;
+    if (size == kOlderSetupSize) return ImportSetup74600(bytes, kOlderSetupReadSize) == 1 ? 0 : 1;
+    if (size != kSetupRecordSize) return 1;
+    const uint16_t version = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    if (version != kSetupFormatVersion) return 1;
+    memcpy(&gSetup, bytes, kSetupRecordSize);
+    return 0;
+}
+
+int ReadSetupFile(const char* path) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, &bytes)) return 1;
+    return LoadSetupImage(bytes.data(), bytes.size());
+}
+
+int ReadConfigSetupFile() { return ReadSetupFile(ConfigPath("qes580.cnf").c_str()); }
+
+int LoadSetupFile(const char* path) {
+    if (ReadSetupFile(path) != 0) return 1;
+    gSavedState.ActiveUse = 1;
+    ValidateActiveFolder();
+    ApplySetup();
+    const std::string name = BaseNameOf(path).substr(0, kLoadedNameLength);
+    memset(gSavedState.LoadedSetupName, 0, sizeof gSavedState.LoadedSetupName);
+    memcpy(gSavedState.LoadedSetupName, name.data(), name.size());
+    gSavedState.LoadedSetupMarker = kLoadedSetupMarkerValue;
+    return 0;
+}
+
+void LoadStartupSettings() {
+    if (LoadSetupFile(ConfigPath("qes580.cnf").c_str()) != 0) ResetSetupToDefaults();
+    DataFileHandle file = nullptr;
+    if (OpenDataFile(ConfigPath("qes580.bbb").c_str(), 0, &file) != 0) return;
+    uint32_t read = 0;
+    SavedState loaded = gSavedState;
+    if (ReadFileBlock(file, &loaded, sizeof loaded, &read) != 0) read = 0;
+    memcpy(&gSavedState, &loaded, read);
+    if (read < sizeof gSavedState) gSavedState.BacklightLevel = 31;
+    CloseDataFile(&file);
+}
+
+void SaveSetupFile() { WriteDataFileWhole(ConfigPath("qes580.cnf").c_str(), &gSetup, sizeof gSetup); }
+
+void SaveSavedStateFile() { WriteDataFileWhole(ConfigPath("qes580.bbb").c_str(), &gSavedState, sizeof gSavedState); }
+
+void SaveAllSettings() {
+    if (gAppConfigChanged) {
+        SaveAppConfig();
+        gAppConfigChanged = 0;
+    }
+    if (gRecordingFile) ReopenRecordingFileAtEnd();
+    gSavedState.MediumChoice1 = 1;
+    gSavedState.ActiveUse = 0;
+    SaveSetupFile();
+    SaveSavedStateFile();
+    SaveUsageCounters();
+    FlushInternalStore();
+}
+
+void SaveSetupErrorSnapshot() {
+    static const char kSnapshot[] = "\\SD card\\SETUP_ERROR.cnf";
+    CloseDataFile(&gRecordingFile);
+    DeleteDataFile(kSnapshot);
+    if (CreateDataFile(kSnapshot, 0, &gRecordingFile) != 0) {
+        CloseDataFile(&gRecordingFile);
+        return;
+    }
+    uint32_t written = 0;
+    WriteFileBlock(gRecordingFile, &gSetup, sizeof gSetup, &written);
+    CloseDataFile(&gRecordingFile);
+}
+
+void GetCurrentFileBaseName(char* out) {
+    const std::string name = BaseNameOf(gCurrentFilePath);
+    memcpy(out, name.c_str(), name.size() + 1);
+}

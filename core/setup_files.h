@@ -1,10 +1,36 @@
-// The setup file "qes580.cnf" and the state file "qes580.bbb".
+// The setup file "qes580.cnf" and the state file "qes580.bbb" in the
+// configuration folder, and the user's setup files (".cnf").
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
-// Loads, validates and keeps the setup and the saved state of the last run.
+// Set by whoever changes the application configuration; the next complete
+// save writes "ConfApp.bin" and clears it.
+extern uint8_t gAppConfigChanged;
+
+// Takes a setup image as a file holds it: 34,008 bytes of version 50, or
+// one of the two older sizes (of the 74,600-byte format only the first
+// 17,000 bytes are read). Returns 0 when gSetup took it, 1 when it was
+// refused (gSetup is then unchanged). Neither validates nor applies.
+int LoadSetupImage(const uint8_t* bytes, size_t size);
+// Reads a setup file into gSetup without applying it. 0 on success, 1 on
+// failure (gSetup unchanged).
+int ReadSetupFile(const char* path);
+// The setup file of the configuration folder, "qes580.cnf".
+int ReadConfigSetupFile();
+// Loads a setup file and applies it. 0 on success, 1 on failure (gSetup
+// unchanged).
+int LoadSetupFile(const char* path);
+// Loads the setup and state files at start-up; a missing or refused setup
+// file resets the setup to its defaults.
 void LoadStartupSettings();
-// Saves the application configuration when changed, the setup file, the
-// state file and the usage counters, then flushes the flash store.
+void SaveSetupFile();
+void SaveSavedStateFile();
+// The complete save: application configuration when changed, setup, state,
+// usage counters, then the flash store is flushed.
 void SaveAllSettings();
-// Keeps the old setup as "\SETUP_ERROR.cnf" on the SD card before a reset.
+// Keeps the setup as "\SETUP_ERROR.cnf" on the SD card before a reset.
 void SaveSetupErrorSnapshot();
+// The current file path's name after its last '\', cut at its last '.';
+// empty when the path holds no '\'. out holds at least 256 characters.
+void GetCurrentFileBaseName(char* out);

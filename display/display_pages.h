@@ -12,3 +12,13 @@ extern double gReviewWindowStart;
 extern double gReviewWindowLength;
 
 void InitDisplayPages();
+
+struct DisplayPage;
+
+// Number of channel slots the chart labels cover.
+extern int gChartSlotCount;
+// Empties custom pages 0 and 1 (every slot empty and shown, automatic
+// screens, the page flag set) into pages[0] and pages[1].
+void ResetCustomDisplayPages(DisplayPage pages[2]);
+// Rebuilds the chart channel order and empties the plotted-channel list.
+void ResetChartLabelOrder();

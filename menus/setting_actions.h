@@ -10,3 +10,10 @@ extern volatile int16_t gHardwareTickCountdown;
 
 void LoadMathFile();
 void LoadToolbarBitmap();
+
+// The paper drive's working pulse count per 0.1 mm, from PulsesPerMm.
+extern float gPaperPulseStep;
+void UpdatePaperPulseStep();
+// Raises a six-byte date {second, minute, hour, day, month 0-11, year - 2000}
+// to the current date when its day lies before it.
+void ClampDateToMinimum(uint8_t* date);

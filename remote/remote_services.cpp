@@ -3,6 +3,9 @@
 #include <ctime>
 
 ClockTime gClockTime = {};
+int16_t gClockTextDay = 1;
+int16_t gClockTextMonth = 0;
+int16_t gClockTextYear = 2000;
 uint8_t gRemoteError[4] = {};
 volatile uint16_t gSetupUploadCountdown = 0;
 volatile uint8_t gModbusStopFlag = 0;
@@ -30,7 +33,14 @@ void SelectUsbOtgDriver() {}
 void LoadEthernetSettings() {}
 void InitRtcI2cBus() {}
 void LoadClockFromRtc() {}
-void UpdateClockTexts() {}
+// Until the clock texts are built, only the current date they keep.
+void UpdateClockTexts() {
+    ClockTime now{};
+    GetClockTime(&now);
+    gClockTextDay = now.day;
+    gClockTextMonth = now.month;
+    gClockTextYear = static_cast<int16_t>(1900 + now.years);
+}
 
 void GetClockTime(ClockTime* time) {
     timespec now{};

@@ -15,6 +15,10 @@ struct ClockTime {
 };
 
 extern ClockTime gClockTime;
+// The current date kept by the clock texts (month 0..11, full year).
+extern int16_t gClockTextDay;
+extern int16_t gClockTextMonth;
+extern int16_t gClockTextYear;
 extern uint8_t gRemoteError[4];
 extern volatile uint16_t gSetupUploadCountdown;
 extern volatile uint8_t gModbusStopFlag;

@@ -87,7 +87,7 @@ void RunPhaseDuties() {
 void SanitizeBacklightCountdown() {
     const int32_t countdown = gBacklightCountdown;
     if (countdown > 360000 || countdown < -2) {
-        gBacklightCountdown = gSavedState.raw[kStateAutoDimMinutesByte] * kSlowPassesPerMinute;
+        gBacklightCountdown = gSavedState.AutoDimMinutes * kSlowPassesPerMinute;
     }
 }
 

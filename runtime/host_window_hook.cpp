@@ -30,8 +30,8 @@ intptr_t MainWindowProc(void*, HostWindow*, uint32_t message, uintptr_t wParam, 
         return 0;
     case kWmLButtonDown:
         gIdlePassCount = 0;
-        if (gSavedState.raw[kStateAutoDimOnByte] == 1) RestoreBacklight();
-        if (gSavedState.raw[kStateKeyClicksByte] == 1) gMelodyRequest = kKeyClickMelody;
+        if (gSavedState.AutoDimEnabled == 1) RestoreBacklight();
+        if (gSavedState.SetupValidatedFlag == 1) gMelodyRequest = kKeyClickMelody;
         return 0;
     case kWmPaint:
     case kWmLButtonUp:

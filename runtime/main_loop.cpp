@@ -53,7 +53,7 @@ void ServeChartStopRequest() {
 bool BlockEndsNow() { return gAcquisitionState != 0 && gAcqBlockEnded == 1; }
 
 void ServeMemoryBlocks() {
-    if (gSetup.raw[kSetupAnalysisModeByte] == 1) {
+    if (gSetup.AnalysisMode == 1) {
         if (gMemoryViewOn != 1) return;
         if (BlockEndsNow()) {
             FinalizeAcquisitionBlock();
@@ -64,7 +64,7 @@ void ServeMemoryBlocks() {
     }
     OsMutexLock lock(gMemoryBlockMutex, 10);
     if (!lock.held()) return;  // skipped for this pass
-    if (gSetup.raw[kSetupDisplayViewByte] != 0) return;
+    if (gSetup.DisplayView != 0) return;
     if (BlockEndsNow() && gMemoryViewOn == 1) {
         FinalizeAcquisitionBlock();
     } else {
@@ -146,16 +146,16 @@ void SetBacklightLevel(uint32_t level) {
 
 void RestoreBacklight() {
     if (gMenuScreen == kLegacyBacklightMenuScreen) return;
-    const uint8_t configured = gSavedState.raw[kStateBacklightByte];
+    const uint8_t configured = gSavedState.BacklightLevel;
     if (gBacklightLevel != configured) SetBacklightLevel(configured);
-    gBacklightCountdown = gSavedState.raw[kStateAutoDimOnByte] == 1
-                              ? gSavedState.raw[kStateAutoDimMinutesByte] * kSlowPassesPerMinute
+    gBacklightCountdown = gSavedState.AutoDimEnabled == 1
+                              ? gSavedState.AutoDimMinutes * kSlowPassesPerMinute
                               : -1;
 }
 
 void DimBacklightWhenIdle() {
     if (gBacklightCountdown != 0) return;
-    SetBacklightLevel(gAppConfig.raw[kAppConfigMinBacklightByte] + 1u);
+    SetBacklightLevel(gAppConfig.minimumBacklight + 1u);
     gBacklightCountdown = -1;
 }
 

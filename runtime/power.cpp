@@ -75,14 +75,14 @@ void StartPowerMonitorThread() {
 }
 
 void CheckBattery() {
-    if (gAppConfig.raw[kAppConfigBatteryMonitorByte] == 0) return;
+    if (gAppConfig.batteryFitted == 0) return;
     gBatteryCallCount = gBatteryCallCount + 1;
     if (gBatteryCallCount < 5) return;
     gBatteryCallCount = 0;
     const int raw = BoardAdcRead(kBatteryAdcChannel);
     if (raw < 0) return;
     const float u = static_cast<float>(raw * static_cast<double>(BoardAdcScaleMicrovolts(kBatteryAdcChannel)) * 1e-6);
-    const int calibration = static_cast<int8_t>(gAppConfig.raw[kAppConfigBatteryCalibrationByte]);
+    const int calibration = gAppConfig.batteryCorrection;
     const float v = u * 10000.0f * static_cast<float>(1000 + calibration) / 1000.0f;
     const uint16_t reading = static_cast<uint16_t>(static_cast<int32_t>(v));
     const int difference = gBatteryFiltered - reading;

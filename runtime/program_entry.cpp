@@ -63,7 +63,7 @@ int WinMain(uintptr_t instance, uintptr_t, const char*, int showCommand) {
     SwapRenderPlugin();
     NotePowerKeyHeld();
     OsSleep(100);
-    gSavedState.raw[kStateBacklightByte] = 31;
+    gSavedState.BacklightLevel = 31;
     InitFpga();
     NotePowerKeyHeld();
     const uintptr_t splash = ShowSplashWindow(instance, showCommand);

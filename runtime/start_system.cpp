@@ -9,6 +9,7 @@
 #include "acquisition/sample_fifo.h"
 #include "core/channel_adjustment.h"
 #include "core/device_files.h"
+#include "core/colour_palette.h"
 #include "core/legacy_drawing.h"
 #include "core/saved_state.h"
 #include "core/setup_files.h"
@@ -50,20 +51,23 @@ constexpr char kProductionTestMarker[] = "/usb hd/QES_TST_PROD";
 OsThread* gModbusThread = nullptr;
 
 void ResetConfigurationToDefaults() {
-    const uint8_t language = gSavedState.raw[kStateLanguageByte];
+    const uint8_t language = gSavedState.Language;
+    // The snapshot is there to keep the setup being reset: it is read from
+    // its file first, as nothing has loaded it yet at this point.
+    ReadConfigSetupFile();
     SaveSetupErrorSnapshot();
     ResetSetupToDefaults();
     memset(&gSavedState, 0, sizeof gSavedState);
-    gSavedState.raw[kStateBacklightByte] = 31;
+    gSavedState.BacklightLevel = 31;
     ValidateSetup();
-    gSavedState.raw[kStateLanguageByte] = language;
+    gSavedState.Language = language;
     SaveAllSettings();
     gFtpOnFlash = 1;
 }
 
 void NormaliseEveryFolderUse() {
     for (uint8_t use : {0, 2, 1}) {
-        gSavedState.raw[kStateFolderUseByte] = use;
+        gSavedState.ActiveUse = use;
         ValidateActiveFolder();
     }
 }
@@ -101,8 +105,8 @@ void LoadStartupState() {
     gVariantCode = 4;
     LoadDeviceFiles();
     LoadMathFile();
-    if (gAppConfig.raw[kAppConfigDemoByte] == 1) gDemoMode = 1;
-    LoadCalibrationFile();
+    if (gAppConfig.demonstrationMode == 1) gDemoMode = 1;
+    LoadCalibrationFile(0);
     DetectInputModules();
     gBoardVariantFlag = (ReadFpgaRegister(kFpgaRegInputFlags) & 2) == 0 ? 1 : 0;
     CheckCalibrationRecord(1);
@@ -115,7 +119,7 @@ void LoadStartupState() {
     gRemoteError[1] = 3;
     LoadPrinterFont();
     InitReadoutRowMetrics();
-    gSavedState.raw[kStateFolderUseByte] = 1;
+    gSavedState.ActiveUse = 1;
     if (gResetRequest == 1) {
         ResetConfigurationToDefaults();
     } else {
@@ -137,7 +141,7 @@ void StartSystem() {
     BoardSetClockScalingState(2);
     BoardSetClockTarget(0, 1000000);
     BoardSetClockTarget(1, 240000);
-    gCurrentTraceLayout = &gSetup.raw[kSetupTraceLayoutByte];
+    gCurrentTraceLayout = &gSetup.ChartLayout.BandCount;
     gTraceLength = 1000;
     gMediaCountBase = 1;
     gModeMenuFlags[0] = 1;
@@ -159,8 +163,7 @@ void StartSystem() {
     BuildIdentityText();
     gAcquisitionState = 0;
     gChartRunState = 0;
-    gSavedState.raw[kStateWord6] = 0;
-    gSavedState.raw[kStateWord6 + 1] = 0;
+    gSavedState.RemoteLockState = 0;
     gReviewScale = 1e9;
     gReviewWindowStart = 0.0;
     gReviewWindowLength = 1e9;

@@ -11,3 +11,4 @@ void WriteRecordingData() {}
 void StepRecordingStop() {}
 void StepFileCopy() {}
 void ValidateActiveFolder() {}
+void ReopenRecordingFileAtEnd() {}

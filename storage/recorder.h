@@ -14,3 +14,5 @@ void WriteRecordingData();
 void StepRecordingStop();
 void StepFileCopy();
 void ValidateActiveFolder();
+// Reopens the current recording file and seeks to its end.
+void ReopenRecordingFileAtEnd();

@@ -287,6 +287,19 @@ FsError FsSyncFolderOf(const char* path) {
     return err == EIO ? kFsWriteFault : FromErrno(err);
 }
 
+FsError FsSyncMedium(FsMedium medium) {
+    if (FsRoot().empty()) return kFsNotReady;
+    const std::string folder = FsMediumFolder(medium);
+    if (folder.empty()) return kFsInvalidParameter;
+    int fd = RetryEintr([&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return errno == ENOENT ? kFsPathNotFound : FromErrno(errno);
+    int result = RetryEintr([&] { return syncfs(fd); });
+    int err = errno;
+    close(fd);
+    if (result == 0) return kFsOk;
+    return err == EIO ? kFsWriteFault : FromErrno(err);
+}
+
 bool FsExists(const char* path) {
     FsHostPath resolved;
     struct stat st {};

@@ -89,6 +89,11 @@ FsError FsCreateFolder(const char* path);
 FsError FsRemoveFolder(const char* path);
 // Makes the folder entry of `path` durable (fsync of the folder that holds it).
 FsError FsSyncFolderOf(const char* path);
+// Makes everything written to the medium durable: one syncfs() of the file
+// system that holds the medium's host folder (every file and folder of that
+// file system). kFsNotReady before FsSetRoot, kFsPathNotFound when the
+// medium's folder is absent.
+FsError FsSyncMedium(FsMedium medium);
 
 bool FsExists(const char* path);
 bool FsIsFolder(const char* path);

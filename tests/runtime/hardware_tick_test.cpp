@@ -141,7 +141,7 @@ class BacklightCountdown : public FrameChain, public ::testing::WithParamInterfa
 // With auto-dim set to 3 minutes: 36,000 slow passes. The countdown is
 // decremented before it is checked, so 360,001 becomes 360,000 and stays.
 TEST_P(BacklightCountdown, IsReloadedWhenOutOfRange) {
-    gSavedState.raw[kStateAutoDimMinutesByte] = 3;
+    gSavedState.AutoDimMinutes = 3;
     gBacklightCountdown = GetParam().before;
     OnTickDivider();
     EXPECT_EQ(gBacklightCountdown, GetParam().after);

@@ -39,10 +39,10 @@ protected:
 };
 
 TEST_F(MainLoop, AutoDimDimsAfterItsTimeAndATouchRestores) {
-    gSavedState.raw[kStateBacklightByte] = 40;
-    gSavedState.raw[kStateAutoDimOnByte] = 1;
-    gSavedState.raw[kStateAutoDimMinutesByte] = 2;
-    gAppConfig.raw[kAppConfigMinBacklightByte] = 5;
+    gSavedState.BacklightLevel = 40;
+    gSavedState.AutoDimEnabled = 1;
+    gSavedState.AutoDimMinutes = 2;
+    gAppConfig.minimumBacklight = 5;
     RestoreBacklight();
     EXPECT_EQ(BacklightRegister(), 40);
     EXPECT_EQ(gBacklightCountdown, 24000);
@@ -61,8 +61,8 @@ TEST_F(MainLoop, AutoDimDimsAfterItsTimeAndATouchRestores) {
 }
 
 TEST_F(MainLoop, WithAutoDimOffTheScreenNeverDims) {
-    gSavedState.raw[kStateBacklightByte] = 40;
-    gSavedState.raw[kStateAutoDimMinutesByte] = 2;
+    gSavedState.BacklightLevel = 40;
+    gSavedState.AutoDimMinutes = 2;
     RestoreBacklight();
     EXPECT_EQ(gBacklightCountdown, -1);
     for (int pass = 0; pass < 30000; ++pass) OnTickDivider();
@@ -100,7 +100,7 @@ TEST_F(MainLoop, TouchResetsTheIdleCountAndClicksOnlyWhenAsked) {
     Touch();
     EXPECT_EQ(gIdlePassCount, 0u);
     EXPECT_EQ(gMelodyRequest, 0);
-    gSavedState.raw[kStateKeyClicksByte] = 1;
+    gSavedState.SetupValidatedFlag = 1;
     Touch();
     EXPECT_EQ(gMelodyRequest, 6);
 }

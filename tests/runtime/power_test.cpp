@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         BoardReset();
         memset(&gAppConfig, 0, sizeof gAppConfig);
-        gAppConfig.raw[kAppConfigBatteryMonitorByte] = 1;
+        gAppConfig.batteryFitted = 1;
         gBatteryCallCount = 0;
         gBatteryFiltered = 0;
         gLowBatteryLatched = 0;
@@ -52,7 +52,7 @@ TEST_F(BatteryMonitor, LargeStepsJumpAndSmallOnesAreSmoothed) {
 }
 
 TEST_F(BatteryMonitor, CalibrationCorrectsInThousandths) {
-    gAppConfig.raw[kAppConfigBatteryCalibrationByte] = static_cast<uint8_t>(-10);
+    gAppConfig.batteryCorrection = -10;
     Measure(12000);
     EXPECT_NEAR(gBatteryFiltered, 11880, 1) << "-10 lowers every reading by 1 %";
 }
@@ -77,7 +77,7 @@ TEST_F(BatteryMonitor, LowBatteryWarnsOnceUntilItRecovers) {
 
 TEST_F(BatteryMonitor, OffMeansNothingIsMeasured) {
     Measure(12000);
-    gAppConfig.raw[kAppConfigBatteryMonitorByte] = 0;
+    gAppConfig.batteryFitted = 0;
     Measure(8000);
     EXPECT_EQ(gBatteryFiltered, 12000);
     EXPECT_EQ(gLowBatteryLatched, 0);

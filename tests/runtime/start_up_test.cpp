@@ -149,15 +149,15 @@ TEST_F(WebRoots, ShellHidesTheTaskBar) {
 TEST(ConfigurationReset, KeepsTheLanguageAndMarksTheEdition) {
     TempRoot root;
     memset(&gSavedState, 0x55, sizeof gSavedState);
-    gSavedState.raw[kStateLanguageByte] = 2;
+    gSavedState.Language = 2;
     gEditionSuffix[0] = '\0';
     gFtpOnFlash = 0;
     gResetRequest = 1;
     LoadStartupState();
     gResetRequest = 0;
-    EXPECT_EQ(gSavedState.raw[kStateLanguageByte], 2);
-    EXPECT_EQ(gSavedState.raw[kStateBacklightByte], 31);
-    EXPECT_EQ(gSavedState.raw[100], 0) << "the rest of the saved state is cleared";
+    EXPECT_EQ(gSavedState.Language, 2);
+    EXPECT_EQ(gSavedState.BacklightLevel, 31);
+    EXPECT_EQ(gSavedState.FileWindowPath[23], 0) << "the rest of the saved state is cleared (byte 100)";
     EXPECT_EQ(gFtpOnFlash, 1);
     EXPECT_STREQ(gEditionSuffix, "_FTP_Flash");
     gEditionSuffix[0] = '\0';

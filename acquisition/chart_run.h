@@ -1,0 +1,8 @@
+// Chart run control: the print mode of the running paper chart.
+//
+// Placeholder until chart run control is built: no chart prints.
+#pragma once
+#include <cstdint>
+
+// 0 none, 1 graphic chart, 3 numeric printout, 4 and 5 end-of-chart printouts.
+inline volatile uint8_t gChartPrintMode = 0;

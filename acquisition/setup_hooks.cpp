@@ -1,0 +1,11 @@
+#include "acquisition/setup_hooks.h"
+
+int32_t gSpeedLimitIndex = 19;
+
+// Placeholders until run control, the template test, the peak-hold history
+// and the acquisition descriptor are built: there is no run to check.
+void ApplyConfiguredSpeedCheck() {}
+void ClampReviewWindow() {}
+void ResetPeakHoldHistory() {}
+void ApplyTemplateSwitch() {}
+void BuildAcquisitionDescriptor() {}

@@ -1,0 +1,124 @@
+// The instrument keeps its configuration in its own files: a lab starts it,
+// stops it and finds them on the flash disk; it starts again from them, from
+// files of older instruments and from damaged ones.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/system/instrument_harness.h"
+
+namespace {
+
+constexpr size_t kSetupSize = 34008;
+constexpr size_t kTitleOffset = 24068;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint16_t Word(const std::string& bytes, size_t offset) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8);
+}
+
+// Runs the instrument once on its root, from start to a clean stop.
+void RunOnce(InstrumentProcess& instrument) {
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    ASSERT_EQ(instrument.Stop(), 0);
+}
+
+// What every setup the instrument saves must show.
+void ExpectValidSetupFile(const InstrumentProcess& instrument) {
+    const std::string setup = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    ASSERT_EQ(setup.size(), kSetupSize);
+    EXPECT_EQ(Word(setup, 0), 50) << "format version";
+    EXPECT_EQ(setup[3], 'E') << "variant letter";
+    EXPECT_EQ(setup[69], 1) << "file acquisition mode";
+    EXPECT_EQ(setup[70], 1);
+    EXPECT_EQ(ReadFile(instrument.root() / "FlashDisk/qes580.bbb").size(), 1920u);
+}
+
+TEST(SystemSetupFiles, FirstStartLeavesTheSetupStateAndDeviceFiles) {
+    InstrumentProcess instrument;
+    RunOnce(instrument);
+    ExpectValidSetupFile(instrument);
+    const std::string setup = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    EXPECT_EQ(setup.substr(4, 7), "QES580_");
+    EXPECT_EQ(setup.substr(24194, 7), "Voie A1") << "default channel name";
+    EXPECT_TRUE(std::filesystem::exists(instrument.root() / "FlashDisk/Sniffeur.bin")) << "usage counters";
+    EXPECT_EQ(std::filesystem::file_size(instrument.root() / "FlashDisk/Sniffeur.bin"), 24u);
+    EXPECT_TRUE(std::filesystem::is_directory(instrument.root() / "SD card/FolderREC"));
+}
+
+TEST(SystemSetupFiles, SecondStartLoadsThemBack) {
+    InstrumentProcess instrument;
+    RunOnce(instrument);
+    // A lab edits the title in the saved file between two runs.
+    std::string setup = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    ASSERT_EQ(setup.size(), kSetupSize);
+    memcpy(&setup[kTitleOffset], "Four 3 essai", 12);
+    instrument.PlaceFile("FlashDisk/qes580.cnf", setup);
+    RunOnce(instrument);
+    const std::string again = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    ASSERT_EQ(again.size(), kSetupSize);
+    EXPECT_EQ(again.substr(kTitleOffset, 12), "Four 3 essai");
+}
+
+TEST(SystemSetupFiles, DamagedFilesAreRepairedNotRefused) {
+    InstrumentProcess instrument;
+    std::string setup(kSetupSize, '\xFF');
+    setup[0] = 50;
+    setup[1] = 0;
+    memcpy(&setup[kTitleOffset], "Damaged but kept", 16);
+    instrument.PlaceFile("FlashDisk/qes580.cnf", setup);
+    instrument.PlaceFile("FlashDisk/qes580.bbb", std::string(100, '\x07'));
+    RunOnce(instrument);
+    ExpectValidSetupFile(instrument);
+    const std::string saved = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    EXPECT_EQ(saved.substr(kTitleOffset, 16), "Damaged but kept") << "repaired in place, not reset";
+    EXPECT_EQ(static_cast<uint8_t>(saved[10640]), 8) << "thickness 255 lowered to its maximum";
+    EXPECT_EQ(static_cast<uint8_t>(ReadFile(instrument.root() / "FlashDisk/qes580.bbb")[42]), 31)
+        << "a short state file sets the backlight level";
+}
+
+TEST(SystemSetupFiles, FilesOfAnotherSizeAreRefusedAndTheDefaultsTaken) {
+    InstrumentProcess instrument;
+    std::string setup(12345, 'x');
+    instrument.PlaceFile("FlashDisk/qes580.cnf", setup);
+    RunOnce(instrument);
+    ExpectValidSetupFile(instrument);
+    EXPECT_EQ(ReadFile(instrument.root() / "FlashDisk/qes580.cnf").substr(24194, 7), "Voie A1");
+}
+
+TEST(SystemSetupFiles, OlderFormatsAreConvertedOnLoad) {
+    const struct { size_t size; uint8_t version; } kFormats[] = {{6900, 14}, {74600, 33}};
+    for (const auto& format : kFormats) {
+        InstrumentProcess instrument;
+        std::string old(format.size, '\0');
+        old[0] = static_cast<char>(format.version);
+        instrument.PlaceFile("FlashDisk/qes580.cnf", old);
+        RunOnce(instrument);
+        ExpectValidSetupFile(instrument);
+    }
+}
+
+TEST(SystemSetupFiles, PowerKeyHeldAtStartResetsTheSetupAndKeepsTheOldOne) {
+    InstrumentProcess instrument;
+    RunOnce(instrument);
+    std::string setup = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    memcpy(&setup[kTitleOffset], "Before the reset", 16);
+    instrument.PlaceFile("FlashDisk/qes580.cnf", setup);
+    instrument.PlaceFile("board.json", R"({"pins": {"30": 0}})");
+    RunOnce(instrument);
+    EXPECT_EQ(ReadFile(instrument.root() / "SD card/SETUP_ERROR.cnf"), setup) << "the old setup is kept";
+    const std::string reset = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    ASSERT_EQ(reset.size(), kSetupSize);
+    EXPECT_EQ(reset.substr(kTitleOffset, 16), std::string(16, ' ')) << "the setup is back to its defaults";
+    EXPECT_EQ(static_cast<uint8_t>(ReadFile(instrument.root() / "FlashDisk/qes580.bbb")[42]), 31);
+}
+
+}  // namespace
