@@ -454,7 +454,7 @@ constexpr ImportRow k6900Rows[] = {
     {B6 + 22, 0, 1, 1, FIELD(HarmonicRank), kAsIs, CopyBytes},
     {B6 + 38, 0, 1, 1, FIELD(Reserved21137[1]), kAsIs, CopyBytes},
     // item colour words from byte 23,164: word 0 is ModbusPort, put back by the importer
-    {B6 + 208, 4, 24, 4, AT(ModbusPort), 4, kAsIs, ColourWord6900},
+    {B6 + 208, 4, 23, 4, AT(ModbusPort), 4, kAsIs, ColourWord6900},
     {B6 + 112, 4, 24, 4, EACH(AnalysisItems), kAsIs, ItemWord6900},
     {B6 + 376, 4, 24, 4, EACH(AnalysisItemMin), kAsIs, FloatTimes10},
     {B6 + 472, 4, 24, 4, EACH(AnalysisItemMax), kAsIs, FloatTimes10},

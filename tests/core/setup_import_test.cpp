@@ -235,6 +235,7 @@ TEST_F(SetupImportTest, File6900AnalysisBlock) {
     PutF32(f, b + 472 + 4 * 2, -4.0f);   // maximum of item 2
     f[b + 568] = 2;                      // analysis layout: two bands
     f[b + 653 + 41] = 2;                 // band of old channel 41
+    PutU32(f, b + 208 + 4 * 23, 0x7C00); // item colour 23 ('H': red in bits 10-14)
 
     ASSERT_EQ(ImportSetup6900(f.data(), f.size()), 1);
 
@@ -258,6 +259,7 @@ TEST_F(SetupImportTest, File6900AnalysisBlock) {
     EXPECT_EQ(gSetup.AnalysisItemMax[2], -40.0f);
     EXPECT_EQ(gSetup.AnalysisLayout.BandCount, 2);
     EXPECT_EQ(gSetup.AnalysisLayout.Band[209], 2);
+    EXPECT_EQ(gSetup.AnalysisItemColour[22], 0xFF0000u);
 }
 
 TEST_F(SetupImportTest, File6900ItemKindsRenumbered) {
@@ -507,6 +509,9 @@ TEST_F(SetupImportTest, File74600FieldsLandByName) {
     PutU32(f, 16560, 0x00FF00);                      // item colour 1
     PutU32(f, 16992, 0x0302);                        // display view: its low byte
     PutU16(f, 14262 + 2 * 5, 0x0B2A);                // sixth readout row
+    f[13453] = 1;                                    // FunctionCopyMode of function channel 0
+    f[76 + 19] = 0x55;                               // the byte after the old selection's pad bytes
+    PutU32(f, 16556 + 4 * 60, 0x0000FF);             // item colour 60
 
     ASSERT_EQ(ImportSetup74600(f.data(), f.size()), 1);
 
@@ -543,6 +548,9 @@ TEST_F(SetupImportTest, File74600FieldsLandByName) {
     EXPECT_EQ(gSetup.ModbusPort, kKeptPort) << "item colour word 0 is not imported";
     EXPECT_EQ(gSetup.AnalysisItemColour[0], 0x00FF00u);
     EXPECT_EQ(gSetup.DisplayView, 2);
+    EXPECT_EQ(gSetup.FunctionCopyMode[0], 1);
+    EXPECT_EQ(gSetup.RecordedChannelsPad, 0);
+    EXPECT_EQ(gSetup.AnalysisItemColour[59], 0x0000FFu);
     EXPECT_EQ(gSetup.SetupSlot, before[offsetof(SetupRecord, SetupSlot)]);
     EXPECT_EQ(gSetup.SixthReadoutRow.Channel, 0x2A);
     EXPECT_EQ(gSetup.SixthReadoutRow.MeasurementKind, 0x0B);
@@ -647,7 +655,8 @@ TEST_F(SetupImportTest, File74600ReadsOnlyTheFirst17000Bytes) {
     EXPECT_EQ(SnapshotSetup(), fromClean);
 }
 
-// ---- fields the old formats do not hold are left byte-identical
+// ---- fields the old formats do not hold are left byte-identical, and the
+// fields they hold are all written
 
 class WrittenBytes {
 public:
@@ -809,10 +818,24 @@ WrittenBytes Written74600() {
 #undef WHOLE
 #undef AT
 
-// Offset of the first byte outside the written fields that changed, -1 for none.
-long FirstUnwrittenChange(const Bytes& before, const WrittenBytes& written) {
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (!written[i] && SetupBytes()[i] != before[i]) return static_cast<long>(i);
+// Imports the file onto the pattern and onto its inverse: a byte the
+// importer writes comes out the same from both, every other byte keeps its
+// own (different) value. Returns the first offset where that disagrees with
+// the list of written fields, -1 for none.
+long FirstMismatchWithWritten(const Bytes& file, int (*import)(const uint8_t*, size_t), const WrittenBytes& written) {
+    const Bytes pattern = SnapshotSetup();
+    Bytes inverse = pattern;
+    for (uint8_t& b : inverse) b = static_cast<uint8_t>(~b);
+    Bytes results[2];
+    const Bytes* starts[2] = {&pattern, &inverse};
+    for (int r = 0; r < 2; ++r) {
+        memcpy(SetupBytes(), starts[r]->data(), sizeof gSetup);
+        if (import(file.data(), file.size()) != 1) return -2;
+        results[r] = SnapshotSetup();
+    }
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const bool same = results[0][i] == results[1][i];
+        if (same != written[i] || (!written[i] && results[0][i] != pattern[i])) return static_cast<long>(i);
     }
     return -1;
 }
@@ -823,29 +846,24 @@ std::ostream& operator<<(std::ostream& os, const Written6900Case& c) {
 
 class SetupImportUntouched6900 : public SetupImportTest, public ::testing::WithParamInterface<Written6900Case> {};
 
-TEST_P(SetupImportUntouched6900, OnlyTheFieldsOfTheFormatChange) {
+TEST_P(SetupImportUntouched6900, WritesExactlyTheFieldsOfItsFormat) {
     const Written6900Case& c = GetParam();
     Bytes f = Scrambled(File6900(19, 'H'), 1, kSetup6900FileSize);
     f[kVariantAt] = 'H';
     f[6] = c.functionFlag;
     memset(f.data() + 348, c.filterCode, 36);
     f[4008] = c.readoutCount;
-    const Bytes before = SnapshotSetup();
-    ASSERT_EQ(ImportSetup6900(f.data(), f.size()), 1);
-    EXPECT_EQ(FirstUnwrittenChange(before, Written6900(c)), -1);
-    EXPECT_EQ(gSetup.ModbusPort, kKeptPort);
+    EXPECT_EQ(FirstMismatchWithWritten(f, ImportSetup6900, Written6900(c)), -1);
+    EXPECT_EQ(gSetup.ModbusPort, static_cast<uint32_t>(~kKeptPort)) << "the port of the setup is kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(SetupImportUntouched6900, SetupImportUntouched6900,
                          ::testing::Values(Written6900Case{1, 5, 3}, Written6900Case{0, 2, 0}));
 
-TEST_F(SetupImportTest, File74600OnlyTheFieldsOfTheFormatChange) {
+TEST_F(SetupImportTest, File74600WritesExactlyTheFieldsOfItsFormat) {
     const Bytes f = Scrambled(File74600(), 2, kSetup74600FileSize);
-    const Bytes before = SnapshotSetup();
-    ASSERT_EQ(ImportSetup74600(f.data(), f.size()), 1);
-    EXPECT_EQ(FirstUnwrittenChange(before, Written74600()), -1);
-    EXPECT_EQ(gSetup.ModbusPort, kKeptPort);
-    EXPECT_NE(FirstDifference(before), -1);
+    EXPECT_EQ(FirstMismatchWithWritten(f, ImportSetup74600, Written74600()), -1);
+    EXPECT_EQ(gSetup.ModbusPort, static_cast<uint32_t>(~kKeptPort)) << "the port of the setup is kept";
 }
 
 }  // namespace
