@@ -325,7 +325,7 @@ constexpr uint16_t B6 = kAnalysis6900;
 
 // j: old analog channel (36), k: old channel (42), l: old function channel (6).
 constexpr ImportRow k6900Rows[] = {
-    // old  stride count width  setup field                            index     conversion
+    // old offset, old stride, count, old width, setup offset, setup width, index, conversion
     {2, 0, 1, 4, AT(TemplateMode), 4, kAsIs, CopyBytes},   // ... SaveOption, AcquisitionModeOn, RecordToFile
     {7, 0, 1, 1, FIELD(PeakHysteresis), kAsIs, CopyBytes},
     {8, 0, 1, 8, FIELD(RecordedChannels), kAsIs, RecordedChannels6900},
@@ -454,7 +454,7 @@ constexpr ImportRow k6900Rows[] = {
     {B6 + 22, 0, 1, 1, FIELD(HarmonicRank), kAsIs, CopyBytes},
     {B6 + 38, 0, 1, 1, FIELD(Reserved21137[1]), kAsIs, CopyBytes},
     // item colour words from byte 23,164: word 0 is ModbusPort, put back by the importer
-    {B6 + 208, 4, 23, 4, AT(ModbusPort), 4, kAsIs, ColourWord6900},
+    {B6 + 208, 4, 24, 4, AT(ModbusPort), 4, kAsIs, ColourWord6900},
     {B6 + 112, 4, 24, 4, EACH(AnalysisItems), kAsIs, ItemWord6900},
     {B6 + 376, 4, 24, 4, EACH(AnalysisItemMin), kAsIs, FloatTimes10},
     {B6 + 472, 4, 24, 4, EACH(AnalysisItemMax), kAsIs, FloatTimes10},
@@ -487,7 +487,7 @@ constexpr uint16_t B7 = kAnalysis74600;
 // j: old analog channel (72), k: old channel (96), l: old function channel (24).
 // Start and stop date and time are not taken from these files.
 constexpr ImportRow k74600Rows[] = {
-    // old  stride count width  setup field                            index     conversion
+    // old offset, old stride, count, old width, setup offset, setup width, index, conversion
     {66, 0, 1, 7, AT(TemplateMode), 7, kAsIs, CopyBytes},   // ... PeakHysteresis and two reserved bytes
     {76, 0, 1, 20, FIELD(RecordedChannels), kAsIs, Selection74600Row},   // with LogicEnabled, LogicChannelCount
     {96, 20, 4, 20, EACH(SpareChannelSets), kAsIs, Selection74600Row},
