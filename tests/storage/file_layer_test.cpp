@@ -16,6 +16,7 @@
 #include "storage/file_layer_test_hooks.h"
 #include "storage/recorder.h"
 #include "storage/storage_media.h"
+#include "support/file_size_limit.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -186,27 +187,6 @@ TEST_F(FileLayerWrite, FailuresSetTheCountToZero) {
         CloseDataFile(&file);
     }
 }
-
-// Holds the process's file-size limit low, so that a write stops part-way
-// as it does on a full medium.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 TEST_F(FileLayerWrite, ShortWriteIsAnErrorWithCountZero) {
     DataFileHandle file = MustCreate("\\SD card\\Big.rec");

@@ -16,6 +16,7 @@
 
 #include "platform/fs/instrument_fs.h"
 #include "platform/fs/fs_temp_root.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -298,27 +299,6 @@ TEST_F(FsFilesTest, UsbMediumAppearsWithItsFolder) {
     EXPECT_FALSE(FsMediumPresent(kFsUsbDisk));
     EXPECT_EQ(FsOpen("\\USB HD\\Log.csv", kFsOpenExisting, &file), kFsPathNotFound);
 }
-
-// Holds the process's file-size limit low, so that a write stops part-way
-// as it does on a full medium.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 TEST_F(FsFilesTest, WriteStoppedPartWayFailsAsFullDisk) {
     FsFile* file = MustOpen("\\SD card\\Big.rec", kFsCreateAlways);
