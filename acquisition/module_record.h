@@ -1,19 +1,16 @@
 // The module records: the four words each input module keeps in its serial
 // memory, as read at module detection.
-//
-// Placeholder until module detection reads them: every record stays blank
-// (not adjusted) and module A alone is assumed, as the instrument does when
-// no module answers.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 constexpr int kModuleSlots = 10;  // slots A..J
 
+// Record words 0..3 as they follow each other in memory.
 struct ModuleRecord {
-    int16_t coldJunctionOffset;   // hundredths of a degree; 1001 = not adjusted
-    uint16_t coldJunctionSensor;  // cold-junction sensor number
-    uint32_t adjustmentTime;      // upper 32 bits of the file time; 0 = blank
+    int16_t coldJunctionOffset;   // word 0: hundredths of a degree; 1001 = not adjusted
+    uint16_t coldJunctionSensor;  // word 1: cold-junction sensor number
+    uint32_t adjustmentTime;      // words 2 (low half) and 3: upper 32 bits of the file time; 0 = blank
 };
 static_assert(sizeof(ModuleRecord) == 8);
 static_assert(offsetof(ModuleRecord, coldJunctionOffset) == 0);

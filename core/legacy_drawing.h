@@ -1,4 +1,86 @@
-// The drawn (legacy) screen layer.
+// The drawn (legacy) screen layer: the screen size, the drawn-screen layout,
+// a text cursor, colours and fonts. The screen the user sees is painted by
+// the XAML pages and the trace bitmap, so the drawing entry points here draw
+// nothing: they keep the state their callers set, and text is converted and
+// measured for the layout code.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
+constexpr int kLegacyFontCount = 10;
+
+// Screen size: the trace bitmap, the chart and XY pages use these two.
+extern int16_t gTraceBitmapStride;   // pixels per row: 1024
+extern int16_t gTraceBitmapHeight;   // rows: 600
+// Copies of the screen size for the drawn-screen code.
+extern int16_t gDrawnScreenWidth;
+extern int16_t gDrawnScreenHeight;
+
+// Drawn-screen layout, set once at start-up.
+extern int16_t gDrawnChartEdge;          // 660
+extern int16_t gDrawnTopStripHeight;     // 132
+extern int16_t gDrawnTextBandHeight;     // three lines of font 8
+extern int16_t gDrawnBottomStripHeight;  // 132
+extern int16_t gDrawnOriginX;            // 0
+extern int16_t gDrawnOriginY;            // 0
+extern int16_t gDrawnColumnWidth;        // 500
+
+// Line height of each drawn-screen font, and of the current one. Fonts are
+// never created, so every height is 0.
+extern uint8_t gFontLineHeights[kLegacyFontCount];
+extern uint8_t gLineHeight;
+
+// Drawing state, shared without a lock by the user-interface and main
+// threads; nothing is drawn with it.
+extern int16_t gTextCursorX;
+extern int16_t gTextCursorY;
+extern uint32_t gDrawColour;
+extern uint32_t gBackgroundColour;
+extern uint8_t gTextTransparent;     // background mode of the screen: 1 transparent
+extern int gFontEscapement;          // tenths of a degree: 0, or 900 for vertical text
+extern int gFontWeight;
+extern int gFontHeight;
+extern char gFontFace[32];
+extern int gSelectedFont;
+extern int gLineWidth;
+extern int gPenStyle;
+
+// Fixed width of one character cell on the host, which has no screen device
+// context to measure on; real font metrics replace it with the screen.
+constexpr int kTextCellWidth = 8;
+
+// Start-up, before the setup is loaded: screen size, font line heights and
+// the drawn-screen layout.
 void InitLegacyScreen();
+
+// The width in pixels of the text converted to 16-bit characters (at most
+// 255 of them count).
+int MeasureTextWidth(const char* text);
+// Converts the text into gTextScratch, each byte 146 becoming the ohm sign
+// U+03A9, and returns the buffer; nothing is drawn.
+char16_t* DrawTextAtCursor(const char* text);
+void SetTextTransparent(int flag);
+void SetDrawColour(uint32_t colour);
+void SetDrawColourSlot(int slot, uint32_t colour);   // the slot is ignored
+// Fills length bytes with the low byte of value.
+void FillBytes(void* buffer, size_t length, int value);
+// The channel's label ("A1".."J20", "FA1".. for function channels); buffer
+// of at least 4 bytes.
+void FormatChannelShortName(char* text, uint8_t channel);
+
+// Font and figure operations: they record the state below and draw nothing.
+void SetFont(int escapement, const char* face, int weight, int height);
+void SetFontHeight(int height);
+void SelectFont(int index);
+void SelectDefaultFont();
+void BeginVerticalText();
+void EndVerticalText();
+void PlotPixel(int x, int y, uint32_t colour);
+void DrawLineSegment(int x1, int y1, int x2, int y2);
+void SetLineWidth(int width);
+void SelectPenStyle(int style);
+void FillBox(int x1, int y1, int x2, int y2);
+void DrawBoxOutline(int x1, int y1, int x2, int y2);
+void DrawCursorMarker();
+void FillCircle(int x, int y, int radius);
+void FillCircleAt(int16_t x, int16_t y, int16_t radius);

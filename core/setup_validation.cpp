@@ -24,6 +24,7 @@
 #include "storage/recorder.h"
 #include "storage/storage_media.h"
 #include "platform/fs/instrument_fs.h"
+#include "texts/text_tables.h"
 
 uint8_t gVariantCode = 4;
 uint8_t gMaxChartSpeedIndex = 18;
@@ -306,9 +307,6 @@ int8_t ClampPercent(int8_t value) { return value < -99 || value > 99 ? 0 : value
 
 bool IsTenChannelModel() { return gTenChannelVariant != 0; }
 
-// "Voie" and its translations: the channel word of the default names.
-constexpr TextEntry kChannelWord = "Voie\0Channel\0Kanal\0Canal\0Canale\0Kanal";
-
 void BlankFill(char* text, size_t length) { memset(text, ' ', length); }
 
 // A name written into a blank-padded field without its terminator.
@@ -320,7 +318,7 @@ void PutName(char* field, size_t length, const char* name) {
 void NameChannels() {
     char name[48];
     for (int c = 0; c < kAnalogChannelSlots; ++c) {
-        snprintf(name, sizeof name, "%s %c%d", Tr(kChannelWord), 'A' + c / 20, c % 20 + 1);
+        snprintf(name, sizeof name, "%s %c%d", Tr(kTxtVoie), 'A' + c / 20, c % 20 + 1);
         PutName(gSetup.ChannelName[c], kChannelNameLength, name);
         gSetup.ChannelType[c] = 0;
     }

@@ -12,6 +12,7 @@
 #include "platform/board/board.h"
 #include "platform/board/board_config.h"
 #include "platform/board/board_socket.h"
+#include "platform/fpga/fpga_device.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_ports.h"
 #include "platform/os/os_thread.h"
@@ -113,6 +114,7 @@ bool BringUpBoard(const Options& options) {
     }
     BoardApplyConfig(config);
     BoardSetInputLevel(kPinModelInput, options.model == 560 ? 1 : 0);
+    FpgaPowerOn();
     RegisterInstrumentStatus();
     if (!BoardStartControlSocket(options.root + "/board.sock")) {
         fprintf(stderr, "qes580: cannot open the board socket in %s\n", options.root.c_str());

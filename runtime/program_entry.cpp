@@ -1,5 +1,6 @@
 #include "runtime/program_entry.h"
 
+#include "acquisition/acquisition_status.h"
 #include "acquisition/fpga_bringup.h"
 #include "core/saved_state.h"
 #include "platform/board/board.h"
@@ -64,6 +65,7 @@ int WinMain(uintptr_t instance, uintptr_t, const char*, int showCommand) {
     NotePowerKeyHeld();
     OsSleep(100);
     gSavedState.BacklightLevel = 31;
+    RegisterAcquisitionStatus();
     InitFpga();
     NotePowerKeyHeld();
     const uintptr_t splash = ShowSplashWindow(instance, showCommand);

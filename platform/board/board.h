@@ -34,6 +34,14 @@ void BoardWritePin(int pin, int level);
 // pulse is seen as two).
 uint32_t BoardPinWriteCount(int pin);
 
+// What a simulated device wired to an output sees: `watcher` is called on
+// every write of the pin while it is an output (a write of the level it
+// already has included), with the level written, outside the board's lock so
+// that the device may drive inputs in answer. One watcher per pin; nullptr
+// detaches; BoardReset detaches all.
+using BoardOutputWatcher = void (*)(int pin, int level);
+void BoardAttachOutputWatcher(int pin, BoardOutputWatcher watcher);
+
 // What the outside does to an input pin. Returns false when the pin is an
 // output (it cannot be driven from outside).
 bool BoardSetInputLevel(int pin, int level);

@@ -16,6 +16,7 @@ struct PinState {
     uint32_t writeCount = 0;
     PinEdge edge = kEdgeBoth;
     OsEvent* event = nullptr;
+    BoardOutputWatcher watcher = nullptr;
 };
 
 // The program's threads read pins while the socket thread sets them: every
@@ -90,12 +91,24 @@ int BoardReadPin(int pin) {
 
 void BoardWritePin(int pin, int level) {
     if (!ValidPin(pin)) return;
+    BoardOutputWatcher watcher = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(gPinLock);
+        PinState& state = gPins[pin];
+        if (state.direction != kGpioOutput) return;
+        watcher = state.watcher;
+        if (state.drivenLevel != Level(level)) {
+            state.drivenLevel = Level(level);
+            ++state.writeCount;
+        }
+    }
+    if (watcher) watcher(pin, Level(level));
+}
+
+void BoardAttachOutputWatcher(int pin, BoardOutputWatcher watcher) {
+    if (!ValidPin(pin)) return;
     std::lock_guard<std::mutex> guard(gPinLock);
-    PinState& state = gPins[pin];
-    if (state.direction != kGpioOutput) return;
-    if (state.drivenLevel == Level(level)) return;
-    state.drivenLevel = Level(level);
-    ++state.writeCount;
+    gPins[pin].watcher = watcher;
 }
 
 uint32_t BoardPinWriteCount(int pin) {

@@ -23,3 +23,10 @@ bool FpgaPresent();
 // 0xFFFF (a bus with nothing on it) and writes are lost.
 uint16_t FpgaRead(uint32_t byteOffset);
 void FpgaWrite(uint32_t byteOffset, uint16_t value);
+
+// What the program last wrote to the outputs behind the register block:
+// the alarm output bits (register 0), the beeper word (register 2) and the
+// backlight level (register 4). For tests and the board's status.
+uint16_t FpgaAlarmOutputs();
+uint16_t FpgaBuzzer();
+uint16_t FpgaBacklight();

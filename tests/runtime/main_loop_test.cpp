@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "acquisition/acquisition_test_hooks.h"
 #include "acquisition/fpga_bringup.h"
 #include "core/device_files.h"
 #include "core/saved_state.h"
@@ -16,6 +17,14 @@
 
 namespace {
 
+// The backlight register is written, never read back: the test keeps what
+// reached it.
+uint16_t gBacklightRegister = 0;
+uint16_t ReadNothing(uint32_t) { return 0; }
+void RecordBacklight(uint32_t byteOffset, uint16_t value) {
+    if (byteOffset == kFpgaRegBacklight) gBacklightRegister = value;
+}
+
 class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -25,9 +34,12 @@ protected:
         gBacklightCountdown = -1;
         gIdlePassCount = 0;
         gMelodyRequest = 0;
+        gBacklightRegister = 0;
+        SetFpgaAccessForTest(ReadNothing, RecordBacklight);
     }
+    void TearDown() override { SetFpgaAccessForTest(nullptr, nullptr); }
 
-    uint16_t BacklightRegister() const { return ReadFpgaRegister(kFpgaRegBacklight); }
+    uint16_t BacklightRegister() const { return gBacklightRegister; }
 
     // Touches reach the instrument as the host window's mouse messages.
     void Touch() {

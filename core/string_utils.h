@@ -1,0 +1,33 @@
+// Byte-string utilities that build the display texts (Windows-1252, NUL
+// terminated). The destination must have room for the result.
+#pragma once
+#include <cstdint>
+
+#include "core/text_lookup.h"
+
+// Appends source from offset on, at most 100 bytes with the terminator (a
+// longer tail is cut to 99 characters). An offset past the end of the source
+// appends nothing.
+void AppendSubstring(char* destination, const char* source, int offset);
+// Appends string n of the entry (FindTextEntry, then AppendSubstring).
+void AppendTextEntry(char* destination, TextEntry entry, int n);
+void AppendSpaces(char* text, uint8_t count);
+void AppendChar(char* text, char character);
+
+// The value right-aligned in a field of width 0 to 9 ("%Nd"; a wider width
+// counts as 9).
+void FormatIntWidth(char* destination, int width, int16_t value);
+// "%02d": at least two digits.
+void FormatTwoDigits(char* destination, uint8_t value);
+
+// Removes every trailing occurrence of the character, never the first
+// character of the text.
+void TrimTrailingChar(char* text, char character);
+void TrimTrailingSpaces(char* text);
+void TrimTrailingWideChar(char16_t* text, char16_t character);
+void TrimTrailingWideSpaces(char16_t* text);
+// Moves the text down over its leading blanks.
+void TrimLeadingSpaces(char* text);
+void TrimSpaces(char* text);
+// Moves the text one place up and puts a blank first.
+void PrependSpace(char* text);

@@ -1,0 +1,57 @@
+#include "menus/channel_texts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/channel_set.h"
+#include "core/setup_record.h"
+#include "core/string_utils.h"
+#include "core/text_lookup.h"
+#include "core/value_format.h"
+#include "menus/channel_display_names.h"
+#include "menus/engine_state_placeholders.h"
+#include "texts/text_tables.h"
+
+namespace {
+
+constexpr int kLogicInputs = 16;
+constexpr int kFunctionGroupSize = 4;   // four function channels per module letter
+
+}  // namespace
+
+void FormatChannelLabel(char* buffer, uint8_t channel) {
+    if (channel < kFunctionChannelFirst) {
+        snprintf(buffer, 4, "%c%d", 'A' + channel / 20, channel % 20 + 1);
+        return;
+    }
+    const int k = channel - kFunctionChannelFirst;
+    snprintf(buffer, 4, "F%c%d", 'A' + k / kFunctionGroupSize, k % kFunctionGroupSize + 1);
+}
+
+void GetTrimmedChannelName(char* buffer, uint8_t channel) {
+    GetChannelDisplayName(buffer, channel);
+    TrimTrailingSpaces(buffer);
+}
+
+void GetLogicChannelName(char* buffer, uint8_t input) {
+    buffer[0] = '\0';
+    if (input >= kLogicInputs) return;
+    memcpy(buffer, gSetup.LogicName[input], kLogicNameLength);
+    buffer[kLogicNameLength] = '\0';
+    TrimTrailingSpaces(buffer);
+}
+
+void FormatChannelValue(char* buffer, uint8_t channel, int withUnit, int mark) {
+    const int32_t raw = channel <= kLogicWordChannel ? gConvertedFrame[channel] : 0;
+    FormatRawWithLimits(buffer, channel, raw, withUnit, mark);
+}
+
+void FormatInputTypeLabel(char* buffer, uint8_t n) {
+    if (n <= 3) {
+        snprintf(buffer, 16, "%s%d", Tr(kTxtVoie), n + 1);
+    } else if (n <= 5) {
+        snprintf(buffer, 16, "PT%d", n - 3);
+    } else if (n >= kFunctionChannelFirst) {
+        snprintf(buffer, 16, "F%c", 'A' + (n - kFunctionChannelFirst));
+    }
+}

@@ -1,0 +1,21 @@
+// Channel labels, trimmed names and value texts, the same on every screen,
+// printout, file header and remote reply.
+#pragma once
+#include <cstdint>
+
+// "A1".."J20" for the analog channels, "K1".."K4" for the special inputs,
+// "FA1".."FJ4" for the function channels (the logic word 244 is "FK1");
+// buffer of at least 4 bytes.
+void FormatChannelLabel(char* buffer, uint8_t channel);
+// GetChannelDisplayName without its trailing blanks; at least 27 bytes.
+void GetTrimmedChannelName(char* buffer, uint8_t channel);
+// The 20-character name of logic input 0..15 without its trailing blanks;
+// at least 21 bytes. An input past 15 gives an empty text.
+void GetLogicChannelName(char* buffer, uint8_t input);
+// The current value of the channel from gConvertedFrame: with mark 1 a
+// first character '=' ('>' at the top raw code, '<' at 0), then the value in
+// the channel's range form, with its prefix and unit when withUnit is 1.
+void FormatChannelValue(char* buffer, uint8_t channel, int withUnit, int mark);
+// "Voie" and the digit n + 1 for n 0..3, "PT" and n - 3 for 4 and 5, "F" and
+// the letter of the function group from 204; any other n leaves the buffer.
+void FormatInputTypeLabel(char* buffer, uint8_t n);

@@ -1,0 +1,163 @@
+#include "platform/fpga/fpga_input_stage.h"
+#include "platform/fpga/fpga_state.h"
+
+namespace {
+
+// Select word fields.
+constexpr uint16_t kSelectModuleMask = 0x000F;
+constexpr int kSelectInputShift = 4;
+constexpr uint16_t kSelectInputMask = 0x1F;
+constexpr uint16_t kSelectTemperatureMode = 0x0C00;
+constexpr uint16_t kAdjustmentInputCode = 21;
+
+// Header flags.
+constexpr uint16_t kHeaderDiscard = 1u << 13;
+constexpr uint16_t kHeaderSkip = 1u << 14;
+constexpr uint16_t kHeaderLead = 1u << 15;
+
+// An input that is not there (no module, no such input) reads full scale.
+constexpr uint16_t kAbsentInputCode = 65535;
+
+int AveragingCode(const FpgaSlot& slot) { return slot.averaging & 0x0F; }
+
+bool IsAutoZero(const FpgaSlot& slot) { return (slot.range & kRangeAutoZero) == kRangeAutoZero; }
+
+// The extra auto-zero slots count 1 in the sampling load whatever their code.
+int64_t SlotMicros(const FpgaSlot& slot) {
+    return 1000 * static_cast<int64_t>(IsAutoZero(slot) ? 1 : FpgaSlotMilliseconds(AveragingCode(slot)));
+}
+
+// Input index 0..19 of a select word's input code: codes 1..10 are inputs
+// 9..0, codes 11..20 inputs 10..19, the adjustment input 21 is wired to
+// input 0; -1 for any other code.
+int InputIndexOfCode(int code) {
+    if (code >= 1 && code <= 10) return 10 - code;
+    if (code >= 11 && code <= 20) return code - 1;
+    return code == kAdjustmentInputCode ? 0 : -1;
+}
+
+// Analog channel (module x 20 + input) measured by a slot, or -1 when the
+// slot points at an input that is not installed.
+int ChannelOfSlot(const FpgaSlot& slot) {
+    const int module = slot.select & kSelectModuleMask;
+    const int input = InputIndexOfCode((slot.select >> kSelectInputShift) & kSelectInputMask);
+    if (module < 1 || module > gFpga.modules || input < 0 || input >= gFpga.moduleInputs) return -1;
+    return (module - 1) * kFpgaMaxModuleInputs + input;
+}
+
+uint16_t HeaderOf(const FpgaSlot& slot) {
+    uint16_t header = static_cast<uint16_t>((slot.select & 0x01FF) | AveragingCode(slot) << 9);
+    if (IsAutoZero(slot)) header |= kHeaderDiscard;
+    if (slot.select & kSelectTemperatureMode) header |= kHeaderSkip;
+    if (slot.range & kRangeLeadSlot) header |= kHeaderLead;
+    return header;
+}
+
+// Each conversion of a noise source draws a value of its own, the same one
+// on every run of the same program.
+uint64_t Serial(int channel) { return static_cast<uint64_t>(channel) << 48 ^ gFpga.scan.noiseSerial++; }
+
+// A level that does not move within the slot needs one conversion only.
+bool IsSteady(const FpgaSource& source) {
+    return source.kind == kSourceDc || source.kind == kSourceOhm || source.kind >= kSourceHz;
+}
+
+// Sum of the inverted codes of the slot's conversions (see fpga_input_stage.h).
+uint32_t AccumulatedValue(const FpgaSlot& slot, int64_t startUs, int64_t durationUs) {
+    const uint32_t conversions = FpgaConversionsPerSlot(AveragingCode(slot));
+    const int channel = ChannelOfSlot(slot);
+    uint16_t steadyCode = kFpgaZeroCode;  // auto-zero and temperature slots read the input stage's zero
+    if (channel < 0) steadyCode = kAbsentInputCode;
+    const bool measures = channel >= 0 && !IsAutoZero(slot) && !(slot.select & kSelectTemperatureMode);
+    const FpgaSource* source = measures ? &gFpga.analog[channel] : nullptr;
+    const bool resistance = FpgaRangeIsResistance(slot.range);
+    if (source && IsSteady(*source)) {
+        steadyCode = FpgaInputCode(slot.range, FpgaSourceLevel(*source, resistance, 0, 0));
+        source = nullptr;
+    }
+    if (!source) return conversions * static_cast<uint32_t>(steadyCode ^ 0xFFFF);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < conversions; ++i) {
+        const double at = (static_cast<double>(startUs) + (i + 0.5) * static_cast<double>(durationUs) / conversions) / 1e6;
+        const double level = FpgaSourceLevel(*source, resistance, at, Serial(channel));
+        sum += FpgaInputCode(slot.range, level) ^ 0xFFFFu;
+    }
+    return sum;
+}
+
+void AppendRecord(const FpgaSlot& slot, int64_t startUs, int64_t durationUs) {
+    const uint32_t value = AccumulatedValue(slot, startUs, durationUs);
+    uint16_t record[kFpgaRecordWords] = {
+        kFpgaSyncWord, HeaderOf(slot), static_cast<uint16_t>(value & 0xFFFF), static_cast<uint16_t>(value >> 16),
+        FpgaLogicWord(),
+    };
+    FpgaSpecialWords(startUs, startUs + durationUs, record + 5);
+    FpgaFifoPush(record, kFpgaRecordWords);
+    ++gFpga.scan.records;
+}
+
+int64_t ScanMicros() {
+    int64_t total = 0;
+    for (uint32_t i = 0; i < gFpga.scan.slotCount; ++i) total += SlotMicros(gFpga.scan.slots[i]);
+    return total;
+}
+
+// Records that find the FIFO full are lost. After a long time without a
+// reader, whole scans are passed over at once rather than one record at a
+// time.
+void DropWholeScans(int64_t now) {
+    FpgaScan& scan = gFpga.scan;
+    const int64_t period = ScanMicros();
+    const int64_t scans = (now - scan.slotStartUs) / period;
+    if (scans < 1) return;
+    scan.slotStartUs += scans * period;
+    scan.dropped += static_cast<uint64_t>(scans) * scan.slotCount;
+}
+
+}  // namespace
+
+void FpgaTakeSlotRecord() {
+    const uint16_t slot = FpgaWritten(36);
+    if (slot >= kFpgaScanSlots) return;
+    gFpga.scan.slots[slot] = {FpgaWritten(34), FpgaWritten(32), FpgaWritten(54)};
+}
+
+void FpgaSetSlotCount(uint16_t countMinusOne) {
+    const uint32_t count = static_cast<uint32_t>(countMinusOne) + 1;
+    gFpga.scan.slotCount = count > kFpgaScanSlots ? kFpgaScanSlots : count;
+    if (gFpga.scan.cursor >= gFpga.scan.slotCount) gFpga.scan.cursor = 0;
+}
+
+void FpgaStartScan() {
+    gFpga.scan.running = true;
+    gFpga.scan.cursor = 0;
+    gFpga.scan.slotStartUs = FpgaNowMicros();
+}
+
+void FpgaRestartScan() {
+    FpgaFifoClear();
+    gFpga.scan.cursor = 0;
+    gFpga.scan.slotStartUs = FpgaNowMicros();
+}
+
+void FpgaProduceDueRecords() {
+    FpgaScan& scan = gFpga.scan;
+    if (!scan.running) return;
+    const int64_t now = FpgaNowMicros();
+    // At most a FIFO's worth of records and two scans of drops per call.
+    const uint32_t bound = kFpgaFifoWords / kFpgaRecordWords + 2 * kFpgaScanSlots;
+    for (uint32_t done = 0; done < bound; ++done) {
+        const FpgaSlot& slot = scan.slots[scan.cursor];
+        const int64_t duration = SlotMicros(slot);
+        if (scan.slotStartUs + duration > now) return;
+        if (FpgaFifoFree() >= kFpgaRecordWords) {
+            AppendRecord(slot, scan.slotStartUs, duration);
+        } else {
+            gFpga.fifo.overflow = true;
+            ++scan.dropped;
+            if (scan.cursor == 0) DropWholeScans(now);
+        }
+        scan.slotStartUs += duration;
+        scan.cursor = (scan.cursor + 1) % scan.slotCount;
+    }
+}
