@@ -15,7 +15,7 @@ constexpr int kInputsPerModule = 20;
 
 void AppendAcquisitionStatus(std::string* out) {
     char text[96];
-    snprintf(text, sizeof text, " fpga=%d fpga_version=%u modules=%u", gNoFpga == 0 ? 1 : 0,
+    snprintf(text, sizeof text, "fpga=%d fpga_version=%u modules=%u", gNoFpga == 0 ? 1 : 0,
              static_cast<unsigned>(gFpgaVersion), static_cast<unsigned>(gModuleCount));
     out->append(text);
 }

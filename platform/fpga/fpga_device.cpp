@@ -31,7 +31,7 @@ void AppendStatus(std::string* out) {
     std::lock_guard<std::mutex> guard(gFpgaLock);
     const bool working = gFpga.present && gFpga.configured;
     if (working) FpgaProduceDueRecords();
-    *out += "fpga_version=" + std::to_string(working ? kFpgaVersionWord : kOpenBus);
+    *out += "device_version=" + std::to_string(working ? kFpgaVersionWord : kOpenBus);
     *out += " fifo_records=" + std::to_string(gFpga.fifo.count / kFpgaRecordWords);
     *out += " fpga_records=" + std::to_string(gFpga.scan.records);
     *out += " fpga_dropped=" + std::to_string(gFpga.scan.dropped);

@@ -114,7 +114,7 @@ TEST_F(FpgaSignalsTest, StatusReportsVersionAndRecords) {
     LoadScanList({{Select(1, 0), kRangeOneVolt, 0}});
     AdvanceMs(7);
     const std::string status = BoardRunCommand("status");
-    EXPECT_NE(status.find("fpga_version=80"), std::string::npos) << status;
+    EXPECT_NE(status.find("device_version=80"), std::string::npos) << status;
     EXPECT_NE(status.find("fifo_records=7"), std::string::npos) << status;
 }
 
