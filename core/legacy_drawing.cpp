@@ -1,9 +1,12 @@
 #include "core/legacy_drawing.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "core/text_conversion.h"
+#include "core/text_lookup.h"
 #include "menus/channel_texts.h"
 
 int16_t gTraceBitmapStride = 0;
@@ -42,6 +45,13 @@ constexpr char16_t kOhmSign = 0x03A9;
 constexpr unsigned char kOhmByte = 146;
 constexpr int kVerticalEscapement = 900;
 constexpr int kNormalWeight = 400;
+
+// The cursor is a 16-bit column: positions past its range stop at its ends.
+int16_t ToCursorColumn(int64_t x) {
+    if (x < INT16_MIN) return INT16_MIN;
+    if (x > INT16_MAX) return INT16_MAX;
+    return static_cast<int16_t>(x);
+}
 
 int WideLength(const char16_t* text) {
     int n = 0;
@@ -135,3 +145,46 @@ void DrawCursorMarker() {
 
 void FillCircle(int, int, int) {}
 void FillCircleAt(int16_t x, int16_t y, int16_t radius) { FillCircle(x, y, radius); }
+
+void DrawTranslatedText(TextEntry entry) { DrawTextAtCursor(Tr(entry)); }
+
+void DrawTextVariant(TextEntry entry, int variant) {
+    DrawTextAtCursor(FindTextForLanguage(entry, variant, nullptr, nullptr));
+}
+
+void DrawTextAtOffset(const char* text, int offset) {
+    const size_t length = strlen(text);
+    const size_t start = offset < 0 ? 0 : std::min(static_cast<size_t>(offset), length);
+    DrawTextAtCursor(text + start);
+}
+
+void DrawChar(char character) {
+    const char text[2] = {character, '\0'};
+    DrawTextAtCursor(text);
+}
+
+void DrawRepeatedChar(char character, int count) {
+    for (int i = 0; i < count; ++i) DrawChar(character);
+}
+
+void DrawTextCenteredTo(const char* text, int rightX) {
+    const int64_t room = int64_t{rightX} - gTextCursorX - MeasureTextWidth(text);
+    gTextCursorX = ToCursorColumn(gTextCursorX + room / 2);
+    DrawTextAtCursor(text);
+}
+
+void ClearToColumn(int x) {
+    if (x > gDrawnScreenWidth || x <= gTextCursorX) return;
+    std::swap(gDrawColour, gBackgroundColour);
+    FillBox(gTextCursorX, gTextCursorY, x, gTextCursorY + gLineHeight - 1);
+    std::swap(gDrawColour, gBackgroundColour);
+    gTextCursorX = ToCursorColumn(x);
+}
+
+void ClearToColumnShort(int16_t x) { ClearToColumn(x); }
+
+void AdvanceCursorColumns(int n) {
+    const int16_t x = ToCursorColumn(int64_t{gTextCursorX} + int64_t{n} * kTextCellWidth);
+    ClearToColumn(x);
+    gTextCursorX = x;
+}

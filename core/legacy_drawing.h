@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/text_lookup.h"
+
 constexpr int kLegacyFontCount = 10;
 
 // Screen size: the trace bitmap, the chart and XY pages use these two.
@@ -84,3 +86,24 @@ void DrawBoxOutline(int x1, int y1, int x2, int y2);
 void DrawCursorMarker();
 void FillCircle(int x, int y, int radius);
 void FillCircleAt(int16_t x, int16_t y, int16_t radius);
+
+// Text output at the text cursor. Drawing leaves the cursor where it is
+// (the output step draws nothing); only the clearing operations move it.
+void DrawTranslatedText(TextEntry entry);
+// The current-language string of the variant, without the English and
+// French fallback of Tr.
+void DrawTextVariant(TextEntry entry, int variant);
+// The text from offset on; an offset past its end draws an empty text.
+void DrawTextAtOffset(const char* text, int offset);
+void DrawChar(char character);
+void DrawRepeatedChar(char character, int count);
+// Centres the text between the cursor and rightX: the cursor moves by half
+// the room left (rounded towards zero), then the text is drawn.
+void DrawTextCenteredTo(const char* text, int rightX);
+// When x is on the screen and right of the cursor, fills the line from the
+// cursor to x in the background colour and puts the cursor at x; otherwise
+// nothing.
+void ClearToColumn(int x);
+void ClearToColumnShort(int16_t x);
+// ClearToColumn n character cells on; the cursor ends there in any case.
+void AdvanceCursorColumns(int n);

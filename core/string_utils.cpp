@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/legacy_drawing.h"
+
 namespace {
 
 constexpr size_t kAppendLimit = 100;   // bytes with the terminator
@@ -79,4 +81,9 @@ void TrimSpaces(char* text) {
 void PrependSpace(char* text) {
     memmove(text + 1, text, strlen(text) + 1);
     text[0] = ' ';
+}
+
+void TruncateToWidth(char* text, int pixelWidth) {
+    size_t n = strlen(text);
+    while (n > 0 && MeasureTextWidth(text) > pixelWidth) text[--n] = '\0';
 }

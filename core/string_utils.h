@@ -31,3 +31,7 @@ void TrimLeadingSpaces(char* text);
 void TrimSpaces(char* text);
 // Moves the text one place up and puts a blank first.
 void PrependSpace(char* text);
+
+// Removes characters from the end until the drawn width of the text is no
+// greater than the pixel width; a width below 0 empties the text.
+void TruncateToWidth(char* text, int pixelWidth);

@@ -1,9 +1,11 @@
 #include "menus/channel_texts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "core/channel_set.h"
+#include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/string_utils.h"
 #include "core/text_lookup.h"
@@ -54,4 +56,16 @@ void FormatInputTypeLabel(char* buffer, uint8_t n) {
     } else if (n >= kFunctionChannelFirst) {
         snprintf(buffer, 16, "F%c", 'A' + (n - kFunctionChannelFirst));
     }
+}
+
+void DrawTextClipped(char* text, int rightEdge) {
+    TruncateToWidth(text, std::max(rightEdge - gTextCursorX, 0));
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == ' ') {
+            ClearToColumn(gTextCursorX + MeasureTextWidth("0"));
+        } else {
+            DrawChar(*c);
+        }
+    }
+    ClearToColumn(rightEdge);
 }

@@ -19,3 +19,9 @@ void FormatChannelValue(char* buffer, uint8_t channel, int withUnit, int mark);
 // "Voie" and the digit n + 1 for n 0..3, "PT" and n - 3 for 4 and 5, "F" and
 // the letter of the function group from 204; any other n leaves the buffer.
 void FormatInputTypeLabel(char* buffer, uint8_t n);
+
+// Draws the text at the text cursor, first shortened in the caller's buffer
+// until it fits between the cursor and rightEdge. Blanks are not drawn but
+// skipped by the width of a digit; the rest of the line up to rightEdge is
+// cleared.
+void DrawTextClipped(char* text, int rightEdge);

@@ -106,7 +106,22 @@ INSTANTIATE_TEST_SUITE_P(
                       QuotedCase{kTxtEcritureEnCours, 0, 0, "   Ecriture En cours   "},
                       QuotedCase{kTxtAcquisition, 0, 5, "Acquisition"},
                       QuotedCase{kTxtEchantUnit, 1, 0, " M \xE9" "chant."},
-                      QuotedCase{kTxtParVoie, 0, 1, "/channel"}));
+                      QuotedCase{kTxtParVoie, 0, 1, "/channel"},
+                      QuotedCase{kTxtArreterLeTraceOuLAcquisition, 0, 1, "Stop trace or recording"},
+                      QuotedCase{kTxtArreterLeTraceOuLAcquisition, 0, 3, "Parar impresi\xF3n o registro"},
+                      QuotedCase{kTxtArreterLeTraceOuLAcquisition, 0, 4, "Ferma stampa e registrazione"},
+                      QuotedCase{kTxtArreterLeTraceOuLAcquisition, 0, 5, "Stoppa inspelning"},
+                      QuotedCase{kTxtOffOn, 0, 0, "Off"}, QuotedCase{kTxtOffOn, 1, 1, "On"},
+                      QuotedCase{kTxtAttentionConfigurationVoies, 0, 0, "Attention : la"},
+                      QuotedCase{kTxtAttentionConfigurationVoies, 1, 0, "configuration des"},
+                      QuotedCase{kTxtAttentionConfigurationVoies, 0, 1, "Warning : "},
+                      QuotedCase{kTxtAttentionConfigurationVoies, 2, 1, "will be modified"},
+                      QuotedCase{kTxtAcquisition, 0, 0, "Acquisition"},
+                      QuotedCase{kTxtEchantUnit, 0, 0, " k \xE9" "chant."},
+                      QuotedCase{kTxtEchantUnit, 0, 1, " k sample"}, QuotedCase{kTxtEchantUnit, 1, 1, " M sample"},
+                      QuotedCase{kTxtParVoie, 0, 0, "/voie"}, QuotedCase{kTxtMaximum, 0, 0, "Maximum"},
+                      QuotedCase{kTxtInterneExterne, 0, 0, "Interne"},
+                      QuotedCase{kTxtInterneExterne, 1, 0, "Externe"}));
 
 TEST(TextTablesQuotedSwedish, AcquisitionHasNoSwedishOfItsOwn) {
     gSavedState.Language = 5;
