@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "core/channel_print_format.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "core/string_utils.h"
+#include "core/text_conversion.h"
+#include "core/value_format_wide.h"
 
 uint8_t gActiveChannel = 0;
 uint8_t gExtraDecimal = 1;
@@ -266,3 +269,120 @@ bool FloatBitsNearlyEqual(uint32_t a, uint32_t b) {
 }
 
 bool FloatBitsDiffer(uint32_t a, uint32_t b) { return !FloatBitsNearlyEqual(a, b); }
+
+namespace {
+
+// A mantissa of FormatValueTrimmed, in 16-bit characters and as bytes.
+constexpr size_t kMantissaChars = 40;
+
+// Prefix letters reach from nano to giga; beyond them the power is written.
+constexpr int kLargestPrefixExponent = 9;
+
+// The mantissa x / 10^exponent as FormatValueTrimmed writes it.
+void FormatMantissa(double x, int exponent, char* mantissa) {
+    char16_t wide[kMantissaChars];
+    FormatValueTrimmed(x / std::pow(10.0, exponent), wide, kMantissaChars);
+    WideToAnsi(wide, mantissa, kMantissaChars);
+}
+
+void FormatPrefixForm(double x, char* out, size_t size) {
+    char prefix[20];
+    const int exponent = FormatEngineering(x, "", prefix, sizeof(prefix));
+    char mantissa[kMantissaChars];
+    FormatMantissa(x, exponent, mantissa);
+    snprintf(out, size, "%s %s", mantissa, prefix);
+}
+
+void FormatExponentForm(double x, char* out, size_t size) {
+    const int exponent = EngineeringExponent(x);
+    char mantissa[kMantissaChars];
+    FormatMantissa(x, exponent, mantissa);
+    const char* format = exponent == 0 ? "%s" : exponent < 0 ? "%sE%d" : "%sE + %d";
+    snprintf(out, size, format, mantissa, exponent);
+}
+
+void FormatPlainForm(double x, char* out, size_t size) {
+    snprintf(out, size, "%.6lf", x);
+}
+
+using NumberFormatter = void (*)(double x, char* out, size_t size);
+
+// By NumberFormat; the temperature format has no text of its own here.
+const NumberFormatter kNumberFormatters[] = {FormatPrefixForm, nullptr, FormatExponentForm, FormatPlainForm};
+
+}  // namespace
+
+int EngineeringExponent(double x) {
+    if (x == 0.0 || !std::isfinite(x)) return 0;
+    const double magnitude = std::fabs(x);
+    const double power = magnitude >= 1.0 ? std::log10(magnitude) : std::log10(magnitude) - 2.0;
+    const int k = static_cast<int>(power);
+    return 3 * (k / 3);
+}
+
+int FormatEngineering(double x, const char* unit, char* out, size_t size) {
+    const int exponent = EngineeringExponent(x);
+    if (size == 0) return exponent;
+    if (exponent < -kLargestPrefixExponent || exponent > kLargestPrefixExponent) {
+        snprintf(out, size, "10E%d%s", exponent, unit);
+        return exponent;
+    }
+    const char letter = kUnitPrefixes[exponent / 3 + 4];
+    if (letter == ' ') {
+        snprintf(out, size, "%s", unit);
+    } else {
+        snprintf(out, size, "%c%s", letter, unit);
+    }
+    return exponent;
+}
+
+void FormatEngineeringUnit(int channel, double x, char* out, size_t size) {
+    if (size == 0) return;
+    out[0] = 0;
+    if (!IsChannel(channel)) return;
+    const uint8_t format = gNumberFormat[channel];
+    if (format >= sizeof(kNumberFormatters) / sizeof(kNumberFormatters[0])) return;
+    if (kNumberFormatters[format] == nullptr) return;
+    kNumberFormatters[format](x, out, size);
+}
+
+void FormatPrefixedValue(char* out, size_t size, double x) {
+    if (size == 0) return;
+    char prefix[20];
+    const int exponent = FormatEngineering(x, "V", prefix, sizeof(prefix));
+    char mantissa[kMantissaChars];
+    FormatMantissa(x, exponent, mantissa);
+    snprintf(out, size, "%s%s", mantissa, prefix);
+}
+
+namespace {
+
+// Channel types read with FormatValueTrimmed unless a unit change or power
+// analysis asks for the channel's number format.
+constexpr bool kTrimmedReadingByType[] = {false, false, true, true, false, false, true, true, true};
+constexpr uint8_t kScalingUnitChange = 1;
+
+bool ReadsTrimmed(int channel) {
+    if (channel < 0 || channel >= kAnalogChannelSlots) return false;
+    if (gSetup.function[channel] == kScalingUnitChange || gSetup.AnalysisMode == 1) return false;
+    const uint8_t type = gSetup.ChannelType[channel];
+    return type < std::size(kTrimmedReadingByType) && kTrimmedReadingByType[type];
+}
+
+}  // namespace
+
+void FormatReadingText(int channel, double value, const char* suffix, char* destination, size_t size) {
+    if (size == 0) return;
+    destination[0] = 0;
+    if (ReadsTrimmed(channel)) {
+        char16_t wide[60];
+        FormatValueTrimmed(value, wide, std::size(wide));
+        char text[60];
+        WideToAnsi(wide, text, sizeof(text));
+        snprintf(destination, size, "%s%s", text, suffix);
+        return;
+    }
+    char text[kValueTextSize];
+    FormatEngineeringUnit(channel, value, text, sizeof(text));
+    snprintf(destination, size, "%s%s", text, suffix);
+}

@@ -4,6 +4,7 @@
 // and never past it. The decimal separator is always '.', whatever the
 // language: export rows localise it themselves.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/unit_texts.h"
@@ -60,3 +61,28 @@ bool FloatGreater(float a, float b);
 bool FloatNearlyEqual(float a, float b);
 bool FloatBitsNearlyEqual(uint32_t a, uint32_t b);
 bool FloatBitsDiffer(uint32_t a, uint32_t b);
+
+// Engineering notation of the user interface: texts of at most size bytes,
+// terminator included.
+//
+// The power of ten, a multiple of 3, that leaves a mantissa of 1 to 999.99
+// from 1 up and of 0.1 to 99.99 below 1. 0, and a value that is not a
+// finite number, give 0.
+int EngineeringExponent(double x);
+// Writes the prefix letter of x's engineering exponent and the unit ("mV",
+// "\xB5V", the unit alone for exponent 0), or "10E12V" outside -9..9; returns
+// the exponent. The caller divides x by 10 to that power for the mantissa.
+int FormatEngineering(double x, const char* unit, char* out, size_t size);
+// x in the channel's number format: "1.5 k" (prefix; a blank even without a
+// prefix), "1.5E + 3" / "1.5E-3" (exponent form), "%.6lf" (plain); empty for
+// any other format or channel.
+void FormatEngineeringUnit(int channel, double x, char* out, size_t size);
+// x as a voltage with its prefix: "1.5mV".
+void FormatPrefixedValue(char* out, size_t size, double x);
+
+// The reading of channel c followed by suffix, in at most size bytes:
+// temperature, resistance and other unscaled types of few digits through
+// FormatValueTrimmed, the rest (function channels, channels with a unit
+// change, and every channel while power analysis is on) through
+// FormatEngineeringUnit.
+void FormatReadingText(int channel, double value, const char* suffix, char* destination, size_t size);
