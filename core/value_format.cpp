@@ -49,11 +49,6 @@ bool HasScaling(int channel) {
     return channel >= kAnalogChannelSlots || gSetup.function[channel] != 0;
 }
 
-// The value of a raw count of the 16-bit display scale, 65536 being the top.
-float RangeValueOfRaw(float raw, int channel) {
-    return raw * (gScaleTop[channel] - gScaleBottom[channel]) / 65536.0f + gScaleBottom[channel];
-}
-
 DigitMode ChooseMode(const ScalingRules& rules, int channel, int style) {
     DigitMode mode = kDigitsEngineering;
     if (rules.kindForEveryStyle || style != kValueStyleExponent) {
@@ -187,7 +182,7 @@ void FormatTrimmedValue(char* text, int channel, float raw) {
     if (!IsChannel(channel)) return;
     const uint8_t extra = gExtraDecimal;
     gExtraDecimal = 0;
-    FormatValueInRange(text, RangeValueOfRaw(raw, channel), channel, kValueStyleTrimmed);
+    FormatValueInRange(text, RawToPhysical(raw, channel), channel, kValueStyleTrimmed);
     gExtraDecimal = extra;
 }
 
@@ -212,7 +207,7 @@ void FormatValueInRangeNoUnit(char* text, float value, int channel, int style, i
 void FormatRawAsRange(char* text, int channel, uint16_t raw) {
     text[0] = 0;
     if (!IsChannel(channel)) return;
-    FormatValueInRange(text, RangeValueOfRaw(raw, channel), channel, kValueStylePrefix);
+    FormatValueInRange(text, RawToPhysical(raw, channel), channel, kValueStylePrefix);
 }
 
 void FormatRawTrimmed(char* text, int channel, uint16_t raw) { FormatTrimmedValue(text, channel, raw); }
@@ -245,7 +240,7 @@ void FormatRawWithLimits(char* text, int channel, int32_t raw, int withUnit, int
     // The top raw count stands for the top of the range itself.
     const float top = raw >= 65535 ? 65536.0f : static_cast<float>(raw);
     char value[kValueTextSize];
-    FormatValueInRangeNoUnit(value, RangeValueOfRaw(top, channel), channel, kValueStylePrefix, withUnit);
+    FormatValueInRangeNoUnit(value, RawToPhysical(top, channel), channel, kValueStylePrefix, withUnit);
     snprintf(text + start, kValueTextSize - start, "%s", value);
 }
 

@@ -153,7 +153,7 @@ FpgaSource* FpgaSourceOf(int channel);
 double FpgaSourceLevel(const FpgaSource& source, bool resistanceRange, double seconds,
                        uint64_t serial);
 
-// fpga_special_inputs.cpp
+// fpga_pulse_inputs.cpp
 void FpgaSpecialWords(int64_t startUs, int64_t endUs, uint16_t words[kFpgaSpecialInputs]);
 uint16_t FpgaLogicWord();
 

@@ -17,6 +17,7 @@
 #include "core/device_files.h"
 #include "core/input_ranges.h"
 #include "core/setup_record.h"
+#include "tests/acquisition/sensor_state.h"
 
 namespace {
 
@@ -32,19 +33,7 @@ constexpr uint16_t kReferenceWords[4] = {25000, 35000, 55000, 50000};
 class ConversionChannel : public ::testing::Test {
 protected:
     void SetUp() override {
-        memset(&gSetup, 0, sizeof gSetup);
-        memset(&gCalibration, 0, sizeof gCalibration);
-        memset(gModuleRecords, 0, sizeof gModuleRecords);
-        for (float& t : gModuleTemperature) t = 0.0f;
-        memset(gResistanceRange, 0, sizeof gResistanceRange);
-        memset(gInputZeroCode, 0, sizeof gInputZeroCode);
-        memset(gInputVoltsPerCode, 0, sizeof gInputVoltsPerCode);
-        memset(gLeadResistance, 0, sizeof gLeadResistance);
-        memset(gFilterControl, 0, sizeof gFilterControl);
-        memset(gChannelFilter, 0, sizeof gChannelFilter);
-        memset(gChannelPhysical, 0, sizeof gChannelPhysical);
-        memset(gRawFrame, 0, sizeof gRawFrame);
-        gBoardVariantFlag = 0;
+        ResetSensorState();
         gSampleFrequency = 1000.0;
         for (int k = 0; k < 4; ++k) {
             gCalibration.referenceWords[k] = kReferenceWords[k];

@@ -12,6 +12,7 @@
 #include "core/device_files.h"
 #include "core/input_ranges.h"
 #include "core/setup_record.h"
+#include "tests/acquisition/sensor_state.h"
 
 namespace {
 
@@ -221,18 +222,7 @@ TEST(LinearisationThermocouple, NotANumberStaysInsideTheTable) {
 class LinearisationChannel : public ::testing::Test {
 protected:
     void SetUp() override {
-        memset(&gSetup, 0, sizeof gSetup);
-        memset(&gCalibration, 0, sizeof gCalibration);
-        memset(gModuleRecords, 0, sizeof gModuleRecords);
-        for (float& t : gModuleTemperature) t = 0.0f;
-        memset(gResistanceRange, 0, sizeof gResistanceRange);
-        memset(gInputZeroCode, 0, sizeof gInputZeroCode);
-        memset(gInputVoltsPerCode, 0, sizeof gInputVoltsPerCode);
-        memset(gResistance, 0, sizeof gResistance);
-        memset(gLeadResistance, 0, sizeof gLeadResistance);
-        memset(gLeadResistanceSum, 0, sizeof gLeadResistanceSum);
-        memset(gLeadGlitchCount, 0, sizeof gLeadGlitchCount);
-        gBoardVariantFlag = 0;
+        ResetSensorState();
         // Low range: references 100, 200, 500, 1000 ohms at codes 20000,
         // 30000, 40000, 50000 once the fixed corrections are taken off.
         const uint16_t low[4] = {35000, 45000, 45000, 40000};

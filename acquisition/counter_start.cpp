@@ -1,4 +1,4 @@
-#include "acquisition/special_inputs.h"
+#include "acquisition/counter_start.h"
 
 namespace {
 constexpr uint8_t kCounterStartRecords = 10;

@@ -1,4 +1,4 @@
-// Special inputs 200..203 (frequency, counter, duty cycle).
+// The start delay of the counter inputs among channels 200..203.
 #pragma once
 #include <cstdint>
 
