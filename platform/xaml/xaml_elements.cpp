@@ -1,0 +1,1171 @@
+// The element tree: counting, parents and children, names, properties set by
+// code, and the state changes of the controls (check, group, value, focus).
+#include "platform/xaml/xaml_elements.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool gLayoutPending = true;
+bool gVisualPending = true;
+IXRUIElement* gCaptured = nullptr;
+IXRTextBox* gFocused = nullptr;
+
+// Forgets an element that is going away from the capture and the focus.
+void ForgetElement(IXRUIElement* element) {
+    if (gCaptured == element) gCaptured = nullptr;
+    if (gFocused == element) gFocused = nullptr;
+}
+
+bool IsAncestorOrSelf(const IXRUIElement* ancestor, const IXRUIElement* element) {
+    for (const IXRUIElement* e = element; e; e = e->Parent())
+        if (e == ancestor) return true;
+    return false;
+}
+
+template <class T>
+HRESULT HandOut(const XRPtr<T>& held, T** out) {
+    if (!out) return E_POINTER;
+    *out = held.Get();
+    if (*out) (*out)->AddRef();
+    return S_OK;
+}
+
+template <class T>
+HRESULT Read(const T& field, T* out) {
+    if (!out) return E_POINTER;
+    *out = field;
+    return S_OK;
+}
+
+template <class T>
+HRESULT Store(T& field, const T& value, bool layout) {
+    field = value;
+    if (layout) XamlInvalidateLayout();
+    else XamlInvalidateVisual();
+    return S_OK;
+}
+
+}  // namespace
+
+void XamlInvalidateLayout() {
+    gLayoutPending = true;
+    gVisualPending = true;
+}
+void XamlInvalidateVisual() { gVisualPending = true; }
+bool XamlLayoutPending() { return gLayoutPending; }
+bool XamlVisualPending() { return gVisualPending; }
+void XamlClearPending() {
+    gLayoutPending = false;
+    gVisualPending = false;
+}
+
+IXRUIElement* XamlCapturedElement() { return gCaptured; }
+void XamlSetCapturedElement(IXRUIElement* element) { gCaptured = element; }
+IXRTextBox* XamlFocusedTextBox() { return gFocused; }
+
+// ---------------------------------------------------------------- base
+
+IXRDependencyObject::~IXRDependencyObject() = default;
+
+uint32_t IXRDependencyObject::AddRef() { return ++refs_; }
+
+uint32_t IXRDependencyObject::Release() {
+    uint32_t left = --refs_;
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT IXRDependencyObject::QueryInterface(const XRGuid&, void** out) {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT IXRDependencyObject::AddContentObject(IXRDependencyObject*) { return E_NOTIMPL; }
+
+void FreeXRValue(XRValue* value) {
+    if (!value) return;
+    *value = XRValue{};
+}
+
+XRPoint XRMouseEventArgs::GetPosition(IXRUIElement* relativeTo) const {
+    if (!relativeTo) return position;
+    return {position.x - relativeTo->bounds.x, position.y - relativeTo->bounds.y};
+}
+
+// ---------------------------------------------------------------- brushes
+
+HRESULT IXRBrush::GetOpacity(float* value) const { return Read(opacity, value); }
+HRESULT IXRBrush::SetOpacity(float value) { return Store(opacity, std::clamp(value, 0.0f, 1.0f), false); }
+HRESULT IXRSolidColorBrush::GetColor(XRColor* value) const { return Read(color, value); }
+HRESULT IXRSolidColorBrush::SetColor(XRColor value) { return Store(color, value, false); }
+
+HRESULT IXRLinearGradientBrush::AddContentObject(IXRDependencyObject* child) {
+    auto* stop = dynamic_cast<IXRGradientStop*>(child);
+    if (!stop) return E_INVALIDARG;
+    stops.push_back(XRPtr<IXRGradientStop>(stop));
+    XamlInvalidateVisual();
+    return S_OK;
+}
+
+// -------------------------------------------------------------- transforms
+
+bool XRMatrix::Invert(XRMatrix* out) const {
+    double det = a * d - b * c;
+    if (std::fabs(det) < 1e-12) return false;
+    XRMatrix m;
+    m.a = d / det;
+    m.b = -b / det;
+    m.c = -c / det;
+    m.d = a / det;
+    m.tx = -(m.a * tx + m.c * ty);
+    m.ty = -(m.b * tx + m.d * ty);
+    *out = m;
+    return true;
+}
+
+XRMatrix XRMatrix::Then(const XRMatrix& n) const {
+    XRMatrix m;
+    m.a = n.a * a + n.c * b;
+    m.b = n.b * a + n.d * b;
+    m.c = n.a * c + n.c * d;
+    m.d = n.b * c + n.d * d;
+    m.tx = n.a * tx + n.c * ty + n.tx;
+    m.ty = n.b * tx + n.d * ty + n.ty;
+    return m;
+}
+
+HRESULT IXRRotateTransform::GetAngle(float* value) const { return Read(angle, value); }
+HRESULT IXRRotateTransform::SetAngle(float value) { return Store(angle, value, false); }
+HRESULT IXRRotateTransform::SetCenterX(float value) { return Store(centerX, value, false); }
+HRESULT IXRRotateTransform::SetCenterY(float value) { return Store(centerY, value, false); }
+
+XRMatrix IXRRotateTransform::GetMatrix() const {
+    double r = angle * M_PI / 180.0;
+    double cs = std::cos(r), sn = std::sin(r);
+    XRMatrix m;
+    m.a = cs;
+    m.b = sn;
+    m.c = -sn;
+    m.d = cs;
+    m.tx = centerX - cs * centerX + sn * centerY;
+    m.ty = centerY - sn * centerX - cs * centerY;
+    return m;
+}
+
+XRMatrix IXRScaleTransform::GetMatrix() const {
+    XRMatrix m;
+    m.a = scaleX;
+    m.d = scaleY;
+    m.tx = centerX - scaleX * centerX;
+    m.ty = centerY - scaleY * centerY;
+    return m;
+}
+
+XRMatrix IXRTranslateTransform::GetMatrix() const {
+    XRMatrix m;
+    m.tx = x;
+    m.ty = y;
+    return m;
+}
+
+// ------------------------------------------------------------- collections
+
+HRESULT IXRPointCollection::Add(const XRPoint* point) {
+    if (!point) return E_POINTER;
+    points.push_back(*point);
+    XamlInvalidateLayout();
+    return S_OK;
+}
+HRESULT IXRPointCollection::Clear() {
+    points.clear();
+    XamlInvalidateLayout();
+    return S_OK;
+}
+HRESULT IXRPointCollection::GetCount(int* count) const {
+    if (!count) return E_POINTER;
+    *count = static_cast<int>(points.size());
+    return S_OK;
+}
+HRESULT IXRPointCollection::GetItem(int index, XRPoint* point) const {
+    if (!point) return E_POINTER;
+    if (index < 0 || index >= static_cast<int>(points.size())) return E_INVALIDARG;
+    *point = points[index];
+    return S_OK;
+}
+
+HRESULT IXRDoubleCollection::Add(float value) {
+    values.push_back(value);
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRDoubleCollection::Clear() {
+    values.clear();
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRDoubleCollection::GetCount(int* count) const {
+    if (!count) return E_POINTER;
+    *count = static_cast<int>(values.size());
+    return S_OK;
+}
+HRESULT IXRDoubleCollection::GetItem(int index, float* value) const {
+    if (!value) return E_POINTER;
+    if (index < 0 || index >= static_cast<int>(values.size())) return E_INVALIDARG;
+    *value = values[index];
+    return S_OK;
+}
+
+IXRUIElementCollection::~IXRUIElementCollection() { DetachOwner(); }
+
+void IXRUIElementCollection::DetachOwner() {
+    if (!owner_) return;
+    for (auto& item : items_)
+        if (item->Parent() == owner_) item->SetParent(nullptr);
+    owner_ = nullptr;
+}
+
+HRESULT IXRUIElementCollection::Add(IXRUIElement* element, int* index) {
+    HRESULT hr = Insert(Count(), element);
+    if (SUCCEEDED(hr) && index) *index = Count() - 1;
+    return hr;
+}
+
+HRESULT IXRUIElementCollection::Insert(int index, IXRUIElement* element) {
+    if (!element) return E_INVALIDARG;
+    if (index < 0 || index > Count()) return E_INVALIDARG;
+    if (element->Parent()) return E_INVALIDARG;  // already placed elsewhere
+    if (owner_ && IsAncestorOrSelf(element, owner_)) return E_INVALIDARG;
+    items_.insert(items_.begin() + index, XRPtr<IXRUIElement>(element));
+    if (owner_) element->SetParent(owner_);
+    XamlInvalidateLayout();
+    return S_OK;
+}
+
+HRESULT IXRUIElementCollection::Clear() {
+    auto old = std::move(items_);
+    items_.clear();
+    for (auto& item : old)
+        if (owner_ && item->Parent() == owner_) item->SetParent(nullptr);
+    XamlInvalidateLayout();
+    return S_OK;
+}
+
+HRESULT IXRUIElementCollection::GetCount(int* count) const {
+    if (!count) return E_POINTER;
+    *count = Count();
+    return S_OK;
+}
+
+IXRDependencyObject* IXRUIElementCollection::ItemObject(int index) const { return items_[index].Get(); }
+
+HRESULT IXRUIElementCollection::GetItem(int index, IXRDependencyObject** item) const {
+    if (!item) return E_POINTER;
+    *item = nullptr;
+    if (index < 0 || index >= Count()) return E_INVALIDARG;
+    *item = items_[index].Get();
+    (*item)->AddRef();
+    return S_OK;
+}
+
+HRESULT IXRUIElementCollection::IndexOf(IXRDependencyObject* element, int* index) const {
+    if (!index) return E_POINTER;
+    *index = -1;
+    for (int i = 0; i < Count(); ++i) {
+        if (static_cast<IXRDependencyObject*>(items_[i].Get()) != element) continue;
+        *index = i;
+        break;
+    }
+    return S_OK;
+}
+
+HRESULT IXRUIElementCollection::RemoveAt(int index) {
+    if (index < 0 || index >= Count()) return E_INVALIDARG;
+    XRPtr<IXRUIElement> removed = items_[index];
+    items_.erase(items_.begin() + index);
+    if (owner_ && removed->Parent() == owner_) removed->SetParent(nullptr);
+    XamlInvalidateLayout();
+    return S_OK;
+}
+
+HRESULT IXRUIElementCollection::Remove(IXRUIElement* element) {
+    int index = -1;
+    IndexOf(element, &index);
+    if (index < 0) return E_INVALIDARG;
+    return RemoveAt(index);
+}
+
+HRESULT IXRRowDefinition::GetHeight(XRGridLength* value) const { return Read(height, value); }
+HRESULT IXRRowDefinition::SetHeight(const XRGridLength* value) {
+    if (!value) return E_POINTER;
+    return Store(height, *value, true);
+}
+HRESULT IXRRowDefinition::GetActualHeight(float* value) const { return Read(actualHeight, value); }
+HRESULT IXRColumnDefinition::GetWidth(XRGridLength* value) const { return Read(width, value); }
+HRESULT IXRColumnDefinition::SetWidth(const XRGridLength* value) {
+    if (!value) return E_POINTER;
+    return Store(width, *value, true);
+}
+HRESULT IXRColumnDefinition::GetActualWidth(float* value) const { return Read(actualWidth, value); }
+
+// ---------------------------------------------------------------- elements
+
+IXRUIElement::~IXRUIElement() { ForgetElement(this); }
+
+void IXRUIElement::SetParent(IXRUIElement* parent) {
+    if (!parent) {
+        // Leaving the tree ends a capture or a focus inside the subtree.
+        if (gCaptured && IsAncestorOrSelf(this, gCaptured)) gCaptured = nullptr;
+        if (gFocused && IsAncestorOrSelf(this, gFocused)) gFocused = nullptr;
+    }
+    parent_ = parent;
+}
+
+std::shared_ptr<XRNameScope> IXRUIElement::NameScope() const {
+    for (const IXRUIElement* e = this; e; e = e->Parent())
+        if (e->nameScope_) return e->nameScope_;
+    return nullptr;
+}
+
+bool IXRUIElement::IsVisibleInTree() const {
+    for (const IXRUIElement* e = this; e; e = e->Parent())
+        if (e->visibility != XRVisibility_Visible) return false;
+    return true;
+}
+
+HRESULT IXRUIElement::GetParent(IXRDependencyObject** parent) const {
+    if (!parent) return E_POINTER;
+    *parent = parent_;
+    if (parent_) parent_->AddRef();
+    return S_OK;
+}
+
+HRESULT IXRUIElement::GetVisibility(XRVisibility* value) const { return Read(visibility, value); }
+HRESULT IXRUIElement::SetVisibility(XRVisibility value) {
+    if (value != XRVisibility_Visible && value != XRVisibility_Collapsed) return E_INVALIDARG;
+    if (value == XRVisibility_Collapsed && gCaptured && IsAncestorOrSelf(this, gCaptured)) gCaptured = nullptr;
+    return Store(visibility, value, true);
+}
+HRESULT IXRUIElement::GetOpacity(float* value) const { return Read(opacity, value); }
+HRESULT IXRUIElement::SetOpacity(float value) { return Store(opacity, std::clamp(value, 0.0f, 1.0f), false); }
+HRESULT IXRUIElement::GetIsHitTestVisible(bool* value) const { return Read(isHitTestVisible, value); }
+HRESULT IXRUIElement::SetIsHitTestVisible(bool value) { return Store(isHitTestVisible, value, false); }
+HRESULT IXRUIElement::GetRenderTransform(IXRTransform** value) const { return HandOut(renderTransform, value); }
+HRESULT IXRUIElement::SetRenderTransform(IXRTransform* value) {
+    renderTransform = value;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRUIElement::SetRenderTransformOrigin(const XRPoint* value) {
+    if (!value) return E_POINTER;
+    return Store(renderTransformOrigin, *value, false);
+}
+
+HRESULT IXRUIElement::CaptureMouse(bool* captured) {
+    bool ok = IsVisibleInTree() && (gCaptured == nullptr || gCaptured == this);
+    if (ok) gCaptured = this;
+    if (captured) *captured = ok;
+    return S_OK;
+}
+
+HRESULT IXRUIElement::ReleaseMouseCapture() {
+    if (gCaptured == this) gCaptured = nullptr;
+    return S_OK;
+}
+
+#define QES_EVENT_PAIR(Class, Name, field, Args)                                              \
+    HRESULT Class::Add##Name##EventHandler(XREvent<Args>::Handler handler, int* token) {      \
+        if (!handler) return E_INVALIDARG;                                                    \
+        int t = field.Add(std::move(handler));                                                \
+        if (token) *token = t;                                                                \
+        return S_OK;                                                                          \
+    }                                                                                         \
+    HRESULT Class::Remove##Name##EventHandler(int token) { return field.Remove(token) ? S_OK : E_INVALIDARG; }
+
+QES_EVENT_PAIR(IXRUIElement, MouseLeftButtonDown, mouseLeftButtonDown, XRMouseButtonEventArgs)
+QES_EVENT_PAIR(IXRUIElement, MouseLeftButtonUp, mouseLeftButtonUp, XRMouseButtonEventArgs)
+QES_EVENT_PAIR(IXRUIElement, MouseMove, mouseMove, XRMouseEventArgs)
+QES_EVENT_PAIR(IXRFrameworkElement, Loaded, loaded, XRRoutedEventArgs)
+QES_EVENT_PAIR(IXRFrameworkElement, SizeChanged, sizeChanged, XRSizeChangedEventArgs)
+QES_EVENT_PAIR(IXRControl, IsEnabledChanged, isEnabledChanged, XRBoolChangedEventArgs)
+QES_EVENT_PAIR(IXRButtonBase, Click, click, XRRoutedEventArgs)
+QES_EVENT_PAIR(IXRToggleButton, Checked, checkedEvent, XRRoutedEventArgs)
+QES_EVENT_PAIR(IXRToggleButton, Unchecked, uncheckedEvent, XRRoutedEventArgs)
+QES_EVENT_PAIR(IXRRangeBase, ValueChanged, valueChanged, XRValueChangedEventArgs)
+QES_EVENT_PAIR(IXRListBox, SelectionChanged, selectionChanged, XRSelectionChangedEventArgs)
+#undef QES_EVENT_PAIR
+
+IXRFrameworkElement::~IXRFrameworkElement() {
+    std::shared_ptr<XRNameScope> scope = registeredIn.lock();
+    if (!name_.empty() && scope) {
+        auto it = scope->names.find(name_);
+        if (it != scope->names.end() && it->second == this) scope->names.erase(it);
+    }
+}
+
+HRESULT IXRFrameworkElement::GetName(std::string* name) const { return Read(name_, name); }
+
+HRESULT IXRFrameworkElement::SetName(const char* name) {
+    if (!name) return E_INVALIDARG;
+    name_ = name;
+    return S_OK;
+}
+
+HRESULT IXRFrameworkElement::FindName(const char* name, IXRDependencyObject** found) const {
+    if (!found) return E_POINTER;
+    *found = nullptr;
+    if (!name) return E_INVALIDARG;
+    std::shared_ptr<XRNameScope> scope = NameScope();
+    if (!scope) return E_FAIL;
+    auto it = scope->names.find(name);
+    if (it == scope->names.end()) return E_FAIL;
+    *found = it->second;
+    (*found)->AddRef();
+    return S_OK;
+}
+
+HRESULT IXRFrameworkElement::GetWidth(float* value) const { return Read(width, value); }
+HRESULT IXRFrameworkElement::SetWidth(float value) { return Store(width, value, true); }
+HRESULT IXRFrameworkElement::GetHeight(float* value) const { return Read(height, value); }
+HRESULT IXRFrameworkElement::SetHeight(float value) { return Store(height, value, true); }
+HRESULT IXRFrameworkElement::GetActualWidth(float* value) const { return Read(bounds.width, value); }
+HRESULT IXRFrameworkElement::GetActualHeight(float* value) const { return Read(bounds.height, value); }
+HRESULT IXRFrameworkElement::GetMargin(XRThickness* value) const { return Read(margin, value); }
+HRESULT IXRFrameworkElement::SetMargin(const XRThickness* value) {
+    if (!value) return E_POINTER;
+    return Store(margin, *value, true);
+}
+HRESULT IXRFrameworkElement::GetHorizontalAlignment(XRHorizontalAlignment* value) const {
+    return Read(horizontalAlignment, value);
+}
+HRESULT IXRFrameworkElement::SetHorizontalAlignment(XRHorizontalAlignment value) {
+    return Store(horizontalAlignment, value, true);
+}
+HRESULT IXRFrameworkElement::GetVerticalAlignment(XRVerticalAlignment* value) const {
+    return Read(verticalAlignment, value);
+}
+HRESULT IXRFrameworkElement::SetVerticalAlignment(XRVerticalAlignment value) {
+    return Store(verticalAlignment, value, true);
+}
+HRESULT IXRFrameworkElement::GetTag(std::u16string* value) const { return Read(tag, value); }
+HRESULT IXRFrameworkElement::SetTag(const char16_t* value) {
+    tag = value ? value : u"";
+    return S_OK;
+}
+
+namespace {
+bool IsIntegerAttachedProperty(const char* name) {
+    static const char* const kNames[] = {"Grid.Row", "Grid.Column", "Grid.RowSpan", "Grid.ColumnSpan", "Canvas.ZIndex"};
+    for (const char* known : kNames)
+        if (!std::strcmp(name, known)) return true;
+    return false;
+}
+}  // namespace
+
+HRESULT IXRFrameworkElement::SetAttachedProperty(const char* name, int value) {
+    if (!name) return E_INVALIDARG;
+    if (!std::strcmp(name, "Grid.Row")) return Store(gridRow, std::max(0, value), true);
+    if (!std::strcmp(name, "Grid.Column")) return Store(gridColumn, std::max(0, value), true);
+    if (!std::strcmp(name, "Grid.RowSpan")) return Store(gridRowSpan, std::max(1, value), true);
+    if (!std::strcmp(name, "Grid.ColumnSpan")) return Store(gridColumnSpan, std::max(1, value), true);
+    if (!std::strcmp(name, "Canvas.ZIndex")) return Store(canvasZIndex, value, true);
+    return SetAttachedProperty(name, static_cast<float>(value));
+}
+
+HRESULT IXRFrameworkElement::SetAttachedProperty(const char* name, float value) {
+    if (!name) return E_INVALIDARG;
+    if (!std::strcmp(name, "Canvas.Left")) return Store(canvasLeft, value, true);
+    if (!std::strcmp(name, "Canvas.Top")) return Store(canvasTop, value, true);
+    if (IsIntegerAttachedProperty(name)) return SetAttachedProperty(name, static_cast<int>(value));
+    return E_INVALIDARG;
+}
+
+HRESULT IXRFrameworkElement::GetAttachedProperty(const char* name, int* value) const {
+    if (!name || !value) return E_POINTER;
+    if (!std::strcmp(name, "Grid.Row")) return Read(gridRow, value);
+    if (!std::strcmp(name, "Grid.Column")) return Read(gridColumn, value);
+    if (!std::strcmp(name, "Grid.RowSpan")) return Read(gridRowSpan, value);
+    if (!std::strcmp(name, "Grid.ColumnSpan")) return Read(gridColumnSpan, value);
+    if (!std::strcmp(name, "Canvas.ZIndex")) return Read(canvasZIndex, value);
+    float f = 0;
+    HRESULT hr = GetAttachedProperty(name, &f);
+    if (SUCCEEDED(hr)) *value = static_cast<int>(f);
+    return hr;
+}
+
+HRESULT IXRFrameworkElement::GetAttachedProperty(const char* name, float* value) const {
+    if (!name || !value) return E_POINTER;
+    if (!std::strcmp(name, "Canvas.Left")) return Read(canvasLeft, value);
+    if (!std::strcmp(name, "Canvas.Top")) return Read(canvasTop, value);
+    int i = 0;
+    if (IsIntegerAttachedProperty(name)) {
+        HRESULT hr = GetAttachedProperty(name, &i);
+        if (SUCCEEDED(hr)) *value = static_cast<float>(i);
+        return hr;
+    }
+    return E_INVALIDARG;
+}
+
+void IXRFrameworkElement::RaiseLoadedOnce() {
+    if (loadedRaised) return;
+    loadedRaised = true;
+    XRRoutedEventArgs args;
+    loaded.Raise(this, &args);
+}
+
+IXRPanel::IXRPanel() : children_(new IXRUIElementCollection(this)) {}
+IXRPanel::~IXRPanel() { children_->DetachOwner(); }
+
+HRESULT IXRPanel::GetChildren(IXRUIElementCollection** children) const { return HandOut(children_, children); }
+HRESULT IXRPanel::GetBackground(IXRBrush** value) const { return HandOut(background, value); }
+HRESULT IXRPanel::SetBackground(IXRBrush* value) {
+    background = value;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+
+HRESULT IXRPanel::AddContentObject(IXRDependencyObject* child) {
+    auto* element = dynamic_cast<IXRUIElement*>(child);
+    return element ? children_->Add(element) : E_INVALIDARG;
+}
+
+IXRGrid::IXRGrid()
+    : rowDefinitions(new IXRRowDefinitionCollection()), columnDefinitions(new IXRColumnDefinitionCollection()) {}
+
+HRESULT IXRGrid::GetRowDefinitions(IXRRowDefinitionCollection** value) const { return HandOut(rowDefinitions, value); }
+HRESULT IXRGrid::GetColumnDefinitions(IXRColumnDefinitionCollection** value) const {
+    return HandOut(columnDefinitions, value);
+}
+
+HRESULT IXRStackPanel::GetOrientation(XROrientation* value) const { return Read(orientation, value); }
+HRESULT IXRStackPanel::SetOrientation(XROrientation value) { return Store(orientation, value, true); }
+
+IXRBorder::~IXRBorder() {
+    if (child && child->Parent() == this) child->SetParent(nullptr);
+}
+
+HRESULT IXRBorder::GetChild(IXRUIElement** value) const { return HandOut(child, value); }
+
+HRESULT IXRBorder::SetChild(IXRUIElement* value) {
+    if (value && value->Parent() && value->Parent() != this) return E_INVALIDARG;
+    if (value && IsAncestorOrSelf(value, this)) return E_INVALIDARG;
+    if (child && child->Parent() == this) child->SetParent(nullptr);
+    child = value;
+    if (child) child->SetParent(this);
+    XamlInvalidateLayout();
+    return S_OK;
+}
+
+HRESULT IXRBorder::AddContentObject(IXRDependencyObject* object) {
+    auto* element = dynamic_cast<IXRUIElement*>(object);
+    if (!element) return E_INVALIDARG;
+    if (child) return E_INVALIDARG;  // a border holds one child
+    return SetChild(element);
+}
+
+HRESULT IXRBorder::SetBackground(IXRBrush* value) {
+    background = value;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRBorder::SetBorderBrush(IXRBrush* value) {
+    borderBrush = value;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRBorder::SetBorderThickness(const XRThickness* value) {
+    if (!value) return E_POINTER;
+    return Store(borderThickness, *value, true);
+}
+HRESULT IXRBorder::SetCornerRadius(const XRCornerRadius* value) {
+    if (!value) return E_POINTER;
+    return Store(cornerRadius, *value, false);
+}
+
+// ------------------------------------------------------------------- texts
+
+const XRTextStyle* TextStyleOf(const IXRUIElement* element) {
+    if (auto* text = dynamic_cast<const IXRTextBlock*>(element)) return &text->textStyle;
+    if (auto* control = dynamic_cast<const IXRControl*>(element)) return &control->textStyle;
+    return nullptr;
+}
+
+namespace {
+template <class Get>
+auto Inherited(const IXRUIElement* element, Get get) -> decltype(get(XRTextStyle{})) {
+    for (const IXRUIElement* e = element; e; e = e->Parent()) {
+        const XRTextStyle* style = TextStyleOf(e);
+        if (!style) continue;
+        auto v = get(*style);
+        if (v) return v;
+    }
+    return {};
+}
+}  // namespace
+
+float EffectiveFontSize(const IXRUIElement* element) {
+    auto v = Inherited(element, [](const XRTextStyle& s) { return s.fontSize; });
+    return v ? *v : 14.0f;
+}
+int EffectiveFontWeight(const IXRUIElement* element) {
+    auto v = Inherited(element, [](const XRTextStyle& s) { return s.fontWeight; });
+    return v ? *v : 400;
+}
+std::string EffectiveFontFamily(const IXRUIElement* element) {
+    auto v = Inherited(element, [](const XRTextStyle& s) { return s.fontFamily; });
+    return v ? *v : std::string("Tahoma");
+}
+bool EffectiveItalic(const IXRUIElement* element) {
+    auto v = Inherited(element, [](const XRTextStyle& s) { return s.italic; });
+    return v ? *v : false;
+}
+IXRBrush* EffectiveForeground(const IXRUIElement* element) {
+    for (const IXRUIElement* e = element; e; e = e->Parent()) {
+        const XRTextStyle* style = TextStyleOf(e);
+        if (style && style->foreground) return style->foreground.Get();
+    }
+    static IXRSolidColorBrush* black = [] {
+        auto* brush = new IXRSolidColorBrush();
+        brush->AddRef();  // kept for the life of the program
+        brush->color = 0xFF000000;
+        return brush;
+    }();
+    return black;
+}
+
+HRESULT IXRTextBlock::GetText(std::u16string* value) const { return Read(text, value); }
+HRESULT IXRTextBlock::SetText(const char16_t* value) {
+    std::u16string next = value ? value : u"";
+    if (next == text) return S_OK;
+    return Store(text, next, true);
+}
+HRESULT IXRTextBlock::GetForeground(IXRBrush** value) const { return HandOut(textStyle.foreground, value); }
+HRESULT IXRTextBlock::SetForeground(IXRBrush* value) {
+    textStyle.foreground = value;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRTextBlock::GetFontSize(float* value) const {
+    if (!value) return E_POINTER;
+    *value = EffectiveFontSize(this);
+    return S_OK;
+}
+HRESULT IXRTextBlock::SetFontSize(float value) {
+    if (!(value > 0)) return E_INVALIDARG;
+    textStyle.fontSize = value;
+    XamlInvalidateLayout();
+    return S_OK;
+}
+HRESULT IXRTextBlock::GetFontWeight(int* value) const {
+    if (!value) return E_POINTER;
+    *value = EffectiveFontWeight(this);
+    return S_OK;
+}
+HRESULT IXRTextBlock::SetFontWeight(int value) {
+    textStyle.fontWeight = value;
+    XamlInvalidateLayout();
+    return S_OK;
+}
+HRESULT IXRTextBlock::SetFontFamily(const char* value) {
+    if (!value) return E_INVALIDARG;
+    textStyle.fontFamily = std::string(value);
+    XamlInvalidateLayout();
+    return S_OK;
+}
+HRESULT IXRTextBlock::SetTextAlignment(XRTextAlignment value) { return Store(textAlignment, value, false); }
+HRESULT IXRTextBlock::SetTextWrapping(XRTextWrapping value) { return Store(textWrapping, value, true); }
+
+// ----------------------------------------------------------------- controls
+
+HRESULT IXRControl::GetIsEnabled(bool* value) const { return Read(isEnabled, value); }
+
+HRESULT IXRControl::SetIsEnabled(bool value) {
+    if (value == isEnabled) return S_OK;
+    isEnabled = value;
+    if (!value && gCaptured && IsAncestorOrSelf(this, gCaptured)) gCaptured = nullptr;
+    if (auto* button = dynamic_cast<IXRButtonBase*>(this)) button->isPressed = false;
+    XamlInvalidateVisual();
+    XRBoolChangedEventArgs args;
+    args.oldValue = !value;
+    args.newValue = value;
+    isEnabledChanged.Raise(this, &args);
+    return S_OK;
+}
+
+bool IXRControl::IsEnabledInTree() const {
+    for (const IXRUIElement* e = this; e; e = e->Parent()) {
+        auto* control = dynamic_cast<const IXRControl*>(e);
+        if (control && !control->isEnabled) return false;
+    }
+    return true;
+}
+
+HRESULT IXRControl::GetForeground(IXRBrush** value) const { return HandOut(textStyle.foreground, value); }
+HRESULT IXRControl::SetForeground(IXRBrush* value) {
+    textStyle.foreground = value;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRControl::GetBackground(IXRBrush** value) const { return HandOut(background, value); }
+HRESULT IXRControl::SetBackground(IXRBrush* value) {
+    background = value;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRControl::SetBorderBrush(IXRBrush* value) {
+    borderBrush = value;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRControl::SetBorderThickness(const XRThickness* value) {
+    if (!value) return E_POINTER;
+    return Store(borderThickness, *value, true);
+}
+HRESULT IXRControl::GetFontSize(float* value) const {
+    if (!value) return E_POINTER;
+    *value = EffectiveFontSize(this);
+    return S_OK;
+}
+HRESULT IXRControl::SetFontSize(float value) {
+    if (!(value > 0)) return E_INVALIDARG;
+    textStyle.fontSize = value;
+    XamlInvalidateLayout();
+    return S_OK;
+}
+HRESULT IXRControl::GetFontWeight(int* value) const {
+    if (!value) return E_POINTER;
+    *value = EffectiveFontWeight(this);
+    return S_OK;
+}
+HRESULT IXRControl::SetFontWeight(int value) {
+    textStyle.fontWeight = value;
+    XamlInvalidateLayout();
+    return S_OK;
+}
+HRESULT IXRControl::SetFontFamily(const char* value) {
+    if (!value) return E_INVALIDARG;
+    textStyle.fontFamily = std::string(value);
+    XamlInvalidateLayout();
+    return S_OK;
+}
+
+IXRContentControl::IXRContentControl() = default;
+
+IXRContentControl::~IXRContentControl() {
+    if (contentElement && contentElement->Parent() == this) contentElement->SetParent(nullptr);
+    if (contentText && contentText->Parent() == this) contentText->SetParent(nullptr);
+}
+
+IXRUIElement* IXRContentControl::ContentElement() const {
+    if (contentIsText) return contentText.Get();
+    return contentElement.Get();
+}
+
+HRESULT IXRContentControl::GetContent(XRValue* value) const {
+    if (!value) return E_POINTER;
+    *value = XRValue{};
+    if (contentIsText) {
+        value->type = XRValueType_String;
+        value->string = contentText->text;
+    } else if (contentElement) {
+        value->type = XRValueType_Object;
+        value->object = XRPtr<IXRDependencyObject>(contentElement.Get());
+    }
+    return S_OK;
+}
+
+HRESULT IXRContentControl::ClearContent() {
+    if (contentElement && contentElement->Parent() == this) contentElement->SetParent(nullptr);
+    contentElement = nullptr;
+    contentIsText = false;
+    XamlInvalidateLayout();
+    return S_OK;
+}
+
+HRESULT IXRContentControl::SetContent(const char16_t* text) {
+    ClearContent();
+    if (!contentText) {
+        contentText = XRMake<IXRTextBlock>();
+        contentText->SetParent(this);
+    }
+    contentText->text = text ? text : u"";
+    contentIsText = true;
+    XamlInvalidateLayout();
+    return S_OK;
+}
+
+HRESULT IXRContentControl::SetContent(IXRUIElement* element) {
+    if (!element) return ClearContent();
+    if (element == contentElement.Get()) return S_OK;
+    if (element->Parent() || IsAncestorOrSelf(element, this)) return E_INVALIDARG;
+    ClearContent();
+    contentElement = element;
+    element->SetParent(this);
+    XamlInvalidateLayout();
+    return S_OK;
+}
+
+HRESULT IXRContentControl::AddContentObject(IXRDependencyObject* child) {
+    auto* element = dynamic_cast<IXRUIElement*>(child);
+    if (!element) return E_INVALIDARG;
+    if (ContentElement()) return E_INVALIDARG;  // one content
+    return SetContent(element);
+}
+
+HRESULT IXRButtonBase::GetIsPressed(bool* value) const { return Read(isPressed, value); }
+
+void IXRButtonBase::OnClick() {
+    XRRoutedEventArgs args;
+    click.Raise(this, &args);
+}
+
+HRESULT IXRToggleButton::GetIsChecked(bool* value) const {
+    if (!value) return E_POINTER;
+    *value = isChecked.value_or(false);
+    return S_OK;
+}
+
+HRESULT IXRToggleButton::SetIsChecked(bool value) {
+    ApplyChecked(value);
+    return S_OK;
+}
+
+void IXRToggleButton::ApplyChecked(std::optional<bool> value) {
+    if (value == isChecked) return;
+    isChecked = value;
+    XamlInvalidateVisual();
+    XRRoutedEventArgs args;
+    if (value.value_or(false)) checkedEvent.Raise(this, &args);
+    else if (value.has_value()) uncheckedEvent.Raise(this, &args);
+}
+
+void IXRToggleButton::OnClick() {
+    // Three-state buttons go checked, undetermined, unchecked.
+    if (isThreeState) {
+        if (isChecked == true) ApplyChecked(std::nullopt);
+        else if (!isChecked.has_value()) ApplyChecked(false);
+        else ApplyChecked(true);
+    } else {
+        ApplyChecked(!isChecked.value_or(false));
+    }
+    IXRButtonBase::OnClick();
+}
+
+namespace {
+IXRUIElement* RootOf(IXRUIElement* element) {
+    while (element->Parent()) element = element->Parent();
+    return element;
+}
+
+void CollectRadioGroup(IXRUIElement* element, const std::string& group, std::vector<IXRRadioButton*>* out) {
+    if (auto* radio = dynamic_cast<IXRRadioButton*>(element))
+        if (radio->groupName == group) out->push_back(radio);
+    for (int i = 0; i < element->VisualChildCount(); ++i)
+        if (IXRUIElement* child = element->VisualChild(i)) CollectRadioGroup(child, group, out);
+}
+}  // namespace
+
+void IXRRadioButton::ApplyChecked(std::optional<bool> value) {
+    if (value == isChecked) return;
+    IXRToggleButton::ApplyChecked(value);
+    if (!value.value_or(false)) return;
+    std::vector<IXRRadioButton*> group;
+    if (!groupName.empty()) {
+        CollectRadioGroup(RootOf(this), groupName, &group);
+    } else if (IXRUIElement* parent = Parent()) {
+        for (int i = 0; i < parent->VisualChildCount(); ++i) {
+            auto* sibling = dynamic_cast<IXRRadioButton*>(parent->VisualChild(i));
+            if (sibling && sibling->groupName.empty()) group.push_back(sibling);
+        }
+    }
+    std::vector<XRPtr<IXRRadioButton>> keep(group.begin(), group.end());
+    for (IXRRadioButton* other : group)
+        if (other != this && other->isChecked.value_or(false)) other->IXRToggleButton::ApplyChecked(false);
+}
+
+void IXRRadioButton::OnClick() {
+    if (!isChecked.value_or(false)) ApplyChecked(true);
+    IXRButtonBase::OnClick();
+}
+
+HRESULT IXRTextBox::GetText(std::u16string* value) const { return Read(text, value); }
+
+HRESULT IXRTextBox::SetText(const char16_t* value) {
+    std::u16string next = value ? value : u"";
+    if (maxLength > 0 && static_cast<int>(next.size()) > maxLength) next.resize(maxLength);
+    text = next;
+    selectionStart = std::min(selectionStart, static_cast<int>(text.size()));
+    XamlInvalidateLayout();
+    return S_OK;
+}
+
+HRESULT IXRTextBox::GetSelectionStart(int* value) const { return Read(selectionStart, value); }
+
+HRESULT IXRTextBox::SetSelectionStart(int value) {
+    if (value < 0) return E_INVALIDARG;
+    return Store(selectionStart, std::min(value, static_cast<int>(text.size())), false);
+}
+
+HRESULT IXRTextBox::Focus(bool* focused) {
+    bool ok = IsVisibleInTree() && IsEnabledInTree();
+    if (ok) gFocused = this;
+    if (focused) *focused = ok;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+
+bool IXRTextBox::HasFocus() const { return gFocused == this; }
+
+HRESULT IXRRangeBase::GetValue(float* v) const { return Read(value, v); }
+HRESULT IXRRangeBase::SetValue(float v) {
+    if (std::isnan(v)) return E_INVALIDARG;
+    CoerceAndRaise(v);
+    return S_OK;
+}
+HRESULT IXRRangeBase::GetMinimum(float* v) const { return Read(minimum, v); }
+HRESULT IXRRangeBase::SetMinimum(float v) {
+    if (std::isnan(v)) return E_INVALIDARG;
+    minimum = v;
+    if (maximum < minimum) maximum = minimum;
+    CoerceAndRaise(value);
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRRangeBase::GetMaximum(float* v) const { return Read(maximum, v); }
+HRESULT IXRRangeBase::SetMaximum(float v) {
+    if (std::isnan(v)) return E_INVALIDARG;
+    maximum = std::max(v, minimum);
+    CoerceAndRaise(value);
+    XamlInvalidateVisual();
+    return S_OK;
+}
+
+void IXRRangeBase::CoerceAndRaise(float requested) {
+    float next = std::clamp(requested, minimum, maximum);
+    if (next == value) return;
+    XRValueChangedEventArgs args;
+    args.oldValue = value;
+    args.newValue = next;
+    value = next;
+    XamlInvalidateVisual();
+    valueChanged.Raise(this, &args);
+}
+
+IXRListBox::IXRListBox() : items_(new IXRUIElementCollection(this)) {}
+IXRListBox::~IXRListBox() { items_->DetachOwner(); }
+
+HRESULT IXRListBox::GetItems(IXRUIElementCollection** items) const { return HandOut(items_, items); }
+
+HRESULT IXRListBox::AddItem(const char16_t* text) {
+    auto item = XRMake<IXRListBoxItem>();
+    item->SetContent(text);
+    return items_->Add(item.Get());
+}
+
+HRESULT IXRListBox::AddItem(IXRUIElement* element) { return items_->Add(element); }
+
+HRESULT IXRListBox::AddContentObject(IXRDependencyObject* child) {
+    auto* element = dynamic_cast<IXRUIElement*>(child);
+    return element ? items_->Add(element) : E_INVALIDARG;
+}
+
+HRESULT IXRListBox::GetSelectedIndex(int* value) const { return Read(selectedIndex, value); }
+
+HRESULT IXRListBox::SetSelectedIndex(int index) {
+    if (index < -1 || index >= items_->Count()) return E_INVALIDARG;
+    if (index == selectedIndex) return S_OK;
+    XRSelectionChangedEventArgs args;
+    args.oldIndex = selectedIndex;
+    args.newIndex = index;
+    selectedIndex = index;
+    for (int i = 0; i < items_->Count(); ++i)
+        if (auto* item = dynamic_cast<IXRListBoxItem*>(items_->At(i))) item->isSelected = (i == index);
+    XamlInvalidateVisual();
+    selectionChanged.Raise(this, &args);
+    return S_OK;
+}
+
+HRESULT IXRListBox::GetVerticalOffset(float* value) const { return Read(verticalOffset, value); }
+HRESULT IXRListBox::ScrollToVerticalOffset(float value) {
+    return Store(verticalOffset, std::max(0.0f, value), true);
+}
+
+HRESULT IXRScrollViewer::GetVerticalOffset(float* value) const { return Read(verticalOffset, value); }
+HRESULT IXRScrollViewer::GetHorizontalOffset(float* value) const { return Read(horizontalOffset, value); }
+HRESULT IXRScrollViewer::ScrollToVerticalOffset(float value) {
+    float limit = std::max(0.0f, extent.height - bounds.height);
+    return Store(verticalOffset, std::clamp(value, 0.0f, limit), true);
+}
+HRESULT IXRScrollViewer::ScrollToHorizontalOffset(float value) {
+    float limit = std::max(0.0f, extent.width - bounds.width);
+    return Store(horizontalOffset, std::clamp(value, 0.0f, limit), true);
+}
+
+// ------------------------------------------------------------------ images
+
+HRESULT IXRBitmapImage::SetUriSource(const char* path) {
+    if (!path) return E_INVALIDARG;
+    uriSource = path;
+    decoded.reset();
+    decodeError.clear();
+    XamlInvalidateLayout();
+    return S_OK;
+}
+HRESULT IXRBitmapImage::GetUriSource(std::string* path) const { return Read(uriSource, path); }
+
+HRESULT IXRWriteableBitmap::Init(int w, int h) {
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return E_INVALIDARG;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    width = w;
+    height = h;
+    pixels.assign(static_cast<size_t>(w) * h, 0);
+    hasPixels = true;
+    XamlInvalidateLayout();
+    return S_OK;
+}
+HRESULT IXRWriteableBitmap::Lock() {
+    lock_.lock();
+    return S_OK;
+}
+HRESULT IXRWriteableBitmap::Unlock() {
+    lock_.unlock();
+    return S_OK;
+}
+HRESULT IXRWriteableBitmap::GetPixels(uint32_t** out) {
+    if (!out) return E_POINTER;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    *out = hasPixels ? pixels.data() : nullptr;
+    return hasPixels ? S_OK : E_FAIL;
+}
+HRESULT IXRWriteableBitmap::FreePixels() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    pixels.clear();
+    pixels.shrink_to_fit();
+    hasPixels = false;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRWriteableBitmap::Invalidate() {
+    XamlInvalidateVisual();
+    return S_OK;
+}
+
+HRESULT IXRImage::GetSource(IXRImageSource** value) const { return HandOut(source, value); }
+HRESULT IXRImage::SetSource(IXRImageSource* value) {
+    source = value;
+    XamlInvalidateLayout();
+    return S_OK;
+}
+HRESULT IXRImage::SetStretch(XRStretch value) { return Store(stretch, value, true); }
+
+// ------------------------------------------------------------------ shapes
+
+IXRShape::IXRShape() = default;
+HRESULT IXRShape::GetFill(IXRBrush** value) const { return HandOut(fill, value); }
+HRESULT IXRShape::SetFill(IXRBrush* value) {
+    fill = value;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRShape::GetStroke(IXRBrush** value) const { return HandOut(stroke, value); }
+HRESULT IXRShape::SetStroke(IXRBrush* value) {
+    stroke = value;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRShape::GetStrokeThickness(float* value) const { return Read(strokeThickness, value); }
+HRESULT IXRShape::SetStrokeThickness(float value) {
+    if (!(value >= 0)) return E_INVALIDARG;
+    return Store(strokeThickness, value, true);
+}
+HRESULT IXRShape::GetStrokeDashArray(IXRDoubleCollection** value) const { return HandOut(strokeDashArray, value); }
+HRESULT IXRShape::SetStrokeDashArray(IXRDoubleCollection* value) {
+    strokeDashArray = value;
+    XamlInvalidateVisual();
+    return S_OK;
+}
+HRESULT IXRRectangle::SetRadiusX(float value) { return Store(radiusX, value, false); }
+HRESULT IXRRectangle::SetRadiusY(float value) { return Store(radiusY, value, false); }
+
+IXRPolyline::IXRPolyline() : points(new IXRPointCollection()) {}
+HRESULT IXRPolyline::GetPoints(IXRPointCollection** value) const { return HandOut(points, value); }
+HRESULT IXRPolyline::SetPoints(IXRPointCollection* value) {
+    points = value ? XRPtr<IXRPointCollection>(value) : XRMake<IXRPointCollection>();
+    XamlInvalidateLayout();
+    return S_OK;
+}
+
+HRESULT IXRPath::SetData(const char* value) {
+    if (!value) return E_INVALIDARG;
+    data = value;
+    geometry.reset();
+    XamlInvalidateLayout();
+    return S_OK;
+}
+
+// ------------------------------------------------------- styles, resources
+
+HRESULT IXRStyle::ApplyTo(IXRDependencyObject* target, XamlLoadContext* context) const {
+    if (!target) return E_INVALIDARG;
+    if (basedOn) {
+        HRESULT hr = basedOn->ApplyTo(target, context);
+        if (FAILED(hr)) return hr;
+    }
+    for (const XRSetter& setter : setters) {
+        HRESULT hr = setter.object ? target->SetPropertyObject(setter.property, setter.object.Get())
+                                   : target->SetPropertyText(setter.property, setter.text, context);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT IXRResourceDictionary::Add(const std::string& key, IXRDependencyObject* value) {
+    if (key.empty() || !value) return E_INVALIDARG;
+    if (entries.count(key)) return E_INVALIDARG;  // keys are unique in a dictionary
+    entries[key] = value;
+    return S_OK;
+}
+
+IXRDependencyObject* IXRResourceDictionary::Find(const std::string& key) const {
+    auto it = entries.find(key);
+    return it == entries.end() ? nullptr : it->second.Get();
+}
+
+// -------------------------------------------------------------- the tree
+
+namespace {
+void Describe(IXRUIElement* element, int depth, std::string* out) {
+    std::string name;
+    if (auto* fe = dynamic_cast<IXRFrameworkElement*>(element)) name = fe->Name();
+    std::u16string text;
+    if (auto* block = dynamic_cast<IXRTextBlock*>(element)) text = block->text;
+    else if (auto* box = dynamic_cast<IXRTextBox*>(element)) text = box->text;
+    out->append(std::to_string(depth));
+    out->append(" ");
+    out->append(element->TypeName());
+    out->append(" ");
+    out->append(name.empty() ? "-" : name);
+    out->append(element->visibility == XRVisibility_Visible ? " visible" : " collapsed");
+    if (auto* toggle = dynamic_cast<IXRToggleButton*>(element))
+        out->append(toggle->isChecked.has_value() ? (*toggle->isChecked ? " checked" : " unchecked") : " undetermined");
+    if (auto* control = dynamic_cast<IXRControl*>(element); control && !control->isEnabled) out->append(" disabled");
+    if (!text.empty()) {
+        std::string utf8 = Utf16ToUtf8(text);
+        for (char& c : utf8)
+            if (c == '\n' || c == '\r') c = ' ';
+        out->append(" \"");
+        out->append(utf8);
+        out->append("\"");
+    }
+    out->append("\n");
+    for (int i = 0; i < element->VisualChildCount(); ++i)
+        if (IXRUIElement* child = element->VisualChild(i)) Describe(child, depth + 1, out);
+}
+}  // namespace
+
+std::string DescribeElementTree(IXRUIElement* root) {
+    std::string out;
+    if (root) Describe(root, 0, &out);
+    return out;
+}
