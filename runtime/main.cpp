@@ -18,6 +18,7 @@
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/registry/registry.h"
+#include "platform/screen/screen.h"
 #include "runtime/instrument_status.h"
 #include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
@@ -27,13 +28,13 @@ namespace {
 
 struct Options {
     std::string root = "instrument";
-    std::string screen = "none";
+    ScreenMode screen = ScreenMode::None;
     int model = 580;
     int portOffset = 0;
 };
 
 void PrintUsage() {
-    fprintf(stderr, "usage: qes580 [--root DIR] [--screen none|window|vnc] [--model 580|560] [--port-offset N]\n");
+    fprintf(stderr, "usage: qes580 [--root DIR] [--screen none|window] [--model 580|560] [--port-offset N]\n");
 }
 
 bool ParseInteger(const char* text, int* value) {
@@ -56,7 +57,11 @@ bool ParseOptions(int argc, char** argv, Options* options) {
         if (name == "--root") {
             options->root = value;
         } else if (name == "--screen") {
-            options->screen = value;
+            std::string error;
+            if (!ParseScreenMode(value, &options->screen, &error)) {
+                fprintf(stderr, "qes580: --screen: %s\n", error.c_str());
+                return false;
+            }
         } else if (name == "--model") {
             if (!ParseInteger(value, &options->model) || (options->model != 580 && options->model != 560)) {
                 fprintf(stderr, "qes580: --model must be 580 or 560\n");
@@ -72,10 +77,6 @@ bool ParseOptions(int argc, char** argv, Options* options) {
             fprintf(stderr, "qes580: unknown option %s\n", name.c_str());
             return false;
         }
-    }
-    if (options->screen != "none") {
-        fprintf(stderr, "qes580: --screen %s is not available yet; use --screen none\n", options->screen.c_str());
-        return false;
     }
     return true;
 }
@@ -116,6 +117,7 @@ bool BringUpBoard(const Options& options) {
     BoardSetInputLevel(kPinModelInput, options.model == 560 ? 1 : 0);
     FpgaPowerOn();
     RegisterInstrumentStatus();
+    ScreenRegisterBoardCommands();
     if (!BoardStartControlSocket(options.root + "/board.sock")) {
         fprintf(stderr, "qes580: cannot open the board socket in %s\n", options.root.c_str());
         return false;
@@ -151,6 +153,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!LayOutRoot(options.root)) return 1;
+    ScreenSetRequestedMode(options.screen);
     WatchShutdownSignals();
     FsSetRoot(options.root);
     OsSetPortOffset(options.portOffset);

@@ -1,6 +1,8 @@
 // ROOT/board.sock: a Unix stream socket through which a person or a test
 // works the simulated hardware. One command a line, one answer a line:
-// "ok" with what was asked, or "error" and why.
+// "ok" with what was asked, or "error" and why. An answer that is a list
+// (the element tree) is "ok N" followed by exactly N more lines: its handler
+// writes the count, then each line after a line feed.
 //
 // Built-in commands: `pin N 0|1`, `key power`, `battery MV`, `status`.
 // The rest of the program adds its own commands and status fields.

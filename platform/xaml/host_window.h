@@ -20,3 +20,11 @@ int HostRunMessageLoop(HostWindow* window);
 int HostDispatchPending(HostWindow* window);
 // Ends the loop after the message being dispatched.
 void HostQuitLoop(HostWindow* window, int code);
+
+// Runs fn(context) on the thread that runs the window's loop
+// (HostRunMessageLoop or HostDispatchPending) and waits for it; on that
+// thread already, runs it at once. False when the window is null or its loop
+// has been quit, or when the loop did not take the call within timeoutMs:
+// fn is then never run, so context may live on the caller's stack. A call
+// that the loop has begun is always waited for to its end.
+bool HostInvoke(HostWindow* window, void (*fn)(void* context), void* context, uint32_t timeoutMs);

@@ -21,7 +21,9 @@ TEST(XamlValues, Colours) {
     for (const ColourCase& c : cases) {
         XRColor v = 0;
         EXPECT_EQ(ParseXamlColor(c.text, &v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.argb) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.argb) << c.text;
+        }
     }
 }
 

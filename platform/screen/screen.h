@@ -1,0 +1,86 @@
+// Where the painted screen goes: one 1024 x 600 surface that the user
+// interface paints into, shown in a desktop window or nowhere, captured as
+// PNG, and the board socket's `screen`, `tree` and `touch` commands.
+//
+// The surface is painted, opened, pumped, closed and captured on the
+// user-interface thread only; the board commands get there through the
+// host window (HostInvoke).
+#pragma once
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+
+struct HostWindow;
+
+constexpr int kScreenWidth = 1024, kScreenHeight = 600;
+
+enum class ScreenMode { None, Window };
+
+// "none" or "window". False (with the reason in *error, when given) for
+// anything else; "vnc" is named but not served yet.
+bool ParseScreenMode(const char* text, ScreenMode* mode, std::string* error = nullptr);
+
+// The mode asked for on the command line, kept until the user interface
+// opens the screen (None until set).
+void ScreenSetRequestedMode(ScreenMode mode);
+ScreenMode ScreenRequestedMode();
+
+// The one surface: kScreenWidth x kScreenHeight words, rows top to bottom
+// without padding, premultiplied ARGB with alpha in the top byte (cairo's
+// CAIRO_FORMAT_ARGB32). Starts black and opaque. The cairo surface is made
+// over the same words and lives as long as the process.
+uint32_t* ScreenPixels();
+cairo_surface_t* ScreenCairoSurface();
+
+// Something was painted: the window is refreshed at the next pump.
+void ScreenMarkDirty();
+
+// Window mode opens an SDL window "QES580" of the screen's size (SDL's video
+// driver may be "offscreen" or "dummy" where there is no display). False,
+// with SDL's reason, when no window can be had, or when the screen is open
+// as a window already.
+bool ScreenOpen(ScreenMode mode, std::string* error);
+void ScreenClose();
+ScreenMode ScreenCurrentMode();
+
+// Called often by the processing loop. Passes the window's left-button
+// presses, drags and releases to the client's touch (clamped to the screen),
+// and shows the surface when it is dirty. False when the window was asked to
+// close since the last pump. Does nothing in None mode.
+bool ScreenPump();
+
+// The surface as a 1024 x 600 PNG at the host path `path`.
+bool ScreenWritePng(const char* path, std::string* error);
+
+// The user interface behind the screen. paint brings the surface up to
+// date; tree gives the live element tree, one element a line. All three are
+// called on the user-interface thread only.
+enum class TouchKind { Down, Move, Up };
+struct ScreenClient {
+    void (*touch)(TouchKind kind, int x, int y);
+    void (*paint)();
+    std::string (*tree)();
+};
+
+// uiWindow is the host window whose loop runs the user-interface thread:
+// board commands are carried out there. The client's three functions are
+// copied; a null client, one lacking a function, or a null window leaves
+// the screen without a user interface. The window must outlive the board
+// commands that may be using it: clear the client and stop the board socket
+// before destroying it.
+void ScreenSetClient(const ScreenClient* client, HostWindow* uiWindow);
+
+// Adds the board commands (once, however often called):
+//   screen FILE          paints, then writes the surface as PNG at the host
+//                        path FILE; "ok FILE"
+//   tree                 the element tree: "ok N" followed by N lines, one
+//                        element each (the one board answer of more than a
+//                        line; a client reads the count, then the lines)
+//   touch down X Y       X 0..1023, Y 0..599; "ok touch down X Y"
+//   touch move X Y
+//   touch up             at the last touched point; "ok touch up X Y"
+// They run on the user-interface thread and answer "error user interface
+// busy" when it does not take them within 5 s, and "error no user
+// interface" while no client is set.
+void ScreenRegisterBoardCommands();
