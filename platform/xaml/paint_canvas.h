@@ -1,0 +1,124 @@
+// The painting primitives of the XAML runtime: a small canvas over cairo
+// that the element painter calls for every element kind. Coordinates are
+// device pixels of the 1024 x 600 screen surface (before Translate/Rotate).
+#pragma once
+#include <cairo.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/xaml/xaml_types.h"
+
+struct PathGeometry;
+
+struct PaintGradientStop {
+    float offset = 0;  // 0..1 along the gradient axis
+    uint32_t argb = 0;
+};
+
+// What a XAML brush paints with. The gradient's axis is relative to the
+// painted box, as XAML's default mapping (0,0 top-left, 1,1 bottom-right).
+struct PaintBrush {
+    enum Kind { None, Solid, Linear };
+    Kind kind = None;
+    uint32_t argb = 0;
+    std::vector<PaintGradientStop> stops;
+    XRPoint start{0, 0};
+    XRPoint end{1, 1};
+    float opacity = 1;  // the brush's own Opacity, 0..1
+
+    static PaintBrush SolidColour(uint32_t argb) {
+        PaintBrush brush;
+        brush.kind = Solid;
+        brush.argb = argb;
+        return brush;
+    }
+};
+
+// XAML's FillRule: EvenOdd is the default of Polygon and of path data.
+enum class PaintFillRule { EvenOdd, Nonzero };
+
+// Where content of a natural size lands in box under XAML's Stretch; the
+// result is centred in box, and for None and UniformToFill it may overhang
+// box (the caller clips to box).
+XRRect StretchDestination(float naturalWidth, float naturalHeight, const XRRect& box, XRStretch stretch);
+
+class PaintCanvas {
+public:
+    // Paints into the caller's ARGB32 surface (the screen surface), holding a reference to it.
+    explicit PaintCanvas(cairo_surface_t* surface);
+    // Paints into a new transparent image surface of its own (tests, off-screen).
+    PaintCanvas(int width, int height);
+    ~PaintCanvas();
+    PaintCanvas(const PaintCanvas&) = delete;
+    PaintCanvas& operator=(const PaintCanvas&) = delete;
+
+    cairo_surface_t* Surface() const { return surface_; }
+    cairo_t* Context() const { return cr_; }
+    int Width() const;
+    int Height() const;
+    // Pixel of the surface as ARGB (premultiplied, as cairo stores it); 0 outside.
+    uint32_t PixelAt(int x, int y) const;
+    // Makes the painted pixels visible to direct readers of the surface's data.
+    void Flush();
+    // False once cairo has refused something: nothing further would be painted.
+    bool Healthy() const;
+
+    // State: Save/Restore and PushOpacity/PopOpacity nest with each other;
+    // a Restore or PopOpacity that does not match the last push returns false
+    // and does nothing.
+    void Save();
+    bool Restore();
+    void Translate(float dx, float dy);
+    void Rotate(float angleDegrees, float centerX, float centerY);
+    // Intersects the clip with rect.
+    void ClipRect(const XRRect& rect);
+    // Everything painted until PopOpacity is composed first and then faded as a whole.
+    void PushOpacity(double opacity);
+    bool PopOpacity();
+    // Replaces every pixel inside the current clip by argb.
+    void Clear(uint32_t argb);
+
+    // Rectangle and Ellipse: the stroke lies inside rect (inset by half the thickness).
+    // dash: XAML's StrokeDashArray, dash and gap lengths in multiples of the thickness.
+    void FillRect(const XRRect& rect, const PaintBrush& brush, float radiusX = 0, float radiusY = 0);
+    void StrokeRect(const XRRect& rect, const PaintBrush& brush, float thickness, float radiusX = 0,
+                    float radiusY = 0, const std::vector<double>& dash = {});
+    void FillEllipse(const XRRect& rect, const PaintBrush& brush);
+    void StrokeEllipse(const XRRect& rect, const PaintBrush& brush, float thickness,
+                       const std::vector<double>& dash = {});
+    // Border: its background inside the outer rounded edge, its frame of per-side
+    // thickness inside rect, the inner corners rounded by what the thickness leaves.
+    void FillBorder(const XRRect& rect, const PaintBrush& brush, const XRCornerRadius& corners);
+    void StrokeBorder(const XRRect& rect, const PaintBrush& brush, const XRThickness& thickness,
+                      const XRCornerRadius& corners);
+    // Line, Polyline, Polygon and Path: the stroke is centred on the geometry.
+    void StrokeLine(XRPoint p1, XRPoint p2, const PaintBrush& brush, float thickness,
+                    const std::vector<double>& dash = {}, XRPenLineCap cap = XRPenLineCap_Flat);
+    // closed: Polygon's outline, back to the first point.
+    void StrokePolyline(const std::vector<XRPoint>& points, const PaintBrush& brush, float thickness,
+                        const std::vector<double>& dash = {}, XRPenLineJoin join = XRPenLineJoin_Miter,
+                        bool closed = false);
+    void FillPolygon(const std::vector<XRPoint>& points, const PaintBrush& brush,
+                     PaintFillRule rule = PaintFillRule::EvenOdd);
+    void FillPath(const PathGeometry& geometry, const PaintBrush& brush);
+    void StrokePath(const PathGeometry& geometry, const PaintBrush& brush, float thickness,
+                    const std::vector<double>& dash = {}, XRPenLineCap cap = XRPenLineCap_Flat,
+                    XRPenLineJoin join = XRPenLineJoin_Miter);
+
+    // Sets brush as cairo's source, its gradient mapped onto box; false when
+    // the brush paints nothing (None, fully transparent, no stops).
+    bool ApplyBrush(const PaintBrush& brush, const XRRect& box);
+
+private:
+    enum class Pushed { State, Group, PlainGroup };
+    void Init(cairo_surface_t* surface);
+    bool ApplyStroke(float thickness, const std::vector<double>& dash);
+    void FillCurrentPath(const PaintBrush& brush, const XRRect& box);
+    void StrokeCurrentPath(const PaintBrush& brush, const XRRect& box);
+
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    std::vector<Pushed> pushed_;
+    std::vector<double> groupOpacity_;
+};

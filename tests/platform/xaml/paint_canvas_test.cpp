@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <cstdlib>
+#include <string>
+
+#include "platform/xaml/paint_canvas.h"
+#include "platform/xaml/paint_text.h"
+#include "platform/xaml/path_geometry.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+
+PaintBrush Solid(uint32_t argb) { return PaintBrush::SolidColour(argb); }
+
+PaintBrush Gradient(XRPoint start, XRPoint end, uint32_t from, uint32_t to) {
+    PaintBrush brush;
+    brush.kind = PaintBrush::Linear;
+    brush.start = start;
+    brush.end = end;
+    brush.stops = {{0, from}, {1, to}};
+    return brush;
+}
+
+int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+// A canvas cleared to opaque black, as the screen is before a page paints.
+struct BlackCanvas : PaintCanvas {
+    BlackCanvas(int w = 60, int h = 40) : PaintCanvas(w, h) { Clear(kBlack); }
+};
+
+// Compares the canvas with tests/platform/xaml/reference/NAME.png: each
+// channel within 8, at most 4 pixels beyond. QES_UPDATE_REFERENCE=1 writes
+// the reference from this run instead (then look at it before keeping it).
+void ExpectMatchesReference(PaintCanvas& canvas, const std::string& name) {
+    canvas.Flush();
+    const std::string path = std::string(QES_PAINT_REFERENCE_DIR) + "/" + name + ".png";
+    const char* update = std::getenv("QES_UPDATE_REFERENCE");
+    if (update != nullptr && std::string(update) == "1") {
+        ASSERT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+        std::printf("reference written: %s\n", path.c_str());
+    }
+    cairo_surface_t* reference = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(reference), CAIRO_STATUS_SUCCESS)
+        << path << " missing: run once with QES_UPDATE_REFERENCE=1";
+    ASSERT_EQ(cairo_image_surface_get_width(reference), canvas.Width());
+    ASSERT_EQ(cairo_image_surface_get_height(reference), canvas.Height());
+    const unsigned char* data = cairo_image_surface_get_data(reference);
+    const int stride = cairo_image_surface_get_stride(reference);
+    int beyond = 0;
+    for (int y = 0; y < canvas.Height(); ++y) {
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const uint32_t want = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+            const uint32_t got = canvas.PixelAt(x, y);
+            for (int shift : {0, 8, 16, 24}) {
+                if (std::abs(Channel(want, shift) - Channel(got, shift)) > 8) {
+                    ++beyond;
+                    break;
+                }
+            }
+        }
+    }
+    cairo_surface_destroy(reference);
+    if (beyond > 4) {
+        const std::string actual = testing::TempDir() + name + "-actual.png";
+        cairo_surface_write_to_png(canvas.Surface(), actual.c_str());
+        ADD_FAILURE() << beyond << " pixels differ from " << path << "; this run painted " << actual;
+    }
+}
+
+TEST(PaintCanvas, FilledRectCoversExactlyItsPixels) {
+    BlackCanvas canvas;
+    canvas.FillRect({10, 10, 20, 10}, Solid(kRed));
+    EXPECT_EQ(canvas.PixelAt(10, 10), kRed);
+    EXPECT_EQ(canvas.PixelAt(29, 19), kRed);
+    EXPECT_EQ(canvas.PixelAt(20, 15), kRed);
+    EXPECT_EQ(canvas.PixelAt(9, 10), kBlack);
+    EXPECT_EQ(canvas.PixelAt(30, 10), kBlack);
+    EXPECT_EQ(canvas.PixelAt(10, 9), kBlack);
+    EXPECT_EQ(canvas.PixelAt(10, 20), kBlack);
+}
+
+TEST(PaintCanvas, RectStrokeLiesInsideTheRect) {
+    struct Case {
+        float thickness;
+        int inner;  // first interior column left of the stroke
+    };
+    for (const Case c : {Case{1, 11}, Case{3, 13}}) {
+        BlackCanvas canvas;
+        canvas.StrokeRect({10, 10, 30, 20}, Solid(kWhite), c.thickness);
+        SCOPED_TRACE(c.thickness);
+        for (int x = 10; x < c.inner; ++x) EXPECT_EQ(canvas.PixelAt(x, 20), kWhite) << x;
+        EXPECT_EQ(canvas.PixelAt(c.inner, 20), kBlack);
+        EXPECT_EQ(canvas.PixelAt(39, 20), kWhite);
+        EXPECT_EQ(canvas.PixelAt(20, 10), kWhite);
+        EXPECT_EQ(canvas.PixelAt(20, 29), kWhite);
+        EXPECT_EQ(canvas.PixelAt(10, 10), kWhite) << "square corner";
+        for (XRPoint outside : {XRPoint{9, 20}, XRPoint{40, 20}, XRPoint{20, 9}, XRPoint{20, 30}})
+            EXPECT_EQ(canvas.PixelAt(outside.x, outside.y), kBlack) << outside.x << "," << outside.y;
+    }
+}
+
+TEST(PaintCanvas, BorderThicknessPerSide) {
+    BlackCanvas canvas;
+    canvas.StrokeBorder({10, 10, 30, 20}, Solid(kWhite), {1, 2, 3, 4}, {});
+    // Column 20 from the top, row 20 from the left: border, then background.
+    const int topRows[] = {10, 11}, leftColumns[] = {10}, rightColumns[] = {37, 38, 39}, bottomRows[] = {26, 27, 28, 29};
+    for (int y : topRows) EXPECT_EQ(canvas.PixelAt(20, y), kWhite) << y;
+    for (int y : bottomRows) EXPECT_EQ(canvas.PixelAt(20, y), kWhite) << y;
+    for (int x : leftColumns) EXPECT_EQ(canvas.PixelAt(x, 20), kWhite) << x;
+    for (int x : rightColumns) EXPECT_EQ(canvas.PixelAt(x, 20), kWhite) << x;
+    EXPECT_EQ(canvas.PixelAt(20, 12), kBlack);
+    EXPECT_EQ(canvas.PixelAt(20, 25), kBlack);
+    EXPECT_EQ(canvas.PixelAt(11, 20), kBlack);
+    EXPECT_EQ(canvas.PixelAt(36, 20), kBlack);
+    EXPECT_EQ(canvas.PixelAt(40, 20), kBlack);
+}
+
+TEST(PaintCanvas, RoundedCornersLeaveTheCornerPixel) {
+    BlackCanvas canvas;
+    canvas.FillRect({10, 10, 30, 20}, Solid(kWhite), 6, 6);
+    EXPECT_EQ(canvas.PixelAt(10, 10), kBlack);
+    EXPECT_EQ(canvas.PixelAt(16, 10), kWhite);
+    EXPECT_EQ(canvas.PixelAt(10, 16), kWhite);
+    canvas.FillBorder({10, 10, 30, 20}, Solid(kRed), {0, 6, 0, 0});
+    EXPECT_EQ(canvas.PixelAt(10, 10), kRed) << "square top-left";
+    EXPECT_EQ(canvas.PixelAt(39, 10), kBlack) << "round top-right";
+}
+
+TEST(PaintCanvas, EllipseFillAndInsetStroke) {
+    BlackCanvas canvas;
+    canvas.FillEllipse({10, 10, 20, 20}, Solid(kWhite));
+    EXPECT_EQ(canvas.PixelAt(20, 20), kWhite);
+    EXPECT_EQ(canvas.PixelAt(11, 11), kBlack);
+    canvas.StrokeEllipse({10, 10, 20, 20}, Solid(kRed), 2);
+    EXPECT_EQ(canvas.PixelAt(20, 11), kRed) << "top of the ring";
+    EXPECT_EQ(canvas.PixelAt(20, 9), kBlack) << "nothing outside the bounds";
+    EXPECT_EQ(canvas.PixelAt(20, 20), kWhite);
+}
+
+TEST(PaintCanvas, OpacityGroupFadesOverlapsAsAWhole) {
+    BlackCanvas canvas;
+    canvas.PushOpacity(0.5);
+    canvas.FillRect({0, 0, 20, 10}, Solid(kWhite));
+    canvas.FillRect({10, 0, 20, 10}, Solid(kWhite));
+    EXPECT_TRUE(canvas.PopOpacity());
+    for (int x : {5, 15, 25}) {
+        const uint32_t p = canvas.PixelAt(x, 5);
+        EXPECT_NEAR(Channel(p, 16), 0x80, 1) << x;
+        EXPECT_EQ(Channel(p, 16), Channel(p, 0));
+    }
+    EXPECT_EQ(canvas.PixelAt(35, 5), kBlack);
+}
+
+TEST(PaintCanvas, BrushOpacityAndTransparentColour) {
+    BlackCanvas canvas;
+    PaintBrush half = Solid(kWhite);
+    half.opacity = 0.5f;
+    canvas.FillRect({0, 0, 10, 10}, half);
+    canvas.FillRect({10, 0, 10, 10}, Solid(0x80FFFFFFu));
+    EXPECT_NEAR(Channel(canvas.PixelAt(5, 5), 8), 0x80, 1);
+    EXPECT_NEAR(Channel(canvas.PixelAt(15, 5), 8), 0x80, 1);
+}
+
+TEST(PaintCanvas, GradientFollowsThePaintedBox) {
+    BlackCanvas canvas(200, 20);
+    const PaintBrush brush = Gradient({0, 0.5f}, {1, 0.5f}, kBlack, kWhite);
+    canvas.FillRect({0, 0, 100, 10}, brush);
+    canvas.FillRect({100, 0, 100, 10}, brush);
+    for (int offset : {0, 100}) {
+        EXPECT_LT(Channel(canvas.PixelAt(offset, 5), 16), 8);
+        EXPECT_GT(Channel(canvas.PixelAt(offset + 99, 5), 16), 247);
+        EXPECT_NEAR(Channel(canvas.PixelAt(offset + 50, 5), 16), 0x80, 3);
+    }
+    int previous = -1;
+    for (int x = 0; x < 100; x += 10) {
+        const int level = Channel(canvas.PixelAt(x, 5), 16);
+        EXPECT_GT(level, previous);
+        previous = level;
+    }
+}
+
+TEST(PaintCanvas, ClipAndSaveRestore) {
+    BlackCanvas canvas;
+    canvas.Save();
+    canvas.ClipRect({0, 0, 10, 10});
+    canvas.FillRect({0, 0, 60, 40}, Solid(kRed));
+    EXPECT_TRUE(canvas.Restore());
+    EXPECT_EQ(canvas.PixelAt(9, 9), kRed);
+    EXPECT_EQ(canvas.PixelAt(10, 9), kBlack);
+    EXPECT_EQ(canvas.PixelAt(9, 10), kBlack);
+    canvas.FillRect({20, 20, 5, 5}, Solid(kBlue));
+    EXPECT_EQ(canvas.PixelAt(22, 22), kBlue) << "clip gone after Restore";
+}
+
+TEST(PaintCanvas, TranslateAndRotateAboutACentre) {
+    BlackCanvas canvas;
+    canvas.Save();
+    canvas.Translate(5, 0);
+    canvas.FillRect({0, 0, 2, 2}, Solid(kRed));
+    canvas.Rotate(90, 15, 15);  // (x, y) -> (30 - y, x) before the translation
+    canvas.FillRect({10, 0, 10, 2}, Solid(kWhite));
+    EXPECT_TRUE(canvas.Restore());
+    EXPECT_EQ(canvas.PixelAt(5, 0), kRed);
+    EXPECT_EQ(canvas.PixelAt(4, 0), kBlack);
+    EXPECT_EQ(canvas.PixelAt(34, 15), kWhite);
+    EXPECT_EQ(canvas.PixelAt(20, 1), kBlack);
+}
+
+TEST(PaintCanvas, DashedLineInMultiplesOfTheThickness) {
+    BlackCanvas canvas;
+    canvas.StrokeLine({0, 5.5f}, {40, 5.5f}, Solid(kWhite), 1, {2, 2});
+    const char* expected = "11001100110011001100";
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(canvas.PixelAt(x, 5), expected[x] == '1' ? kWhite : kBlack) << x;
+    canvas.StrokeLine({0, 20}, {40, 20}, Solid(kWhite), 2, {1, 1});
+    const char* thick = "11001100";
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(canvas.PixelAt(x, 19), thick[x] == '1' ? kWhite : kBlack) << x;
+}
+
+TEST(PaintCanvas, FillRuleOfPolygonsAndPaths) {
+    // Two squares drawn the same way round, one inside the other; and a
+    // pentagram, whose centre is wound twice.
+    PathGeometry nested;
+    std::string error;
+    ASSERT_TRUE(ParsePathData("M0,0 H40 V40 H0 Z M10,10 H30 V30 H10 Z", &nested, &error)) << error;
+    std::vector<XRPoint> star;
+    for (int k = 0; k < 5; ++k) {
+        const double a = (-90 + 144 * k) * std::numbers::pi / 180;
+        star.push_back({static_cast<float>(75 + 24 * std::cos(a)), static_cast<float>(25 + 24 * std::sin(a))});
+    }
+    struct Case {
+        PaintFillRule rule;
+        uint32_t centre;
+        uint32_t starCentre;
+    };
+    for (const Case c : {Case{PaintFillRule::EvenOdd, kBlack, kBlack}, Case{PaintFillRule::Nonzero, kWhite, kRed}}) {
+        BlackCanvas canvas(100, 50);
+        nested.fillRule = c.rule;
+        canvas.FillPath(nested, Solid(kWhite));
+        EXPECT_EQ(canvas.PixelAt(20, 20), c.centre);
+        EXPECT_EQ(canvas.PixelAt(5, 5), kWhite);
+        canvas.FillPolygon(star, Solid(kRed), c.rule);
+        EXPECT_EQ(canvas.PixelAt(75, 25), c.starCentre);
+        EXPECT_GT(Channel(canvas.PixelAt(75, 10), 16), 200) << "a spike";
+        EXPECT_EQ(canvas.PixelAt(60, 8), kBlack) << "between two spikes";
+    }
+}
+
+TEST(PaintCanvas, BadInputNeverBreaksTheCanvas) {
+    BlackCanvas canvas;
+    const float nan = std::nanf("");
+    canvas.FillRect({nan, 0, 10, 10}, Solid(kWhite));
+    canvas.FillRect({0, 0, -10, 10}, Solid(kWhite));
+    canvas.StrokeRect({0, 0, 10, 10}, Solid(kWhite), -1);
+    canvas.StrokeRect({0, 0, 10, 10}, Solid(kWhite), 1, 1e9f, nan, {-1, 2});
+    canvas.StrokeLine({0, 0}, {10, nan}, Solid(kWhite), 1);
+    canvas.StrokePolyline({{0, 0}}, Solid(kWhite), 1);
+    canvas.FillPolygon({}, Solid(kWhite));
+    canvas.Translate(nan, 1);
+    canvas.Rotate(nan, 0, 0);
+    canvas.Save();
+    canvas.ClipRect({0, 0, nan, 10});
+    canvas.FillRect({0, 0, 60, 40}, Solid(kBlue));
+    EXPECT_TRUE(canvas.Restore());
+    PaintBrush noStops;
+    noStops.kind = PaintBrush::Linear;
+    canvas.FillRect({0, 0, 10, 10}, noStops);
+    canvas.FillRect({0, 0, 10, 10}, Gradient({0, 0}, {1, 1}, kWhite, kWhite), 0, 0);
+    EXPECT_FALSE(canvas.Restore()) << "nothing saved";
+    EXPECT_FALSE(canvas.PopOpacity()) << "no group pushed";
+    canvas.Save();
+    EXPECT_FALSE(canvas.PopOpacity()) << "a state, not a group, is on top";
+    EXPECT_TRUE(canvas.Restore());
+    EXPECT_TRUE(canvas.Healthy());
+    EXPECT_EQ(canvas.PixelAt(20, 20), kBlack);
+    EXPECT_EQ(canvas.PixelAt(5, 5), kWhite) << "the good gradient still painted";
+    canvas.FillRect({20, 20, 5, 5}, Solid(kRed));
+    EXPECT_EQ(canvas.PixelAt(22, 22), kRed);
+}
+
+TEST(PaintCanvas, ShapesSceneMatchesReference) {
+    PaintCanvas canvas(200, 120);
+    canvas.Clear(0xFF20303Cu);
+    canvas.FillRect({8, 8, 60, 30}, Gradient({0, 0}, {0, 1}, 0xFF6FA8DCu, 0xFF1C4587u), 6, 6);
+    canvas.StrokeRect({8, 8, 60, 30}, Solid(kWhite), 1, 6, 6);
+    canvas.FillBorder({76, 8, 50, 30}, Solid(0xFF3C3C3Cu), {10, 0, 10, 0});
+    canvas.StrokeBorder({76, 8, 50, 30}, Solid(0xFFF1C232u), {2, 1, 2, 4}, {10, 0, 10, 0});
+    canvas.FillEllipse({134, 6, 56, 34}, Gradient({0, 0}, {1, 1}, 0xFFE06666u, 0xFF674EA7u));
+    canvas.StrokeEllipse({134, 6, 56, 34}, Solid(kWhite), 2, {2, 1});
+    canvas.StrokeLine({8, 50}, {190, 50}, Solid(0xFF93C47Du), 3, {3, 2}, XRPenLineCap_Round);
+    canvas.StrokePolyline({{8, 110}, {30, 62}, {52, 100}, {74, 70}}, Solid(0xFFFFD966u), 4, {},
+                          XRPenLineJoin_Round);
+    canvas.FillPolygon({{84, 110}, {104, 62}, {124, 110}}, Solid(0xFF76A5AFu));
+    PathGeometry arrow;
+    std::string error;
+    ASSERT_TRUE(ParsePathData("M 134,86 A 24,24 0 1 1 182,86 L 170,86 L 182,104 L 194,86 Z", &arrow, &error))
+        << error;
+    canvas.FillPath(arrow, Solid(0xFFB4A7D6u));
+    canvas.StrokePath(arrow, Solid(kBlack), 1.5f);
+    canvas.PushOpacity(0.5);
+    canvas.FillRect({40, 80, 70, 20}, Solid(kWhite));
+    canvas.FillRect({60, 90, 70, 20}, Solid(kWhite));
+    canvas.PopOpacity();
+    ExpectMatchesReference(canvas, "paint_shapes");
+}
+
+TEST(PaintCanvas, TextSceneMatchesReference) {
+    PaintCanvas canvas(200, 120);
+    canvas.Clear(kWhite);
+    const PaintBrush ink = Solid(0xFF202020u);
+    DrawText(canvas, u"Tahoma 12 \u20AC\u00E9", {"Tahoma", 12, 400}, {4, 2, 192, 16}, XRTextAlignment_Left, ink);
+    DrawText(canvas, u"Semibold centred", {"Segoe UI Semibold", 14, 400}, {4, 18, 192, 18},
+             XRTextAlignment_Center, Solid(0xFF1C4587u));
+    DrawText(canvas, u"Mono 0123", {"Courier New", 12, 400}, {4, 38, 192, 16}, XRTextAlignment_Right, ink);
+    canvas.FillRect({4, 56, 120, 60}, Solid(0xFFEEEEEEu));
+    DrawText(canvas, u"A wrapped paragraph of a few words\nand a second line", {"Arial", 11, 400},
+             {4, 56, 120, 60}, XRTextAlignment_Left, ink, true);
+    DrawText(canvas, u"24px", {"Arial", 24, 700}, {128, 70, 68, 30}, XRTextAlignment_Left,
+             Gradient({0, 0}, {1, 0}, 0xFFCC0000u, 0xFF0000CCu));
+    ExpectMatchesReference(canvas, "paint_text");
+}
+
+}  // namespace
