@@ -171,19 +171,6 @@ bool HasInstalledChannel(const ChannelSet& set) {
     return false;
 }
 
-void AddFunctionSources(ChannelSet* set) {
-    for (int channel = kFunctionChannelFirst + kFunctionChannelCount - 1; channel >= kFunctionChannelFirst; --channel) {
-        if (!ChannelSetHas(*set, channel)) continue;
-        const int n = channel - kFunctionChannelFirst;
-        if (gSetup.FunctionCopyMode[n] != 0) {
-            ChannelSetAdd(set, channel);
-            continue;
-        }
-        ChannelSetAdd(set, gSetup.func_chX[n]);
-        ChannelSetAdd(set, gSetup.func_chY[n]);
-    }
-}
-
 // A set without any installed channel would leave the scan list empty (a
 // slot count of 0 written as 0xFFFF): channel 0 is measured then.
 void BuildAcquisitionSet() {
@@ -254,6 +241,19 @@ void FinishProgramming() {
 }
 
 }  // namespace
+
+void AddFunctionSources(ChannelSet* set) {
+    for (int channel = kFunctionChannelFirst + kFunctionChannelCount - 1; channel >= kFunctionChannelFirst; --channel) {
+        if (!ChannelSetHas(*set, channel)) continue;
+        const int n = channel - kFunctionChannelFirst;
+        if (gSetup.FunctionCopyMode[n] != 0) {
+            ChannelSetAdd(set, channel);
+            continue;
+        }
+        ChannelSetAdd(set, gSetup.func_chX[n]);
+        ChannelSetAdd(set, gSetup.func_chY[n]);
+    }
+}
 
 uint16_t InputCodeOfChannel(int channel) {
     if (gAdjustmentInput == 1) return kAdjustmentInputCode;

@@ -52,6 +52,12 @@ extern volatile uint8_t gAdjustmentInput;
 extern const float gSamplingPeriods[kSamplingPeriodCount];
 
 void ConfigureChannelAcquisition();
+// Adds the two source channels of every function channel of the set, 243
+// down to 204, so that a source that is a function channel of lower number
+// brings its own sources in turn; a function channel whose value is supplied
+// elsewhere (own-value flag) stands for itself. Function channels count only
+// while the set's function-channel flag is set.
+void AddFunctionSources(ChannelSet* set);
 void WriteChannelConfigToFpga(uint16_t slot, const ChannelConfigRecord& record);
 // 0 plain, 1 with a lead-resistance slot, 2 with extra slots.
 int GetSamplingClass(int channel);

@@ -5,6 +5,9 @@
 uint8_t& gAcquisitionState = gSavedState.AcquisitionState;
 uint8_t& gChartRunState = gSavedState.ChartRunState;
 
+int32_t gSpeedIndex = 0;
+int32_t& gAcqPeriodIndex = gSpeedIndex;
+
 volatile uint8_t gRearmPending = 0;
 volatile uint8_t gChartStopRequest = 0;
 volatile uint8_t gPaperFault = 0;

@@ -6,6 +6,11 @@
 extern uint8_t& gAcquisitionState;
 extern uint8_t& gChartRunState;
 
+// The run's speed index into gSamplingPeriods, fixed when a run is set up;
+// the display and storage code know it as gAcqPeriodIndex.
+extern int32_t gSpeedIndex;
+extern int32_t& gAcqPeriodIndex;
+
 extern volatile uint8_t gRearmPending;
 extern volatile uint8_t gChartStopRequest;
 extern volatile uint8_t gPaperFault;

@@ -7,6 +7,7 @@
 
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
+#include "display/trace_bitmaps.h"
 #include "menus/channel_texts.h"
 
 int16_t gTraceBitmapStride = 0;
@@ -78,6 +79,7 @@ void InitLegacyScreen() {
     gDrawnOriginY = 0;
     gDrawnColumnWidth = 500;
     SetLineWidth(1);
+    AllocateTraceBitmaps();
 }
 
 int MeasureTextWidth(const char* text) {

@@ -51,8 +51,8 @@ extern int gPenStyle;
 // context to measure on; real font metrics replace it with the screen.
 constexpr int kTextCellWidth = 8;
 
-// Start-up, before the setup is loaded: screen size, font line heights and
-// the drawn-screen layout.
+// Start-up, before the setup is loaded: screen size, font line heights, the
+// drawn-screen layout, then the trace bitmaps.
 void InitLegacyScreen();
 
 // The width in pixels of the text converted to 16-bit characters (at most

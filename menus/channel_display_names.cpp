@@ -4,11 +4,10 @@
 
 #include "core/setup_record.h"
 #include "menus/engine_state_placeholders.h"
+#include "power_analysis/epa_items.h"
 
 namespace {
 
-constexpr uint32_t kEpaKindMask = 0x0F;
-constexpr uint32_t kEpaKindLogic = 8;
 constexpr int kShownNameLength = kChannelNameLength - 1;
 
 // The live items of power analysis: bit i for every item that is not a
@@ -17,7 +16,7 @@ ChannelSet LiveAnalysisItems(ChannelSet set) {
     ChannelSetClear(&set);
     const int count = gEpaItemCount < kAnalysisItemSlots ? gEpaItemCount : kAnalysisItemSlots;
     for (int i = 0; i < count; ++i) {
-        if ((gEpaItems[i] & kEpaKindMask) != kEpaKindLogic) ChannelSetAdd(&set, i);
+        if (EpaItemKind(gEpaItems[i]) != kEpaItemLogic) ChannelSetAdd(&set, i);
     }
     ChannelSetIntersect(&set, gSetup.AnalysisChannels);
     return set;

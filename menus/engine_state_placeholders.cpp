@@ -3,5 +3,3 @@
 
 uint16_t gConvertedFrame[245];
 uint8_t gShowingLiveData = 1;
-uint32_t gEpaItems[61];
-uint8_t gEpaItemCount;

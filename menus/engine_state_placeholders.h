@@ -1,5 +1,5 @@
-// PLACEHOLDERS: globals of the acquisition and power-analysis engines that
-// the channel texts read, defined here only until their owners define them.
+// PLACEHOLDERS: globals of the acquisition engine that the channel texts
+// read, defined here only until their owners define them.
 // Remove each line (and its definition) when its owner's header declares it.
 #pragma once
 #include <cstdint>
@@ -10,7 +10,3 @@ extern uint16_t gConvertedFrame[245];
 // 1 while the views show the running or last acquisition, 0 while they show
 // stored data; owner: the acquisition engine.
 extern uint8_t gShowingLiveData;
-// The working power-analysis items (kind in bits 0..3, 8 a logic input) and
-// their count (at most 61); owner: the power-analysis set-up.
-extern uint32_t gEpaItems[61];
-extern uint8_t gEpaItemCount;

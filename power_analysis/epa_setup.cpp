@@ -3,6 +3,9 @@
 #include "core/colour_palette.h"
 #include "core/setup_record.h"
 
+// Stays zero until the apply step derives the full scales.
+EpaFullScale gEpaFullScales[kEpaFullScaleCount] = {};
+
 namespace {
 
 constexpr int kAnalysisItemMaxBound = 10000;

@@ -9,6 +9,13 @@ extern uint8_t gMediaCountBase;
 // The identity field of the recording-file header.
 extern char gRecorderIdentity[50];
 
+// The smallest sample limit of a record file: 1 in millions of samples, else
+// the pre-trigger length (thousands of samples, low 16 bits).
+uint16_t GetMinRecordingFileSize();
+// The sample limit setting; in thousands of samples it never falls below the
+// pre-trigger length, which the file must hold.
+float GetRecordingFileSizeLimit();
+
 void OnRecordingSampleTick();
 void WriteRecordingData();
 void StepRecordingStop();

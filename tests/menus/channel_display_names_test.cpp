@@ -8,6 +8,7 @@
 #include "core/setup_record.h"
 #include "menus/channel_display_names.h"
 #include "menus/engine_state_placeholders.h"
+#include "power_analysis/epa_items.h"
 
 namespace {
 

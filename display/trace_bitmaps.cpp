@@ -1,0 +1,77 @@
+#include "display/trace_bitmaps.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/legacy_drawing.h"
+#include "display/screen_surface.h"
+#include "platform/os/os_sync.h"
+#include "platform/xaml/xaml_elements.h"
+#include "runtime/program_entry.h"
+
+int32_t gTraceBitmapBytes = 0;
+int16_t gTraceBytesPerPixel = 0;
+uint32_t* gTraceDrawBitmap = nullptr;
+uint32_t* gTraceShowBitmap = nullptr;
+uint8_t* gGridPatternRows[kGridPatternKinds] = {};
+uint8_t* gColumnGridKinds = nullptr;
+IXRWriteableBitmap* gXamlTraceBitmap = nullptr;
+uint32_t* gXamlTracePixels = nullptr;
+
+namespace {
+
+// Bytes held by each block, so that a second start-up (the tests start the
+// screen more than once) clears the blocks it already has.
+size_t gDrawBitmapHeld = 0;
+size_t gShowBitmapHeld = 0;
+size_t gPatternRowsHeld[kGridPatternKinds] = {};
+size_t gColumnKindsHeld = 0;
+
+// The instrument cannot run without its bitmaps: a failed allocation ends
+// the program with a message instead of drawing through a null pointer.
+template <typename T>
+T* ZeroFilledBlock(T* block, size_t& held, size_t bytes) {
+    if (block != nullptr && held == bytes) {
+        memset(block, 0, bytes);
+        return block;
+    }
+    free(block);
+    held = 0;
+    void* fresh = calloc(bytes > 0 ? bytes : 1, 1);
+    if (fresh == nullptr) {
+        fprintf(stderr, "qes580: no memory for the trace bitmaps (%zu bytes)\n", bytes);
+        abort();
+    }
+    held = bytes;
+    return static_cast<T*>(fresh);
+}
+
+}  // namespace
+
+void AllocateTraceBitmaps() {
+    SetUpScreenSurface();
+    gTraceBitmapBytes = gTraceBitmapStride * 4 * gTraceBitmapHeight;
+    const size_t bitmapBytes = static_cast<size_t>(gTraceBitmapBytes);
+    const size_t rowBytes = static_cast<size_t>(gTraceBitmapStride);
+    gTraceDrawBitmap = ZeroFilledBlock(gTraceDrawBitmap, gDrawBitmapHeld, bitmapBytes);
+    for (int kind = 0; kind < kGridPatternKinds; ++kind) {
+        gGridPatternRows[kind] = ZeroFilledBlock(gGridPatternRows[kind], gPatternRowsHeld[kind], rowBytes);
+    }
+    gColumnGridKinds = ZeroFilledBlock(gColumnGridKinds, gColumnKindsHeld, rowBytes);
+    gTraceBytesPerPixel = 4;
+    gTraceShowBitmap = ZeroFilledBlock(gTraceShowBitmap, gShowBitmapHeld, bitmapBytes);
+}
+
+void PresentTraceBitmap(int, int, int, int) {
+    // The lock is created by the program entry before anything presents.
+    if (gDisplayBufferLock == nullptr) return;
+    // A drawing thread never waits for the user interface: the next update
+    // presents again.
+    if (!OsTryEnterCriticalSection(gDisplayBufferLock)) return;
+    if (gXamlTraceBitmap != nullptr && gXamlTracePixels != nullptr && gTraceShowBitmap != nullptr) {
+        memcpy(gXamlTracePixels, gTraceShowBitmap, static_cast<size_t>(gTraceBitmapBytes));
+        gXamlTraceBitmap->Invalidate();
+    }
+    OsLeaveCriticalSection(gDisplayBufferLock);
+}

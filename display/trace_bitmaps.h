@@ -1,0 +1,38 @@
+// The chart's back buffer: the draw and show bitmaps the traces are rendered
+// into, the grid pattern rows beside them, and the presentation that copies
+// the show bitmap into the XAML bitmap of the chart page shown.
+//
+// Pixels: rows top to bottom, gTraceBitmapStride pixels a row without
+// padding, one 32-bit word a pixel with the alpha in the top byte.
+#pragma once
+#include <cstdint>
+
+class IXRWriteableBitmap;
+
+constexpr int kGridPatternKinds = 4;
+
+extern int32_t gTraceBitmapBytes;     // one bitmap: stride x 4 x height
+extern int16_t gTraceBytesPerPixel;   // 4
+// New columns are drawn into the draw bitmap, which is scrolled; the show
+// bitmap is the image presented. Allocated once, never freed.
+extern uint32_t* gTraceDrawBitmap;
+extern uint32_t* gTraceShowBitmap;
+// Grid pattern rows of kinds 1 to 4 and the grid kind of each column,
+// gTraceBitmapStride bytes each.
+extern uint8_t* gGridPatternRows[kGridPatternKinds];
+extern uint8_t* gColumnGridKinds;
+
+// The bitmap of the chart page shown and its pixel buffer (same size and
+// layout as the show bitmap); both null while no chart page holds one. The
+// chart pages set and clear them inside gDisplayBufferLock.
+extern IXRWriteableBitmap* gXamlTraceBitmap;
+extern uint32_t* gXamlTracePixels;
+
+// Start-up, once the stride and height are set: the screen surface, then
+// both bitmaps and the pattern rows, all zero-filled.
+void AllocateTraceBitmaps();
+// Copies the whole show bitmap into the page's pixel buffer and has the page
+// repaint it; the region named is not used. Skipped at once while another
+// thread holds gDisplayBufferLock, and without a pixel buffer nothing is
+// copied.
+void PresentTraceBitmap(int left, int top, int right, int bottom);
