@@ -1,0 +1,614 @@
+// The element painter: each element type's look, drawn with the painting
+// primitives, and the walk of the tree with visibility, opacity, render
+// transforms and the clips of lists and scroll viewers.
+//
+// Controls without a Background of their own are drawn in the runtime's
+// dark look (the colours of the instrument's theme), and a text inside such
+// a control that inherits no Foreground is drawn in the theme's light text
+// colour, so that an unstyled button is still legible on the dark screen.
+#include "platform/xaml/xaml_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+#include "platform/xaml/paint_text.h"
+#include "platform/xaml/xaml_layout.h"
+#include "platform/xaml/xaml_resource.h"
+
+namespace {
+
+// The dark theme of the instrument screen.
+constexpr uint32_t kControlFace = 0xFF3A414A;
+constexpr uint32_t kControlPressed = 0xFF4A535E;  // lighter: the finger is on it
+constexpr uint32_t kControlEdge = 0xFF8C96A1;
+constexpr uint32_t kFieldFace = 0xFF2A3037;       // text boxes, tracks
+constexpr uint32_t kTrackFace = 0xFF4A535E;
+constexpr uint32_t kText = 0xFFF2F4F6;
+constexpr uint32_t kMarkEdge = 0xFFAEB6BF;
+constexpr uint32_t kAccent = 0xFF3C9FFF;
+constexpr uint32_t kAccentStrong = 0xFF287ED4;
+constexpr uint32_t kPressedTint = 0x26FFFFFF;     // over a styled background
+constexpr uint32_t kScrollIndicator = 0xA0AEB6BF;
+constexpr float kDisabledOpacity = 0.4f;
+constexpr float kButtonCorner = 6;
+constexpr float kScrollIndicatorThickness = 4;
+constexpr float kScrollIndicatorMinLength = 16;
+// The fixed band of an indeterminate progress bar, as fractions of the bar.
+constexpr float kIndeterminateFrom = 0.35f;
+constexpr float kIndeterminateTo = 0.65f;
+
+PaintBrush Solid(uint32_t argb) { return PaintBrush::SolidColour(argb); }
+
+bool Empty(const XRRect& r) {
+    return !(r.width > 0) || !(r.height > 0) || !std::isfinite(r.width) || !std::isfinite(r.height);
+}
+
+XRRect Deflate(const XRRect& r, const XRThickness& t) {
+    return {r.x + t.left, r.y + t.top, std::max(0.0f, r.width - t.left - t.right),
+            std::max(0.0f, r.height - t.top - t.bottom)};
+}
+
+XRThickness Uniform(float v) { return {v, v, v, v}; }
+
+XRCornerRadius Corners(float r) { return {r, r, r, r}; }
+
+bool AnySide(const XRThickness& t) { return t.left > 0 || t.top > 0 || t.right > 0 || t.bottom > 0; }
+
+std::vector<double> DashesOf(const IXRShape& shape) {
+    if (!shape.strokeDashArray) return {};
+    return {shape.strokeDashArray->values.begin(), shape.strokeDashArray->values.end()};
+}
+
+// Controls that the runtime draws in its own dark look when unstyled.
+bool HasThemedLook(const IXRUIElement* element) {
+    return dynamic_cast<const IXRButtonBase*>(element) || dynamic_cast<const IXRTextBox*>(element) ||
+           dynamic_cast<const IXRListBox*>(element) || dynamic_cast<const IXRListBoxItem*>(element);
+}
+
+// The Foreground a text inherits; a themed control's own default stops the
+// search, as a control's style would.
+PaintBrush TextBrush(const IXRUIElement* element) {
+    for (const IXRUIElement* e = element; e; e = e->Parent()) {
+        const XRTextStyle* style = TextStyleOf(e);
+        if (style && style->foreground) return XamlPaintBrush(style->foreground.Get());
+        if (HasThemedLook(e)) return Solid(kText);
+    }
+    return XamlPaintBrush(EffectiveForeground(element));
+}
+
+// A disabled control fades with its content, once for a disabled subtree.
+bool FadesAsDisabled(const IXRUIElement* element) {
+    auto* control = dynamic_cast<const IXRControl*>(element);
+    if (!control || control->isEnabled) return false;
+    for (const IXRUIElement* e = element->Parent(); e; e = e->Parent())
+        if (auto* outer = dynamic_cast<const IXRControl*>(e)) return outer->IsEnabledInTree();
+    return true;
+}
+
+// The render transform about its origin, composed into the canvas's
+// current transform; false when it squashes the element to nothing (a
+// singular matrix would also put cairo into an error state for good).
+bool ApplyRenderTransform(PaintCanvas& canvas, const IXRUIElement& element) {
+    const XRMatrix m = element.renderTransform->GetMatrix();
+    const double values[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    if (std::fabs(m.a * m.d - m.b * m.c) < 1e-9) return false;
+    const XRRect& b = element.bounds;
+    const double ox = b.x + element.renderTransformOrigin.x * b.width;
+    const double oy = b.y + element.renderTransformOrigin.y * b.height;
+    if (!std::isfinite(ox) || !std::isfinite(oy)) return false;
+    cairo_t* cr = canvas.Context();
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    cairo_translate(cr, ox, oy);
+    cairo_transform(cr, &matrix);
+    cairo_translate(cr, -ox, -oy);
+    return true;
+}
+
+// One element's paint: decides whether it paints at all and sets up its
+// opacity and transform for itself and its children, undone at the end.
+class ElementPass {
+public:
+    ElementPass(IXRFrameworkElement& element, PaintCanvas& canvas) : canvas_(canvas) {
+        if (element.visibility == XRVisibility_Collapsed) return;
+        if (Empty(element.bounds) && element.VisualChildCount() == 0) return;
+        float alpha = element.opacity;
+        if (FadesAsDisabled(&element)) alpha *= kDisabledOpacity;
+        if (!(alpha > 0)) return;
+        if (alpha < 1) {
+            canvas_.PushOpacity(alpha);
+            faded_ = true;
+        }
+        if (element.renderTransform) {
+            canvas_.Save();
+            saved_ = true;
+            if (!ApplyRenderTransform(canvas_, element)) return;
+        }
+        painting_ = true;
+    }
+    ~ElementPass() {
+        if (saved_) canvas_.Restore();
+        if (faded_) canvas_.PopOpacity();
+    }
+    ElementPass(const ElementPass&) = delete;
+    ElementPass& operator=(const ElementPass&) = delete;
+    bool Painting() const { return painting_; }
+
+private:
+    PaintCanvas& canvas_;
+    bool faded_ = false;
+    bool saved_ = false;
+    bool painting_ = false;
+};
+
+void RenderChildren(const IXRUIElement& element, PaintCanvas& canvas) {
+    for (int i = 0; i < element.VisualChildCount(); ++i)
+        if (IXRUIElement* child = element.VisualChild(i)) child->Render(canvas);
+}
+
+void RenderChildrenClipped(const IXRUIElement& element, PaintCanvas& canvas, const XRRect& clip) {
+    canvas.Save();
+    canvas.ClipRect(clip);
+    RenderChildren(element, canvas);
+    canvas.Restore();
+}
+
+// A control's Background over its box and its BorderBrush inside it.
+void PaintControlChrome(const IXRControl& control, PaintCanvas& canvas, const XRCornerRadius& corners = {}) {
+    if (control.background) canvas.FillBorder(control.bounds, XamlPaintBrush(control.background.Get()), corners);
+    if (control.borderBrush && AnySide(control.borderThickness))
+        canvas.StrokeBorder(control.bounds, XamlPaintBrush(control.borderBrush.Get()), control.borderThickness,
+                            corners);
+}
+
+// The rounded face of a button; face replaces the background (a checked
+// toggle button).
+void PaintButtonFace(const IXRButtonBase& button, PaintCanvas& canvas, const PaintBrush* face) {
+    const XRCornerRadius corners = Corners(kButtonCorner);
+    const bool styled = face || button.background;
+    if (face) canvas.FillBorder(button.bounds, *face, corners);
+    else if (button.background) canvas.FillBorder(button.bounds, XamlPaintBrush(button.background.Get()), corners);
+    else canvas.FillBorder(button.bounds, Solid(button.isPressed ? kControlPressed : kControlFace), corners);
+    if (button.isPressed && styled) canvas.FillBorder(button.bounds, Solid(kPressedTint), corners);
+    if (button.borderBrush && AnySide(button.borderThickness))
+        canvas.StrokeBorder(button.bounds, XamlPaintBrush(button.borderBrush.Get()), button.borderThickness, corners);
+    else if (!button.background && !button.borderBrush)
+        canvas.StrokeBorder(button.bounds, Solid(kControlEdge), Uniform(1), corners);
+}
+
+// Where a shape's box lies under its Stretch: Uniform makes it square.
+XRRect ShapeBox(const IXRShape& shape) {
+    if (shape.stretch != XRStretch_Uniform && shape.stretch != XRStretch_UniformToFill) return shape.bounds;
+    return StretchDestination(1, 1, shape.bounds, shape.stretch);
+}
+
+// Places geometry into the shape's box: None keeps its coordinates
+// relative to the box's origin; the others scale the geometry's bounds into
+// the box, leaving room for half the stroke on every side.
+PathGeometry StretchGeometry(const PathGeometry& geometry, const XRRect& natural, const IXRShape& shape) {
+    const XRRect& box = shape.bounds;
+    if (shape.stretch == XRStretch_None) return TransformGeometry(geometry, 1, 1, box.x, box.y);
+    const float inset = shape.stroke ? shape.strokeThickness / 2 : 0;
+    const XRRect room = Deflate(box, Uniform(inset));
+    const bool hasW = natural.width > 0, hasH = natural.height > 0;
+    float sx = hasW ? room.width / natural.width : 1;
+    float sy = hasH ? room.height / natural.height : 1;
+    if (shape.stretch != XRStretch_Fill) {
+        const float s = !hasW ? sy : !hasH ? sx : shape.stretch == XRStretch_Uniform ? std::min(sx, sy)
+                                                                                    : std::max(sx, sy);
+        sx = sy = s;
+    }
+    const float ox = room.x + (room.width - natural.width * sx) / 2 - natural.x * sx;
+    const float oy = room.y + (room.height - natural.height * sy) / 2 - natural.y * sy;
+    return TransformGeometry(geometry, sx, sy, ox, oy);
+}
+
+void PaintGeometry(const IXRShape& shape, PaintCanvas& canvas, const PathGeometry& geometry, const XRRect& natural) {
+    if (geometry.commands.empty()) return;
+    const PathGeometry placed = StretchGeometry(geometry, natural, shape);
+    const bool clip = shape.stretch == XRStretch_UniformToFill;
+    if (clip) {
+        canvas.Save();
+        canvas.ClipRect(shape.bounds);
+    }
+    if (shape.fill) canvas.FillPath(placed, XamlPaintBrush(shape.fill.Get()));
+    if (shape.stroke)
+        canvas.StrokePath(placed, XamlPaintBrush(shape.stroke.Get()), shape.strokeThickness, DashesOf(shape),
+                          shape.strokeStartLineCap, shape.strokeLineJoin);
+    if (clip) canvas.Restore();
+}
+
+// The advance of a line's characters, trailing blanks included (the text
+// measure leaves them out, a closing mark keeps them in).
+float AdvanceOf(const std::u16string& text, const FontSpec& font) {
+    return MeasureText(text + u"|", font).width - MeasureText(u"|", font).width;
+}
+
+float AlignOffset(float room, float width, XRTextAlignment alignment) {
+    if (alignment == XRTextAlignment_Center) return (room - width) / 2;
+    if (alignment == XRTextAlignment_Right) return room - width;
+    return 0;
+}
+
+// The caret of a text box: after selectionStart characters, on the line
+// where the text up to there ends.
+XRRect CaretRect(const IXRTextBox& box, const FontSpec& font, const XRRect& area, const std::vector<TextLine>& lines,
+                 float lineHeight) {
+    const bool wrap = box.textWrapping == XRTextWrapping_Wrap;
+    const size_t count = std::min<size_t>(std::max(box.selectionStart, 0), box.text.size());
+    const std::u16string before = box.text.substr(0, count);
+    const std::vector<TextLine> upTo = LayoutText(before, font, area.width, wrap);
+    const size_t row = upTo.empty() ? 0 : upTo.size() - 1;
+    std::u16string last = upTo.empty() ? u"" : upTo.back().text;
+    for (size_t i = before.size(); i > 0 && (before[i - 1] == u' ' || before[i - 1] == u'\t'); --i) last += u' ';
+    const float lineWidth = row < lines.size() ? lines[row].width : 0;
+    const float x = area.x + AlignOffset(area.width, lineWidth, box.textAlignment) + AdvanceOf(last, font);
+    return {std::round(x) - 1, area.y + row * lineHeight, 2, lineHeight};
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ public helpers
+
+PaintBrush XamlPaintBrush(const IXRBrush* brush) {
+    PaintBrush out;
+    if (auto* solid = dynamic_cast<const IXRSolidColorBrush*>(brush)) {
+        out = Solid(solid->color);
+    } else if (auto* linear = dynamic_cast<const IXRLinearGradientBrush*>(brush)) {
+        out.kind = PaintBrush::Linear;
+        out.start = linear->startPoint;
+        out.end = linear->endPoint;
+        for (const auto& stop : linear->stops)
+            if (stop) out.stops.push_back({stop->offset, stop->color});
+    } else {
+        return out;
+    }
+    out.opacity = brush->opacity;
+    return out;
+}
+
+std::shared_ptr<PaintImage> XamlDecodedImage(IXRBitmapImage* image) {
+    if (!image) return nullptr;
+    if (image->decoded) return std::static_pointer_cast<PaintImage>(image->decoded);
+    if (!image->decodeError.empty()) return nullptr;
+    std::shared_ptr<PaintImage> picture;
+    std::string error;
+    if (image->uriSource.empty()) {
+        error = "image has no source";
+    } else if (const XamlResourceEntry* entry = FindXamlResourceByName(kXamlImageType, image->uriSource.c_str())) {
+        picture = LoadPngImage(entry->data, entry->size, &error);
+        if (!picture) error = "image resource " + image->uriSource + ": " + error;
+    } else {
+        picture = LoadPngFile(image->uriSource, &error);
+        if (!picture) error = "image " + image->uriSource + ": no such resource, and " + error;
+    }
+    if (!picture) {
+        image->decodeError = error;
+        return nullptr;
+    }
+    image->decoded = picture;
+    return picture;
+}
+
+const XamlPathData& XamlParsedPath(IXRPath* path) {
+    static const XamlPathData kNone;
+    if (!path) return kNone;
+    if (!path->geometry) {
+        auto parsed = std::make_shared<XamlPathData>();
+        // A Path without Data draws nothing, and that is no error.
+        if (path->data.empty() || ParsePathData(path->data, &parsed->geometry, &parsed->error))
+            parsed->bounds = GeometryBounds(parsed->geometry);
+        else
+            parsed->geometry = {};
+        path->geometry = parsed;
+    }
+    return *std::static_pointer_cast<XamlPathData>(path->geometry);
+}
+
+XamlSliderGeometry XamlSliderLayout(const IXRSlider& slider) {
+    XamlSliderGeometry g;
+    g.track = XamlSliderTrackRect(&slider);
+    const XRRect thumb = XamlSliderThumbRect(&slider);
+    const XRRect inner = XamlInnerRect(&slider);
+    const bool horizontal = slider.orientation == XROrientation_Horizontal;
+    g.thumbDiameter = kXamlSliderThumbAcross;
+    g.thumbCentre = {thumb.x + thumb.width / 2, thumb.y + thumb.height / 2};
+    // The centre travels the inner box less half a thumb at each end.
+    const float half = kXamlSliderThumbAlong / 2;
+    const float length = std::max(0.0f, (horizontal ? inner.width : inner.height) - kXamlSliderThumbAlong);
+    if (horizontal) {
+        g.travelStart = {inner.x + half, g.thumbCentre.y};
+        g.travelEnd = {inner.x + half + length, g.thumbCentre.y};
+    } else {
+        g.travelStart = {g.thumbCentre.x, inner.y + inner.height - half};
+        g.travelEnd = {g.thumbCentre.x, inner.y + inner.height - half - length};
+    }
+    if (slider.isDirectionReversed) std::swap(g.travelStart, g.travelEnd);
+    return g;
+}
+
+void XamlRenderTree(IXRUIElement* root, PaintCanvas& canvas) {
+    if (!root || !canvas.Healthy()) return;
+    canvas.Save();
+    root->Render(canvas);
+    canvas.Restore();
+}
+
+// ------------------------------------------------------------- the tree walk
+
+void IXRFrameworkElement::Render(PaintCanvas& canvas) {
+    ElementPass pass(*this, canvas);
+    if (!pass.Painting()) return;
+    RenderOverride(canvas);
+    RenderChildren(*this, canvas);
+}
+
+void IXRListBox::Render(PaintCanvas& canvas) {
+    ElementPass pass(*this, canvas);
+    if (!pass.Painting()) return;
+    RenderOverride(canvas);
+    RenderChildrenClipped(*this, canvas, Deflate(bounds, borderThickness));
+}
+
+void IXRScrollViewer::Render(PaintCanvas& canvas) {
+    ElementPass pass(*this, canvas);
+    if (!pass.Painting()) return;
+    RenderOverride(canvas);
+    const XRRect viewport = XamlInnerRect(this);  // where layout puts the content
+    RenderChildrenClipped(*this, canvas, viewport);
+    // A thin indicator of where the viewport lies in the content, on the
+    // far edge: the instrument scrolls by dragging the content itself.
+    const PaintBrush brush = Solid(kScrollIndicator);
+    auto shows = [](XRScrollBarVisibility v) {
+        return v == XRScrollBarVisibility_Visible || v == XRScrollBarVisibility_Auto;
+    };
+    auto bar = [](float view, float extentSize, float offset, float length) {
+        const float size = std::max(kScrollIndicatorMinLength, length * view / extentSize);
+        const float travel = std::max(0.0f, length - size);
+        const float limit = extentSize - view;
+        return std::pair<float, float>{travel * std::clamp(offset / limit, 0.0f, 1.0f), std::min(size, length)};
+    };
+    if (shows(verticalScrollBarVisibility) && extent.height > viewport.height) {
+        const auto [at, size] = bar(viewport.height, extent.height, verticalOffset, viewport.height - 4);
+        canvas.FillRect({viewport.x + viewport.width - kScrollIndicatorThickness - 2, viewport.y + 2 + at,
+                         kScrollIndicatorThickness, size},
+                        brush, 2, 2);
+    }
+    if (shows(horizontalScrollBarVisibility) && extent.width > viewport.width) {
+        const auto [at, size] = bar(viewport.width, extent.width, horizontalOffset, viewport.width - 4);
+        canvas.FillRect({viewport.x + 2 + at, viewport.y + viewport.height - kScrollIndicatorThickness - 2, size,
+                         kScrollIndicatorThickness},
+                        brush, 2, 2);
+    }
+}
+
+// ------------------------------------------------------------ element looks
+
+void IXRFrameworkElement::RenderOverride(PaintCanvas&) {}
+
+void IXRPanel::RenderOverride(PaintCanvas& canvas) {
+    if (background) canvas.FillRect(bounds, XamlPaintBrush(background.Get()));
+}
+
+void IXRBorder::RenderOverride(PaintCanvas& canvas) {
+    if (background) canvas.FillBorder(bounds, XamlPaintBrush(background.Get()), cornerRadius);
+    if (borderBrush && AnySide(borderThickness))
+        canvas.StrokeBorder(bounds, XamlPaintBrush(borderBrush.Get()), borderThickness, cornerRadius);
+}
+
+void IXRTextBlock::RenderOverride(PaintCanvas& canvas) {
+    if (text.empty()) return;
+    const XRRect area = XamlInnerRect(this);
+    const FontSpec font = XamlFontSpec(this);
+    const PaintBrush brush = TextBrush(this);
+    const std::vector<TextLine> lines = LayoutText(text, font, area.width, textWrapping == XRTextWrapping_Wrap);
+    if (!(lineHeight > 0) || !std::isfinite(lineHeight)) {
+        DrawText(canvas, lines, font, area, textAlignment, brush);
+        return;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const XRRect row{area.x, area.y + i * lineHeight, area.width, lineHeight};
+        DrawText(canvas, std::vector<TextLine>{lines[i]}, font, row, textAlignment, brush);
+    }
+}
+
+void IXRControl::RenderOverride(PaintCanvas& canvas) { PaintControlChrome(*this, canvas); }
+
+void IXRButtonBase::RenderOverride(PaintCanvas& canvas) { PaintButtonFace(*this, canvas, nullptr); }
+
+void IXRToggleButton::RenderOverride(PaintCanvas& canvas) {
+    if (isChecked == false) {
+        PaintButtonFace(*this, canvas, nullptr);
+        return;
+    }
+    // Checked: the accent face; a toggle without content is a lamp and
+    // lights in its own Foreground. Undetermined: the face half lit.
+    const PaintBrush face = !ContentElement() && textStyle.foreground
+                                ? XamlPaintBrush(textStyle.foreground.Get())
+                                : Solid(kAccentStrong);
+    if (isChecked.has_value()) {
+        PaintButtonFace(*this, canvas, &face);
+        return;
+    }
+    PaintButtonFace(*this, canvas, nullptr);
+    PaintBrush half = face;
+    half.opacity *= 0.5f;
+    canvas.FillBorder(Deflate(bounds, borderThickness), half, Corners(kButtonCorner));
+}
+
+void IXRCheckBox::RenderOverride(PaintCanvas& canvas) {
+    PaintControlChrome(*this, canvas);
+    const XRRect mark = XamlToggleGlyphRect(this);
+    if (Empty(mark)) return;
+    const float s = mark.width;
+    const float edge = std::max(1.0f, std::round(s / 16));
+    const bool checked = isChecked == true;
+    canvas.FillRect(mark, Solid(checked ? kAccent : isPressed ? kControlPressed : kControlFace), 2, 2);
+    canvas.StrokeRect(mark, Solid(checked ? kAccent : kMarkEdge), edge, 2, 2);
+    const float stroke = std::max(2.0f, s / 8);
+    if (checked) {
+        const std::vector<XRPoint> tick{{mark.x + s * 0.22f, mark.y + s * 0.52f},
+                                        {mark.x + s * 0.42f, mark.y + s * 0.72f},
+                                        {mark.x + s * 0.78f, mark.y + s * 0.30f}};
+        canvas.StrokePolyline(tick, Solid(kText), stroke, {}, XRPenLineJoin_Round);
+    } else if (!isChecked.has_value()) {
+        canvas.FillRect({mark.x + s * 0.25f, mark.y + (s - stroke) / 2, s * 0.5f, stroke}, Solid(kAccent));
+    }
+}
+
+void IXRRadioButton::RenderOverride(PaintCanvas& canvas) {
+    PaintControlChrome(*this, canvas);
+    const XRRect mark = XamlToggleGlyphRect(this);
+    if (Empty(mark)) return;
+    const float s = mark.width;
+    const bool checked = isChecked == true;
+    canvas.FillEllipse(mark, Solid(isPressed ? kControlPressed : kControlFace));
+    canvas.StrokeEllipse(mark, Solid(checked ? kAccent : kMarkEdge), std::max(1.0f, std::round(s / 16)));
+    if (checked) {
+        const float d = s * 0.5f;
+        canvas.FillEllipse({mark.x + (s - d) / 2, mark.y + (s - d) / 2, d, d}, Solid(kAccent));
+    }
+}
+
+void IXRTextBox::RenderOverride(PaintCanvas& canvas) {
+    if (background) canvas.FillRect(bounds, XamlPaintBrush(background.Get()));
+    else canvas.FillRect(bounds, Solid(kFieldFace));
+    if (borderBrush && AnySide(borderThickness))
+        canvas.StrokeBorder(bounds, XamlPaintBrush(borderBrush.Get()), borderThickness, {});
+    else if (!background && !borderBrush)
+        canvas.StrokeRect(bounds, Solid(HasFocus() ? kAccent : kControlEdge), 1);
+    const XRRect area = XamlInnerRect(this);
+    if (Empty(area)) return;
+    const FontSpec font = XamlFontSpec(this);
+    const PaintBrush brush = TextBrush(this);
+    const bool wrap = textWrapping == XRTextWrapping_Wrap;
+    const std::vector<TextLine> lines = LayoutText(text, font, area.width, wrap);
+    const TextMetrics metrics = MeasureText(u"", font);
+    // A one-line box holds its line in the middle; more lines start at the top.
+    XRRect textArea = area;
+    const float height = metrics.lineHeight * lines.size();
+    if (lines.size() == 1 && !acceptsReturn && height < area.height) textArea.y += (area.height - height) / 2;
+    canvas.Save();
+    canvas.ClipRect(Deflate(bounds, borderThickness));
+    DrawText(canvas, lines, font, textArea, textAlignment, brush);
+    if (XamlFocusedTextBox() == this)
+        canvas.FillRect(CaretRect(*this, font, textArea, lines, metrics.lineHeight), brush);
+    canvas.Restore();
+}
+
+void IXRSlider::RenderOverride(PaintCanvas& canvas) {
+    const XRRect track = XamlSliderTrackRect(this);
+    const XRRect thumb = XamlSliderThumbRect(this);
+    if (Empty(track)) return;
+    const bool horizontal = orientation == XROrientation_Horizontal;
+    const float round = (horizontal ? track.height : track.width) / 2;
+    canvas.FillRect(track, background ? XamlPaintBrush(background.Get()) : Solid(kTrackFace), round, round);
+    if (borderBrush && AnySide(borderThickness))
+        canvas.StrokeBorder(bounds, XamlPaintBrush(borderBrush.Get()), borderThickness, {});
+    // The track from the minimum's end to the thumb's centre: the minimum is
+    // at the left (the bottom when vertical) unless the direction is reversed.
+    const float cx = thumb.x + thumb.width / 2, cy = thumb.y + thumb.height / 2;
+    const bool fromFar = horizontal == isDirectionReversed;
+    XRRect filled = track;
+    if (horizontal && !fromFar) filled.width = cx - track.x;
+    if (horizontal && fromFar) filled = {cx, track.y, track.x + track.width - cx, track.height};
+    if (!horizontal && fromFar) filled = {track.x, cy, track.width, track.y + track.height - cy};
+    if (!horizontal && !fromFar) filled.height = cy - track.y;
+    canvas.FillRect(filled, textStyle.foreground ? XamlPaintBrush(textStyle.foreground.Get()) : Solid(kAccent), round,
+                    round);
+    canvas.FillRect(thumb, Solid(dragging ? kMarkEdge : kText), 3, 3);
+    canvas.StrokeRect(thumb, Solid(kAccentStrong), 1, 3, 3);
+}
+
+void IXRProgressBar::RenderOverride(PaintCanvas& canvas) {
+    const XRRect inner = Deflate(bounds, borderThickness);
+    canvas.FillRect(bounds, background ? XamlPaintBrush(background.Get()) : Solid(kFieldFace));
+    const PaintBrush fill = textStyle.foreground ? XamlPaintBrush(textStyle.foreground.Get()) : Solid(kAccent);
+    if (isIndeterminate) {
+        canvas.FillRect({inner.x + inner.width * kIndeterminateFrom, inner.y,
+                         inner.width * (kIndeterminateTo - kIndeterminateFrom), inner.height},
+                        fill);
+    } else {
+        const float span = maximum - minimum;
+        const float f = span > 0 ? std::clamp((value - minimum) / span, 0.0f, 1.0f) : 0.0f;
+        canvas.FillRect({inner.x, inner.y, inner.width * f, inner.height}, fill);
+    }
+    if (borderBrush && AnySide(borderThickness))
+        canvas.StrokeBorder(bounds, XamlPaintBrush(borderBrush.Get()), borderThickness, {});
+}
+
+void IXRListBoxItem::RenderOverride(PaintCanvas& canvas) {
+    PaintControlChrome(*this, canvas);
+    if (isSelected) canvas.FillRect(bounds, Solid(kAccentStrong));
+}
+
+void IXRImage::RenderOverride(PaintCanvas& canvas) {
+    if (Empty(bounds)) return;
+    if (auto* bitmap = dynamic_cast<IXRBitmapImage*>(source.Get())) {
+        if (std::shared_ptr<PaintImage> picture = XamlDecodedImage(bitmap)) DrawImage(canvas, *picture, bounds, stretch);
+        return;
+    }
+    auto* writeable = dynamic_cast<IXRWriteableBitmap*>(source.Get());
+    if (!writeable) return;
+    // The program may be writing the pixels from its own thread.
+    std::lock_guard<std::recursive_mutex> guard(*writeable->LockObject());
+    const int w = writeable->width, h = writeable->height;
+    if (!writeable->hasPixels || w <= 0 || h <= 0 || writeable->pixels.size() < static_cast<size_t>(w) * h) return;
+    const XRRect dest = StretchDestination(static_cast<float>(w), static_cast<float>(h), bounds, stretch);
+    canvas.Save();
+    canvas.ClipRect(bounds);
+    DrawPixels(canvas, writeable->pixels.data(), w, h, w * 4, dest);
+    canvas.Restore();
+}
+
+void IXRRectangle::RenderOverride(PaintCanvas& canvas) {
+    const XRRect box = ShapeBox(*this);
+    const bool clip = stretch == XRStretch_UniformToFill;
+    if (clip) {
+        canvas.Save();
+        canvas.ClipRect(bounds);
+    }
+    if (fill) canvas.FillRect(box, XamlPaintBrush(fill.Get()), radiusX, radiusY);
+    if (stroke) canvas.StrokeRect(box, XamlPaintBrush(stroke.Get()), strokeThickness, radiusX, radiusY, DashesOf(*this));
+    if (clip) canvas.Restore();
+}
+
+void IXREllipse::RenderOverride(PaintCanvas& canvas) {
+    const XRRect box = ShapeBox(*this);
+    const bool clip = stretch == XRStretch_UniformToFill;
+    if (clip) {
+        canvas.Save();
+        canvas.ClipRect(bounds);
+    }
+    if (fill) canvas.FillEllipse(box, XamlPaintBrush(fill.Get()));
+    if (stroke) canvas.StrokeEllipse(box, XamlPaintBrush(stroke.Get()), strokeThickness, DashesOf(*this));
+    if (clip) canvas.Restore();
+}
+
+void IXRLine::RenderOverride(PaintCanvas& canvas) {
+    if (!stroke) return;
+    const XRPoint origin{bounds.x, bounds.y};
+    canvas.StrokeLine({origin.x + x1, origin.y + y1}, {origin.x + x2, origin.y + y2}, XamlPaintBrush(stroke.Get()),
+                      strokeThickness, DashesOf(*this), strokeStartLineCap);
+}
+
+void IXRPolyline::RenderOverride(PaintCanvas& canvas) {
+    if (!points || points->points.size() < 2) return;
+    PathGeometry geometry;
+    for (const XRPoint& p : points->points) {
+        PathCommand command;
+        command.kind = geometry.commands.empty() ? PathCommand::Move : PathCommand::Line;
+        command.points[0] = p;
+        geometry.commands.push_back(command);
+    }
+    PaintGeometry(*this, canvas, geometry, GeometryBounds(geometry));
+}
+
+void IXRPath::RenderOverride(PaintCanvas& canvas) {
+    const XamlPathData& parsed = XamlParsedPath(this);
+    PaintGeometry(*this, canvas, parsed.geometry, parsed.bounds);
+}

@@ -1,0 +1,47 @@
+// Painting of an element tree into a canvas, children in order, with
+// visibility, opacity and render transforms.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/xaml/paint_canvas.h"
+#include "platform/xaml/paint_image.h"
+#include "platform/xaml/path_geometry.h"
+#include "platform/xaml/xaml_elements.h"
+
+// Paints root and everything below it over what the canvas already holds:
+// nothing is cleared first. The caller clears the surface (the screen is
+// opaque: clear it to opaque black) once per frame, then paints the page and
+// after it any pop-up window over it, each as a root of its own.
+void XamlRenderTree(IXRUIElement* root, PaintCanvas& canvas);
+
+// What a brush of the element model paints with; a null brush paints nothing.
+PaintBrush XamlPaintBrush(const IXRBrush* brush);
+
+// An image source's picture, decoded on first use and kept in its `decoded`
+// field: from the program's image resources (FindXamlResourceByName with
+// kXamlImageType) or, failing that, from the host file of that path. Null
+// with the reason in decodeError when neither gives a PNG; a failed source
+// is not tried again until its UriSource changes.
+std::shared_ptr<PaintImage> XamlDecodedImage(IXRBitmapImage* image);
+
+// What the painter keeps in a Path's `geometry` field: Data parsed once.
+// On bad data the geometry is empty (nothing painted) and error says why.
+struct XamlPathData {
+    PathGeometry geometry;
+    XRRect bounds;  // GeometryBounds of geometry
+    std::string error;
+};
+const XamlPathData& XamlParsedPath(IXRPath* path);
+
+// A slider's thumb travel in points, from the layout's geometry (see
+// XamlSliderThumbRect): the thumb's centre at the minimum, at the maximum
+// and at the value, with the track and the thumb's size across.
+struct XamlSliderGeometry {
+    XRRect track;
+    float thumbDiameter = 0;
+    XRPoint travelStart;
+    XRPoint travelEnd;
+    XRPoint thumbCentre;
+};
+XamlSliderGeometry XamlSliderLayout(const IXRSlider& slider);

@@ -1,0 +1,210 @@
+// The walk of the element tree: what paints, in which order, with
+// visibility, opacity, render transforms and brushes.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "platform/xaml/paint_canvas.h"
+#include "platform/xaml/xaml_render.h"
+
+namespace {
+
+template <class T>
+XRPtr<T> Placed(float x, float y, float w, float h) {
+    auto element = XRMake<T>();
+    element->bounds = {x, y, w, h};
+    return element;
+}
+
+XRPtr<IXRSolidColorBrush> Colour(uint32_t argb, float opacity = 1) {
+    auto brush = XRMake<IXRSolidColorBrush>();
+    brush->color = argb;
+    brush->opacity = opacity;
+    return brush;
+}
+
+XRPtr<IXRRectangle> FilledRect(float x, float y, float w, float h, uint32_t argb) {
+    auto rect = Placed<IXRRectangle>(x, y, w, h);
+    rect->fill = Colour(argb);
+    return rect;
+}
+
+int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+void ExpectNear(uint32_t actual, uint32_t expected, int tolerance) {
+    for (int shift : {24, 16, 8, 0})
+        EXPECT_NEAR(Channel(actual, shift), Channel(expected, shift), tolerance)
+            << std::hex << "actual " << actual << " expected " << expected;
+}
+
+TEST(RenderTree, PanelBackgroundCoversItsBoundsOnly) {
+    PaintCanvas canvas(60, 40);
+    auto grid = Placed<IXRGrid>(10, 5, 30, 20);
+    grid->background = Colour(0xFF2040A0);
+    XamlRenderTree(grid.Get(), canvas);
+    EXPECT_EQ(canvas.PixelAt(10, 5), 0xFF2040A0u);
+    EXPECT_EQ(canvas.PixelAt(39, 24), 0xFF2040A0u);
+    EXPECT_EQ(canvas.PixelAt(9, 5), 0u);
+    EXPECT_EQ(canvas.PixelAt(40, 24), 0u);
+    EXPECT_EQ(canvas.PixelAt(39, 25), 0u);
+}
+
+TEST(RenderTree, PaintsOverWhatTheCanvasHoldsAndChildrenInOrder) {
+    PaintCanvas canvas(40, 20);
+    canvas.Clear(0xFF000000);
+    auto panel = Placed<IXRStackPanel>(0, 0, 40, 20);  // no background
+    auto under = FilledRect(0, 0, 20, 20, 0xFFFF0000);
+    auto over = FilledRect(10, 0, 20, 20, 0xFF00FF00);
+    panel->Children().Add(under.Get());
+    panel->Children().Add(over.Get());
+    XamlRenderTree(panel.Get(), canvas);
+    EXPECT_EQ(canvas.PixelAt(5, 10), 0xFFFF0000u);
+    EXPECT_EQ(canvas.PixelAt(15, 10), 0xFF00FF00u);  // the later child on top
+    EXPECT_EQ(canvas.PixelAt(35, 10), 0xFF000000u);  // the surface was not cleared
+}
+
+// Each row: what is done to the middle child of three, and whether it still paints.
+struct HiddenCase {
+    const char* what;
+    void (*apply)(IXRFrameworkElement*);
+    bool paints;
+};
+
+TEST(RenderTree, CollapsedOrTransparentElementsPaintNothingTheirChildrenIncluded) {
+    const HiddenCase cases[] = {
+        {"visible", [](IXRFrameworkElement*) {}, true},
+        {"collapsed", [](IXRFrameworkElement* e) { e->visibility = XRVisibility_Collapsed; }, false},
+        {"opacity 0", [](IXRFrameworkElement* e) { e->opacity = 0; }, false},
+        {"opacity NaN", [](IXRFrameworkElement* e) { e->opacity = NAN; }, false},
+        {"empty bounds, child inside", [](IXRFrameworkElement* e) { e->bounds = {}; }, true},
+    };
+    for (const HiddenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintCanvas canvas(30, 10);
+        auto root = Placed<IXRGrid>(0, 0, 30, 10);
+        auto middle = Placed<IXRGrid>(10, 0, 10, 10);
+        auto inner = FilledRect(12, 2, 6, 6, 0xFFFFFFFF);
+        middle->Children().Add(inner.Get());
+        root->Children().Add(FilledRect(0, 0, 10, 10, 0xFFFF0000).Get());
+        root->Children().Add(middle.Get());
+        root->Children().Add(FilledRect(20, 0, 10, 10, 0xFF0000FF).Get());
+        c.apply(middle.Get());
+        XamlRenderTree(root.Get(), canvas);
+        EXPECT_EQ(canvas.PixelAt(15, 5), c.paints ? 0xFFFFFFFFu : 0u);
+        EXPECT_EQ(canvas.PixelAt(5, 5), 0xFFFF0000u);  // siblings unaffected
+        EXPECT_EQ(canvas.PixelAt(25, 5), 0xFF0000FFu);
+    }
+}
+
+TEST(RenderTree, HalfOpacityHalvesWhiteOverBlackAndFadesChildrenAsOne) {
+    PaintCanvas canvas(40, 20);
+    canvas.Clear(0xFF000000);
+    auto group = Placed<IXRGrid>(0, 0, 40, 20);
+    group->opacity = 0.5f;
+    // Two overlapping opaque children: faded as one, the overlap is no brighter.
+    group->Children().Add(FilledRect(0, 0, 25, 20, 0xFFFFFFFF).Get());
+    group->Children().Add(FilledRect(15, 0, 25, 20, 0xFFFFFFFF).Get());
+    XamlRenderTree(group.Get(), canvas);
+    ExpectNear(canvas.PixelAt(5, 10), 0xFF808080, 2);
+    ExpectNear(canvas.PixelAt(20, 10), 0xFF808080, 2);
+    ExpectNear(canvas.PixelAt(35, 10), 0xFF808080, 2);
+}
+
+TEST(RenderTree, RenderTransformTurnsAboutItsOriginAndCarriesTheChildren) {
+    // A bar 40 x 10 centred at (50, 50), turned a quarter about its centre,
+    // stands upright: 10 x 40.
+    PaintCanvas canvas(100, 100);
+    auto bar = Placed<IXRBorder>(30, 45, 40, 10);
+    bar->background = Colour(0xFFFFFFFF);
+    auto turn = XRMake<IXRRotateTransform>();
+    turn->angle = 90;
+    bar->renderTransform = turn;
+    bar->renderTransformOrigin = {0.5f, 0.5f};
+    auto knob = FilledRect(66, 45, 4, 10, 0xFFFF0000);  // the bar's right end
+    bar->SetChild(knob.Get());
+    XamlRenderTree(bar.Get(), canvas);
+    EXPECT_EQ(canvas.PixelAt(50, 33), 0xFFFFFFFFu);  // above the centre: covered after the turn
+    EXPECT_EQ(canvas.PixelAt(35, 50), 0u);           // the bar's left end: uncovered
+    EXPECT_EQ(canvas.PixelAt(50, 68), 0xFFFF0000u);  // the right end went down
+    EXPECT_TRUE(canvas.Healthy());
+}
+
+TEST(RenderTree, TranslateAndScaleTransforms) {
+    PaintCanvas canvas(100, 40);
+    auto moved = FilledRect(0, 0, 10, 10, 0xFF00FF00);
+    auto shift = XRMake<IXRTranslateTransform>();
+    shift->x = 50;
+    shift->y = 20;
+    moved->renderTransform = shift;
+    auto root = Placed<IXRCanvas>(0, 0, 100, 40);
+    root->Children().Add(moved.Get());
+    auto grown = FilledRect(20, 0, 10, 10, 0xFF0000FF);
+    auto scale = XRMake<IXRScaleTransform>();
+    scale->scaleX = 2;
+    grown->renderTransform = scale;  // about its top-left corner (origin 0,0)
+    root->Children().Add(grown.Get());
+    XamlRenderTree(root.Get(), canvas);
+    EXPECT_EQ(canvas.PixelAt(5, 5), 0u);
+    EXPECT_EQ(canvas.PixelAt(55, 25), 0xFF00FF00u);
+    EXPECT_EQ(canvas.PixelAt(38, 5), 0xFF0000FFu);
+    EXPECT_EQ(canvas.PixelAt(41, 5), 0u);
+}
+
+TEST(RenderTree, ASquashingTransformPaintsNothingAndLeavesTheCanvasUsable) {
+    PaintCanvas canvas(40, 20);
+    auto root = Placed<IXRGrid>(0, 0, 40, 20);
+    auto squashed = FilledRect(0, 0, 20, 20, 0xFFFF0000);
+    auto flat = XRMake<IXRScaleTransform>();
+    flat->scaleY = 0;
+    squashed->renderTransform = flat;
+    root->Children().Add(squashed.Get());
+    root->Children().Add(FilledRect(20, 0, 20, 20, 0xFF00FF00).Get());
+    XamlRenderTree(root.Get(), canvas);
+    EXPECT_EQ(canvas.PixelAt(10, 10), 0u);
+    EXPECT_EQ(canvas.PixelAt(30, 10), 0xFF00FF00u);
+    EXPECT_TRUE(canvas.Healthy());
+}
+
+TEST(RenderTree, BrushesConvertWithTheirOpacityAndStops) {
+    EXPECT_EQ(XamlPaintBrush(nullptr).kind, PaintBrush::None);
+    auto solid = Colour(0xFF102030, 0.25f);
+    const PaintBrush s = XamlPaintBrush(solid.Get());
+    EXPECT_EQ(s.kind, PaintBrush::Solid);
+    EXPECT_EQ(s.argb, 0xFF102030u);
+    EXPECT_FLOAT_EQ(s.opacity, 0.25f);
+
+    auto linear = XRMake<IXRLinearGradientBrush>();
+    linear->startPoint = {0, 0};
+    linear->endPoint = {1, 0};
+    for (auto [offset, colour] : {std::pair{0.0f, 0xFFFF0000u}, std::pair{1.0f, 0xFF0000FFu}}) {
+        auto stop = XRMake<IXRGradientStop>();
+        stop->offset = offset;
+        stop->color = colour;
+        linear->AddContentObject(stop.Get());
+    }
+    PaintCanvas canvas(100, 10);
+    auto panel = Placed<IXRGrid>(0, 0, 100, 10);
+    panel->background = linear;
+    XamlRenderTree(panel.Get(), canvas);
+    EXPECT_GT(Channel(canvas.PixelAt(2, 5), 16), 240);  // red at the start
+    EXPECT_LT(Channel(canvas.PixelAt(2, 5), 0), 15);
+    EXPECT_GT(Channel(canvas.PixelAt(97, 5), 0), 240);  // blue at the end
+    EXPECT_LT(Channel(canvas.PixelAt(97, 5), 16), 15);
+}
+
+TEST(RenderTree, BorderBackgroundInsideItsCornersAndFramePerSide) {
+    PaintCanvas canvas(60, 60);
+    auto border = Placed<IXRBorder>(10, 10, 40, 40);
+    border->background = Colour(0xFF0000FF);
+    border->borderBrush = Colour(0xFFFFFFFF);
+    border->borderThickness = {6, 1, 1, 1};
+    border->cornerRadius = {0, 12, 0, 0};
+    XamlRenderTree(border.Get(), canvas);
+    EXPECT_EQ(canvas.PixelAt(14, 30), 0xFFFFFFFFu);  // inside the 6 px left side
+    EXPECT_EQ(canvas.PixelAt(30, 10), 0xFFFFFFFFu);  // the 1 px top side
+    EXPECT_EQ(canvas.PixelAt(30, 12), 0xFF0000FFu);  // background right under it
+    EXPECT_EQ(canvas.PixelAt(10, 10), 0xFFFFFFFFu);  // a square corner
+    EXPECT_EQ(canvas.PixelAt(49, 10), 0u);           // outside the rounded corner
+}
+
+}  // namespace
