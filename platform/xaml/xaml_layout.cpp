@@ -1,0 +1,869 @@
+// Layout of the element tree: the two passes of XAML's layout. Measure asks
+// each element how much room it wants within what its parent offers;
+// Arrange gives it its slot, and the element places its children inside.
+// Bounds are kept in screen coordinates, rounded to whole pixels as the
+// panel's runtime does, so that edges paint crisp and adjacent cells meet.
+#include "platform/xaml/xaml_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/xaml/xaml_render.h"
+
+namespace {
+
+// Layout is repeated when Loaded or SizeChanged handlers change the tree;
+// beyond this many passes a handler is taken to be feeding on itself.
+constexpr int kMaxLayoutPasses = 4;
+
+bool Finite(float v) { return std::isfinite(v); }
+float NonNegative(float v) { return v > 0 ? v : 0; }
+float Snap(float v) { return Finite(v) ? std::floor(v + 0.5f) : v; }
+
+XRThickness Add(const XRThickness& a, const XRThickness& b) {
+    return {a.left + b.left, a.top + b.top, a.right + b.right, a.bottom + b.bottom};
+}
+float Across(const XRThickness& t) { return t.left + t.right; }
+float Down(const XRThickness& t) { return t.top + t.bottom; }
+
+XRSize Shrink(XRSize size, const XRThickness& t) {
+    return {NonNegative(size.width - Across(t)), NonNegative(size.height - Down(t))};
+}
+XRSize Grow(XRSize size, const XRThickness& t) { return {size.width + Across(t), size.height + Down(t)}; }
+XRRect Deflate(const XRRect& r, const XRThickness& t) {
+    return {r.x + t.left, r.y + t.top, NonNegative(r.width - Across(t)), NonNegative(r.height - Down(t))};
+}
+
+// Min and max of one axis, with an explicit size pinning both (NaN: auto).
+struct Limits {
+    float min;
+    float max;
+    float Clamp(float v) const { return std::max(std::min(v, max), min); }
+};
+Limits AxisLimits(float size, float minSize, float maxSize) {
+    const bool automatic = std::isnan(size);
+    const float max = std::max(std::min(automatic ? INFINITY : size, maxSize), minSize);
+    const float min = std::max(std::min(max, automatic ? 0.0f : size), minSize);
+    return {min, max};
+}
+
+bool IsCollapsed(const IXRUIElement* e) { return e->visibility != XRVisibility_Visible; }
+
+// Border thickness and padding of the element types that have them.
+XRThickness ChromeOf(const IXRUIElement* element) {
+    if (auto* border = dynamic_cast<const IXRBorder*>(element)) return Add(border->borderThickness, border->padding);
+    if (auto* control = dynamic_cast<const IXRControl*>(element))
+        return Add(control->borderThickness, control->padding);
+    if (auto* text = dynamic_cast<const IXRTextBlock*>(element)) return text->padding;
+    return {};
+}
+
+// Measures every child against the same room; the largest wins.
+XRSize MeasureChildren(const IXRUIElement* parent, XRSize available) {
+    XRSize desired;
+    for (int i = 0; i < parent->VisualChildCount(); ++i) {
+        IXRUIElement* child = parent->VisualChild(i);
+        if (!child) continue;
+        XRSize d = child->Measure(available);
+        desired.width = std::max(desired.width, d.width);
+        desired.height = std::max(desired.height, d.height);
+    }
+    return desired;
+}
+
+// A box of `natural` size under a Stretch within `available` (an infinite
+// axis leaves the scale to the other one).
+XRSize StretchedSize(XRSize natural, XRSize available, XRStretch stretch) {
+    if (natural.width <= 0 || natural.height <= 0) return {};
+    const bool fx = Finite(available.width), fy = Finite(available.height);
+    if (stretch == XRStretch_None || (!fx && !fy)) return natural;
+    float sx = fx ? available.width / natural.width : 0;
+    float sy = fy ? available.height / natural.height : 0;
+    if (!fx) sx = sy;
+    if (!fy) sy = sx;
+    if (stretch == XRStretch_Uniform) sx = sy = std::min(sx, sy);
+    if (stretch == XRStretch_UniformToFill) sx = sy = std::max(sx, sy);
+    return {natural.width * sx, natural.height * sy};
+}
+
+// What a shape's geometry asks for: with Stretch None, room from the origin
+// to its far edges; otherwise its own size scaled into the room given.
+// Half the stroke lies outside the geometry.
+XRSize ShapeSize(const XRRect& geometry, const IXRShape* shape, XRSize available) {
+    const float half = shape->strokeThickness / 2;
+    if (shape->stretch == XRStretch_None)
+        return {NonNegative(geometry.x + geometry.width + half), NonNegative(geometry.y + geometry.height + half)};
+    XRSize natural{geometry.width + shape->strokeThickness, geometry.height + shape->strokeThickness};
+    return StretchedSize(natural, available, shape->stretch);
+}
+
+XRRect PointsBounds(const std::vector<XRPoint>& points) {
+    if (points.empty()) return {};
+    float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    for (const XRPoint& p : points) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The lines of a text measured within a width, wrapped only when asked and
+// the width is finite; the result is rounded up to whole pixels so that a
+// box arranged at the measured size never wraps its text anew.
+XRSize MeasureLines(const IXRUIElement* element, const std::u16string& text, float maxWidth, bool wrap) {
+    const FontSpec font = XamlFontSpec(element);
+    const bool wraps = wrap && Finite(maxWidth);
+    const std::vector<TextLine> lines = LayoutText(text, font, wraps ? maxWidth : INFINITY, wraps);
+    float width = 0;
+    for (const TextLine& line : lines) width = std::max(width, line.width);
+    const float lineCount = static_cast<float>(std::max<size_t>(lines.size(), 1));
+    return {std::ceil(width), std::ceil(lineCount * XamlLineHeight(element))};
+}
+
+// ------------------------------------------------------------------ grid
+
+// One row or column while a grid is laid out.
+struct Track {
+    XRGridUnitType unit = XRGridUnitType_Star;
+    float value = 1;  // pixels, or the star weight
+    float min = 0;
+    float max = INFINITY;
+    bool sizedByContent = false;  // Auto, or a star on an axis of unlimited room
+    float size = 0;               // the size used to measure and arrange
+    float content = 0;            // what the children in it asked for
+};
+
+struct Span {
+    int first = 0;
+    int count = 1;
+};
+
+// Cells beyond the definitions fall into the last one.
+Span SpanOf(int start, int span, size_t tracks) {
+    const int n = static_cast<int>(tracks);
+    Span s;
+    s.first = std::clamp(start, 0, n - 1);
+    s.count = std::clamp(span, 1, n - s.first);
+    return s;
+}
+
+// A row's height or a column's width with its limits.
+struct DefinitionLength {
+    XRGridLength length;
+    float min;
+    float max;
+};
+
+std::vector<Track> Tracks(const std::vector<DefinitionLength>& definitions) {
+    std::vector<Track> tracks;
+    for (const DefinitionLength& d : definitions) {
+        Track t;
+        t.unit = d.length.unit;
+        t.value = d.length.value;
+        t.min = d.min;
+        t.max = std::max(d.max, d.min);
+        tracks.push_back(t);
+    }
+    if (tracks.empty()) tracks.push_back(Track{});  // a grid without definitions is one star cell
+    return tracks;
+}
+std::vector<Track> RowTracks(const IXRGrid* grid) {
+    std::vector<DefinitionLength> lengths;
+    for (const auto& d : grid->rowDefinitions->items) lengths.push_back({d->height, d->minHeight, d->maxHeight});
+    return Tracks(lengths);
+}
+std::vector<Track> ColumnTracks(const IXRGrid* grid) {
+    std::vector<DefinitionLength> lengths;
+    for (const auto& d : grid->columnDefinitions->items) lengths.push_back({d->width, d->minWidth, d->maxWidth});
+    return Tracks(lengths);
+}
+
+// Pixel tracks take their size, content-sized ones start at their minimum.
+void StartTracks(std::vector<Track>* tracks, bool unlimited) {
+    for (Track& t : *tracks) {
+        t.sizedByContent = t.unit == XRGridUnitType_Auto || (t.unit == XRGridUnitType_Star && unlimited);
+        t.size = t.unit == XRGridUnitType_Pixel ? std::clamp(t.value, t.min, t.max) : t.min;
+        t.content = t.min;
+    }
+}
+
+bool HasFlexibleStar(const std::vector<Track>& tracks, Span s) {
+    for (int i = s.first; i < s.first + s.count; ++i)
+        if (tracks[i].unit == XRGridUnitType_Star && !tracks[i].sizedByContent) return true;
+    return false;
+}
+bool HasContentSized(const std::vector<Track>& tracks, Span s) {
+    for (int i = s.first; i < s.first + s.count; ++i)
+        if (tracks[i].sizedByContent) return true;
+    return false;
+}
+float SpanSize(const std::vector<Track>& tracks, Span s) {
+    float sum = 0;
+    for (int i = s.first; i < s.first + s.count; ++i) sum += tracks[i].size;
+    return sum;
+}
+// The room a child is measured in along an axis whose stars are not shared
+// out yet: only a span of fixed tracks has a size.
+float RoomBeforeStars(const std::vector<Track>& tracks, Span s) {
+    return HasContentSized(tracks, s) || HasFlexibleStar(tracks, s) ? INFINITY : SpanSize(tracks, s);
+}
+
+// Makes the tracks of a span that `eligible` picks hold `needed` between
+// them: one track takes it all, a wider span shares what is missing
+// equally among them.
+template <class Eligible>
+void Accommodate(std::vector<Track>* tracks, Span s, float needed, float Track::*field, Eligible eligible) {
+    float current = 0;
+    int count = 0;
+    for (int i = s.first; i < s.first + s.count; ++i) {
+        Track& t = (*tracks)[i];
+        // Tracks the span does not grow count with the size they have.
+        current += eligible(t) ? t.*field : t.size;
+        if (eligible(t)) ++count;
+    }
+    if (count == 0 || needed <= current) return;
+    const float share = (needed - current) / static_cast<float>(count);
+    for (int i = s.first; i < s.first + s.count; ++i) {
+        Track& t = (*tracks)[i];
+        if (eligible(t)) t.*field = std::min(t.*field + share, t.max);
+    }
+}
+
+// Shares `room` among the star tracks by weight, each within its min and
+// max: a track whose share breaks its limit is held at the limit and the
+// rest is shared again among the others. Sizes are rounded so that their
+// edges fall on whole pixels and still add up to the room.
+void ResolveStars(std::vector<Track>* tracks, float room) {
+    std::vector<Track*> open;
+    for (Track& t : *tracks) {
+        if (t.unit != XRGridUnitType_Star || t.sizedByContent) continue;
+        if (t.value > 0) {
+            open.push_back(&t);
+            continue;
+        }
+        t.size = t.min;  // "0*" takes no share, only its minimum
+        room -= t.min;
+    }
+    room = NonNegative(room);
+    while (!open.empty()) {
+        float weight = 0;
+        for (Track* t : open) weight += t->value;
+        float violation = 0;
+        for (Track* t : open) {
+            const float share = room * t->value / weight;
+            violation += std::clamp(share, t->min, t->max) - share;
+        }
+        if (std::fabs(violation) < 1e-3f) {
+            for (Track* t : open) t->size = room * t->value / weight;
+            break;
+        }
+        // Fix the tracks that break their limit in the direction that
+        // outweighs the other, then share what remains.
+        std::vector<Track*> still;
+        for (Track* t : open) {
+            const float share = room * t->value / weight;
+            const bool broken = violation > 0 ? share < t->min : share > t->max;
+            if (!broken) {
+                still.push_back(t);
+                continue;
+            }
+            t->size = violation > 0 ? t->min : t->max;
+            room = NonNegative(room - t->size);
+        }
+        open.swap(still);
+    }
+    float edge = 0, snapped = 0;
+    for (Track& t : *tracks) {
+        if (t.unit != XRGridUnitType_Star || t.sizedByContent) continue;
+        edge += t.size;
+        t.size = Snap(edge) - snapped;
+        snapped = Snap(edge);
+    }
+}
+
+float NonStarSum(const std::vector<Track>& tracks) {
+    float sum = 0;
+    for (const Track& t : tracks)
+        if (t.unit != XRGridUnitType_Star || t.sizedByContent) sum += t.size;
+    return sum;
+}
+
+struct GridChild {
+    IXRUIElement* element;
+    Span column;
+    Span row;
+};
+
+std::vector<GridChild> GridChildren(const IXRGrid* grid, size_t columns, size_t rows) {
+    std::vector<GridChild> out;
+    for (int i = 0; i < grid->VisualChildCount(); ++i) {
+        IXRUIElement* e = grid->VisualChild(i);
+        if (!e) continue;
+        auto* fe = dynamic_cast<IXRFrameworkElement*>(e);
+        GridChild c{e, {}, {}};
+        if (fe) {
+            c.column = SpanOf(fe->gridColumn, fe->gridColumnSpan, columns);
+            c.row = SpanOf(fe->gridRow, fe->gridRowSpan, rows);
+        }
+        out.push_back(c);
+    }
+    // Single cells first, so that a span only adds what its cells lack.
+    std::stable_sort(out.begin(), out.end(), [](const GridChild& a, const GridChild& b) {
+        return std::max(a.column.count, a.row.count) < std::max(b.column.count, b.row.count);
+    });
+    return out;
+}
+
+bool IsContentSized(const Track& t) { return t.sizedByContent; }
+bool IsFlexibleStar(const Track& t) { return t.unit == XRGridUnitType_Star && !t.sizedByContent; }
+
+// The size a grid asks for along one axis: fixed and content-sized tracks
+// as they are, star tracks as much as their children asked for.
+float DesiredAlong(const std::vector<Track>& tracks) {
+    float sum = 0;
+    for (const Track& t : tracks) sum += IsFlexibleStar(t) ? std::clamp(t.content, t.min, t.max) : t.size;
+    return sum;
+}
+
+// Arrange sizes: pixel and content sizes as measured, stars share the rest.
+void ResolveForArrange(std::vector<Track>* tracks, const std::vector<float>& measured, float room) {
+    for (size_t i = 0; i < tracks->size(); ++i) {
+        Track& t = (*tracks)[i];
+        t.sizedByContent = t.unit == XRGridUnitType_Auto;
+        if (t.unit == XRGridUnitType_Pixel) t.size = std::clamp(t.value, t.min, t.max);
+        if (t.unit == XRGridUnitType_Auto) t.size = i < measured.size() ? measured[i] : t.min;
+    }
+    ResolveStars(tracks, room - NonStarSum(*tracks));
+}
+
+std::vector<float> Offsets(const std::vector<Track>& tracks, float origin) {
+    std::vector<float> offsets;
+    float at = origin;
+    for (const Track& t : tracks) {
+        offsets.push_back(at);
+        at += t.size;
+    }
+    return offsets;
+}
+
+// ------------------------------------------------------------ layout walk
+
+// Every element laid out in this pass, parents before children; collapsed
+// subtrees are left out.
+void CollectLaidOut(IXRUIElement* element, std::vector<XRPtr<IXRFrameworkElement>>* out) {
+    if (IsCollapsed(element)) return;
+    if (auto* fe = dynamic_cast<IXRFrameworkElement*>(element)) out->emplace_back(fe);
+    for (int i = 0; i < element->VisualChildCount(); ++i)
+        if (IXRUIElement* child = element->VisualChild(i)) CollectLaidOut(child, out);
+}
+
+// Still shown under root after the handlers that ran before.
+bool ShownUnder(const IXRUIElement* root, const IXRUIElement* element) {
+    for (const IXRUIElement* e = element; e; e = e->Parent()) {
+        if (IsCollapsed(e)) return false;
+        if (e == root) return true;
+    }
+    return false;
+}
+
+void RaiseLayoutEvents(IXRUIElement* root) {
+    std::vector<XRPtr<IXRFrameworkElement>> elements;
+    CollectLaidOut(root, &elements);
+    for (const auto& e : elements) {
+        const XRSize now{e->bounds.width, e->bounds.height};
+        if (now.width == e->lastSize.width && now.height == e->lastSize.height) continue;
+        XRSizeChangedEventArgs args;
+        args.previousSize = e->lastSize;
+        args.newSize = now;
+        e->lastSize = now;
+        e->sizeChanged.Raise(e.Get(), &args);
+    }
+    for (const auto& e : elements)
+        if (!e->loadedRaised && ShownUnder(root, e.Get())) e->RaiseLoadedOnce();
+}
+
+float SliderFraction(const IXRSlider* slider) {
+    const float range = slider->maximum - slider->minimum;
+    if (!(range > 0)) return 0;
+    return std::clamp((slider->value - slider->minimum) / range, 0.0f, 1.0f);
+}
+
+// The line the thumb's centre travels, from the minimum's end: start and
+// length along the slider's axis, in screen coordinates.
+struct Travel {
+    float start;
+    float length;  // signed: negative runs right to left or bottom to top
+};
+Travel SliderTravel(const IXRSlider* slider) {
+    const XRRect inner = XamlInnerRect(slider);
+    const bool horizontal = slider->orientation == XROrientation_Horizontal;
+    const float origin = horizontal ? inner.x : inner.y;
+    const float extent = horizontal ? inner.width : inner.height;
+    const float half = kXamlSliderThumbAlong / 2;
+    const float length = NonNegative(extent - kXamlSliderThumbAlong);
+    // Vertical sliders grow upwards.
+    const bool fromFar = horizontal == slider->isDirectionReversed;
+    if (fromFar) return {origin + extent - half, -length};
+    return {origin + half, length};
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ shared geometry
+
+FontSpec XamlFontSpec(const IXRUIElement* element) {
+    FontSpec font;
+    font.family = EffectiveFontFamily(element);
+    font.size = EffectiveFontSize(element);
+    font.weight = EffectiveFontWeight(element);
+    return font;
+}
+
+float XamlLineHeight(const IXRUIElement* element) {
+    if (auto* text = dynamic_cast<const IXRTextBlock*>(element))
+        if (text->lineHeight > 0) return text->lineHeight;
+    return MeasureText(u"", XamlFontSpec(element)).lineHeight;
+}
+
+XRRect XamlInnerRect(const IXRUIElement* element) {
+    if (!element) return {};
+    return Deflate(element->bounds, ChromeOf(element));
+}
+
+float XamlToggleGlyphSize(const IXRUIElement* element) { return Snap(XamlLineHeight(element)); }
+
+XRRect XamlToggleGlyphRect(const IXRToggleButton* button) {
+    if (!button) return {};
+    const XRRect inner = XamlInnerRect(button);
+    const float size = XamlToggleGlyphSize(button);
+    float y = inner.y + (inner.height - size) / 2;
+    if (button->verticalContentAlignment == XRVerticalAlignment_Top) y = inner.y;
+    if (button->verticalContentAlignment == XRVerticalAlignment_Bottom) y = inner.y + inner.height - size;
+    return {inner.x, Snap(y), size, size};
+}
+
+XRRect XamlSliderThumbRect(const IXRSlider* slider) {
+    if (!slider) return {};
+    const XRRect inner = XamlInnerRect(slider);
+    const Travel travel = SliderTravel(slider);
+    const float centre = travel.start + travel.length * SliderFraction(slider);
+    const float along = kXamlSliderThumbAlong, across = kXamlSliderThumbAcross;
+    if (slider->orientation == XROrientation_Horizontal)
+        return {centre - along / 2, inner.y + (inner.height - across) / 2, along, across};
+    return {inner.x + (inner.width - across) / 2, centre - along / 2, across, along};
+}
+
+XRRect XamlSliderTrackRect(const IXRSlider* slider) {
+    if (!slider) return {};
+    const XRRect inner = XamlInnerRect(slider);
+    const float t = kXamlSliderTrackThickness;
+    if (slider->orientation == XROrientation_Horizontal)
+        return {inner.x, inner.y + (inner.height - t) / 2, inner.width, t};
+    return {inner.x + (inner.width - t) / 2, inner.y, t, inner.height};
+}
+
+float XamlSliderValueAt(const IXRSlider* slider, XRPoint point) {
+    if (!slider) return 0;
+    const Travel travel = SliderTravel(slider);
+    const float at = slider->orientation == XROrientation_Horizontal ? point.x : point.y;
+    const float fraction = travel.length != 0 ? std::clamp((at - travel.start) / travel.length, 0.0f, 1.0f) : 0.0f;
+    return slider->minimum + fraction * (slider->maximum - slider->minimum);
+}
+
+bool XamlImageNaturalSize(IXRImage* image, XRSize* size) {
+    if (!size) return false;
+    *size = {};
+    if (!image || !image->source) return false;
+    if (auto* writeable = dynamic_cast<IXRWriteableBitmap*>(image->source.Get())) {
+        if (writeable->width <= 0 || writeable->height <= 0) return false;
+        *size = {static_cast<float>(writeable->width), static_cast<float>(writeable->height)};
+        return true;
+    }
+    // Decoded here when layout needs it first: an image sized by its
+    // picture has no room to be painted in until its size is known.
+    auto* bitmap = dynamic_cast<IXRBitmapImage*>(image->source.Get());
+    std::shared_ptr<PaintImage> picture = bitmap ? XamlDecodedImage(bitmap) : nullptr;
+    if (!picture) return false;
+    *size = {static_cast<float>(picture->Width()), static_cast<float>(picture->Height())};
+    return true;
+}
+
+// ------------------------------------------------------------ the tree
+
+void XamlLayoutTree(IXRUIElement* root, XRRect screen) {
+    if (!root) return;
+    XRPtr<IXRUIElement> keep(root);
+    for (int pass = 0; pass < kMaxLayoutPasses; ++pass) {
+        root->Measure({screen.width, screen.height});
+        root->Arrange(screen);
+        XamlClearPending();
+        RaiseLayoutEvents(root);
+        if (!XamlLayoutPending()) break;
+    }
+    // A tree still changing after the last pass waits for the next change;
+    // what was laid out is painted.
+    XamlClearPending();
+    XamlInvalidateVisual();
+}
+
+// ------------------------------------------------------ framework element
+
+XRSize IXRFrameworkElement::Measure(XRSize available) {
+    if (IsCollapsed(this)) {
+        desiredSize = {};
+        return desiredSize;
+    }
+    const Limits w = AxisLimits(width, minWidth, maxWidth);
+    const Limits h = AxisLimits(height, minHeight, maxHeight);
+    XRSize room = Shrink(available, margin);
+    room = {w.Clamp(room.width), h.Clamp(room.height)};
+    XRSize wanted = MeasureOverride(room);
+    wanted = {w.Clamp(wanted.width), h.Clamp(wanted.height)};
+    XRSize desired = Grow(wanted, margin);
+    // The element may be larger than what it is offered; it is then clipped.
+    if (Finite(available.width)) desired.width = std::min(desired.width, available.width);
+    if (Finite(available.height)) desired.height = std::min(desired.height, available.height);
+    desiredSize = {NonNegative(desired.width), NonNegative(desired.height)};
+    return desiredSize;
+}
+
+void IXRFrameworkElement::Arrange(XRRect finalRect) {
+    if (IsCollapsed(this)) {
+        bounds = {finalRect.x, finalRect.y, 0, 0};
+        return;
+    }
+    const XRRect slot = Deflate(finalRect, margin);
+    const XRSize wanted = Shrink(desiredSize, margin);
+    const Limits wl = AxisLimits(width, minWidth, maxWidth);
+    const Limits hl = AxisLimits(height, minHeight, maxHeight);
+    auto sizeAlong = [](float explicitSize, const Limits& l, bool stretch, float room, float want) {
+        if (!std::isnan(explicitSize)) return l.max;
+        if (stretch && Finite(room)) return l.Clamp(std::max(room, want));
+        return want;
+    };
+    const float w = sizeAlong(width, wl, horizontalAlignment == XRHorizontalAlignment_Stretch, slot.width, wanted.width);
+    const float h = sizeAlong(height, hl, verticalAlignment == XRVerticalAlignment_Stretch, slot.height, wanted.height);
+    // Alignment within the slot; a stretched element held below the slot by
+    // its max is centred, and one larger than the slot keeps to its start.
+    float x = slot.x, y = slot.y;
+    const float freeX = Finite(slot.width) ? slot.width - w : 0;
+    const float freeY = Finite(slot.height) ? slot.height - h : 0;
+    switch (horizontalAlignment) {
+    case XRHorizontalAlignment_Left: break;
+    case XRHorizontalAlignment_Right: x += freeX; break;
+    case XRHorizontalAlignment_Center: x += freeX / 2; break;
+    case XRHorizontalAlignment_Stretch: x += NonNegative(freeX) / 2; break;
+    }
+    switch (verticalAlignment) {
+    case XRVerticalAlignment_Top: break;
+    case XRVerticalAlignment_Bottom: y += freeY; break;
+    case XRVerticalAlignment_Center: y += freeY / 2; break;
+    case XRVerticalAlignment_Stretch: y += NonNegative(freeY) / 2; break;
+    }
+    const float left = Snap(x), top = Snap(y);
+    bounds = {left, top, NonNegative(Snap(x + w) - left), NonNegative(Snap(y + h) - top)};
+    ArrangeOverride(bounds);
+}
+
+XRSize IXRFrameworkElement::MeasureOverride(XRSize available) { return MeasureChildren(this, available); }
+
+void IXRFrameworkElement::ArrangeOverride(XRRect box) {
+    for (int i = 0; i < VisualChildCount(); ++i)
+        if (IXRUIElement* child = VisualChild(i)) child->Arrange(box);
+}
+
+// ------------------------------------------------------------------ grid
+
+XRSize IXRGrid::MeasureOverride(XRSize available) {
+    std::vector<Track> cols = ColumnTracks(this), rows = RowTracks(this);
+    StartTracks(&cols, !Finite(available.width));
+    StartTracks(&rows, !Finite(available.height));
+    const std::vector<GridChild> children = GridChildren(this, cols.size(), rows.size());
+
+    // Columns first: the children of content-sized columns size them, star
+    // columns share what is left. Rows then follow with the column widths
+    // known, so that a wrapping text finds its height.
+    for (const GridChild& c : children) {
+        if (!HasContentSized(cols, c.column) || HasFlexibleStar(cols, c.column)) continue;
+        XRSize d = c.element->Measure({INFINITY, RoomBeforeStars(rows, c.row)});
+        Accommodate(&cols, c.column, d.width, &Track::size, IsContentSized);
+    }
+    ResolveStars(&cols, available.width - NonStarSum(cols));
+
+    std::vector<bool> measuredForRows(children.size(), false);
+    for (size_t i = 0; i < children.size(); ++i) {
+        const GridChild& c = children[i];
+        if (!HasContentSized(rows, c.row) || HasFlexibleStar(rows, c.row)) continue;
+        XRSize d = c.element->Measure({SpanSize(cols, c.column), INFINITY});
+        Accommodate(&rows, c.row, d.height, &Track::size, IsContentSized);
+        measuredForRows[i] = true;
+    }
+    ResolveStars(&rows, available.height - NonStarSum(rows));
+
+    // Every child in its cell as it now stands; what children of star
+    // cells ask for is what the grid asks for along a star track.
+    for (size_t i = 0; i < children.size(); ++i) {
+        const GridChild& c = children[i];
+        const XRSize cell{SpanSize(cols, c.column), SpanSize(rows, c.row)};
+        XRSize d = c.element->desiredSize;
+        if (!measuredForRows[i] || d.height > cell.height) d = c.element->Measure(cell);
+        Accommodate(&cols, c.column, d.width, &Track::content, IsFlexibleStar);
+        Accommodate(&rows, c.row, d.height, &Track::content, IsFlexibleStar);
+    }
+
+    // Content sizes wait in the definitions for the arrange pass.
+    for (size_t i = 0; i < columnDefinitions->items.size(); ++i) columnDefinitions->items[i]->actualWidth = cols[i].size;
+    for (size_t i = 0; i < rowDefinitions->items.size(); ++i) rowDefinitions->items[i]->actualHeight = rows[i].size;
+    return {DesiredAlong(cols), DesiredAlong(rows)};
+}
+
+void IXRGrid::ArrangeOverride(XRRect box) {
+    std::vector<Track> cols = ColumnTracks(this), rows = RowTracks(this);
+    std::vector<float> measuredCols, measuredRows;
+    for (const auto& d : columnDefinitions->items) measuredCols.push_back(d->actualWidth);
+    for (const auto& d : rowDefinitions->items) measuredRows.push_back(d->actualHeight);
+    ResolveForArrange(&cols, measuredCols, box.width);
+    ResolveForArrange(&rows, measuredRows, box.height);
+    for (size_t i = 0; i < columnDefinitions->items.size(); ++i) columnDefinitions->items[i]->actualWidth = cols[i].size;
+    for (size_t i = 0; i < rowDefinitions->items.size(); ++i) rowDefinitions->items[i]->actualHeight = rows[i].size;
+
+    const std::vector<float> x = Offsets(cols, box.x), y = Offsets(rows, box.y);
+    for (const GridChild& c : GridChildren(this, cols.size(), rows.size()))
+        c.element->Arrange({x[c.column.first], y[c.row.first], SpanSize(cols, c.column), SpanSize(rows, c.row)});
+}
+
+// ------------------------------------------------------------- stack panel
+
+XRSize IXRStackPanel::MeasureOverride(XRSize available) {
+    const bool vertical = orientation == XROrientation_Vertical;
+    const XRSize room = vertical ? XRSize{available.width, INFINITY} : XRSize{INFINITY, available.height};
+    XRSize desired;
+    for (int i = 0; i < VisualChildCount(); ++i) {
+        IXRUIElement* child = VisualChild(i);
+        if (!child) continue;
+        const XRSize d = child->Measure(room);
+        if (vertical) {
+            desired.width = std::max(desired.width, d.width);
+            desired.height += d.height;
+        } else {
+            desired.width += d.width;
+            desired.height = std::max(desired.height, d.height);
+        }
+    }
+    return desired;
+}
+
+void IXRStackPanel::ArrangeOverride(XRRect box) {
+    const bool vertical = orientation == XROrientation_Vertical;
+    float at = vertical ? box.y : box.x;
+    for (int i = 0; i < VisualChildCount(); ++i) {
+        IXRUIElement* child = VisualChild(i);
+        if (!child) continue;
+        const XRSize d = child->desiredSize;
+        if (vertical) child->Arrange({box.x, at, box.width, d.height});
+        else child->Arrange({at, box.y, d.width, box.height});
+        at += vertical ? d.height : d.width;
+    }
+}
+
+// ------------------------------------------------------------------ canvas
+
+XRSize IXRCanvas::MeasureOverride(XRSize) {
+    MeasureChildren(this, {INFINITY, INFINITY});
+    return {};  // a canvas takes no room of its own: its children sit where they are told
+}
+
+void IXRCanvas::ArrangeOverride(XRRect box) {
+    for (int i = 0; i < VisualChildCount(); ++i) {
+        IXRUIElement* child = VisualChild(i);
+        if (!child) continue;
+        float left = 0, top = 0;
+        if (auto* fe = dynamic_cast<IXRFrameworkElement*>(child)) {
+            left = std::isnan(fe->canvasLeft) ? 0 : fe->canvasLeft;
+            top = std::isnan(fe->canvasTop) ? 0 : fe->canvasTop;
+        }
+        child->Arrange({box.x + left, box.y + top, child->desiredSize.width, child->desiredSize.height});
+    }
+}
+
+// ------------------------------------------------------------------ border
+
+XRSize IXRBorder::MeasureOverride(XRSize available) {
+    const XRThickness chrome = ChromeOf(this);
+    XRSize inner = child ? child->Measure(Shrink(available, chrome)) : XRSize{};
+    return Grow(inner, chrome);
+}
+
+void IXRBorder::ArrangeOverride(XRRect box) {
+    if (child) child->Arrange(Deflate(box, ChromeOf(this)));
+}
+
+// ------------------------------------------------------------------- texts
+
+XRSize IXRTextBlock::MeasureOverride(XRSize available) {
+    const XRSize room = Shrink(available, padding);
+    return Grow(MeasureLines(this, text, room.width, textWrapping == XRTextWrapping_Wrap), padding);
+}
+
+XRSize IXRTextBox::MeasureOverride(XRSize available) {
+    const XRThickness chrome = ChromeOf(this);
+    const XRSize room = Shrink(available, chrome);
+    return Grow(MeasureLines(this, text, room.width, textWrapping == XRTextWrapping_Wrap), chrome);
+}
+
+// --------------------------------------------------------- content controls
+
+namespace {
+
+bool HasToggleGlyph(const IXRUIElement* element) {
+    return dynamic_cast<const IXRCheckBox*>(element) || dynamic_cast<const IXRRadioButton*>(element);
+}
+
+// What a glyph takes at the left: the glyph, and the gap when content follows.
+float GlyphReserve(const IXRContentControl* control) {
+    if (!HasToggleGlyph(control)) return 0;
+    return XamlToggleGlyphSize(control) + (control->ContentElement() ? kXamlToggleGlyphGap : 0);
+}
+
+// A user control has no template around its content, and a scroll
+// viewer's content is placed by its offsets: both fill their box.
+bool ContentFills(const IXRContentControl* control) {
+    return dynamic_cast<const IXRUserControl*>(control) || dynamic_cast<const IXRScrollViewer*>(control);
+}
+
+}  // namespace
+
+XRSize IXRContentControl::MeasureOverride(XRSize available) {
+    const XRThickness chrome = ChromeOf(this);
+    const float glyph = GlyphReserve(this);
+    XRSize room = Shrink(available, chrome);
+    room.width = NonNegative(room.width - glyph);
+    XRSize content = ContentElement() ? ContentElement()->Measure(room) : XRSize{};
+    if (HasToggleGlyph(this)) content.height = std::max(content.height, XamlToggleGlyphSize(this));
+    content.width += glyph;
+    return Grow(content, chrome);
+}
+
+void IXRContentControl::ArrangeOverride(XRRect box) {
+    IXRUIElement* content = ContentElement();
+    if (!content) return;
+    XRRect inner = Deflate(box, ChromeOf(this));
+    const float glyph = std::min(GlyphReserve(this), inner.width);
+    inner.x += glyph;
+    inner.width -= glyph;
+    if (ContentFills(this)) {
+        content->Arrange(inner);
+        return;
+    }
+    // The content's slot is placed by the content alignments; the content
+    // then places itself in the slot by its own.
+    XRRect slot = inner;
+    const XRSize d = content->desiredSize;
+    if (horizontalContentAlignment != XRHorizontalAlignment_Stretch) {
+        slot.width = std::min(d.width, inner.width);
+        if (horizontalContentAlignment == XRHorizontalAlignment_Center) slot.x += (inner.width - slot.width) / 2;
+        if (horizontalContentAlignment == XRHorizontalAlignment_Right) slot.x += inner.width - slot.width;
+    }
+    if (verticalContentAlignment != XRVerticalAlignment_Stretch) {
+        slot.height = std::min(d.height, inner.height);
+        if (verticalContentAlignment == XRVerticalAlignment_Center) slot.y += (inner.height - slot.height) / 2;
+        if (verticalContentAlignment == XRVerticalAlignment_Bottom) slot.y += inner.height - slot.height;
+    }
+    content->Arrange(slot);
+}
+
+// ------------------------------------------------------------------ slider
+
+XRSize IXRSlider::MeasureOverride(XRSize) {
+    const bool horizontal = orientation == XROrientation_Horizontal;
+    const XRSize thumb = horizontal ? XRSize{kXamlSliderThumbAlong, kXamlSliderThumbAcross}
+                                    : XRSize{kXamlSliderThumbAcross, kXamlSliderThumbAlong};
+    return Grow(thumb, ChromeOf(this));
+}
+
+// ---------------------------------------------------------------- list box
+
+XRSize IXRListBox::MeasureOverride(XRSize available) {
+    const XRThickness chrome = ChromeOf(this);
+    const XRSize room{Shrink(available, chrome).width, INFINITY};
+    XRSize desired;
+    for (int i = 0; i < VisualChildCount(); ++i) {
+        if (IXRUIElement* item = VisualChild(i)) {
+            const XRSize d = item->Measure(room);
+            desired.width = std::max(desired.width, d.width);
+            desired.height += d.height;
+        }
+    }
+    return Grow(desired, chrome);
+}
+
+void IXRListBox::ArrangeOverride(XRRect box) {
+    const XRRect inner = Deflate(box, ChromeOf(this));
+    float total = 0;
+    for (int i = 0; i < VisualChildCount(); ++i)
+        if (IXRUIElement* item = VisualChild(i)) total += item->desiredSize.height;
+    // Scrolled no further than to bring the last item to the bottom.
+    verticalOffset = std::clamp(verticalOffset, 0.0f, NonNegative(total - inner.height));
+    float y = inner.y - verticalOffset;
+    for (int i = 0; i < VisualChildCount(); ++i) {
+        IXRUIElement* item = VisualChild(i);
+        if (!item) continue;
+        item->Arrange({inner.x, y, inner.width, item->desiredSize.height});
+        y += item->desiredSize.height;
+    }
+}
+
+// ------------------------------------------------------------ scroll viewer
+
+XRSize IXRScrollViewer::MeasureOverride(XRSize available) {
+    const XRThickness chrome = ChromeOf(this);
+    const XRSize room = Shrink(available, chrome);
+    IXRUIElement* content = ContentElement();
+    if (!content) {
+        extent = {};
+        return Grow({}, chrome);
+    }
+    const bool h = horizontalScrollBarVisibility != XRScrollBarVisibility_Disabled;
+    const bool v = verticalScrollBarVisibility != XRScrollBarVisibility_Disabled;
+    extent = content->Measure({h ? INFINITY : room.width, v ? INFINITY : room.height});
+    return Grow({std::min(extent.width, room.width), std::min(extent.height, room.height)}, chrome);
+}
+
+void IXRScrollViewer::ArrangeOverride(XRRect box) {
+    const XRRect viewport = Deflate(box, ChromeOf(this));
+    IXRUIElement* content = ContentElement();
+    const bool h = horizontalScrollBarVisibility != XRScrollBarVisibility_Disabled;
+    const bool v = verticalScrollBarVisibility != XRScrollBarVisibility_Disabled;
+    horizontalOffset = h ? std::clamp(horizontalOffset, 0.0f, NonNegative(extent.width - viewport.width)) : 0;
+    verticalOffset = v ? std::clamp(verticalOffset, 0.0f, NonNegative(extent.height - viewport.height)) : 0;
+    if (!content) return;
+    content->Arrange({viewport.x - horizontalOffset, viewport.y - verticalOffset,
+                      h ? std::max(extent.width, viewport.width) : viewport.width,
+                      v ? std::max(extent.height, viewport.height) : viewport.height});
+}
+
+// ---------------------------------------------------------- images, shapes
+
+XRSize IXRImage::MeasureOverride(XRSize available) {
+    XRSize natural;
+    if (!XamlImageNaturalSize(this, &natural)) return {};
+    return StretchedSize(natural, available, stretch);
+}
+
+XRSize IXRLine::MeasureOverride(XRSize available) {
+    return ShapeSize(PointsBounds({{x1, y1}, {x2, y2}}), this, available);
+}
+
+XRSize IXRPolyline::MeasureOverride(XRSize available) {
+    if (!points || points->points.empty()) return {};
+    return ShapeSize(PointsBounds(points->points), this, available);
+}
+
+XRSize IXRPath::MeasureOverride(XRSize available) {
+    const XamlPathData& parsed = XamlParsedPath(this);
+    if (parsed.geometry.commands.empty()) return {};
+    return ShapeSize(parsed.bounds, this, available);
+}
