@@ -24,6 +24,7 @@ class IXRFrameworkElement;
 class IXRStyle;
 class IXRResourceDictionary;
 class XamlLoadContext;
+class IXRCustomUserControl;
 
 // ---------------------------------------------------------------- dirty marks
 void XamlInvalidateLayout();  // layout and paint again
@@ -299,6 +300,10 @@ public:
     HRESULT IndexOf(IXRDependencyObject* element, int* index) const;
     HRESULT RemoveAt(int index);
     HRESULT Remove(IXRUIElement* element);
+    // A user control of the program is placed as its runtime control.
+    HRESULT Add(IXRCustomUserControl* control, int* index = nullptr);
+    HRESULT IndexOf(IXRCustomUserControl* control, int* index) const;
+    HRESULT Remove(IXRCustomUserControl* control);
     int Count() const { return static_cast<int>(items_.size()); }
     IXRUIElement* At(int index) const { return items_[index].Get(); }
     // The owner is gone: children lose their parent, the collection stays
@@ -819,8 +824,11 @@ public:
     void RenderOverride(PaintCanvas& canvas) override;
 };
 
+// Check boxes, radio buttons and list items put their caption at the left
+// of their box, as text boxes put their text.
 class IXRCheckBox : public IXRToggleButton {
 public:
+    IXRCheckBox() { horizontalContentAlignment = XRHorizontalAlignment_Left; }
     const char* TypeName() const override { return "CheckBox"; }
     void RenderOverride(PaintCanvas& canvas) override;
 };
@@ -829,6 +837,7 @@ public:
 // same GroupName under the same root, or without one, its siblings.
 class IXRRadioButton : public IXRToggleButton {
 public:
+    IXRRadioButton() { horizontalContentAlignment = XRHorizontalAlignment_Left; }
     const char* TypeName() const override { return "RadioButton"; }
     void OnClick() override;  // a click never unchecks a radio button
     void ApplyChecked(std::optional<bool> value) override;
@@ -839,6 +848,7 @@ public:
 
 class IXRTextBox : public IXRControl {
 public:
+    IXRTextBox() { horizontalContentAlignment = XRHorizontalAlignment_Left; }
     const char* TypeName() const override { return "TextBox"; }
     HRESULT GetText(std::u16string* value) const;
     HRESULT SetText(const char16_t* value);
@@ -911,6 +921,7 @@ public:
 
 class IXRListBoxItem : public IXRContentControl {
 public:
+    IXRListBoxItem() { horizontalContentAlignment = XRHorizontalAlignment_Left; }
     const char* TypeName() const override { return "ListBoxItem"; }
     bool isSelected = false;
     void OnPointerUp(XRMouseButtonEventArgs* args) override;
@@ -1161,5 +1172,6 @@ std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const std::u16string& text);  // defined with the text painter
 
 // ------------------------------------------------------------ the element tree
-// One element a line: depth, type, name, visibility, text (the `tree` view).
+// One element a line: depth, type, name, visibility, state, text, and
+// "@x,y,w,h", its box of the last layout (the `tree` view).
 std::string DescribeElementTree(IXRUIElement* root);
