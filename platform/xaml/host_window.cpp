@@ -1,23 +1,45 @@
 #include "platform/xaml/host_window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/os/os_message_queue.h"
 #include "platform/os/os_sync.h"
+#include "platform/os/os_time.h"
+#include "platform/xaml/window_messages.h"
+
+struct HostTimer {
+    uint32_t periodMs = 1;
+    HostTimerProc proc = nullptr;
+    uint64_t dueMs = 0;
+    // Tells a timer re-armed during a pass from the one the pass found due.
+    uint64_t generation = 0;
+};
 
 struct HostWindow {
     OsMessageQueue* queue = nullptr;
     HostWindowHook hook = nullptr;
     void* context = nullptr;
     std::atomic<bool> quit{false};  // read by HostInvoke from any thread
-    int quitCode = 0;
+    std::atomic<int> quitCode{0};
     // The thread that last ran the loop: the user-interface thread.
     std::atomic<std::thread::id> loopThread{};
+
+    // Timers and the frame are set from any thread.
+    std::mutex lock;
+    std::map<uint32_t, HostTimer> timers;
+    uint64_t lastGeneration = 0;
+    HostFrameCallback frame = nullptr;
+    void* frameContext = nullptr;
+    uint32_t framePeriodMs = 0;
+    uint64_t nextFrameMs = 0;
 };
 
 namespace {
@@ -27,6 +49,10 @@ namespace {
 // stray post of that number from being taken for a call.
 constexpr uint32_t kInvokeMessage = 0xBFF0u;
 constexpr uintptr_t kInvokeCookie = 0x1A7E5EEDu;
+// Wakes a waiting loop so that it looks at its timers and its quit flag
+// again; never seen by the hook either.
+constexpr uint32_t kWakeMessage = 0xBFF1u;
+constexpr uintptr_t kWakeCookie = 0x3A4E0B0Bu;
 
 // Shared by the caller and the queued message, so that either may be the
 // last to let go of it.
@@ -43,6 +69,14 @@ using InvokeHolder = std::shared_ptr<InvokeCall>;
 
 bool IsInvoke(const OsMessage& message) {
     return message.message == kInvokeMessage && message.wParam == kInvokeCookie;
+}
+
+bool IsWake(const OsMessage& message) { return message.message == kWakeMessage && message.wParam == kWakeCookie; }
+
+// From the loop's own thread there is nothing to wake.
+void WakeLoop(HostWindow* window) {
+    if (window->loopThread.load() == std::this_thread::get_id()) return;
+    OsPostMessage(window->queue, OsMessage{kWakeMessage, kWakeCookie, 0});
 }
 
 std::unique_ptr<InvokeHolder> TakeHolder(const OsMessage& message) {
@@ -105,6 +139,7 @@ void Dispatch(HostWindow* window, const OsMessage& message) {
         RunInvoke(message);
         return;
     }
+    if (IsWake(message)) return;
     bool handled = false;
     if (window->hook) {
         window->hook(window->context, window, message.message, message.wParam, message.lParam, &handled);
@@ -113,14 +148,71 @@ void Dispatch(HostWindow* window, const OsMessage& message) {
     // content of its own.
 }
 
+// The wait until the next timer or frame is due; kOsInfinite without either.
+uint32_t WaitTime(HostWindow* window, uint64_t now) {
+    std::lock_guard<std::mutex> guard(window->lock);
+    uint64_t next = UINT64_MAX;
+    for (const auto& [id, timer] : window->timers) next = std::min(next, timer.dueMs);
+    if (window->frame) next = std::min(next, window->nextFrameMs);
+    if (next == UINT64_MAX) return kOsInfinite;
+    return next <= now ? 0 : static_cast<uint32_t>(std::min<uint64_t>(next - now, kOsInfinite - 1));
+}
+
+// Each timer due at the start of the pass runs once. A procedure may kill or
+// re-arm any timer, its own included: a timer killed or replaced meanwhile
+// is not run in this pass.
+void RunDueTimers(HostWindow* window) {
+    uint64_t now = OsUptimeMs();
+    std::vector<std::pair<uint32_t, uint64_t>> due;
+    {
+        std::lock_guard<std::mutex> guard(window->lock);
+        for (const auto& [id, timer] : window->timers)
+            if (timer.dueMs <= now) due.emplace_back(id, timer.generation);
+    }
+    for (const auto& [id, generation] : due) {
+        if (window->quit) return;
+        HostTimerProc proc = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(window->lock);
+            auto it = window->timers.find(id);
+            if (it == window->timers.end() || it->second.generation != generation) continue;
+            HostTimer& timer = it->second;
+            timer.dueMs += timer.periodMs;
+            if (timer.dueMs <= now) timer.dueMs = now + timer.periodMs;
+            proc = timer.proc;
+        }
+        if (proc) {
+            proc(window, id);
+            continue;
+        }
+        bool handled = false;
+        if (window->hook) window->hook(window->context, window, kWmTimer, id, 0, &handled);
+    }
+}
+
+void RunFrameIfDue(HostWindow* window) {
+    HostFrameCallback frame = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(window->lock);
+        uint64_t now = OsUptimeMs();
+        if (!window->frame || now < window->nextFrameMs) return;
+        window->nextFrameMs = now + window->framePeriodMs;
+        frame = window->frame;
+        context = window->frameContext;
+    }
+    frame(context);
+}
+
 }  // namespace
 
 int HostRunMessageLoop(HostWindow* window) {
     window->loopThread = std::this_thread::get_id();
     while (!window->quit) {
         OsMessage message{};
-        if (!OsGetMessage(window->queue, &message, kOsInfinite)) break;
-        Dispatch(window, message);
+        if (OsGetMessage(window->queue, &message, WaitTime(window, OsUptimeMs()))) Dispatch(window, message);
+        if (!window->quit) RunDueTimers(window);
+        if (!window->quit) RunFrameIfDue(window);
     }
     return window->quitCode;
 }
@@ -130,6 +222,7 @@ int HostDispatchPending(HostWindow* window) {
     int count = 0;
     OsMessage message{};
     while (!window->quit && OsGetMessage(window->queue, &message, 0)) {
+        if (IsWake(message)) continue;
         Dispatch(window, message);
         ++count;
     }
@@ -139,6 +232,39 @@ int HostDispatchPending(HostWindow* window) {
 void HostQuitLoop(HostWindow* window, int code) {
     window->quitCode = code;
     window->quit = true;
+    WakeLoop(window);
+}
+
+bool HostSetTimer(HostWindow* window, uint32_t id, uint32_t periodMs, HostTimerProc proc) {
+    if (!window) return false;
+    {
+        std::lock_guard<std::mutex> guard(window->lock);
+        HostTimer& timer = window->timers[id];
+        timer.periodMs = std::max<uint32_t>(periodMs, 1);
+        timer.proc = proc;
+        timer.dueMs = OsUptimeMs() + timer.periodMs;
+        timer.generation = ++window->lastGeneration;
+    }
+    WakeLoop(window);
+    return true;
+}
+
+bool HostKillTimer(HostWindow* window, uint32_t id) {
+    if (!window) return false;
+    std::lock_guard<std::mutex> guard(window->lock);
+    return window->timers.erase(id) > 0;
+}
+
+void HostSetFrameCallback(HostWindow* window, HostFrameCallback fn, void* context, uint32_t periodMs) {
+    if (!window) return;
+    {
+        std::lock_guard<std::mutex> guard(window->lock);
+        window->frame = fn;
+        window->frameContext = context;
+        window->framePeriodMs = std::max<uint32_t>(periodMs, 1);
+        window->nextFrameMs = 0;
+    }
+    WakeLoop(window);
 }
 
 bool HostInvoke(HostWindow* window, void (*fn)(void* context), void* context, uint32_t timeoutMs) {

@@ -14,12 +14,32 @@ HostWindow* HostCreateWindow(HostWindowHook hook, void* context);
 void HostDestroyWindow(HostWindow* window);
 // Any thread may post; nothing waits. False when the window is closed or null.
 bool HostPostMessage(HostWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
-// Runs on the calling thread until HostQuitLoop; returns its code.
+// Runs on the calling thread until HostQuitLoop; returns its code. Waits for
+// messages only until the next timer or frame is due.
 int HostRunMessageLoop(HostWindow* window);
 // Dispatches the messages already queued, without waiting; returns how many.
+// Runs no timer and no frame.
 int HostDispatchPending(HostWindow* window);
-// Ends the loop after the message being dispatched.
+// Ends the loop after the message being dispatched; from another thread,
+// the waiting loop is woken.
 void HostQuitLoop(HostWindow* window, int code);
+
+// Window timers. A procedure runs on the thread of the window's loop
+// (HostRunMessageLoop), one at a time, between the messages; without one the
+// hook receives kWmTimer with wParam = id. Setting an id that is already set
+// replaces that timer (period, procedure, and its next expiry, one period
+// from now). A period under 1 ms runs as 1 ms; a late timer does not run
+// twice to catch up. Any thread may set and kill timers.
+using HostTimerProc = void (*)(HostWindow* window, uint32_t id);
+bool HostSetTimer(HostWindow* window, uint32_t id, uint32_t periodMs, HostTimerProc proc);
+// True when the timer existed.
+bool HostKillTimer(HostWindow* window, uint32_t id);
+
+// Called by HostRunMessageLoop on its thread every periodMs (and once when
+// the loop starts): the user interface's input clock, layout, painting and
+// screen pump. A null fn removes it.
+using HostFrameCallback = void (*)(void* context);
+void HostSetFrameCallback(HostWindow* window, HostFrameCallback fn, void* context, uint32_t periodMs);
 
 // Runs fn(context) on the thread that runs the window's loop
 // (HostRunMessageLoop or HostDispatchPending) and waits for it; on that

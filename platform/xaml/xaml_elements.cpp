@@ -1158,6 +1158,10 @@ void Describe(IXRUIElement* element, int depth, std::string* out) {
         out->append(utf8);
         out->append("\"");
     }
+    // Where the last layout put it, in whole screen pixels before transforms.
+    const XRRect& b = element->bounds;
+    out->append(" @" + std::to_string(std::lround(b.x)) + "," + std::to_string(std::lround(b.y)) + "," +
+                std::to_string(std::lround(b.width)) + "," + std::to_string(std::lround(b.height)));
     out->append("\n");
     for (int i = 0; i < element->VisualChildCount(); ++i)
         if (IXRUIElement* child = element->VisualChild(i)) Describe(child, depth + 1, out);

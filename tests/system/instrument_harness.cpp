@@ -228,6 +228,25 @@ std::string InstrumentProcess::Command(const std::string& line) {
     return "";
 }
 
+std::vector<std::string> InstrumentProcess::ListCommand(const std::string& line) {
+    std::vector<std::string> lines;
+    std::string answer = Command(line);
+    size_t count = 0;
+    if (std::sscanf(answer.c_str(), "ok %zu", &count) != 1) {
+        ADD_FAILURE() << "board command \"" << line << "\" answered \"" << answer << "\"";
+        return lines;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        std::string next, error;
+        if (!ReadLine(&next, &error)) {
+            ADD_FAILURE() << "board command \"" << line << "\": line " << i + 1 << " of " << count << ": " << error;
+            return {};
+        }
+        lines.push_back(next);
+    }
+    return lines;
+}
+
 std::map<std::string, std::string> InstrumentProcess::Status() {
     std::string answer = Command("status");
     std::istringstream words(answer);
@@ -369,6 +388,10 @@ bool InstrumentProcess::Exchange(const std::string& line, std::string* answer,
         Disconnect();
         return false;
     }
+    return ReadLine(answer, error);
+}
+
+bool InstrumentProcess::ReadLine(std::string* answer, std::string* error) {
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
     for (;;) {
         size_t end = received_.find('\n');

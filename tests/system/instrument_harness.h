@@ -42,6 +42,9 @@ public:
     // One line to the board socket, its one answer line back (without LF).
     // A broken link is reported as a test failure and answered with "".
     std::string Command(const std::string& line);
+    // A command whose answer is a list ("ok N" and N more lines, as `tree`):
+    // the N lines; empty (and a failure) unless it answers "ok N".
+    std::vector<std::string> ListCommand(const std::string& line);
     // The key=value pairs of `status`; empty (and a failure) unless it answers "ok".
     std::map<std::string, std::string> Status();
 
@@ -59,6 +62,7 @@ private:
     bool Connect(std::string* error);
     void Disconnect();
     bool Exchange(const std::string& line, std::string* answer, std::string* error);
+    bool ReadLine(std::string* line, std::string* error);
     bool ConnectionIsOpen();
     bool ReapIfExited(int* exitStatus);
     ::testing::AssertionResult Failure(const std::string& what) const;

@@ -1,14 +1,53 @@
-// The application object: creates the host window, shows it and runs its
+// The application object: brings up the XAML runtime, registers the
+// user-control classes, loads the application markup, creates the host
+// window with the cover page as its first content, shows it and runs the
 // processing loop on the user-interface thread.
 #pragma once
 #include <cstdint>
 
+#include "platform/xaml/xaml_application.h"
+
 struct HostWindow;
 
-// The host window, target of every UiCommand message; null until AppCreate.
-extern HostWindow* volatile gMainWindow;
+struct App {
+    // Cleared when the host is attached, set by every page switch.
+    uint8_t pageReady = 0;
 
-int AppCreate(uintptr_t instance);
-void AppShow();
+    HRESULT Initialize(uintptr_t instance);
+    HRESULT ShowHost();
+    HRESULT Run();
+    HRESULT LoadApplicationXaml();
+    HRESULT GetWindowParameters(XRWindowCreateParams* params);
+    HRESULT CreateHost(XRWindowCreateParams* params);
+    HRESULT AttachHost();
+};
+
+// The one application object; null until AppCreate succeeds.
+extern App* gApp;
+extern XRPtr<IXRApplication> gXamlApplication;
+// A second reference to the application, for creations by class id.
+extern XRPtr<IXRApplication> gXamlFactory;
+extern XRPtr<IXRVisualHost> gVisualHost;
+// The module the markup and the window title come from.
+extern uintptr_t gAppInstance;
+// The host window, target of every UiCommand message and window timer;
+// null until AppShow.
+extern HostWindow* volatile gMainWindow;
+constexpr int kWindowTitleLength = 100;
+extern char16_t gWindowTitle[kWindowTitleLength];
+
+// The application markup's resource id; the classes' ids follow it.
+constexpr uint16_t kAppXamlResourceId = 100;
+
+HRESULT AppCreate(uintptr_t instance);
+HRESULT AppShow();
 // Runs the processing loop until the application ends.
-int AppRun();
+HRESULT AppRun();
+
+HRESULT GetVisualHost(IXRVisualHost** host);
+HRESULT GetXamlApplication(IXRApplication** application);
+uintptr_t GetAppInstance();
+// A markup resource of the program: kind 2, module, "SLWE_XAML", id.
+void MakeXamlSourceRecord(XRXamlSource* source, uintptr_t module, uint16_t resourceId);
+// Registers every user-control class, stopping at the first failure.
+HRESULT RegisterUserControls();

@@ -161,10 +161,12 @@ TEST(XamlTree, TreeTextShowsDepthTypeNameStateAndText) {
     check->SetVisibility(XRVisibility_Collapsed);
     grid->Children().Add(text.Get());
     grid->Children().Add(check.Get());
+    grid->bounds = {0, 0, 1024, 600};
+    text->bounds = {10.4f, 20.6f, 99.5f, 30};
     EXPECT_EQ(DescribeElementTree(grid.Get()),
-              "0 Grid grdMain visible\n"
-              "1 TextBlock - visible \"Température\"\n"
-              "1 CheckBox - collapsed checked disabled\n");
+              "0 Grid grdMain visible @0,0,1024,600\n"
+              "1 TextBlock - visible \"Température\" @10,21,100,30\n"
+              "1 CheckBox - collapsed checked disabled @0,0,0,0\n");
 }
 
 }  // namespace

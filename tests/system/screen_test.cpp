@@ -1,0 +1,95 @@
+// The instrument's screen as a lab reaches it through the board: the
+// painted surface, the live element tree, and touches on the panel.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/system/instrument_harness.h"
+
+namespace {
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The tree line of the element named `name`, or "".
+std::string LineOf(const std::vector<std::string>& tree, const std::string& name) {
+    for (const std::string& line : tree)
+        if (line.find(" " + name + " ") != std::string::npos) return line;
+    return "";
+}
+
+bool BoxOf(const std::string& line, Box* box) {
+    size_t at = line.rfind(" @");
+    return at != std::string::npos &&
+           std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &box->x, &box->y, &box->width, &box->height) == 4;
+}
+
+// The distinct colours of a PNG inside box (the whole picture when empty),
+// after checking that it is a 1024 x 600 PNG.
+std::set<uint32_t> Colours(const std::string& path, Box box = {}) {
+    std::set<uint32_t> colours;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << path;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        ADD_FAILURE() << path << ": " << cairo_status_to_string(cairo_surface_status(image));
+        cairo_surface_destroy(image);
+        return colours;
+    }
+    EXPECT_EQ(cairo_image_surface_get_width(image), 1024);
+    EXPECT_EQ(cairo_image_surface_get_height(image), 600);
+    if (box.width == 0) box = {0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image)};
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    int stride = cairo_image_surface_get_stride(image);
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+            colours.insert(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
+    cairo_surface_destroy(image);
+    return colours;
+}
+
+TEST(Screen, TheCoverPageIsPaintedListedAndAnswersATouch) {
+    InstrumentProcess instrument("screen");
+    ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "none"}));
+
+    const std::string before = (instrument.root() / "before.png").string();
+    ASSERT_EQ(instrument.Command("screen " + before), "ok " + before);
+    EXPECT_GT(Colours(before).size(), 2u) << "more than one flat colour";
+
+    std::vector<std::string> tree = instrument.ListCommand("tree");
+    ASSERT_FALSE(tree.empty());
+    EXPECT_EQ(tree.front().rfind("0 Page_Garde ", 0), 0u) << tree.front();
+    std::string grid = LineOf(tree, "grdPgGarde");
+    EXPECT_NE(grid.find(" visible @0,0,1024,600"), std::string::npos) << grid;
+    std::string check = LineOf(tree, "chkPlaceholder");
+    EXPECT_NE(check.find(" visible unchecked "), std::string::npos) << check;
+    Box box;
+    ASSERT_TRUE(BoxOf(check, &box)) << check;
+    ASSERT_GT(box.width, 0);
+    ASSERT_GT(box.height, 0);
+
+    // A tap beside it changes nothing; a tap on it checks it.
+    EXPECT_EQ(instrument.Command("touch down 5 5"), "ok touch down 5 5");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up 5 5");
+    EXPECT_NE(LineOf(instrument.ListCommand("tree"), "chkPlaceholder").find(" unchecked "), std::string::npos);
+    const std::string centre = std::to_string(box.x + box.width / 2) + " " + std::to_string(box.y + box.height / 2);
+    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
+    check = LineOf(instrument.ListCommand("tree"), "chkPlaceholder");
+    EXPECT_NE(check.find(" visible checked "), std::string::npos) << check;
+
+    const std::string after = (instrument.root() / "after.png").string();
+    ASSERT_EQ(instrument.Command("screen " + after), "ok " + after);
+    EXPECT_NE(Colours(before, box), Colours(after, box)) << "the check shows on the screen";
+    EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
+}
+
+}  // namespace
