@@ -33,17 +33,6 @@ bool UsablePoints(const std::vector<XRPoint>& points) {
 
 double Channel(uint32_t argb, int shift) { return ((argb >> shift) & 0xFFu) / 255.0; }
 
-XRRect BoundsOf(const std::vector<XRPoint>& points) {
-    if (points.empty()) return {};
-    float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
-    for (const XRPoint& p : points) {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
 
 CornerSet UniformCorners(double rx, double ry) {
     CornerSet set;
@@ -425,7 +414,7 @@ void PaintCanvas::StrokeLine(XRPoint p1, XRPoint p2, const PaintBrush& brush, fl
     cairo_new_path(cr_);
     cairo_set_line_cap(cr_, CairoCap(cap));
     AddPoints(cr_, points, false);
-    StrokeCurrentPath(brush, BoundsOf(points));
+    StrokeCurrentPath(brush, PointListBounds(points));
 }
 
 void PaintCanvas::StrokePolyline(const std::vector<XRPoint>& points, const PaintBrush& brush, float thickness,
@@ -436,7 +425,7 @@ void PaintCanvas::StrokePolyline(const std::vector<XRPoint>& points, const Paint
     cairo_set_line_join(cr_, CairoJoin(join));
     cairo_set_miter_limit(cr_, 10);  // XAML's default StrokeMiterLimit
     AddPoints(cr_, points, closed);
-    StrokeCurrentPath(brush, BoundsOf(points));
+    StrokeCurrentPath(brush, PointListBounds(points));
 }
 
 void PaintCanvas::FillPolygon(const std::vector<XRPoint>& points, const PaintBrush& brush, PaintFillRule rule) {
@@ -444,7 +433,7 @@ void PaintCanvas::FillPolygon(const std::vector<XRPoint>& points, const PaintBru
     cairo_new_path(cr_);
     cairo_set_fill_rule(cr_, CairoRule(rule));
     AddPoints(cr_, points, true);
-    FillCurrentPath(brush, BoundsOf(points));
+    FillCurrentPath(brush, PointListBounds(points));
 }
 
 void PaintCanvas::FillPath(const PathGeometry& geometry, const PaintBrush& brush) {

@@ -401,3 +401,15 @@ PathGeometry TransformGeometry(const PathGeometry& geometry, float scaleX, float
     }
     return result;
 }
+
+XRRect PointListBounds(const std::vector<XRPoint>& points) {
+    if (points.empty()) return {};
+    float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    for (const XRPoint& p : points) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}

@@ -30,6 +30,8 @@ bool ParseDoubleList(const std::string& text, std::vector<double>* out, std::str
 // The tight box of what the commands draw (curve extremes, not control
 // points); a move with nothing drawn from it does not count.
 XRRect GeometryBounds(const PathGeometry& geometry);
+// The smallest rectangle holding the points (empty for none).
+XRRect PointListBounds(const std::vector<XRPoint>& points);
 // Every point mapped to (x * scaleX + offsetX, y * scaleY + offsetY), as
 // Stretch places a geometry into its element.
 PathGeometry TransformGeometry(const PathGeometry& geometry, float scaleX, float scaleY, float offsetX,

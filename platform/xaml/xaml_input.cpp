@@ -1,6 +1,7 @@
 // Touch input: the hit test, the routing of a touch through the tree, and
 // what each kind of control does with the touches it gets.
 #include "platform/xaml/xaml_input.h"
+#include "platform/xaml/xaml_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,17 +150,9 @@ int CaretIndexAt(const IXRTextBox& box, float x) {
     return best;
 }
 
-// The slider's value where the thumb's centre would be nearest to p.
-float SliderValueAt(const IXRSlider& slider, XRPoint p) {
-    XamlSliderGeometry geometry = XamlSliderLayout(slider);
-    float dx = geometry.travelEnd.x - geometry.travelStart.x;
-    float dy = geometry.travelEnd.y - geometry.travelStart.y;
-    float length2 = dx * dx + dy * dy;
-    if (length2 <= 0) return slider.value;
-    float t = ((p.x - geometry.travelStart.x) * dx + (p.y - geometry.travelStart.y) * dy) / length2;
-    t = std::clamp(t, 0.0f, 1.0f);
-    return slider.minimum + t * (slider.maximum - slider.minimum);
-}
+// The slider's value where the thumb's centre would be nearest to p: the
+// layout's rule, so that touches land where the thumb is painted.
+float SliderValueAt(const IXRSlider& slider, XRPoint p) { return XamlSliderValueAt(&slider, p); }
 
 bool ScrollsVertically(const IXRScrollViewer& viewer) {
     return viewer.verticalScrollBarVisibility != XRScrollBarVisibility_Disabled;

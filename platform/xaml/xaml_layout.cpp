@@ -4,6 +4,7 @@
 // Bounds are kept in screen coordinates, rounded to whole pixels as the
 // panel's runtime does, so that edges paint crisp and adjacent cells meet.
 #include "platform/xaml/xaml_layout.h"
+#include "platform/xaml/path_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,17 +99,6 @@ XRSize ShapeSize(const XRRect& geometry, const IXRShape* shape, XRSize available
     return StretchedSize(natural, available, shape->stretch);
 }
 
-XRRect PointsBounds(const std::vector<XRPoint>& points) {
-    if (points.empty()) return {};
-    float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
-    for (const XRPoint& p : points) {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
 
 // The lines of a text measured within a width, wrapped only when asked and
 // the width is finite; the result is rounded up to whole pixels so that a
@@ -854,12 +844,12 @@ XRSize IXRImage::MeasureOverride(XRSize available) {
 }
 
 XRSize IXRLine::MeasureOverride(XRSize available) {
-    return ShapeSize(PointsBounds({{x1, y1}, {x2, y2}}), this, available);
+    return ShapeSize(PointListBounds({{x1, y1}, {x2, y2}}), this, available);
 }
 
 XRSize IXRPolyline::MeasureOverride(XRSize available) {
     if (!points || points->points.empty()) return {};
-    return ShapeSize(PointsBounds(points->points), this, available);
+    return ShapeSize(PointListBounds(points->points), this, available);
 }
 
 XRSize IXRPath::MeasureOverride(XRSize available) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/xaml/xaml_elements.h"
+#include "platform/xaml/path_geometry.h"
 
 namespace {
 
@@ -168,11 +169,8 @@ bool ParseXamlGridLength(const std::string& raw, XRGridLength* value) {
 }
 
 bool ParseXamlPointList(const std::string& text, std::vector<XRPoint>* points) {
-    std::vector<float> n;
-    if (!ParseNumberList(text, &n) || n.size() % 2 != 0) return false;
-    points->clear();
-    for (size_t i = 0; i < n.size(); i += 2) points->push_back({n[i], n[i + 1]});
-    return true;
+    std::string error;
+    return ParsePointList(text, points, &error);
 }
 
 bool ParseXamlDoubleList(const std::string& text, std::vector<float>* values) {
