@@ -40,7 +40,7 @@ int CountSmallParts(double value, int fraction) {
 // Thousandths lose up to two trailing zeros (".5", ".25", ".125"); minutes,
 // seconds and hours keep two digits.
 void AppendFraction(char* text, size_t size, int rest, int fraction) {
-    char digits[8];
+    char digits[12];  // room for any int, though rest < fraction
     if (fraction == 1000) {
         snprintf(digits, sizeof(digits), "%03d", rest);
         if (digits[2] == '0') digits[2] = 0;
