@@ -7,11 +7,17 @@
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/module_record.h"
 #include "acquisition/sample_fifo.h"
+#include "core/channel_scale.h"
+#include "core/channel_set.h"
+#include "core/text_conversion.h"
+#include "core/unit_texts.h"
 #include "platform/board/board_socket.h"
+#include "runtime/hardware_tick.h"
 
 namespace {
 
 constexpr int kInputsPerModule = 20;
+constexpr int kFunctionChannelsPerLetter = 4;
 
 void AppendAcquisitionStatus(std::string* out) {
     char text[96];
@@ -20,17 +26,55 @@ void AppendAcquisitionStatus(std::string* out) {
     out->append(text);
 }
 
-bool RunRaw(const std::vector<std::string>& words, std::string* reply) {
+// The channel that a command's one argument names, or -1 with the reason
+// in *reply.
+int ChannelArgument(const std::vector<std::string>& words, int (*parse)(const std::string&), std::string* reply) {
     if (words.size() != 2) {
-        *reply = "usage: raw CHANNEL";
-        return false;
+        *reply = "usage: " + words[0] + " CHANNEL";
+        return -1;
     }
-    const int channel = ChannelOfName(words[1]);
-    if (channel < 0) {
-        *reply = "unknown channel " + words[1];
-        return false;
-    }
+    const int channel = parse(words[1]);
+    if (channel < 0) *reply = "unknown channel " + words[1];
+    return channel;
+}
+
+bool RunRaw(const std::vector<std::string>& words, std::string* reply) {
+    const int channel = ChannelArgument(words, ChannelOfName, reply);
+    if (channel < 0) return false;
     *reply = "raw " + words[1] + "=" + std::to_string(gRawFrame[channel]);
+    return true;
+}
+
+// The socket speaks UTF-8; the instrument's texts are Windows-1252.
+std::string Utf8Of(const char* text) {
+    char16_t wide[kValueTextSize];
+    AnsiToWide(wide, kValueTextSize, text);
+    std::string out;
+    for (const char16_t* c = wide; *c != 0; ++c) {
+        if (*c < 0x80) {
+            out += static_cast<char>(*c);
+        } else if (*c < 0x800) {
+            out += static_cast<char>(0xC0 | *c >> 6);
+            out += static_cast<char>(0x80 | (*c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | *c >> 12);
+            out += static_cast<char>(0x80 | (*c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (*c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// What the instrument shows of a channel: its value of the last slow pass,
+// in the units of its display scale.
+bool RunValue(const std::vector<std::string>& words, std::string* reply) {
+    const int channel = ChannelArgument(words, ChannelOfLabel, reply);
+    if (channel < 0) return false;
+    char text[kValueTextSize + 32];
+    snprintf(text, sizeof text, "%.7g", RawToPhysical(gChannelValues[channel], channel));
+    char unit[kValueTextSize] = "";
+    AppendPrefixAndUnit(unit, channel, 0);
+    *reply = "value " + words[1] + "=" + text + Utf8Of(unit);
     return true;
 }
 
@@ -47,9 +91,20 @@ int ChannelOfName(const std::string& name) {
     return (name[0] - 'A') * kInputsPerModule + input - 1;
 }
 
+int ChannelOfLabel(const std::string& name) {
+    if (name.size() == 2 && name[0] == 'K' && name[1] >= '1' && name[1] <= '4') {
+        return kSpecialChannelFirst + (name[1] - '1');
+    }
+    const bool function = name.size() == 3 && name[0] == 'F' && name[1] >= 'A' && name[1] <= 'J' &&
+                          name[2] >= '1' && name[2] < '1' + kFunctionChannelsPerLetter;
+    if (function) return kFunctionChannelFirst + (name[1] - 'A') * kFunctionChannelsPerLetter + (name[2] - '1');
+    return ChannelOfName(name);
+}
+
 void RegisterAcquisitionStatus() {
     static std::atomic<bool> registered{false};
     if (registered.exchange(true)) return;
     BoardAddStatusProvider(AppendAcquisitionStatus);
     BoardRegisterCommand("raw", RunRaw);
+    BoardRegisterCommand("value", RunValue);
 }

@@ -42,14 +42,6 @@ Linearisation LinearisationOf(int channel) {
     return type < kTypeCount ? kLinearisationOfType[type] : nullptr;
 }
 
-constexpr float kCodeMax = 65535.0f;
-
-uint16_t ClampedCode(float v) {
-    if (!(v > 0.0f)) return 0;  // below the scale, or not a number
-    if (v >= kCodeMax) return 0xFFFF;
-    return static_cast<uint16_t>(v);
-}
-
 // With no usable sampling frequency or cut-off the filter must stay out of
 // the way: disabled, and with coefficients that cannot produce NaN.
 bool UsableFrequency(double f) { return std::isfinite(f) && f > 0.0; }
@@ -71,7 +63,15 @@ void DesignFilter(ChannelFilter& filter, double fc, double fs) {
     filter.b2 = (k - w * w - 1.0) / filter.D;
 }
 
+constexpr float kCodeMax = 65535.0f;
+
 }  // namespace
+
+uint16_t ClampedCode(float v) {
+    if (!(v > 0.0f)) return 0;  // below the scale, or not a number
+    if (v >= kCodeMax) return 0xFFFF;
+    return static_cast<uint16_t>(v);
+}
 
 float PhysicalToCode(int channel, float value) {
     const float scale = gCodeScale[channel];

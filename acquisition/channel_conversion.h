@@ -39,6 +39,9 @@ float FilterChannelValue(int channel, float x);
 // seeds its history with x; returns x.
 double InitChannelFilter(int channel, double x);
 double StepChannelFilter(int channel, double x);
+// A value on the 16-bit code scale as a code: truncated, clamped to
+// 0..65535, and 0 when it is not a number.
+uint16_t ClampedCode(float v);
 // Physical value to the channel's display code, unclamped; not a number
 // when the channel has no usable scale.
 float PhysicalToCode(int channel, float value);

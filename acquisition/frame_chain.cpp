@@ -8,13 +8,11 @@ volatile uint8_t gLegacy320msFlag = 0;
 void BufferTraceSample() {}
 void AcquisitionTick() {}
 void StepLearnedWaveform() {}
-void ProcessSpecialChannels() {}
 void TrackFrameEnvelope() {}
 void BuildModbusValues() {}
 void BuildLiveValues() {}
 void BuildRemoteValueFrame() {}
 void UpdateXyPlot() {}
-void ComputeFunctionChannels(uint16_t*) {}
 void TickTriggerEvaluation() {}
 void UpdateAlarmOutputs() {}
 void PublishFrameToStatusRecord() {}

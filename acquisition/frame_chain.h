@@ -3,17 +3,18 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/function_channels.h"
+#include "acquisition/special_inputs.h"
+
 void BufferTraceSample();
 void AcquisitionTick();
 void StepLearnedWaveform();
-void ProcessSpecialChannels();
 void TrackFrameEnvelope();
 void BuildModbusValues();
 void BuildLiveValues();
 void BuildRemoteValueFrame();
 
 void UpdateXyPlot();
-void ComputeFunctionChannels(uint16_t* channelValues);
 void TickTriggerEvaluation();
 void UpdateAlarmOutputs();
 void PublishFrameToStatusRecord();

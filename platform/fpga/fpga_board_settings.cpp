@@ -26,6 +26,12 @@ bool ReadConfigured(json_t* value, FpgaBoardSettings* settings, std::string* pro
     return true;
 }
 
+bool ReadCalibrated(json_t* value, FpgaBoardSettings* settings, std::string* problem) {
+    if (!json_is_boolean(value)) return Fail(problem, "\"calibrated\" must be true or false");
+    settings->calibrated = json_is_true(value);
+    return true;
+}
+
 bool ReadModules(json_t* value, FpgaBoardSettings* settings, std::string* problem) {
     const json_int_t count = json_is_integer(value) ? json_integer_value(value) : -1;
     if (count < 0 || count > kFpgaModuleSlots) return Fail(problem, "\"modules\" must be an integer from 0 to 10");
@@ -100,6 +106,7 @@ const KeyRow kKeys[] = {
     {"modules", ReadModules},
     {"module_inputs", ReadModuleInputs},
     {"module_temperature", ReadModuleTemperature},
+    {"calibrated", ReadCalibrated},
     {"signals", ReadSignals},
 };
 

@@ -82,6 +82,7 @@ void FpgaResetRegisterBlock() {
 
 void FpgaPowerOn() {
     const FpgaBoardSettings settings = ReadSettings();
+    if (settings.calibrated) FpgaShipFactoryCalibration();
     {
         std::lock_guard<std::mutex> guard(gFpgaLock);
         gFpga.configPort = FpgaConfigPort{};

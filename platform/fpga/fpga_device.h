@@ -12,8 +12,10 @@ constexpr uint32_t kFpgaWindowSize = 8192;
 
 // Brings the simulated FPGA to its power-on state from the board's
 // configuration (present or not, configured at power-on or waiting for its
-// bitstream, installed modules, signals). Called once at start, after the
-// board configuration is applied, and by tests.
+// bitstream, installed modules, signals). A calibrated unit (the default)
+// whose flash disk lacks its factory calibration is given the one of its
+// input stage. Called once at start, after the board configuration is
+// applied and the file layer's root is set, and by tests.
 void FpgaPowerOn();
 
 // True when the board carries an FPGA.

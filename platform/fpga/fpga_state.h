@@ -166,6 +166,11 @@ void FpgaMeasureModuleTemperature();
 // fpga_config_port.cpp
 void FpgaAttachConfigPort();
 
+// fpga_factory_calibration.cpp: writes the unit's calibration files on its
+// flash disk unless the factory copy is there. Works on the file layer, not
+// on gFpga: called without gFpgaLock.
+void FpgaShipFactoryCalibration();
+
 // Channel numbers of the special inputs and the logic word, as the
 // instrument numbers them.
 constexpr int kFpgaFirstSpecialChannel = 200;

@@ -203,4 +203,16 @@ TEST(AcquisitionStatus, ChannelNames) {
     }
 }
 
+TEST(AcquisitionStatus, ChannelLabels) {
+    struct Row {
+        const char* label;
+        int channel;
+    };
+    for (const Row& row : {Row{"A1", 0}, Row{"F1", 100}, Row{"F20", 119}, Row{"K1", 200}, Row{"K4", 203},
+                           Row{"FA1", 204}, Row{"FA4", 207}, Row{"FB1", 208}, Row{"FJ4", 243}, Row{"K5", -1},
+                           Row{"K0", -1}, Row{"FA5", -1}, Row{"FK1", -1}, Row{"FA0", -1}, Row{"F", -1}}) {
+        EXPECT_EQ(ChannelOfLabel(row.label), row.channel) << row.label;
+    }
+}
+
 }  // namespace
