@@ -106,15 +106,25 @@ std::string FormatNumber(double value) {
 
 std::string SourceText(const KindRow& row, const double* args, size_t count) {
     std::string text = row.name;
-    for (size_t i = 0; i < count; ++i) text += " " + FormatNumber(args[i]);
+    for (size_t i = 0; i < count; ++i) {
+        text += ' ';
+        text += FormatNumber(args[i]);
+    }
     return text;
 }
 
 std::string ChannelLabel(int channel) {
     if (channel == kFpgaLogicChannel) return "logic";
-    if (channel >= kFpgaFirstSpecialChannel) return "K" + std::to_string(channel - kFpgaFirstSpecialChannel + 1);
-    return std::string(1, static_cast<char>('A' + channel / kFpgaMaxModuleInputs)) +
-           std::to_string(channel % kFpgaMaxModuleInputs + 1);
+    // Appended, not added: GCC 12 warns falsely about "K" + std::string.
+    std::string label;
+    if (channel >= kFpgaFirstSpecialChannel) {
+        label = 'K';
+        label += std::to_string(channel - kFpgaFirstSpecialChannel + 1);
+        return label;
+    }
+    label = static_cast<char>('A' + channel / kFpgaMaxModuleInputs);
+    label += std::to_string(channel % kFpgaMaxModuleInputs + 1);
+    return label;
 }
 
 bool ParseInputNumber(const std::string& digits, int highest, int* number) {
