@@ -259,7 +259,7 @@ HRESULT IXRApplication::AddResourceModule(uintptr_t module, const XamlResourceEn
     return S_OK;
 }
 
-HRESULT IXRApplication::ReadMarkup(const XRXamlSource* source, std::string* text, std::string* sourceName) {
+HRESULT IXRApplication::ReadMarkup(const XRXamlSource* source, XamlNode* root, std::string* sourceName) {
     if (!source || source->sourceKind != kXRXamlSourceResource || !source->resourceType) return E_INVALIDARG;
     std::string type = Narrow(source->resourceType);
     std::string where = type + " " + std::to_string(source->resourceId);
@@ -271,19 +271,18 @@ HRESULT IXRApplication::ReadMarkup(const XRXamlSource* source, std::string* text
         if (candidate.type && candidate.id == source->resourceId && type == candidate.type) entry = &candidate;
     }
     if (!entry || type != kXamlMarkupType) return Fail(where + ": no such markup resource");
-    std::string error;
-    if (!UnpackXamlResource(entry->data, entry->size, text, &error)) return Fail(where + ": " + error);
+    std::string text, error;
+    if (!UnpackXamlResource(entry->data, entry->size, &text, &error)) return Fail(where + ": " + error);
     *sourceName = std::string(entry->name) + ".xaml";
+    if (!ParseXamlMarkup(text, *sourceName, root, &error)) return Fail(error);
     return S_OK;
 }
 
 HRESULT IXRApplication::LoadResourceDictionary(const XRXamlSource* source) {
-    std::string text, name;
-    HRESULT hr = ReadMarkup(source, &text, &name);
-    if (FAILED(hr)) return hr;
+    std::string name;
     XamlNode root;
-    std::string error;
-    if (!ParseXamlMarkup(text, name, &root, &error)) return Fail(error);
+    HRESULT hr = ReadMarkup(source, &root, &name);
+    if (FAILED(hr)) return hr;
     XamlLoadContext context;
     context.sourceName = name;
     XRPtr<IXRResourceDictionary> dictionary;
@@ -354,12 +353,10 @@ HRESULT IXRApplication::CreateObject(const char* typeName, IXRDependencyObject**
 
 HRESULT IXRApplication::LoadXamlSourceIntoControl(const XRXamlSource* source, IXRCustomUserControlBase* control) {
     if (!control) return E_INVALIDARG;
-    std::string text, name;
-    HRESULT hr = ReadMarkup(source, &text, &name);
-    if (FAILED(hr)) return hr;
+    std::string name;
     XamlNode root;
-    std::string error;
-    if (!ParseXamlMarkup(text, name, &root, &error)) return Fail(error);
+    HRESULT hr = ReadMarkup(source, &root, &name);
+    if (FAILED(hr)) return hr;
     XamlLoadContext context;
     context.sourceName = name;
     context.createUserControl = [this](const std::string& className, IXRUIElement** element) -> HRESULT {

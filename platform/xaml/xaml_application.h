@@ -29,6 +29,7 @@
 #include "platform/xaml/xaml_elements.h"
 #include "platform/xaml/xaml_resource.h"
 
+struct XamlNode;
 class IXRCustomUserControlBase;
 class IXRVisualHost;
 
@@ -203,7 +204,7 @@ private:
     const Registration* FindRegistration(const XRGuid& classId) const;
     const Registration* FindRegistration(const std::string& className) const;
     HRESULT Create(const Registration& registration, IXRCustomUserControl** object);
-    HRESULT ReadMarkup(const XRXamlSource* source, std::string* text, std::string* sourceName);
+    HRESULT ReadMarkup(const XRXamlSource* source, XamlNode* root, std::string* sourceName);
     HRESULT Fail(const std::string& error);
 
     struct Module {
