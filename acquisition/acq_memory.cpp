@@ -1,21 +1,226 @@
 #include "acquisition/acq_memory.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/system_utils.h"
+#include "platform/os/os_sync.h"
+#include "runtime/melody.h"
+#include "runtime/program_entry.h"
 
-// Placeholder until the memory window is built: the blocks exist, nothing
-// reads them yet.
 uint16_t* gAcqStatusRecord = nullptr;
 AcqMemoryWindow* gAcqMemoryWindow = nullptr;
 uint32_t gAcqMemoryWords = 0;
+AcqControllerStatus gAcqControllerStatus{};
+
+uint64_t gAcqWritePosition = 0;
+uint8_t gReadSource = 0;
+volatile uint8_t gAcqMemoryDisturbed = 0;
+uint32_t gAcqReadMismatchCount = 0;
+uint16_t gAcqControlShadow = 0;
+uint16_t gTriggerControlShadow[2] = {0, 0};
+uint16_t gAcqModeShadow = 0;
+
+uint64_t gAcqStartPosition = 0;
+uint64_t gAcqEndPosition = 0;
+uint64_t gAcqSampleCount = 0;
+int64_t gPostTriggerCount = 0;
+int32_t gPretriggerPercent = 0;
+uint8_t gFpgaMemoryRun = 0;
+uint8_t gHwTriggerRowEnabled[2] = {0, 0};
+
+// The words behind the window and the word the ReadData register holds.
+static uint16_t* sAcqMemory = nullptr;
+static uint32_t sReadPointer = 0;
+
+namespace {
+
+// The critical section is re-entrant, so a locked read may call the locked
+// index set-up. Tests run without a start-up and without the lock.
+struct AcqMemoryLock {
+    AcqMemoryLock() {
+        if (gAcqMemoryLock != nullptr) OsEnterCriticalSection(gAcqMemoryLock);
+    }
+    ~AcqMemoryLock() {
+        if (gAcqMemoryLock != nullptr) OsLeaveCriticalSection(gAcqMemoryLock);
+    }
+    AcqMemoryLock(const AcqMemoryLock&) = delete;
+    AcqMemoryLock& operator=(const AcqMemoryLock&) = delete;
+};
+
+template <typename T>
+void PutWindow(int offset, T value) {
+    if (gAcqMemoryWindow != nullptr) std::memcpy(gAcqMemoryWindow->Bytes + offset, &value, sizeof value);
+}
+
+template <typename T>
+T GetWindow(int offset) {
+    T value{};
+    if (gAcqMemoryWindow != nullptr) std::memcpy(&value, gAcqMemoryWindow->Bytes + offset, sizeof value);
+    return value;
+}
+
+uint16_t MemoryWordAt(uint32_t index) {
+    if (sAcqMemory == nullptr || gAcqMemoryWords == 0) return 0;
+    return sAcqMemory[index % gAcqMemoryWords];
+}
+
+// What the controller does with the control word: it runs while the run
+// enable bit is set, and a forced trigger marks the trigger where it writes.
+void ControllerTakesControl(uint16_t control) {
+    uint16_t& flags = gAcqControllerStatus.Flags;
+    if (control & kControlReset) flags = 0;
+    if (control & kControlRunEnable) {
+        flags |= kFlagRunning;
+    } else {
+        flags &= static_cast<uint16_t>(~kFlagRunning);
+    }
+    if ((control & kControlForceTrigger) && !(flags & kFlagTriggered)) {
+        flags |= kFlagTriggered;
+        gAcqControllerStatus.TriggerPosition = gAcqControllerStatus.WritePosition;
+    }
+}
+
+}  // namespace
 
 void AllocateAcqStatusRecord() {
     FreeAndClear(&gAcqStatusRecord);
     gAcqStatusRecord = static_cast<uint16_t*>(std::calloc(kAcqStatusRecordWords, sizeof(uint16_t)));
+    gAcqControllerStatus = AcqControllerStatus{};
 }
 
 void AllocateAcqMemoryWindow() {
     FreeAndClear(&gAcqMemoryWindow);
+    FreeAndClear(&sAcqMemory);
     gAcqMemoryWindow = static_cast<AcqMemoryWindow*>(std::calloc(1, sizeof(AcqMemoryWindow)));
+    if (gAcqMemoryWords != 0) sAcqMemory = static_cast<uint16_t*>(std::calloc(gAcqMemoryWords, sizeof(uint16_t)));
+    sReadPointer = 0;
+}
+
+void WriteStatusWord(int word, uint16_t value) {
+    if (gAcqStatusRecord == nullptr || word < 0 || word >= kAcqStatusRecordWords) return;
+    gAcqStatusRecord[word] = value;
+    if (word == kStatusControl) ControllerTakesControl(value);
+}
+
+void WriteStatusDword(int word, uint32_t value) {
+    WriteStatusWord(word, static_cast<uint16_t>(value & 0xFFFF));
+    WriteStatusWord(word + 1, static_cast<uint16_t>(value >> 16));
+}
+
+uint16_t StatusWord(int word) {
+    switch (word) {
+    case kStatusFlags: return gAcqControllerStatus.Flags;
+    case kStatusPaperStatus: return gAcqControllerStatus.PaperStatus;
+    case kStatusPaperStepCount: return gAcqControllerStatus.PaperStepCount;
+    case kStatusTriggerPosition: return static_cast<uint16_t>(gAcqControllerStatus.TriggerPosition);
+    case kStatusTriggerPosition + 1: return static_cast<uint16_t>(gAcqControllerStatus.TriggerPosition >> 16);
+    case kStatusWritePosition: return static_cast<uint16_t>(gAcqControllerStatus.WritePosition);
+    case kStatusWritePosition + 1: return static_cast<uint16_t>(gAcqControllerStatus.WritePosition >> 16);
+    default: break;
+    }
+    if (gAcqStatusRecord == nullptr || word < 0 || word >= kAcqStatusRecordWords) return 0;
+    return gAcqStatusRecord[word];
+}
+
+uint32_t StatusDword(int word) {
+    return StatusWord(word) | (static_cast<uint32_t>(StatusWord(word + 1)) << 16);
+}
+
+void WriteAcqControl() { WriteStatusWord(kStatusControl, gAcqControlShadow); }
+
+void PulseAcqControl(uint16_t bit) {
+    gAcqControlShadow |= bit;
+    WriteAcqControl();
+    BusyWaitOneMicrosecond();
+    gAcqControlShadow &= static_cast<uint16_t>(~bit);
+    WriteAcqControl();
+    BusyWaitOneMicrosecond();
+}
+
+void WriteAcqMode(uint16_t mode) {
+    gAcqModeShadow = mode;
+    WriteStatusWord(kStatusMode, mode);
+}
+
+void WriteTriggerRowControl(int row) {
+    WriteStatusWord(kStatusTriggerRowControl + row, gTriggerControlShadow[row]);
+}
+
+void SetAcqMemoryWriteIndex(uint32_t index) { PutWindow<uint32_t>(kWindowWriteIndex, index); }
+
+// The data register is loaded with the word at the index: the priming read
+// that every read sequence starts with returns what it held before.
+void SetAcqMemoryReadIndexRegister(uint32_t index) {
+    PutWindow<uint32_t>(kWindowReadIndex, index);
+    sReadPointer = index;
+}
+
+uint16_t ReadAcqMemoryData() {
+    const uint16_t word = GetWindow<uint16_t>(kWindowReadData);
+    PutWindow<uint16_t>(kWindowReadData, MemoryWordAt(sReadPointer));
+    ++sReadPointer;
+    return word;
+}
+
+void WriteAcqMemoryWord(uint16_t word) {
+    AcqMemoryLock lock;
+    const uint32_t index = static_cast<uint32_t>(gAcqWritePosition);
+    SetAcqMemoryWriteIndex(index);
+    PutWindow<uint16_t>(kWindowWriteData, word);
+    if (sAcqMemory != nullptr && gAcqMemoryWords != 0) sAcqMemory[index % gAcqMemoryWords] = word;
+    ++gAcqWritePosition;
+}
+
+void SetAcqMemoryReadIndex(uint32_t index) {
+    AcqMemoryLock lock;
+    SetAcqMemoryReadIndexRegister(index);
+    ReadAcqMemoryData();
+}
+
+uint16_t ReadAcqMemoryWord(uint32_t index) {
+    AcqMemoryLock lock;
+    SetAcqMemoryReadIndex(index);
+    return ReadAcqMemoryData();
+}
+
+// Placeholder until the file recorder exists: there is neither a RAM copy of
+// a recording (source 1) nor a recording file open for review (source 2), so
+// those sources hold no words.
+static uint16_t ReadRecordingSourceWord(uint8_t, uint64_t) { return 0; }
+
+uint16_t ReadStoredWord(uint64_t index) {
+    if (gReadSource == 1) return ReadRecordingSourceWord(1, static_cast<uint32_t>(index));
+    if (gReadSource == 2) return ReadRecordingSourceWord(2, index);
+    return ReadAcqMemoryWord(static_cast<uint32_t>(index));
+}
+
+uint16_t ReadStoredWordNoLock(uint64_t index) {
+    if (gReadSource != 0) return ReadStoredWord(index);
+    SetAcqMemoryReadIndex(static_cast<uint32_t>(index));
+    return ReadAcqMemoryData();
+}
+
+uint16_t ReadAcqMemoryWordSynced(uint32_t index) {
+    uint16_t word = 0;
+    bool retry = true;
+    while (retry) {
+        AcqMemoryLock lock;
+        gAcqMemoryDisturbed = 0;
+        PulseAcqControl(kControlMemoryAccess);
+        word = ReadAcqMemoryWord(index);
+        retry = (StatusWord(kStatusFlags) & kFlagMemoryBusy) != 0 || gAcqMemoryDisturbed == 1;
+    }
+    return word;
+}
+
+uint16_t ReadStoredWordConfirmed(int32_t index) {
+    if (gFpgaMemoryRun != 1 || gReadSource != 0) return ReadStoredWord(static_cast<uint64_t>(static_cast<int64_t>(index)));
+    const uint32_t at = static_cast<uint32_t>(index);
+    const uint16_t a = ReadAcqMemoryWordSynced(at);
+    const uint16_t b = ReadAcqMemoryWordSynced(at);
+    if (a == b) return a;
+    ++gAcqReadMismatchCount;
+    return ReadAcqMemoryWordSynced(at);
 }

@@ -5,16 +5,6 @@
 // without effect.
 volatile uint8_t gLegacy320msFlag = 0;
 
-void BufferTraceSample() {}
-void AcquisitionTick() {}
-void StepLearnedWaveform() {}
 void TrackFrameEnvelope() {}
-void BuildModbusValues() {}
-void BuildLiveValues() {}
-void BuildRemoteValueFrame() {}
 void UpdateXyPlot() {}
-void TickTriggerEvaluation() {}
-void UpdateAlarmOutputs() {}
-void PublishFrameToStatusRecord() {}
-void StepPeakHoldHistory() {}
 void ServiceTriggerResetRequest() {}

@@ -5,6 +5,7 @@
 
 #include "acquisition/function_channels.h"
 #include "acquisition/special_inputs.h"
+#include "acquisition/trigger_conditions.h"
 
 void BufferTraceSample();
 void AcquisitionTick();
@@ -15,7 +16,6 @@ void BuildLiveValues();
 void BuildRemoteValueFrame();
 
 void UpdateXyPlot();
-void TickTriggerEvaluation();
 void UpdateAlarmOutputs();
 void PublishFrameToStatusRecord();
 void StepPeakHoldHistory();

@@ -15,12 +15,10 @@ volatile uint8_t gMemoryViewOn = 0;
 volatile uint8_t gAcqBlockEnded = 0;
 volatile uint16_t gPaperStatusWord = 0;
 
-// Placeholders until run control and memory blocks are built: no run is
-// ever started, so there is nothing to serve, stop or finalise.
-void ServeManualStart() {}
+// Placeholders until chart run control and the stored-run review are
+// built: no chart run is served or stopped, and an ended run's block is
+// neither filed nor loaded for review.
 void ServiceRunRequests() {}
 void StopChartRun() {}
-void StopAcquisition() { gAcquisitionState = 0; }
-void StartLiveTraceAfterTrigger() {}
 void FinalizeAcquisitionBlock() {}
 void StepReviewLoad() {}

@@ -20,7 +20,6 @@ extern volatile uint8_t gAcqBlockEnded;
 // The acquisition controller's paper status word (bits 0..1: paper faults).
 extern volatile uint16_t gPaperStatusWord;
 
-void ServeManualStart();
 void ServiceRunRequests();
 void StopChartRun();
 void StopAcquisition();

@@ -12,3 +12,56 @@
 // function channels are recomputed and never stored; the number counts the
 // channels below 204 and the logic word when it is recorded.
 uint8_t CountRecordedChannels(ChannelSet* out);
+
+// The run's memory blocks: 2^c blocks of the acquisition memory, c the
+// setup's block-count code.
+extern uint8_t gCurrentBlock;
+extern uint8_t gLastBlockIndex;
+extern uint8_t gAllBlocksUsed;
+extern uint8_t gBlockCountCode;
+extern uint8_t gShownBlockCount;
+// 1 once a run has been recorded since start-up.
+extern uint8_t gRunRecorded;
+// The block the last run wrote.
+extern uint8_t gRunBlock;
+// The current run's recorded set and its block's wrapped flag (what the
+// block descriptor of the run keeps).
+extern ChannelSet gRunRecordedChannels;
+extern uint8_t gRunBlockWrapped;
+// The block table's kind code: 4321 analysis runs, 1234 the others.
+extern uint16_t gBlockKindCode;
+extern uint32_t gHwStartPosition;
+extern uint32_t gPreTriggerSampleCount;
+// 1 when the stored run waits to be shown on the memory screen.
+extern uint8_t gMemoryScreenPending;
+
+// gSpeedIndex := speed, raised to gSpeedLimitIndex without a working FPGA
+// and to 19 (1 ms) in analysis mode.
+void ClampSpeedIndex(int32_t speed);
+void ApplySpeedSetting();
+void ResetSpeedLimitIndex();
+// 1 when SamplingSpeedIndex is at or above the smallest index the installed
+// modules allow.
+uint8_t IsSpeedAllowed();
+// With the function-channel flag, adds to the setup's recorded set the
+// sources of every recorded function channel that are missing.
+void SyncFunctionChannelSources();
+
+void AdvanceMemoryBlock();
+void SetRunMemoryBounds(uint8_t block, uint8_t code);
+
+// The FPGA's channel masks cover channels 0..15 only.
+uint16_t ChannelBit(uint8_t n);
+uint8_t IsHardwareTriggerChannel(uint8_t n);
+
+void ClearAcqStatusRecord();
+void SetTriggerLevelWord(uint8_t thresholdIndex, uint8_t channel, uint16_t level);
+void UpdateNoHardwareTriggerMask();
+void DisableTriggerRow(uint8_t row);
+struct ConditionRecord;
+void ProgramTriggerRow(const ConditionRecord& rec, uint8_t row);
+// Programs the memory controller for a run it stores itself.
+void ProgramAcquisitionRegisters(const ChannelSet& recorded, bool logic);
+
+uint8_t ShowMemoryScreenIfPending();
+void SwitchToMemoryMode();

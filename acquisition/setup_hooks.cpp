@@ -6,6 +6,5 @@ int32_t gSpeedLimitIndex = 19;
 // and the acquisition descriptor are built: there is no run to check.
 void ApplyConfiguredSpeedCheck() {}
 void ClampReviewWindow() {}
-void ResetPeakHoldHistory() {}
 void ApplyTemplateSwitch() {}
 void BuildAcquisitionDescriptor() {}

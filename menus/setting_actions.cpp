@@ -10,6 +10,8 @@ volatile int16_t gHardwareTickCountdown = 0;
 // Placeholders until the settings menus are built.
 void LoadMathFile() {}
 void LoadToolbarBitmap() {}
+void TickPaperAnnotation() {}
+void TickElapsedClock() {}
 
 float gPaperPulseStep = 0.0f;
 

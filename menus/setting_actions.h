@@ -17,3 +17,7 @@ void UpdatePaperPulseStep();
 // Raises a six-byte date {second, minute, hour, day, month 0-11, year - 2000}
 // to the current date when its day lies before it.
 void ClampDateToMinimum(uint8_t* date);
+// The time annotations of a running chart: the periodic value annotation of a
+// text chart, and the elapsed-time clock of the chart header.
+void TickPaperAnnotation();
+void TickElapsedClock();

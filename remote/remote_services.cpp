@@ -58,4 +58,9 @@ void GetClockTime(ClockTime* time) {
 
 void AdvanceClockMilliseconds(int) {}
 void RaiseStandardEvent(uint8_t mask) { gStandardEventStatus |= mask; }
+// Until the remote services are built there is no service request to raise.
+uint8_t gInstrumentEventStatus = 0;
+void RaiseInstrumentEvent(uint8_t mask) { gInstrumentEventStatus |= mask; }
+ClockTime gAcquisitionStartTime = {};
+void StampAcquisitionStartTime() { gAcquisitionStartTime = gClockTime; }
 void NetworkShutdownHook() {}

@@ -45,4 +45,10 @@ void UpdateClockTexts();
 void GetClockTime(ClockTime* time);
 void AdvanceClockMilliseconds(int milliseconds);
 void RaiseStandardEvent(uint8_t mask);
+// The instrument event register (32 run started, 128 trigger).
+extern uint8_t gInstrumentEventStatus;
+void RaiseInstrumentEvent(uint8_t mask);
+// The clock time at which the current acquisition started.
+extern ClockTime gAcquisitionStartTime;
+void StampAcquisitionStartTime();
 void NetworkShutdownHook();

@@ -8,6 +8,7 @@
 #include "acquisition/sample_fifo.h"
 #include "platform/board/board_socket.h"
 #include "runtime/hardware_tick.h"
+#include "runtime/melody.h"
 #include "runtime/program_entry.h"
 
 namespace {
@@ -29,7 +30,10 @@ void AppendStatus(std::string* out) {
 
 }  // namespace
 
-void RegisterInstrumentStatus() { BoardAddStatusProvider(AppendStatus); }
+void RegisterInstrumentStatus() {
+    BoardAddStatusProvider(AppendStatus);
+    RegisterMelodyStatus();
+}
 
 void MarkStartupComplete() { gStartupComplete = true; }
 

@@ -3,6 +3,7 @@
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/run_control.h"
+#include "acquisition/trigger_conditions.h"
 #include "core/device_files.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"

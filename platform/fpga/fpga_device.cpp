@@ -42,6 +42,7 @@ void RegisterWithBoardSocket() {
     std::call_once(once, [] {
         BoardRegisterCommand("signal", SignalCommand);
         BoardAddStatusProvider(AppendStatus);
+        FpgaRegisterAlarmCommand();
     });
 }
 

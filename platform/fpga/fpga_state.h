@@ -153,6 +153,10 @@ FpgaSource* FpgaSourceOf(int channel);
 double FpgaSourceLevel(const FpgaSource& source, bool resistanceRange, double seconds,
                        uint64_t serial);
 
+// fpga_alarm_outputs.cpp: the board socket's `alarms` command and status
+// field. Called without gFpgaLock.
+void FpgaRegisterAlarmCommand();
+
 // fpga_pulse_inputs.cpp
 void FpgaSpecialWords(int64_t startUs, int64_t endUs, uint16_t words[kFpgaSpecialInputs]);
 uint16_t FpgaLogicWord();

@@ -7,7 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/acq_memory.h"
+#include "acquisition/acquisition_states.h"
+#include "acquisition/channel_programming.h"
+#include "acquisition/fpga_bringup.h"
+#include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
+#include "acquisition/setup_hooks.h"
+#include "acquisition/trace_ring.h"
+#include "core/channel_scale.h"
 #include "core/setup_record.h"
 
 namespace {
@@ -128,5 +136,296 @@ INSTANTIATE_TEST_SUITE_P(
                      }(),
                      61}),
     [](const ::testing::TestParamInfo<RecordedCase>& info) { return std::string(info.param.name); });
+
+// ---- The run's block in acquisition memory.
+
+struct BoundsCase {
+    uint32_t memoryWords;
+    uint8_t code;
+    uint8_t block;
+    uint8_t wordsPerSample;
+    uint64_t start;
+    uint64_t samples;   // always even
+    uint64_t end;
+};
+
+class RunMemoryBoundsTest : public ::testing::TestWithParam<BoundsCase> {};
+
+TEST_P(RunMemoryBoundsTest, StartSamplesEnd) {
+    const BoundsCase& c = GetParam();
+    gAcqMemoryWords = c.memoryWords;
+    gWordsPerSample = c.wordsPerSample;
+    SetRunMemoryBounds(c.block, c.code);
+    EXPECT_EQ(gAcqStartPosition, c.start);
+    EXPECT_EQ(gAcqSampleCount, c.samples);
+    EXPECT_EQ(gAcqEndPosition, c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunMemoryBoundsTest,
+    ::testing::Values(
+        // Blocks of 256 words: 256 / 3 = 85 samples, made even: 84.
+        BoundsCase{1024, 2, 1, 3, 256, 84, 508},
+        BoundsCase{1024, 0, 0, 1, 0, 1024, 1024},
+        BoundsCase{1024, 7, 127, 1, 1016, 8, 1024},
+        // A sample wider than the block: no sample fits.
+        BoundsCase{1024, 7, 3, 9, 24, 0, 24},
+        BoundsCase{134217728, 1, 1, 5, 67108864, 13421772, 67108864 + 5 * 13421772}));
+
+class RunProgrammingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setup_ = gSetup;
+        memset(&gSetup, 0, sizeof(gSetup));
+        gAcqMemoryWords = 1024;
+        AllocateAcqStatusRecord();
+        AllocateAcqMemoryWindow();
+        gBlockCountCode = 0;
+        gCurrentBlock = 255;
+        gAllBlocksUsed = 0;
+        gAcqControlShadow = 0;
+        gInhibitPretrigger = 1;
+        gPretriggerPercent = 0;
+    }
+    void TearDown() override { gSetup = setup_; }
+
+    // A memory run of the recorded channels over the whole memory.
+    void Program(bool logic) {
+        gSetup.AcquisitionModeOn = 1;
+        gSetup.LogicEnabled = logic ? 1 : 0;
+        ChannelSet recorded{};
+        gWordsPerSample = CountRecordedChannels(&recorded);
+        SetRunMemoryBounds(0, 0);
+        ProgramAcquisitionRegisters(recorded, logic);
+    }
+    SetupRecord setup_{};
+};
+
+TEST_F(RunProgrammingTest, BlocksRotateAndAreAllUsedFromTheThirdRun) {
+    gSetup.MemoryBlocks = 1;
+    const uint8_t blocks[] = {0, 1, 0, 1};
+    const uint8_t allUsed[] = {0, 0, 1, 1};
+    for (int run = 0; run < 4; ++run) {
+        AdvanceMemoryBlock();
+        EXPECT_EQ(gCurrentBlock, blocks[run]) << "run " << run;
+        EXPECT_EQ(gAllBlocksUsed, allUsed[run]) << "run " << run;
+        EXPECT_EQ(gShownBlockCount, run == 0 ? 0 : 1) << "run " << run;
+    }
+    EXPECT_EQ(gBlockKindCode, 1234);
+}
+
+TEST_F(RunProgrammingTest, ChangedBlockCountStartsAtBlockZero) {
+    gSetup.MemoryBlocks = 2;
+    AdvanceMemoryBlock();
+    AdvanceMemoryBlock();
+    EXPECT_EQ(gCurrentBlock, 1);
+    gSetup.MemoryBlocks = 3;
+    AdvanceMemoryBlock();
+    EXPECT_EQ(gCurrentBlock, 0);
+    EXPECT_EQ(gAllBlocksUsed, 0);
+}
+
+TEST_F(RunProgrammingTest, FileRunsUseNoBlock) {
+    gSetup.RecordToFile = 1;
+    AdvanceMemoryBlock();
+    EXPECT_EQ(gCurrentBlock, 255);
+}
+
+TEST_F(RunProgrammingTest, ChannelsAndLogicWordGiveMaskAndPages) {
+    Record({0, 1});
+    gSpeedIndex = 5;
+    gPretriggerPercent = 25;
+    Program(true);
+    // 3 words per sample: 1,024 / 3 -> 340 samples, 2,040 bytes: 1 full page
+    // and 2,040 - 1,024 = 1,016 bytes in page 1.
+    EXPECT_EQ(StatusWord(kStatusRecordedMask), 6);
+    EXPECT_EQ(StatusWord(kStatusTimeBase), 5);
+    EXPECT_EQ(StatusDword(kStatusDepthSamples), 340u);
+    EXPECT_EQ(StatusDword(kStatusPreTriggerSamples), 85u);
+    EXPECT_EQ(StatusDword(kStatusPostTriggerSamples), 255u);
+    EXPECT_EQ(StatusWord(kStatusLastPageBytes), 1016);
+    EXPECT_EQ(StatusWord(kStatusLastPage), 1);
+    EXPECT_EQ(StatusWord(kStatusMode), 3);
+    EXPECT_EQ(StatusWord(kStatusControl), kControlRunEnable);
+    EXPECT_EQ(gAcqControllerStatus.Flags & kFlagRunning, kFlagRunning);
+}
+
+TEST_F(RunProgrammingTest, FullLastPageAndExternalClock) {
+    Record({2});
+    gSpeedIndex = 3;
+    gSetup.ExternalClock = 1;
+    Program(false);
+    // 1,024 samples of one word: 2,048 bytes, two full pages.
+    EXPECT_EQ(StatusWord(kStatusRecordedMask), 8);
+    EXPECT_EQ(StatusWord(kStatusTimeBase), 0x13);
+    EXPECT_EQ(StatusWord(kStatusLastPageBytes), 1024);
+    EXPECT_EQ(StatusWord(kStatusLastPage), 1);
+}
+
+TEST_F(RunProgrammingTest, StartConditionOnAnUncapableChannelLeavesRowZeroToSoftware) {
+    Record({5});
+    gSetup.StartTriggerKind = 1;
+    gSetup.StartCondition.Channel = 5;
+    Program(false);
+    EXPECT_EQ(gHwTriggerRowEnabled[0], 0);
+    EXPECT_EQ(StatusWord(kStatusTriggerRowControl), 2);
+    EXPECT_EQ(StatusWord(kStatusTriggerChannelMasks), 0);
+}
+
+TEST_F(RunProgrammingTest, StartConditionOnAVoltageChannelIsLeftToTheFpga) {
+    Record({1});
+    gSetup.StartTriggerKind = 1;
+    gSetup.StartCondition.Channel = 1;
+    gSetup.StartCondition.ThresholdIndex = 1;
+    gSetup.StartCondition.Below = 1;
+    gSetup.StartCondition.LevelMode = 1;
+    gSetup.Thresholds[1].S2 = 2.5f;
+    gInhibitPretrigger = 0;
+    Program(false);
+    EXPECT_EQ(gHwTriggerRowEnabled[0], 1);
+    EXPECT_EQ(StatusWord(kStatusTriggerChannelMasks + 2), 0x02);
+    EXPECT_EQ(StatusWord(kStatusSecondChannelMasks + 2), 0x02);
+    EXPECT_EQ(StatusWord(kStatusTriggerLevels + 2 * 1 + 1), PhysicalToRaw(1, 2.5f));
+    // Configured, level mode, and enabled at once without the inhibit.
+    EXPECT_EQ(StatusWord(kStatusTriggerRowControl), 2 | 8 | 1);
+    EXPECT_EQ(gTriggerControlShadow[0], 2 | 8 | 1);
+}
+
+TEST_F(RunProgrammingTest, LogicStartCondition) {
+    gSetup.StartTriggerKind = 1;
+    gSetup.StartCondition.IsLogic = 1;
+    gSetup.StartCondition.AnyLogicInput = 1;
+    gSetup.StartCondition.LogicLevels = 0x00012345;
+    gSetup.StartCondition.LogicIgnoreMask = 0xFFFF0000;
+    Program(true);
+    EXPECT_EQ(StatusDword(kStatusLogicTriggerWords), 0x00012345u);
+    EXPECT_EQ(StatusDword(kStatusLogicTriggerWords + 2), 0xFFFF0000u);
+    EXPECT_EQ(StatusWord(kStatusTriggerRowControl), 6);
+    // The logic word alone has no bit in the mask.
+    EXPECT_EQ(StatusWord(kStatusRecordedMask), 0);
+}
+
+TEST_F(RunProgrammingTest, NothingRecordedCountsChannelZero) {
+    Program(false);
+    EXPECT_EQ(StatusWord(kStatusRecordedMask), 2);
+}
+
+TEST_F(RunProgrammingTest, HardwareTriggerChannels) {
+    struct Row {
+        uint8_t channel, type, law, subKind, capable;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 0, 1}, {3, 1, 2, 0, 1}, {2, 5, 0, 0, 1}, {1, 3, 0, 0, 0},
+        {0, 0, 3, 0, 0}, {1, 0, 0, 1, 0}, {4, 0, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        memset(&gSetup, 0, sizeof(gSetup));
+        gSetup.ChannelType[r.channel] = r.type;
+        gSetup.function[r.channel] = r.law;
+        gSetup.SubKind[r.channel] = r.subKind;
+        EXPECT_EQ(IsHardwareTriggerChannel(r.channel), r.capable) << int(r.channel) << " type " << int(r.type);
+    }
+    memset(&gSetup, 0, sizeof(gSetup));
+    gSetup.ChannelType[2] = 3;
+    UpdateNoHardwareTriggerMask();
+    // Channels 2 and 4..15 cannot, doubled.
+    EXPECT_EQ(StatusWord(kStatusNoHardwareTriggerMask), static_cast<uint16_t>(2 * 0xFFF4));
+    EXPECT_EQ(ChannelBit(15), 0x8000);
+    EXPECT_EQ(ChannelBit(16), 0);
+}
+
+TEST_F(RunProgrammingTest, DirectModeHasNoPretriggerAndMode4) {
+    Record({0});
+    gPretriggerPercent = 50;
+    ChannelSet recorded{};
+    gWordsPerSample = CountRecordedChannels(&recorded);
+    SetRunMemoryBounds(1, 1);
+    ProgramAcquisitionRegisters(recorded, false);
+    EXPECT_EQ(StatusWord(kStatusMode), 4);
+    EXPECT_EQ(StatusDword(kStatusPreTriggerSamples), 0u);
+    EXPECT_EQ(StatusDword(kStatusStartPosition), 0u);
+}
+
+TEST_F(RunProgrammingTest, SpeedClamps) {
+    gSpeedLimitIndex = 19;
+    gNoFpga = 1;
+    ClampSpeedIndex(3);
+    EXPECT_EQ(gSpeedIndex, 19);
+    gNoFpga = 0;
+    ClampSpeedIndex(3);
+    EXPECT_EQ(gSpeedIndex, 3);
+    gSetup.AnalysisMode = 1;
+    ClampSpeedIndex(3);
+    EXPECT_EQ(gSpeedIndex, 19);
+    ClampSpeedIndex(25);
+    EXPECT_EQ(gSpeedIndex, 25);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LiveTraceAfterTrigger, FileRunFollowsLiveFromItsTrigger) {
+    const SetupRecord saved = gSetup;
+    memset(&gSetup, 0, sizeof(gSetup));
+    gSetup.DisplayView = 1;
+    gLiveTraceRun = 0;
+    gLiveTraceAtTrigger = 1;
+    gAcquisitionState = kAcqArmed;
+    StartLiveTraceAfterTrigger();
+    EXPECT_EQ(gLiveTraceRun, 0);   // not before the trigger
+    gAcquisitionState = kAcqPostTrigger;
+    gSetup.RecordToFile = 1;
+    gSetup.RecordingRateClass = 1;
+    StartLiveTraceAfterTrigger();
+    EXPECT_EQ(gLiveTraceRun, 0);   // nor for the fastest file recordings
+    gSetup.RecordingRateClass = 0;
+    StartLiveTraceAfterTrigger();
+    EXPECT_EQ(gLiveTraceRun, 1);
+    EXPECT_EQ(gLiveTraceUpdates, 1);
+    EXPECT_EQ(gLiveTraceAtTrigger, 0);
+    EXPECT_EQ(gSetup.DisplayView, 0);
+    gAcquisitionState = kAcqIdle;
+    gLiveTraceRun = 0;
+    gSetup = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SyncFunctionChannelSources, AddsTheMissingSourcesOnlyWithTheFlag) {
+    const SetupRecord saved = gSetup;
+    memset(&gSetup, 0, sizeof(gSetup));
+    ChannelSetAdd(&gSetup.RecordedChannels, 204);
+    gSetup.func_chX[0] = 10;
+    gSetup.func_chY[0] = 12;
+    SyncFunctionChannelSources();
+    EXPECT_FALSE(ChannelSetHasBit(gSetup.RecordedChannels, 10));
+    gSetup.RecordedChannels.FunctionFlag = 1;
+    SyncFunctionChannelSources();
+    EXPECT_TRUE(ChannelSetHasBit(gSetup.RecordedChannels, 10));
+    EXPECT_TRUE(ChannelSetHasBit(gSetup.RecordedChannels, 12));
+    EXPECT_TRUE(ChannelSetHasBit(gSetup.RecordedChannels, 204));
+    gSetup = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IsSpeedAllowed, AtOrAboveTheModulesFastestSpeed) {
+    const SetupRecord saved = gSetup;
+    const uint16_t load = gSamplingLoad;
+    gSamplingLoad = 2;   // 2 ms per frame: index 20 is the fastest allowed
+    gSetup.SamplingSpeedIndex = 19;
+    EXPECT_EQ(IsSpeedAllowed(), 0);
+    gSetup.SamplingSpeedIndex = 20;
+    EXPECT_EQ(IsSpeedAllowed(), 1);
+    gSetup.SamplingSpeedIndex = 39;
+    EXPECT_EQ(IsSpeedAllowed(), 1);
+    gSamplingLoad = load;
+    gSetup = saved;
+}
 
 }  // namespace

@@ -1,0 +1,326 @@
+#include "acquisition/acquisition_states.h"
+
+#include "acquisition/acq_memory.h"
+#include "acquisition/acquisition_tick.h"
+#include "acquisition/channel_programming.h"
+#include "acquisition/fpga_bringup.h"
+#include "acquisition/run_control.h"
+#include "acquisition/run_programming.h"
+#include "acquisition/sample_fifo.h"
+#include "acquisition/setup_hooks.h"
+#include "acquisition/trace_ring.h"
+#include "acquisition/trigger_conditions.h"
+#include "core/setup_record.h"
+#include "core/system_utils.h"
+#include "display/display_pages.h"
+#include "platform/os/os_sync.h"
+#include "remote/remote_services.h"
+#include "platform/os/os_time.h"
+#include "runtime/melody.h"
+#include "runtime/program_entry.h"
+#include "runtime/ui_command.h"
+#include "storage/recorder.h"
+
+uint8_t gWordsPerSample = 1;
+uint8_t gInhibitPretrigger = 0;
+volatile uint8_t gRunEnded = 0;
+uint8_t gUserStopped = 0;
+uint8_t gStoppedBeforeTrigger = 0;
+uint8_t gForcedTriggerAtStop = 0;
+uint8_t gLiveTraceAtTrigger = 0;
+uint8_t gLiveTraceUpdates = 0;
+volatile uint8_t gAcquisitionTriggered = 0;
+uint64_t gTriggerPosition = 0;
+uint32_t gHwTriggerOffset = 0;
+uint8_t gRunEventCode = 0;
+
+// Trace-view commands of a run.
+constexpr uint32_t kUiCommandTracePageRefresh = 23;
+constexpr uint32_t kUiCommandRunTriggered = 27;
+constexpr uint32_t kUiCommandTraceRefresh = 28;
+constexpr int32_t kOneMillisecondIndex = 19;
+constexpr uint32_t kDefaultTraceLength = 1000;
+constexpr float kExternalClockPointUs = 5000.0f;
+constexpr float kShortestPointUs = 400.0f;
+// Ten times the 100 ms display period: a screen's time when no live trace runs.
+constexpr float kScreenPeriodUs = 1000000.0f;
+constexpr uint32_t kLargeMemoryWords = 134217728;
+// The remote instrument event raised when a run starts.
+constexpr uint8_t kRemoteEventRunStarted = 32;
+
+namespace {
+
+// ---- Placeholders until the recording file is built: a run is never
+// recorded to a file, so there is nothing to start, mark or hand samples to.
+void StartFileRecordingPlaceholder() {}
+void MarkFileTriggerPlaceholder() {}
+void BufferRecordingSamplePlaceholder() {}
+// ----
+
+// The period of one sample of the run, in microseconds.
+double RunPeriodUs() { return gSamplingPeriods[gSpeedIndex]; }
+
+void LoadStartDelay() {
+    const uint8_t* time = gSetup.StartDateTime;
+    gStartDelayTicks = (time[kDateTimeHour] * 3600 + time[kDateTimeMinute] * 60 + time[kDateTimeSecond]) * 200;
+}
+
+bool FileMode() { return gSetup.RecordToFile == 1; }
+bool AnalysisRun() { return gSetup.AnalysisMode == 1; }
+bool TemplateRun() { return gSetup.TemplateMode != 0; }
+bool MemoryOrFileMode() { return gSetup.AcquisitionModeOn == 1; }
+
+int64_t PostTriggerSamples(int32_t pretriggerPercent) {
+    const double count = static_cast<double>(gAcqSampleCount) * (100 - pretriggerPercent) / 100.0;
+    return static_cast<int64_t>(static_cast<int32_t>(count));
+}
+
+void EvaluateTriggerConditions() {
+    if (gHwTriggerRowEnabled[0] == 1) return;   // the FPGA detects the trigger
+    TickStartTrigger();
+}
+
+uint32_t TraceLength() { return gTraceLength != 0 ? gTraceLength : kDefaultTraceLength; }
+
+// Time per trace point of the run.
+void SetTracePeriod() {
+    if (gSetup.ExternalClock == 1) {
+        gSamplePeriodUs = kExternalClockPointUs;
+    } else {
+        gSamplePeriodUs = static_cast<float>(static_cast<double>(gAcqSampleCount) * RunPeriodUs() / TraceLength());
+    }
+    if (gSamplePeriodUs < kShortestPointUs) gSamplePeriodUs = kShortestPointUs;
+    ResetTraceBuffer();
+}
+
+// A run slow enough is followed live by the trace view; a file run only
+// from its trigger on.
+void ChooseLiveTrace() {
+    gLiveTraceRun = 0;
+    gLiveTraceUpdates = 0;
+    gLiveTraceAtTrigger = 0;
+    const float threshold = gAcqMemoryWords == kLargeMemoryWords ? 200000.0f : 10000.0f;
+    if (MemoryOrFileMode() && gSetup.DisplayView != 1) {
+        if (!TemplateRun() && gSamplePeriodUs >= threshold) {
+            gLiveTraceRun = 1;
+            gLiveTraceUpdates = 1;
+        }
+        if (FileMode()) {
+            gLiveTraceAtTrigger = 1;
+            gLiveTraceRun = 0;
+            gLiveTraceUpdates = 0;
+        }
+        if (gSetup.ExternalClock == 1) gLiveTraceAtTrigger = 0;
+    }
+    const float slowest = kScreenPeriodUs / static_cast<float>(TraceLength());
+    if (gLiveTraceRun == 0 && gSamplePeriodUs < slowest) gSamplePeriodUs = slowest;
+    if (MemoryOrFileMode()) gMemoryViewOn = gLiveTraceRun;
+}
+
+void StepArmed() {
+    if (gInhibitPretrigger == 0) {
+        EvaluateTriggerConditions();
+        if (gAcquisitionState == kAcqPostTrigger) return;
+    }
+    const bool filling = gStoreSamples == 1 && gRunBlockWrapped == 0 &&
+                         gAcqWritePosition < static_cast<uint64_t>(gPostTriggerCount);
+    if (filling) return;
+    LoadStartDelay();
+    EnterRunningState();
+}
+
+}  // namespace
+
+void EnterRunningState() {
+    gAcquisitionState = kAcqRunning;
+    gPostTriggerCount = PostTriggerSamples(gPretriggerPercent);
+    ArmTriggerTimers();
+    gMelodyRequest = 1;   // the run-start sound
+    if (gFpgaMemoryRun == 1 && gHwTriggerRowEnabled[0] == 1) {
+        gTriggerControlShadow[0] |= 1;
+        WriteTriggerRowControl(0);
+    }
+}
+
+void EnableSampleStorage() {
+    if (gStoreSamples != 0) return;
+    gStoreSamples = 1;
+    StampAcquisitionStartTime();
+}
+
+void StartAcquisition() {
+    ResetSpeedLimitIndex();
+    ClampSpeedIndex(static_cast<int32_t>(gSetup.SamplingSpeedIndex));
+    gPeakMode = (gSpeedIndex > kOneMillisecondIndex && gSetup.PeakHysteresis == 1) ? kPeakModeHysteresis : kPeakModeOff;
+    ResetPeakTracking();
+    if (gRunEnded != 0) {
+        StepRecordingStop();
+        gRunEnded = 0;
+    }
+    if (gAcquisitionState != kAcqIdle) return;
+
+    gUserStopped = 0;
+    StampAcquisitionStartTime();
+    gLiveTraceRun = 0;
+    if ((gSetup.SaveInDirectMode == 1 && gSetup.ExternalClock != 1) || FileMode()) StartFileRecordingPlaceholder();
+    AdvanceMemoryBlock();
+    SetUpAcquisitionRun(1);
+    ResetTraceLength();
+    if (TemplateRun()) ResetTracePeaks(gRawFrame);
+    if (AnalysisRun()) {
+        gAcquisitionState = kAcqPostTrigger;
+        gAcquisitionTriggered = 1;
+        OnTrigger();
+    }
+    RaiseInstrumentEvent(kRemoteEventRunStarted);
+}
+
+void SetUpAcquisitionRun(uint8_t fromStart) {
+    ChannelSet recorded{};
+    uint8_t words = CountRecordedChannels(&recorded);
+    if (words == 0) {
+        recorded = ChannelSet{};
+        ChannelSetAdd(&recorded, 0);
+        words = 1;
+    }
+    gRunRecordedChannels = recorded;
+    gWordsPerSample = words;
+
+    if (FileMode()) {
+        gAcqWritePosition = 0;
+    } else {
+        SetRunMemoryBounds(gCurrentBlock, gSetup.MemoryBlocks);
+        gAcqWritePosition = gAcqStartPosition;
+    }
+    SetAcqMemoryWriteIndex(static_cast<uint32_t>(gAcqWritePosition));
+    SetAcqMemoryReadIndexRegister(static_cast<uint32_t>(gAcqWritePosition));
+
+    if (fromStart == 1) SetTracePeriod();
+    gDecimationCount = 1;
+    gDecimationReload = static_cast<int32_t>(RunPeriodUs() / 1000.0);
+    gStoreSamples = 1;
+    gFpgaMemoryRun = (gSpeedIndex < gSpeedLimitIndex || gSetup.ExternalClock == 1) ? 1 : 0;
+    ChooseLiveTrace();
+    gRunBlockWrapped = 0;
+
+    const uint8_t startKind = gSetup.StartTriggerKind;
+    gPretriggerPercent = startKind == 3 ? 0 : gSetup.PreTriggerPercent;
+    gInhibitPretrigger = gSetup.DisableTrigger;
+    if (startKind == 2 || TemplateRun()) gInhibitPretrigger = 1;
+    if (FileMode()) gInhibitPretrigger = 0;
+    const int32_t fillPercent = gInhibitPretrigger == 0 ? 0 : gPretriggerPercent;
+    if (gInhibitPretrigger == 0) ArmTriggerTimers();
+    gPostTriggerCount = static_cast<int64_t>(gAcqStartPosition +
+                                             gAcqSampleCount * gWordsPerSample * fillPercent / 100);
+
+    gHwTriggerRowEnabled[0] = 0;
+    gHwTriggerRowEnabled[1] = 0;
+    if (gFpgaMemoryRun == 1) ProgramAcquisitionRegisters(recorded, gSetup.LogicEnabled != 0);
+
+    gAcquisitionTriggered = 0;
+    gAcquisitionState = kAcqArmed;
+    if (fromStart == 1) PostUiCommand(kUiCommandTracePageRefresh, nullptr);
+}
+
+void PollMemoryModeState() {
+    if (gFpgaMemoryRun != 1) return;
+    if (gAcquisitionState == kAcqIdle || gAcquisitionState == kAcqStopRequest) return;
+    uint16_t flags = 0;
+    uint32_t writePosition = 0;
+    uint32_t triggerPosition = 0;
+    {
+        // One consistent reading of the controller's status.
+        if (gAcqMemoryLock != nullptr) OsEnterCriticalSection(gAcqMemoryLock);
+        flags = StatusWord(kStatusFlags);
+        writePosition = StatusDword(kStatusWritePosition);
+        triggerPosition = StatusDword(kStatusTriggerPosition);
+        if (gAcqMemoryLock != nullptr) OsLeaveCriticalSection(gAcqMemoryLock);
+    }
+    if (!(flags & kFlagRunning)) gAcquisitionState = kAcqStopRequest;
+    gAcqWritePosition = writePosition;
+    if (flags & kFlagMemoryFull) gRunBlockWrapped = 1;
+    if (gAcquisitionState == kAcqPostTrigger) {
+        int64_t written = (static_cast<int64_t>(gAcqWritePosition) - static_cast<int64_t>(gTriggerPosition)) /
+                          gWordsPerSample;
+        if (written < 0) written += static_cast<int64_t>(gAcqSampleCount);
+        const int64_t left = static_cast<int64_t>(gAcqSampleCount) * (100 - gPretriggerPercent) / 100 - written;
+        gPostTriggerCount = left < 0 ? 0 : left;
+    }
+    if ((gAcquisitionState == kAcqArmed || gAcquisitionState == kAcqRunning) && (flags & kFlagTriggered)) {
+        gHwTriggerOffset = writePosition - triggerPosition;
+        OnTrigger();
+    }
+    BufferRecordingSamplePlaceholder();
+}
+
+void RunAcquisitionStateMachine() {
+    PollMemoryModeState();
+    switch (gAcquisitionState) {
+    case kAcqArmed: StepArmed(); break;
+    case kAcqRunning: EvaluateTriggerConditions(); break;
+    case kAcqPostTrigger: CheckStopCondition(); break;
+    case kAcqStopRequest:
+        gRunEnded = 1;
+        gAcquisitionState = kAcqIdle;
+        break;
+    default: break;
+    }
+}
+
+void OnTrigger() {
+    gRunEventCode = 2;
+    EnableSampleStorage();
+    gTriggerPosition = gAcqWritePosition;
+    int32_t share = gPretriggerPercent;
+    if (MemoryOrFileMode() && gSetup.StartTriggerKind == 3) share = 0;
+    if (FileMode()) MarkFileTriggerPlaceholder();
+    gAcquisitionState = kAcqPostTrigger;
+    gMemoryViewOn = 1;
+    PostUiCommand(kUiCommandRunTriggered, nullptr);
+    if (!MemoryOrFileMode() || (!TemplateRun() && gLiveTraceUpdates == 1)) {
+        PostUiCommand(kUiCommandTraceRefresh, nullptr);
+    }
+    gAcquisitionTriggered = 1;
+    if (gHwTriggerRowEnabled[0] != 1) gPostTriggerCount = PostTriggerSamples(share);
+}
+
+void ForceTrigger() {
+    EnterRunningState();
+    BusyWaitOneMicrosecond();
+    BusyWaitOneMicrosecond();
+    gPostTriggerCount = PostTriggerSamples(gPretriggerPercent);
+    StampAcquisitionStartTime();
+    PulseAcqControl(kControlTriggerArm);
+    gAcqControlShadow |= kControlForceTrigger;
+    WriteAcqControl();
+    OnTrigger();
+}
+
+void StopAcquisition() {
+    const uint8_t state = gAcquisitionState;
+    if (state <= kAcqRunning) gStoppedBeforeTrigger = 1;
+    gUserStopped = 1;
+    if (state != kAcqIdle) {
+        if (state == kAcqArmed || state == kAcqRunning) {
+            ForceTrigger();
+            gForcedTriggerAtStop = 1;
+        }
+        gAcquisitionState = kAcqStopRequest;
+    }
+    gAcqControlShadow &= static_cast<uint16_t>(~kControlRunEnable);
+    WriteAcqControl();
+    OsSleep(10);
+}
+
+void StartStopAcquisition() {
+    const uint8_t state = gAcquisitionState;
+    if (state != kAcqIdle && (gLiveTraceRun != 0 || gMemoryScreenPending != 0)) {
+        if (ShowMemoryScreenIfPending() == 0) SwitchToMemoryMode();
+        return;
+    }
+    switch (state) {
+    case kAcqIdle: StartAcquisition(); break;
+    case kAcqRunning: ForceTrigger(); break;
+    default: StopAcquisition(); break;
+    }
+}

@@ -1,0 +1,7 @@
+// The template (GO/NO-GO) test of memory runs.
+//
+// Placeholder until the template test is built: no run is ever compared.
+#pragma once
+
+// The 200 Hz step run after the acquisition state machine.
+inline void TemplateCheckStep() {}

@@ -1,0 +1,224 @@
+#include "acquisition/trace_ring.h"
+
+#include "acquisition/channel_programming.h"
+#include "acquisition/frame_chain.h"
+#include "acquisition/run_control.h"
+#include "acquisition/sample_fifo.h"
+#include "core/setup_record.h"
+#include "display/display_pages.h"
+#include "runtime/hardware_tick.h"
+
+TraceRow gTraceRing[kTraceRingRows] = {};
+TraceRow gTraceRingCopy[kTraceRingRows] = {};
+
+volatile uint16_t gTraceRingWriteIndex = 0;
+volatile uint8_t gTraceRingWrapped = 0;
+
+uint16_t gColumnMax[kTracePeakChannels] = {};
+uint16_t gColumnMin[kTracePeakChannels] = {};
+uint8_t gColumnMaxLast[kTracePeakChannels] = {};
+uint16_t gColumnLogic = 0;
+uint16_t gColumnLogicChanges = 0;
+
+const uint16_t* gTraceSource = gRawFrame;
+uint8_t gTraceSourceFixed = 0;
+double gTraceNextRowDue = 0;
+uint32_t gTraceRowCount = 0;
+uint32_t gTraceRowBase = 0;
+volatile uint8_t gTraceClockMode = 0;
+volatile uint8_t gTraceRowRequest = 0;
+volatile uint8_t gTraceHold = 0;
+volatile int32_t gDisplaySpeedIndex = 25;  // 100 ms a division
+volatile float gSamplePeriodUs = 1000.0f;
+volatile uint8_t gLiveTraceRun = 0;
+volatile uint8_t gChartRunAcquisition = 0;
+
+namespace {
+
+constexpr uint8_t kAcquisitionIdle = 0;
+constexpr float kFrameUs = 1000.0f;  // the time bases count one frame as 1 ms
+
+// The ring holds kTraceRingRows rows whatever gTraceLength says.
+int RingLength() {
+    const uint32_t length = gTraceLength;
+    return length > 0 && length <= kTraceRingRows ? static_cast<int>(length) : kTraceRingRows;
+}
+
+// In analysis mode the raw codes are signed.
+inline bool Above(uint16_t value, uint16_t extreme, bool isSigned) {
+    if (isSigned) return static_cast<int16_t>(value) > static_cast<int16_t>(extreme);
+    return value > extreme;
+}
+
+inline void TrackPeak(uint16_t value, int channel, bool isSigned) {
+    if (Above(value, gColumnMax[channel], isSigned)) {
+        gColumnMaxLast[channel] = 1;
+        gColumnMax[channel] = value;
+    } else if (Above(gColumnMin[channel], value, isSigned)) {
+        gColumnMaxLast[channel] = 0;
+        gColumnMin[channel] = value;
+    }
+}
+
+bool AnalysisSigned() { return gSetup.AnalysisMode == 1; }
+
+bool TraceFollowsLiveSignal() {
+    return gAcquisitionState == kAcquisitionIdle || gChartRunAcquisition == 1 || gLiveTraceRun == 1;
+}
+
+// Row period of the display time base: the screen's ten divisions over its rows.
+float DisplayRowPeriodUs() {
+    int index = gDisplaySpeedIndex;
+    if (index < 0) index = 0;
+    if (index >= kSamplingPeriodCount) index = kSamplingPeriodCount - 1;
+    const float period = 10.0f * gSamplingPeriods[index] / static_cast<float>(RingLength());
+    return period > 0.0f ? period : kFrameUs;
+}
+
+// Rows shorter than a frame are stored together: one for each doubling of
+// the period up to a frame, then one more. At 50 ms a division (500 µs rows)
+// that gives two rows a frame, the 500 µs average the screen needs. No
+// alternating -500/+500 µs correction is applied there: it would give a
+// period of 0 on every other row, for which the doubling never ends and the
+// tick hangs.
+void DisplayTimeBaseStep() {
+    if ((gMemoryViewOn == 1 && gSetup.AcquisitionModeOn == 1) || gTraceHold == 1) return;
+    if (gTraceSourceFixed != 1) gTraceSource = gRawFrame;
+    if (gTraceRowRequest == 1 && gTraceClockMode == 1) {
+        gTraceRowRequest = 0;
+        StoreTraceRow();
+    }
+    if (gTraceNextRowDue > gTraceFrameCount || gTraceClockMode == 1) {
+        TrackTraceColumn(gTraceSource);
+        return;
+    }
+    float period = DisplayRowPeriodUs();
+    while (period < kFrameUs) {
+        StoreTraceRow();
+        period = 2.0f * period;
+    }
+    gTraceNextRowDue = static_cast<double>(gTraceFrameCount) + period / kFrameUs;
+    StoreTraceRow();
+}
+
+// Rows are due on a fixed schedule from the start of the run, so a late
+// frame is caught up, by at most kTraceCatchUpRows rows. The schedules are
+// worked out in double: a float frame count is exact only up to 2^24 frames
+// (4.7 hours at a frame a millisecond), after which rows would come in
+// bursts and, on an instrument left on for days, at the wrong time base.
+void RunTimeBaseStep() {
+    if (gTraceSourceFixed != 1) gTraceSource = gRawFrame;
+    if (gTraceNextRowDue > gTraceFrameCount) {
+        TrackTraceColumn(gTraceSource);
+        return;
+    }
+    if (gTraceRowCount == 0) {
+        gTraceFrameCount = 0;
+        gTraceRowBase = 0;
+        gTraceRingWriteIndex = 0;
+        gTraceHold = 0;
+    }
+    int stored = 0;
+    do {
+        gTraceRowCount = gTraceRowCount + 1;
+        gTraceNextRowDue = static_cast<double>(gTraceRowCount) * gSamplePeriodUs / kFrameUs + gTraceRowBase;
+        StoreTraceRow();
+        ++stored;
+    } while (!(gTraceNextRowDue > gTraceFrameCount) && stored < kTraceCatchUpRows);
+}
+
+}  // namespace
+
+void TrackTracePeak(uint16_t value, uint8_t channel) {
+    if (channel >= kTracePeakChannels) return;
+    TrackPeak(value, channel, AnalysisSigned());
+}
+
+uint16_t TakeTracePeak(uint8_t channel) {
+    if (channel >= kTracePeakChannels) return 0;
+    if (gColumnMaxLast[channel] == 1) {
+        const uint16_t first = gColumnMin[channel];
+        gColumnMin[channel] = gColumnMax[channel];
+        return first;
+    }
+    const uint16_t first = gColumnMax[channel];
+    gColumnMax[channel] = gColumnMin[channel];
+    return first;
+}
+
+void TrackTraceLogicWord(uint16_t word) { gColumnLogicChanges |= static_cast<uint16_t>(gColumnLogic ^ word); }
+
+uint16_t TakeTraceLogicChanges() {
+    const uint16_t word = gColumnLogic ^ gColumnLogicChanges;
+    gColumnLogic = word;
+    gColumnLogicChanges = 0;
+    return word;
+}
+
+void TrackTraceColumn(const uint16_t* frame) {
+    const bool isSigned = AnalysisSigned();
+    for (int channel = 0; channel < kTracePeakChannels; ++channel) TrackPeak(frame[channel], channel, isSigned);
+    TrackTraceLogicWord(frame[kTraceLogicWord]);
+}
+
+void ResetTracePeaks(const uint16_t* frame) {
+    for (int channel = 0; channel < kTracePeakChannels; ++channel) {
+        gColumnMin[channel] = frame[channel];
+        gColumnMax[channel] = frame[channel];
+    }
+    gColumnLogic = frame[kTraceLogicWord];
+    gColumnLogicChanges = 0;
+}
+
+void StoreTraceRow() {
+    // PLACEHOLDER until the review of stored runs exists: no review load
+    // feeds the ring, so the column always comes from the trace source.
+    TrackTraceColumn(gTraceSource);
+    uint16_t index = gTraceRingWriteIndex;
+    if (index >= RingLength()) index = 0;  // the sweep and review loaders also move it
+    uint16_t* row = gTraceRing[index];
+    for (int channel = 0; channel < kTracePeakChannels; ++channel) row[channel] = TakeTracePeak(channel);
+    row[kTraceLogicWord] = TakeTraceLogicChanges();
+    // PLACEHOLDER until the template test exists: no live template
+    // comparison runs on the stored row.
+    index = static_cast<uint16_t>(index + 1);
+    if (index == RingLength()) {
+        index = 0;
+        gTraceRingWrapped = 1;
+    }
+    gTraceRingWriteIndex = index;
+    // PLACEHOLDER until the display sweep capture exists: there is no
+    // software sweep trigger to step.
+}
+
+void StoreTraceRowIfLive() {
+    if (TraceFollowsLiveSignal()) StoreTraceRow();
+}
+
+void RequestTraceRow() { gTraceRowRequest = 1; }
+
+void ResetTraceBuffer() {
+    gTraceRingWriteIndex = 0;
+    // PLACEHOLDER until the review of stored runs exists: it has no progress
+    // counter to clear.
+    gTraceRowBase = 0;
+    gTraceFrameCount = 0;
+    gTraceNextRowDue = 0;
+    gTraceRowCount = 0;
+    gTraceHold = 0;
+    ResetTracePeaks(gTraceSource);
+    // PLACEHOLDER until the trace renderer exists: it has no column peak
+    // tables to clear.
+}
+
+void ResetTraceLength() { gTraceLength = kTraceRingRows; }
+
+void BufferTraceSample() {
+    // PLACEHOLDER until the display sweep capture exists: no hardware or
+    // software sweep ever holds the ring.
+    if (TraceFollowsLiveSignal()) {
+        DisplayTimeBaseStep();
+    } else {
+        RunTimeBaseStep();
+    }
+}

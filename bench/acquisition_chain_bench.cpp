@@ -1,0 +1,88 @@
+// The acquisition engine's share of the per-frame chain at the highest
+// record rate (1000 records a second, 5 a 5 ms tick; a pass that catches up
+// reads at most 200): each record converts one of 200 voltage channels,
+// goes through the acquisition tick of a software memory run recording all
+// 200 channels and the logic word, and rebuilds the three value blocks.
+// Argument: frames per output sample; 1 is the 1 ms sampling period, 2 a
+// 2 ms period with peak detection.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "acquisition/acq_memory.h"
+#include "acquisition/acquisition_tick.h"
+#include "acquisition/channel_conversion.h"
+#include "acquisition/run_control.h"
+#include "acquisition/run_programming.h"
+#include "acquisition/sample_fifo.h"
+#include "acquisition/value_blocks.h"
+#include "core/channel_scale.h"
+#include "core/channel_set.h"
+#include "core/setup_record.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kTickSeconds = 0.005;
+constexpr double kRecordsPerTick = 5;
+constexpr double kRecordsPerPassLimit = 200;
+constexpr int kRecordedChannels = 200;
+constexpr uint32_t kMemoryWords = 1u << 20;
+
+void PrepareRun(int32_t framesPerSample) {
+    memset(&gSetup, 0, sizeof gSetup);
+    for (int c = 0; c < 244; ++c) {
+        gScaleBottom[c] = -10.0f;
+        gScaleTop[c] = 10.0f;
+        gCodeScale[c] = 20.0f / 65536.0f;
+        gCodeOffset[c] = 32768.0f;
+    }
+    gRunRecordedChannels = ChannelSet{};
+    for (int c = 0; c < kRecordedChannels; ++c) ChannelSetAdd(&gRunRecordedChannels, c);
+    gSetup.LogicEnabled = 1;
+    const uint8_t specialTypes[4] = {4, 6, 9, 4};
+    for (int k = 0; k < 4; ++k) gSetup.ChannelType[200 + k] = specialTypes[k];
+    gAcqMemoryWords = kMemoryWords;
+    AllocateAcqMemoryWindow();
+    gFpgaMemoryRun = 0;
+    gAcqStartPosition = 0;
+    gAcqEndPosition = kMemoryWords / (kRecordedChannels + 1) * (kRecordedChannels + 1);
+    gAcqWritePosition = 0;
+    gAcquisitionState = 1;  // armed: every sample is stored
+    gPeakMode = framesPerSample > 1 ? kPeakModeHysteresis : kPeakModeOff;
+    gDecimationReload = framesPerSample;
+    gDecimationCount = 1;
+    gStoreSamples = 1;
+    ResetPeakTracking();
+}
+
+void BM_AcquisitionChainRecord(benchmark::State& state) {
+    PrepareRun(static_cast<int32_t>(state.range(0)));
+    int64_t records = 0;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        const int channel = static_cast<int>(records % kRecordedChannels);
+        gFifoValues[channel] = static_cast<uint16_t>(1000 + (records * 7919) % 60000);
+        gRawFrame[kLogicWordIndex] = static_cast<uint16_t>(records >> 3);
+        ConvertChannelSample(channel);
+        AcquisitionTick();
+        BuildModbusValues();
+        BuildLiveValues();
+        BuildRemoteValueFrame();
+        ++records;
+        benchmark::DoNotOptimize(gRemoteValueFrame.Values[channel]);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double perRecord = seconds / static_cast<double>(records);
+    state.SetItemsProcessed(records);
+    state.counters["ns_per_record"] = 1e9 * perRecord;
+    state.counters["tick_pct_5_records"] = 100.0 * kRecordsPerTick * perRecord / kTickSeconds;
+    state.counters["tick_pct_200_records"] = 100.0 * kRecordsPerPassLimit * perRecord / kTickSeconds;
+    gAcquisitionState = 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_AcquisitionChainRecord)->Arg(1)->Arg(2);

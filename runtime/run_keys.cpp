@@ -1,0 +1,134 @@
+#include "runtime/run_keys.h"
+
+#include "acquisition/acquisition_states.h"
+#include "acquisition/run_control.h"
+#include "acquisition/run_programming.h"
+#include "acquisition/trace_ring.h"
+#include "core/saved_state.h"
+#include "core/setup_record.h"
+#include "menus/setting_actions.h"
+
+volatile uint8_t gKeyFromPanel = 0;
+volatile uint8_t gLegendRefresh = 0;
+volatile uint8_t gBannerRequest = 0;
+
+namespace {
+
+constexpr uint8_t kStopOnly = 1;
+constexpr uint8_t kToggle = 2;
+constexpr uint8_t kTraceMenuScreen = 11;
+constexpr uint8_t kChartRunning = 1;
+constexpr uint8_t kChartArmed = 2;
+
+// ---- Placeholders until the paper chart, the chart run control and the
+// recording writer are built: the paper chart is always idle and never
+// runs, there is no chart run to toggle or advance, no recording writer is
+// ever active, and the display and chart recording have nothing to restart.
+uint8_t PaperChartState() { return 0; }
+uint8_t sPaperRunningPlaceholder = 0;
+void ToggleChartRunPlaceholder() {}
+void AdvanceChartRunPlaceholder() {}
+void StopActiveChartRunPlaceholder() {}
+bool RecordingWriterActivePlaceholder() { return false; }
+void StopRecordingWriterPlaceholder() {}
+void RestartFileRecordingPlaceholder() {}
+void RestartDisplayPlaceholder() {}
+bool ChartStartOptionPlaceholder() { return false; }
+void StartChartRecordingPlaceholder() {}
+// ----
+
+bool AcquisitionActive() { return gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest; }
+bool ChartRunning() { return gChartRunState == kChartRunning; }
+void ToggleHold() { gTraceHold = gTraceHold != 0 ? 0 : 1; }
+
+}  // namespace
+
+uint8_t KeyOperationAllowed() {
+    gKeyFromPanel = 1;
+    return PaperChartState() == 0 ? 1 : 0;
+}
+
+void ChartRunKey(uint8_t mode) {
+    if (KeyOperationAllowed() == 0 || gSetup.AcquisitionModeOn != 0) return;
+    const uint8_t r = gChartRunState;
+    if (r == 0 && sPaperRunningPlaceholder == 1) return;
+    if (r == kChartRunning) {
+        if (AcquisitionActive()) {
+            StopChartRun();
+        } else {
+            StopActiveChartRunPlaceholder();
+        }
+        return;
+    }
+    if (mode == kStopOnly) return;
+    if (r == 0) {
+        gSavedState.RecordKeyRun = 0;
+        ToggleChartRunPlaceholder();
+    }
+    if (gChartRunState == kChartArmed) AdvanceChartRunPlaceholder();
+}
+
+void AcquisitionKey(uint8_t mode) {
+    if (KeyOperationAllowed() == 0) return;
+    if (gSetup.SaveInDirectMode == 1) {
+        if (RecordingWriterActivePlaceholder()) {
+            if (mode != 0) StopRecordingWriterPlaceholder();
+            return;
+        }
+        if (gSpeedIndex == 18 && ChartRunning()) ClampSpeedIndex(17);
+        if (mode != kStopOnly) RestartFileRecordingPlaceholder();
+        return;
+    }
+    if (gSetup.SaveOption == 0) return;
+    if (gSetup.AcquisitionModeOn == 0) gSetup.ChartStopKind = 1;
+    if (AcquisitionActive() || mode == kStopOnly) {
+        if (mode != 0) {
+            if (gChartRunState == kChartArmed) {
+                gChartRunState = 0;
+                sPaperRunningPlaceholder = 0;
+            }
+            StopAcquisition();
+            gRearmPending = 0;
+        }
+        return;
+    }
+    if (gChartRunState == 0) ToggleChartRunPlaceholder();
+    StartAcquisition();
+    gBannerRequest = 1;
+}
+
+void DisplayHoldKey(uint8_t mode) {
+    if (KeyOperationAllowed() == 0) return;
+    gLegendRefresh = 1;
+    const bool traceOpen = gMenuScreen == kTraceMenuScreen && gSetup.DisplayView == 0 && gMemoryViewOn == 0;
+    if (!traceOpen) {
+        gSetup.DisplayView = 0;
+        RestartDisplayPlaceholder();
+        if (mode == kToggle) return;
+    }
+    if (mode == 0) {
+        if (gTraceHold != 0 && (!ChartRunning() || gSavedState.RecordKeyRun == 0)) ToggleHold();
+    } else if (mode == kStopOnly) {
+        if (gTraceHold == 0) ToggleHold();
+    } else if (mode == kToggle) {
+        ToggleHold();
+    }
+}
+
+void ChartStartKey(uint8_t mode) {
+    if (mode == kToggle) mode = PaperChartState() == 0 ? 1 : 0;
+    if (mode != 1) {
+        StopAcquisition();
+        return;
+    }
+    if (gMenuScreen != kTraceMenuScreen) return;
+    const bool running = AcquisitionActive() || ChartRunning();
+    if (gMemoryViewOn == 1) {
+        if (!running && ChartStartOptionPlaceholder()) StartChartRecordingPlaceholder();
+        return;
+    }
+    if (gSetup.DisplayView != 0 || running) return;
+    if (gTraceHold == 0) ToggleHold();
+    gSetup.SamplesPerMm = 1;
+    StartChartRecordingPlaceholder();
+}

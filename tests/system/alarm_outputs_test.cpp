@@ -1,0 +1,80 @@
+// The alarm outputs seen from outside: a lab sets an alarm in the saved
+// setup, works the input it watches and reads the four outputs back
+// through the board socket.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "tests/system/instrument_harness.h"
+
+namespace {
+
+constexpr size_t kSetupSize = 34008;
+constexpr size_t kAlarmKindOffset = 19100;
+constexpr size_t kAlarmConditionOffset = 19108;
+// Offsets inside a condition record.
+constexpr size_t kIsLogic = 0;
+constexpr size_t kAnyLogicInput = 7;
+constexpr size_t kLogicLevels = 152;
+constexpr size_t kLogicIgnoreMask = 156;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutWord32(std::string* bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) (*bytes)[offset + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// The answer of `alarms` once it is `expected`, or the last one after 5 s.
+std::string AlarmsOnce(InstrumentProcess& instrument, const std::string& expected) {
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        answer = instrument.Command("alarms");
+        if (answer == expected) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return answer;
+}
+
+TEST(AlarmOutputsSystem, AlarmOnALogicInputFollowsTheInput) {
+    InstrumentProcess instrument;
+    instrument.PlaceFile("board.json", R"({ "fpga": true })");
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    EXPECT_EQ(AlarmsOnce(instrument, "ok alarms A=1 B=1 C=1 D=1 word=0x000F"),
+              "ok alarms A=1 B=1 C=1 D=1 word=0x000F")
+        << "outputs without an alarm are driven at 1";
+    ASSERT_EQ(instrument.Stop(), 0);
+
+    // Output A: an alarm while logic input 1 is high, the others ignored.
+    std::string setup = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    ASSERT_EQ(setup.size(), kSetupSize);
+    setup[kAlarmKindOffset] = 1;
+    setup[kAlarmConditionOffset + kIsLogic] = 1;
+    setup[kAlarmConditionOffset + kAnyLogicInput] = 0;
+    PutWord32(&setup, kAlarmConditionOffset + kLogicLevels, 0x001);
+    PutWord32(&setup, kAlarmConditionOffset + kLogicIgnoreMask, 0xFFE);
+    instrument.PlaceFile("FlashDisk/qes580.cnf", setup);
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+
+    const std::string off = "ok alarms A=0 B=1 C=1 D=1 word=0x000E";
+    const std::string on = "ok alarms A=1 B=1 C=1 D=1 word=0x000F";
+    ASSERT_EQ(instrument.Command("signal logic word 2"), "ok signal logic=word 2");
+    EXPECT_EQ(AlarmsOnce(instrument, off), off) << "input 1 low";
+    ASSERT_EQ(instrument.Command("signal logic word 3"), "ok signal logic=word 3");
+    EXPECT_EQ(AlarmsOnce(instrument, on), on) << "input 1 high";
+    EXPECT_NE(instrument.Command("status").find(" alarms=0x000F"), std::string::npos);
+    ASSERT_EQ(instrument.Command("signal logic word 0"), "ok signal logic=word 0");
+    EXPECT_EQ(AlarmsOnce(instrument, off), off) << "input 1 low again";
+    EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
+}
+
+}  // namespace
