@@ -8,6 +8,7 @@
 #include "acquisition/channel_programming.h"
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/module_bus.h"
+#include "acquisition/threshold_marks.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_print_format.h"
 #include "core/input_ranges.h"
@@ -234,9 +235,7 @@ float DisplayFrom(int channel, float raw, float offset, float scale, bool withLa
     return MapToDisplay(channel, v);
 }
 
-// Placeholders until the threshold marks of the trace view and the legacy
-// channel screen's threshold rows are built.
-void UpdateChannelThresholdMarks(int) {}
+// Placeholder until the legacy channel screen's threshold rows are built.
 void ComputeThresholdTraceRows(int) {}
 
 }  // namespace

@@ -23,6 +23,13 @@ constexpr size_t kIsLogic = 0;
 constexpr size_t kAnyLogicInput = 7;
 constexpr size_t kLogicLevels = 152;
 constexpr size_t kLogicIgnoreMask = 156;
+constexpr size_t kChannelMode = 1;
+constexpr size_t kConditionChannel = 3;
+constexpr size_t kThresholdIndex = 4;
+constexpr size_t kBelow = 5;
+constexpr size_t kLevelMode = 6;
+// S1 of channel c, a float in the channel's physical unit.
+constexpr size_t kThresholdS1Offset = 15200;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -31,6 +38,12 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 void PutWord32(std::string* bytes, size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) (*bytes)[offset + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+void PutFloat(std::string* bytes, size_t offset, float value) {
+    uint32_t word = 0;
+    std::memcpy(&word, &value, sizeof(word));
+    PutWord32(bytes, offset, word);
 }
 
 // The answer of `alarms` once it is `expected`, or the last one after 5 s.
@@ -74,6 +87,36 @@ TEST(AlarmOutputsSystem, AlarmOnALogicInputFollowsTheInput) {
     EXPECT_NE(instrument.Command("status").find(" alarms=0x000F"), std::string::npos);
     ASSERT_EQ(instrument.Command("signal logic word 0"), "ok signal logic=word 0");
     EXPECT_EQ(AlarmsOnce(instrument, off), off) << "input 1 low again";
+    EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
+}
+
+TEST(AlarmOutputsSystem, AlarmOnAThresholdFollowsTheInputCrossingIt) {
+    InstrumentProcess instrument;
+    instrument.PlaceFile("board.json", R"({ "fpga": true, "signals": { "A1": "dc 0" } })");
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    ASSERT_EQ(instrument.Stop(), 0);
+
+    // Output A: an alarm while A1 is above its threshold S1 of 1 V.
+    std::string setup = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    ASSERT_EQ(setup.size(), kSetupSize);
+    PutFloat(&setup, kThresholdS1Offset, 1.0f);
+    setup[kAlarmKindOffset] = 1;
+    setup[kAlarmConditionOffset + kIsLogic] = 0;
+    setup[kAlarmConditionOffset + kChannelMode] = 0;
+    setup[kAlarmConditionOffset + kConditionChannel] = 0;
+    setup[kAlarmConditionOffset + kThresholdIndex] = 0;
+    setup[kAlarmConditionOffset + kBelow] = 0;
+    setup[kAlarmConditionOffset + kLevelMode] = 1;
+    instrument.PlaceFile("FlashDisk/qes580.cnf", setup);
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+
+    const std::string off = "ok alarms A=0 B=1 C=1 D=1 word=0x000E";
+    const std::string on = "ok alarms A=1 B=1 C=1 D=1 word=0x000F";
+    EXPECT_EQ(AlarmsOnce(instrument, off), off) << "A1 at 0 V";
+    ASSERT_EQ(instrument.Command("signal A1 dc 2.5"), "ok signal A1=dc 2.5");
+    EXPECT_EQ(AlarmsOnce(instrument, on), on) << "A1 at 2.5 V";
+    ASSERT_EQ(instrument.Command("signal A1 dc 0.5"), "ok signal A1=dc 0.5");
+    EXPECT_EQ(AlarmsOnce(instrument, off), off) << "A1 back below";
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
 }
 

@@ -1,0 +1,11 @@
+// The raw levels of each channel's thresholds S1 and S2 against its
+// displayed range, and the screen rows of their lines on the trace.
+#pragma once
+#include <cstdint>
+
+// 0xFFFF: no line drawn for that threshold.
+extern uint16_t gThresholdRows[245][2];
+
+// Recomputes both thresholds of a channel from the setup and its scale; a
+// threshold on or outside the range takes no part (0xFFFF).
+void UpdateChannelThresholdMarks(int channel);
