@@ -154,8 +154,10 @@ void BuildRemoteValueFrame() {
     BeginRebuild(gRemoteSequence);
     PutAnalogValues(gRemoteValueFrame.Values);
     PutSpecialValues(gRemoteValueFrame.Values, SpecialValue);
+    // The function channels live in the slow pass's channel values: their
+    // slots of the raw frame are never written.
     for (int channel = kFunctionChannelFirst; channel < kChannelSlots; ++channel) {
-        Put(gRemoteValueFrame.Values[channel], RawToPhysical(Raw16(channel), channel));
+        Put(gRemoteValueFrame.Values[channel], RawToPhysical(gChannelValues[channel], channel));
     }
     gFramePhysicalReady = false;
     EndRebuild(gRemoteSequence);

@@ -156,8 +156,10 @@ TEST_F(ValueBlocksTest, FrequencyScaledBySixtyPublishesProcessedValueOverModbus)
 }
 
 TEST_F(ValueBlocksTest, RemoteFrameCarriesFunctionChannelsAndZeroTail) {
-    gRawFrame[204] = 49152;
-    gRawFrame[243] = 16384;
+    // Function channels come from the slow pass's values, not the raw frame.
+    gRawFrame[204] = 0;
+    gChannelValues[204] = 49152;
+    gChannelValues[243] = 16384;
     BuildAll();
     EXPECT_FLOAT_EQ(FloatAt(gRemoteValueFrame, 4 * 204), 5.0f);
     EXPECT_FLOAT_EQ(FloatAt(gRemoteValueFrame, 4 * 243), -5.0f);
@@ -199,6 +201,7 @@ TEST_F(ValueBlocksTest, SnapshotsNeverMixTwoFrames) {
     for (int frame = 0; frame < 40000 || snapshots.load() < 1000; ++frame) {
         const int which = frame & 1;
         for (int c = 0; c < 244; ++c) gRawFrame[c] = kRaw[which];
+        for (int c = 204; c < 244; ++c) gChannelValues[c] = kRaw[which];
         gRawFrame[kLogicWordIndex] = kLogic[which];
         BuildAll();
     }
