@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/system_utils.h"
+#include "platform/fpga/fpga_acq_controller.h"
 #include "platform/os/os_sync.h"
 #include "runtime/melody.h"
 #include "runtime/program_entry.h"
@@ -66,20 +67,32 @@ uint16_t MemoryWordAt(uint32_t index) {
     return sAcqMemory[index % gAcqMemoryWords];
 }
 
-// What the controller does with the control word: it runs while the run
-// enable bit is set, and a forced trigger marks the trigger where it writes.
+// The controller behind the record is the FPGA's: it sees the record as the
+// program wrote it and the memory behind the window, and answers through
+// its own read side.
+FpgaAcqMemory ControllerView() { return FpgaAcqMemory{gAcqStatusRecord, sAcqMemory, gAcqMemoryWords}; }
+
+// Under the lock: the tick's slow pass and a review read on the main thread
+// both bring the controller up to date.
+template <typename Step>
+void WithControllerStatus(Step step) {
+    AcqMemoryLock lock;
+    FpgaAcqStatus status{gAcqControllerStatus.Flags, gAcqControllerStatus.TriggerPosition,
+                         gAcqControllerStatus.WritePosition};
+    step(ControllerView(), &status);
+    gAcqControllerStatus.Flags = status.flags;
+    gAcqControllerStatus.TriggerPosition = status.triggerPosition;
+    gAcqControllerStatus.WritePosition = status.writePosition;
+}
+
 void ControllerTakesControl(uint16_t control) {
-    uint16_t& flags = gAcqControllerStatus.Flags;
-    if (control & kControlReset) flags = 0;
-    if (control & kControlRunEnable) {
-        flags |= kFlagRunning;
-    } else {
-        flags &= static_cast<uint16_t>(~kFlagRunning);
-    }
-    if ((control & kControlForceTrigger) && !(flags & kFlagTriggered)) {
-        flags |= kFlagTriggered;
-        gAcqControllerStatus.TriggerPosition = gAcqControllerStatus.WritePosition;
-    }
+    WithControllerStatus([control](const FpgaAcqMemory& view, FpgaAcqStatus* status) {
+        FpgaAcqControl(control, view, status);
+    });
+}
+
+bool IsControllerReadWord(int word) {
+    return word == kStatusFlags || (word >= kStatusTriggerPosition && word <= kStatusWritePosition + 1);
 }
 
 }  // namespace
@@ -100,6 +113,8 @@ void AllocateAcqMemoryWindow() {
 
 void WriteStatusWord(int word, uint16_t value) {
     if (gAcqStatusRecord == nullptr || word < 0 || word >= kAcqStatusRecordWords) return;
+    // The samples due so far were taken from the record as it was.
+    WithControllerStatus(FpgaAcqCatchUp);
     gAcqStatusRecord[word] = value;
     if (word == kStatusControl) ControllerTakesControl(value);
 }
@@ -110,6 +125,7 @@ void WriteStatusDword(int word, uint32_t value) {
 }
 
 uint16_t StatusWord(int word) {
+    if (IsControllerReadWord(word)) WithControllerStatus(FpgaAcqCatchUp);
     switch (word) {
     case kStatusFlags: return gAcqControllerStatus.Flags;
     case kStatusPaperStatus: return gAcqControllerStatus.PaperStatus;

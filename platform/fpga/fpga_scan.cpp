@@ -104,14 +104,16 @@ int64_t ScanMicros() {
 
 // Records that find the FIFO full are lost. After a long time without a
 // reader, whole scans are passed over at once rather than one record at a
-// time.
-void DropWholeScans(int64_t now) {
+// time. The first slot, being dropped, is passed over by the caller: the
+// scans skipped here end before the first slot of the one after them does.
+void DropWholeScans(int64_t now, int64_t firstSlotMicros) {
     FpgaScan& scan = gFpga.scan;
     const int64_t period = ScanMicros();
-    const int64_t scans = (now - scan.slotStartUs) / period;
+    const int64_t scans = (now - scan.slotStartUs - firstSlotMicros) / period;
     if (scans < 1) return;
     scan.slotStartUs += scans * period;
     scan.dropped += static_cast<uint64_t>(scans) * scan.slotCount;
+    scan.scans += static_cast<uint64_t>(scans);
 }
 
 }  // namespace
@@ -155,9 +157,10 @@ void FpgaProduceDueRecords() {
         } else {
             gFpga.fifo.overflow = true;
             ++scan.dropped;
-            if (scan.cursor == 0) DropWholeScans(now);
+            if (scan.cursor == 0) DropWholeScans(now, duration);
         }
         scan.slotStartUs += duration;
         scan.cursor = (scan.cursor + 1) % scan.slotCount;
+        if (scan.cursor == 0) ++scan.scans;
     }
 }

@@ -46,6 +46,7 @@ struct FpgaScan {
     int64_t slotStartUs = 0;  // when the conversion of slot `cursor` began
     uint64_t records = 0;     // records put into the FIFO since power-on
     uint64_t dropped = 0;     // records lost to a full FIFO
+    uint64_t scans = 0;       // passes of the whole list completed, dropped or not
     uint64_t noiseSerial = 0;
 };
 

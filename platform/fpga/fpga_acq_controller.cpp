@@ -1,0 +1,162 @@
+#include "platform/fpga/fpga_acq_controller.h"
+
+#include "platform/fpga/fpga_state.h"
+
+namespace {
+
+// Word numbers of the status record the controller reads.
+constexpr int kTriggerLevels = 15;  // 15 + 2 x channel + threshold index
+constexpr int kDepthSamples = 30;
+constexpr int kPostTriggerSamples = 34;
+constexpr int kBelowMasks = 36;     // 36 + 2 x threshold index + row
+constexpr int kChannelMasks = 40;   // 40 + 2 x threshold index + row
+constexpr int kRowControl = 44;
+constexpr int kRecordedMask = 54;
+constexpr int kLastPageBytes = 56;
+constexpr int kLastPage = 57;
+constexpr int kStartPosition = 58;
+constexpr int kFrameMirror = 70;
+
+constexpr uint32_t kPageBytes = 1024;
+constexpr int kMaskChannels = 16;
+constexpr int kLevelChannels = 4;  // the level table holds channels 0..3
+
+// Trigger row control bits.
+constexpr uint16_t kRowEnabled = 0x01;
+constexpr uint16_t kRowAnyChannel = 0x02;
+constexpr uint16_t kRowLogic = 0x04;
+constexpr uint16_t kRowLevel = 0x08;
+
+struct Controller {
+    uint16_t lastControl = 0;
+    uint64_t scansSeen = 0;
+    uint32_t postLeft = 0;
+    bool rowWasTrue = true;  // an edge row fires on a new crossing only
+};
+
+// Guarded by gFpgaLock, as the scan it follows.
+Controller gController;
+
+uint16_t Word(const FpgaAcqMemory& m, int word) { return m.record != nullptr ? m.record[word] : 0; }
+
+uint32_t Dword(const FpgaAcqMemory& m, int word) {
+    return Word(m, word) | static_cast<uint32_t>(Word(m, word + 1)) << 16;
+}
+
+// The run's bytes are what its page words give; a sample is the share of
+// one sample of them.
+uint32_t WordsPerSample(const FpgaAcqMemory& m) {
+    const uint32_t depth = Dword(m, kDepthSamples);
+    const uint32_t bytes = Word(m, kLastPage) * kPageBytes + Word(m, kLastPageBytes);
+    const uint32_t words = depth == 0 ? 0 : bytes / (2 * depth);
+    return words == 0 ? 1 : words;
+}
+
+uint64_t ScansNow() {
+    if (gFpga.present && gFpga.configured) FpgaProduceDueRecords();
+    return gFpga.scan.scans;
+}
+
+// One condition of a row: the channel above its level or, with its bit in
+// the below mask, at or under it.
+bool ChannelBeyond(const FpgaAcqMemory& m, int channel, int threshold, bool below) {
+    const uint16_t value = Word(m, kFrameMirror + channel);
+    const uint16_t level = Word(m, kTriggerLevels + 2 * channel + threshold);
+    return below ? value <= level : value > level;
+}
+
+// Row 0's condition on the frame the program last published. Logic rows
+// compare the logic inputs, which the frame does not carry: they never fire.
+bool RowZeroFires(const FpgaAcqMemory& m) {
+    const uint16_t control = Word(m, kRowControl);
+    if (!(control & kRowEnabled) || (control & kRowLogic)) return false;
+    const bool any = (control & kRowAnyChannel) != 0;
+    int selected = 0;
+    int beyond = 0;
+    for (int threshold = 0; threshold < 2; ++threshold) {
+        const uint16_t mask = Word(m, kChannelMasks + 2 * threshold);
+        const uint16_t below = Word(m, kBelowMasks + 2 * threshold);
+        for (int n = 0; n < kLevelChannels; ++n) {
+            if (!(mask & 1u << n)) continue;
+            ++selected;
+            if (ChannelBeyond(m, n, threshold, (below & 1u << n) != 0)) ++beyond;
+        }
+    }
+    const bool now = selected > 0 && (any ? beyond > 0 : beyond == selected);
+    const bool fires = now && ((control & kRowLevel) || !gController.rowWasTrue);
+    gController.rowWasTrue = now;
+    return fires;
+}
+
+void MarkTrigger(const FpgaAcqMemory& m, FpgaAcqStatus* status) {
+    status->flags |= kFpgaAcqTriggered;
+    status->triggerPosition = status->writePosition;
+    gController.postLeft = Dword(m, kPostTriggerSamples);
+}
+
+// The recorded channels among 0..15 in channel order, one word each from the
+// published frame; words of a sample beyond them (channels the mask cannot
+// name, the logic word) are stored as 0.
+void StoreSample(const FpgaAcqMemory& m, FpgaAcqStatus* status) {
+    const uint32_t words = WordsPerSample(m);
+    const uint32_t start = Dword(m, kStartPosition);
+    const uint32_t end = start + words * Dword(m, kDepthSamples);
+    const uint16_t recorded = static_cast<uint16_t>(Word(m, kRecordedMask) >> 1);
+    int channel = 0;
+    for (uint32_t i = 0; i < words; ++i) {
+        while (channel < kMaskChannels && !(recorded & 1u << channel)) ++channel;
+        const uint16_t word = channel < kMaskChannels ? Word(m, kFrameMirror + channel++) : 0;
+        if (m.memory != nullptr && m.memoryWords != 0) m.memory[status->writePosition % m.memoryWords] = word;
+        ++status->writePosition;
+    }
+    if (status->writePosition >= end) {
+        status->writePosition = start;
+        status->flags |= kFpgaAcqMemoryFull;
+    }
+}
+
+void TakeSample(const FpgaAcqMemory& m, FpgaAcqStatus* status) {
+    if (!(status->flags & kFpgaAcqTriggered) && RowZeroFires(m)) MarkTrigger(m, status);
+    StoreSample(m, status);
+    if (!(status->flags & kFpgaAcqTriggered)) return;
+    if (gController.postLeft > 0) --gController.postLeft;
+    if (gController.postLeft == 0) status->flags &= static_cast<uint16_t>(~(kFpgaAcqRunning | kFpgaAcqBusy));
+}
+
+void CatchUpLocked(const FpgaAcqMemory& m, FpgaAcqStatus* status) {
+    const uint64_t scans = ScansNow();
+    // A power-on restarts the scan count.
+    if (scans < gController.scansSeen) gController.scansSeen = scans;
+    uint64_t due = scans - gController.scansSeen;
+    gController.scansSeen = scans;
+    while (due-- > 0 && (status->flags & kFpgaAcqRunning)) TakeSample(m, status);
+}
+
+}  // namespace
+
+void FpgaAcqControl(uint16_t control, const FpgaAcqMemory& memory, FpgaAcqStatus* status) {
+    std::lock_guard<std::mutex> guard(gFpgaLock);
+    CatchUpLocked(memory, status);
+    const uint16_t rising = static_cast<uint16_t>(control & ~gController.lastControl);
+    gController.lastControl = control;
+    if (control & kFpgaAcqReset) {
+        status->flags = 0;
+        status->triggerPosition = 0;
+        status->writePosition = Dword(memory, kStartPosition);
+        gController.postLeft = 0;
+        gController.rowWasTrue = true;
+    }
+    if (control & kFpgaAcqRunEnable) {
+        // Scans before the run was enabled are not the run's.
+        if (rising & kFpgaAcqRunEnable) gController.scansSeen = ScansNow();
+        status->flags |= kFpgaAcqRunning;
+    } else {
+        status->flags &= static_cast<uint16_t>(~kFpgaAcqRunning);
+    }
+    if ((control & kFpgaAcqForceTrigger) && !(status->flags & kFpgaAcqTriggered)) MarkTrigger(memory, status);
+}
+
+void FpgaAcqCatchUp(const FpgaAcqMemory& memory, FpgaAcqStatus* status) {
+    std::lock_guard<std::mutex> guard(gFpgaLock);
+    CatchUpLocked(memory, status);
+}
