@@ -20,8 +20,6 @@ uint8_t gStandardEventStatus = 0;
 void ProcessRemoteCommands() {}
 void ApplyPendingRemoteState() {}
 void StartRemoteLink() {}
-uint32_t ModbusServerThread(void*) { return 18; }
-void CloseModbusListener() {}
 int OpenRestListener(int) { return -10; }
 uint32_t RestServerThread(void*) { return 18; }
 int OpenLiveValuesServer(int) { return -1; }

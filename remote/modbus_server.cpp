@@ -1,0 +1,227 @@
+#include "remote/modbus_server.h"
+
+#include <modbus/modbus.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <bit>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+
+#include "acquisition/value_blocks.h"
+#include "core/setup_record.h"
+#include "platform/os/os_ports.h"
+#include "platform/os/os_sync.h"
+#include "platform/os/os_time.h"
+#include "remote/remote_services.h"
+#include "runtime/program_entry.h"
+#include "runtime/start_system.h"
+
+volatile int gModbusListenSocket = 0;
+
+namespace {
+
+constexpr int kCoils = 56;
+constexpr int kDiscreteInputs = 20;
+constexpr int kHoldingRegisters = 110;
+constexpr int kInputRegisters = 417;
+constexpr int kFirstDataAddress = 8;
+constexpr int kLogicInputs = 12;
+// Registers 8..415 hold the 204 values; nothing stands behind 416, so a read
+// reaching it is refused as an illegal address.
+constexpr int kValueRegistersEnd = kFirstDataAddress + 2 * kModbusValueSlots;
+constexpr int kReadDiscreteInputs = 2;
+constexpr int kReadInputRegisters = 4;
+
+// A client that sends nothing keeps every other client out; after this long
+// without a request its connection ends. The instrument's other waits are
+// bounded by the same figure.
+constexpr int kIdleClientMs = 5000;
+// Flags are looked at this often while waiting for a client or a request,
+// so that a stop or the shutdown ends the thread promptly.
+constexpr int kPollSliceMs = 100;
+// A port that cannot be bound is tried again after this pause instead of in
+// a tight loop.
+constexpr int kRetryPauseMs = 1000;
+
+constexpr uint32_t kDataMutexWaitMs = 5000;
+
+// Every stop starts a new generation: a thread that outlives its stop (a
+// restart clears the stop flag at once) still sees that it must end.
+std::atomic<uint32_t> gModbusGeneration{0};
+thread_local uint32_t tServedGeneration = 0;
+// Held while the listening socket is opened, shut down or closed, so that a
+// stop never reaches a socket number already handed to another opener.
+std::mutex gListenerLock;
+
+bool Stopping() {
+    return gModbusStopFlag != 0 || gQuitFlag != 0 || gModbusGeneration.load() != tServedGeneration;
+}
+
+int SetupPort() {
+    // A wait that times out reads the field all the same: one aligned word.
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    return static_cast<int>(gSetup.ModbusPort);
+}
+
+uint16_t ReadAddress(const uint8_t* query, int headerLength, int at) {
+    return static_cast<uint16_t>((query[headerLength + at] << 8) | query[headerLength + at + 1]);
+}
+
+void FillDiscreteInputs(modbus_mapping_t* map, const ModbusValueBlock& values) {
+    const uint8_t logic[2] = {values.LogicLow, values.LogicHigh};
+    modbus_set_bits_from_bytes(map->tab_input_bits, kFirstDataAddress, kLogicInputs, logic);
+}
+
+// The first register of a pair holds the high half of the IEEE-754 pattern,
+// so the value goes out big-endian. Written by hand: libmodbus's float
+// helpers changed their word orders between releases.
+void StoreFloatHighFirst(float value, uint16_t* registers) {
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    registers[0] = static_cast<uint16_t>(bits >> 16);
+    registers[1] = static_cast<uint16_t>(bits & 0xFFFF);
+}
+
+int AnswerInputRegisters(modbus_t* context, modbus_mapping_t* map, const uint8_t* query, int length,
+                         int headerLength) {
+    const int address = ReadAddress(query, headerLength, 1);
+    const int count = ReadAddress(query, headerLength, 3);
+    if (address < kFirstDataAddress || address + count > kValueRegistersEnd) {
+        return modbus_reply_exception(context, query, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+    }
+    ModbusValueBlock values;
+    SnapshotModbusValues(values);
+    // An odd start stores the pair of value i / 2 from the requested register
+    // on, so that a read at 9 answers as one at 8 does.
+    const int first = address - kFirstDataAddress;
+    for (int i = first; i < first + count; i += 2) {
+        StoreFloatHighFirst(values.Values[i / 2], &map->tab_input_registers[i + kFirstDataAddress]);
+    }
+    return modbus_reply(context, query, length, map);
+}
+
+int AnswerDiscreteInputs(modbus_t* context, modbus_mapping_t* map, const uint8_t* query, int length,
+                         int headerLength) {
+    const int address = ReadAddress(query, headerLength, 1);
+    const int count = ReadAddress(query, headerLength, 3);
+    if (address < kFirstDataAddress || address + count > kDiscreteInputs) {
+        return modbus_reply_exception(context, query, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+    }
+    ModbusValueBlock values;
+    SnapshotModbusValues(values);
+    FillDiscreteInputs(map, values);
+    return modbus_reply(context, query, length, map);
+}
+
+// Waits until fd is readable; false on time-out, a stop or an error.
+bool WaitReadable(int fd, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += kPollSliceMs) {
+        if (Stopping()) return false;
+        pollfd entry{fd, POLLIN, 0};
+        int ready = poll(&entry, 1, kPollSliceMs);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+    return false;
+}
+
+int ListenOn(modbus_t* context) {
+    std::lock_guard<std::mutex> hold(gListenerLock);
+    if (Stopping()) return -1;
+    int listener = modbus_tcp_listen(context, 1);
+    if (listener < 0) return -1;
+    gModbusListenSocket = listener;
+    return listener;
+}
+
+void CloseListener(int listener) {
+    std::lock_guard<std::mutex> hold(gListenerLock);
+    gModbusListenSocket = 0;
+    if (listener >= 0) close(listener);
+}
+
+void PauseBeforeRetry() {
+    for (int waited = 0; waited < kRetryPauseMs && !Stopping(); waited += kPollSliceMs) OsSleep(kPollSliceMs);
+}
+
+void ServeClient(modbus_t* context, modbus_mapping_t* map, int headerLength) {
+    uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+    const int client = modbus_get_socket(context);
+    while (!Stopping()) {
+        if (!WaitReadable(client, kIdleClientMs)) return;
+        int length = modbus_receive(context, query);
+        if (length == 0) continue;  // a request for another unit: ignored
+        if (length < 0 || Stopping()) return;
+        if (AnswerModbusRequest(context, map, query, length, headerLength) < 0) return;
+    }
+}
+
+// One connection from set-up to tear-down; false when the thread must end.
+bool ServeOneConnection() {
+    const int port = OsHostPort(SetupPort());
+    modbus_t* context = modbus_new_tcp("127.0.0.1", port);
+    if (context == nullptr) {
+        PauseBeforeRetry();
+        return true;
+    }
+    const int headerLength = modbus_get_header_length(context);
+    modbus_set_debug(context, FALSE);
+    modbus_set_indication_timeout(context, kIdleClientMs / 1000, (kIdleClientMs % 1000) * 1000);
+    modbus_mapping_t* map = modbus_mapping_new(kCoils, kDiscreteInputs, kHoldingRegisters, kInputRegisters);
+    if (map == nullptr) {
+        fprintf(stderr, "Failed to allocate the mapping: %s\n", modbus_strerror(errno));
+        modbus_free(context);
+        return false;
+    }
+    ModbusValueBlock values;
+    SnapshotModbusValues(values);
+    FillDiscreteInputs(map, values);
+
+    int listener = ListenOn(context);
+    if (listener < 0) {
+        PauseBeforeRetry();
+    } else if (WaitReadable(listener, 1 << 30) && modbus_tcp_accept(context, &listener) >= 0) {
+        ServeClient(context, map, headerLength);
+        modbus_close(context);  // the free call does not close the client
+    }
+    CloseListener(listener);
+    modbus_mapping_free(map);
+    modbus_free(context);
+    return true;
+}
+
+}  // namespace
+
+int AnswerModbusRequest(modbus_t* context, modbus_mapping_t* map, const uint8_t* query, int length,
+                        int headerLength) {
+    if (length <= headerLength) return -1;
+    const int function = query[headerLength];
+    if (function != kReadDiscreteInputs && function != kReadInputRegisters) {
+        return modbus_reply_exception(context, query, MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
+    }
+    // Function code, start address and quantity.
+    if (length < headerLength + 5) return -1;
+    if (function == kReadInputRegisters) return AnswerInputRegisters(context, map, query, length, headerLength);
+    return AnswerDiscreteInputs(context, map, query, length, headerLength);
+}
+
+uint32_t ModbusServerThread(void*) {
+    tServedGeneration = gModbusGeneration.load();
+    while (!Stopping()) {
+        if (!ServeOneConnection()) break;
+    }
+    return 0;
+}
+
+// The thread owns the socket and closes it; shutting it down here ends a
+// pending accept at once without handing its number to another opener.
+void CloseModbusListener() {
+    std::lock_guard<std::mutex> hold(gListenerLock);
+    gModbusGeneration.fetch_add(1);
+    const int listener = gModbusListenSocket;
+    gModbusListenSocket = 0;
+    if (listener > 0) shutdown(listener, SHUT_RDWR);
+}

@@ -1,0 +1,108 @@
+#include "remote/modbus_server.h"
+
+#include <gtest/gtest.h>
+#include <modbus/modbus.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "acquisition/value_blocks.h"
+
+namespace {
+
+// A server context whose replies land on the other end of a socket pair.
+class ModbusRequests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        context = modbus_new_tcp("127.0.0.1", 502);
+        modbus_set_socket(context, ends[0]);
+        map = modbus_mapping_new(56, 20, 110, 417);
+        std::memset(&gModbusValues, 0, sizeof gModbusValues);
+        for (int k = 0; k < kModbusValueSlots; ++k) gModbusValues.Values[k] = 1.5f + k;
+        gModbusValues.Values[3] = std::bit_cast<float>(kInvalidValueBits);
+        gModbusValues.LogicLow = 0x01;   // bit 0
+        gModbusValues.LogicHigh = 0x08;  // bit 11
+    }
+    void TearDown() override {
+        modbus_mapping_free(map);
+        modbus_free(context);
+        close(ends[0]);
+        close(ends[1]);
+    }
+
+    // Sends one request (function, address, count) and returns the reply's
+    // bytes after the MBAP header.
+    std::vector<uint8_t> Ask(uint8_t function, uint16_t address, uint16_t count) {
+        const uint8_t query[] = {0x12, 0x34, 0, 0, 0, 6, 0xFF, function,
+                                 uint8_t(address >> 8), uint8_t(address), uint8_t(count >> 8), uint8_t(count)};
+        return Answer(query, sizeof query);
+    }
+    std::vector<uint8_t> Answer(const uint8_t* query, int length) {
+        const int sent = AnswerModbusRequest(context, map, query, length, modbus_get_header_length(context));
+        if (sent <= 7) return {};
+        std::vector<uint8_t> reply(static_cast<size_t>(sent));
+        EXPECT_EQ(read(ends[1], reply.data(), reply.size()), sent);
+        return {reply.begin() + 7, reply.end()};
+    }
+    static uint32_t Pattern(float value) { return std::bit_cast<uint32_t>(value); }
+
+    int ends[2] = {-1, -1};
+    modbus_t* context = nullptr;
+    modbus_mapping_t* map = nullptr;
+};
+
+TEST_F(ModbusRequests, RefusedRequestsGetTheirException) {
+    struct Case {
+        uint8_t function;
+        uint16_t address, count;
+        uint8_t exception;
+    };
+    const Case cases[] = {
+        {3, 8, 2, 1},   {6, 8, 1, 1},    {1, 8, 1, 1},   {16, 8, 2, 1},  {0x41, 0, 0, 1},
+        {4, 7, 2, 2},   {4, 416, 1, 2},  {4, 415, 2, 2}, {4, 300, 120, 2}, {4, 0xFFFF, 0xFFFF, 2},
+        {2, 7, 1, 2},   {2, 20, 1, 2},   {2, 15, 6, 2},  {2, 8, 0xFFFF, 2},
+        // Within the tables, but beyond what one Modbus read may carry.
+        {4, 8, 126, 3}, {4, 8, 408, 3}, {4, 8, 0, 3},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> reply = Ask(c.function, c.address, c.count);
+        ASSERT_EQ(reply.size(), 2u) << int(c.function) << " at " << c.address << " x " << c.count;
+        EXPECT_EQ(reply[0], c.function | 0x80);
+        EXPECT_EQ(reply[1], c.exception) << int(c.function) << " at " << c.address << " x " << c.count;
+    }
+}
+
+TEST_F(ModbusRequests, InputRegistersHoldEachValueHighHalfFirst) {
+    const std::vector<uint8_t> first = Ask(4, 8, 8);
+    ASSERT_EQ(first.size(), 2u + 16);
+    EXPECT_EQ(first[1], 16);  // byte count
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t expected = k == 3 ? kInvalidValueBits : Pattern(1.5f + k);
+        const uint8_t* bytes = &first[2 + 4 * k];
+        EXPECT_EQ(uint32_t(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3], expected) << k;
+    }
+    // An odd start answers the pair of the even one below; the last pair is K4.
+    const std::vector<uint8_t> odd = Ask(4, 9, 2);
+    EXPECT_EQ(std::vector<uint8_t>(odd.begin() + 2, odd.end()), std::vector<uint8_t>(first.begin() + 2, first.begin() + 6));
+    const std::vector<uint8_t> last = Ask(4, 414, 2);
+    ASSERT_EQ(last.size(), 6u);
+    EXPECT_EQ(uint32_t(last[2]) << 24 | last[3] << 16 | last[4] << 8 | last[5], Pattern(1.5f + 203));
+}
+
+TEST_F(ModbusRequests, DiscreteInputsFollowTheLogicWord) {
+    const std::vector<uint8_t> reply = Ask(2, 8, 12);
+    ASSERT_EQ(reply.size(), 4u);
+    EXPECT_EQ(reply[2], 0x01);  // inputs 8..15: bit 0
+    EXPECT_EQ(reply[3], 0x08);  // inputs 16..19: bit 11
+}
+
+TEST_F(ModbusRequests, ATruncatedRequestIsNotAnswered) {
+    const uint8_t query[] = {0x12, 0x34, 0, 0, 0, 6, 0xFF, 4, 0, 8};
+    for (int length : {0, 7, 8, 10}) EXPECT_TRUE(Answer(query, length).empty()) << length;
+}
+
+}  // namespace

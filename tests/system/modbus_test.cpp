@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <modbus/modbus.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/system/instrument_harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kModbusPort = 502;
+// The server drops a client that has sent nothing for 5 s.
+constexpr auto kIdleLimit = std::chrono::seconds(5);
+
+struct ModbusClient {
+    modbus_t* context = nullptr;
+    explicit ModbusClient(int port) {
+        context = modbus_new_tcp("127.0.0.1", port);
+        modbus_set_response_timeout(context, 2, 0);
+    }
+    ~ModbusClient() {
+        modbus_close(context);
+        modbus_free(context);
+    }
+    bool Connect() { return modbus_connect(context) == 0; }
+};
+
+// Between two clients the server builds its listener anew: the client
+// retries until a read is answered or the deadline passes.
+bool ConnectAndRead(ModbusClient& client, std::chrono::milliseconds within, uint16_t* pair) {
+    const auto deadline = Clock::now() + within;
+    while (Clock::now() < deadline) {
+        if (client.Connect() && modbus_read_input_registers(client.context, 8, 2, pair) == 2) return true;
+        modbus_close(client.context);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool ReadOnceConnected(int port, std::chrono::milliseconds within, uint16_t* pair) {
+    ModbusClient client(port);
+    return ConnectAndRead(client, within, pair);
+}
+
+float FloatOf(const uint16_t* pair) { return std::bit_cast<float>(uint32_t{pair[0]} << 16 | pair[1]); }
+
+double ShownValue(InstrumentProcess& instrument, const std::string& channel) {
+    const std::string answer = instrument.Command("value " + channel);
+    const size_t equals = answer.find('=');
+    EXPECT_EQ(answer.rfind("ok value " + channel + "=", 0), 0u) << answer;
+    return equals == std::string::npos ? NAN : std::stod(answer.substr(equals + 1));
+}
+
+class ModbusSystem : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(instrument.StartAndWaitReady()); }
+    void TearDown() override { EXPECT_EQ(instrument.Stop(), 0) << instrument.Log(); }
+    int Port() const { return instrument.Port(kModbusPort); }
+    InstrumentProcess instrument{"modbus"};
+};
+
+TEST_F(ModbusSystem, InputRegistersCarryTheChannelValuesBigEndian) {
+    ASSERT_EQ(instrument.Command("signal A1 dc 2.5").rfind("ok", 0), 0u);
+    ASSERT_EQ(instrument.Command("signal A2 dc 1000").rfind("ok", 0), 0u);
+    ModbusClient client(Port());
+    ASSERT_TRUE(client.Connect()) << modbus_strerror(errno);
+
+    std::vector<uint16_t> block(120);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    do {
+        ASSERT_EQ(modbus_read_input_registers(client.context, 8, 120, block.data()), 120) << modbus_strerror(errno);
+        if (std::fabs(FloatOf(&block[0]) - 2.5f) < 0.05f && block[2] == 0x7FFF) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < deadline);
+    EXPECT_NEAR(FloatOf(&block[0]), ShownValue(instrument, "A1"), 0.05);
+    EXPECT_NEAR(FloatOf(&block[0]), 2.5, 0.05);
+    // Sign and exponent of 2.5 come first: 0x4020 0000.
+    EXPECT_EQ(block[0] & 0xFF80, 0x4000) << std::hex << block[0];
+    // Far out of A2's range: the pattern 0x7FFFFFFF.
+    EXPECT_EQ(block[2], 0x7FFF);
+    EXPECT_EQ(block[3], 0xFFFF);
+
+    uint16_t odd[2] = {};
+    ASSERT_EQ(modbus_read_input_registers(client.context, 9, 2, odd), 2);
+    EXPECT_NEAR(FloatOf(odd), 2.5, 0.05) << "an odd start answers the pair of the even one below";
+
+    // The last value, special input K4, ends at register 415.
+    uint16_t last[2] = {};
+    EXPECT_EQ(modbus_read_input_registers(client.context, 414, 2, last), 2) << modbus_strerror(errno);
+}
+
+TEST_F(ModbusSystem, DiscreteInputsAreTheLogicBits) {
+    // Bits 0, 2 and 11 set, and bit 12, which no input serves.
+    ASSERT_EQ(instrument.Command("signal logic word 6149").rfind("ok", 0), 0u);
+    ModbusClient client(Port());
+    ASSERT_TRUE(client.Connect()) << modbus_strerror(errno);
+    const std::vector<uint8_t> expected = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    std::vector<uint8_t> bits(12);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    do {
+        ASSERT_EQ(modbus_read_input_bits(client.context, 8, 12, bits.data()), 12) << modbus_strerror(errno);
+        if (bits == expected) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < deadline);
+    EXPECT_EQ(bits, expected);
+}
+
+TEST_F(ModbusSystem, RequestsOutsideTheServedTablesGetExceptions) {
+    ModbusClient client(Port());
+    ASSERT_TRUE(client.Connect()) << modbus_strerror(errno);
+    uint16_t registers[125];
+    uint8_t bits[32];
+    struct Case {
+        const char* what;
+        int (*read)(modbus_t*, uint16_t*, uint8_t*);
+        int error;
+    };
+    const Case cases[] = {
+        {"read holding registers", [](modbus_t* m, uint16_t* r, uint8_t*) { return modbus_read_registers(m, 8, 2, r); },
+         EMBXILFUN},
+        {"write single register", [](modbus_t* m, uint16_t*, uint8_t*) { return modbus_write_register(m, 8, 1); },
+         EMBXILFUN},
+        {"read coils", [](modbus_t* m, uint16_t*, uint8_t* b) { return modbus_read_bits(m, 8, 2, b); }, EMBXILFUN},
+        {"input register 7", [](modbus_t* m, uint16_t* r, uint8_t*) { return modbus_read_input_registers(m, 7, 2, r); },
+         EMBXILADD},
+        {"input register 416", [](modbus_t* m, uint16_t* r, uint8_t*) { return modbus_read_input_registers(m, 416, 1, r); },
+         EMBXILADD},
+        {"registers running past 415",
+         [](modbus_t* m, uint16_t* r, uint8_t*) { return modbus_read_input_registers(m, 400, 20, r); }, EMBXILADD},
+        {"discrete input 7", [](modbus_t* m, uint16_t*, uint8_t* b) { return modbus_read_input_bits(m, 7, 2, b); },
+         EMBXILADD},
+        {"discrete inputs running past 19",
+         [](modbus_t* m, uint16_t*, uint8_t* b) { return modbus_read_input_bits(m, 15, 6, b); }, EMBXILADD},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_EQ(c.read(client.context, registers, bits), -1) << c.what;
+        EXPECT_EQ(errno, c.error) << c.what << ": " << modbus_strerror(errno);
+    }
+
+    // A function code libmodbus's client has no call for.
+    const uint8_t unknown[] = {0xFF, 0x41};
+    ASSERT_GT(modbus_send_raw_request(client.context, unknown, sizeof unknown), 0);
+    uint8_t answer[MODBUS_TCP_MAX_ADU_LENGTH];
+    ASSERT_EQ(modbus_receive_confirmation(client.context, answer), 9) << modbus_strerror(errno);
+    EXPECT_EQ(answer[7], 0xC1) << "the function code with the exception bit";
+    EXPECT_EQ(answer[8], MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
+
+    uint16_t pair[2];
+    EXPECT_EQ(modbus_read_input_registers(client.context, 8, 2, pair), 2) << "the connection survives its exceptions";
+}
+
+TEST_F(ModbusSystem, ClientsAreServedOneAfterAnother) {
+    {
+        ModbusClient first(Port());
+        ASSERT_TRUE(first.Connect()) << modbus_strerror(errno);
+        uint16_t pair[2];
+        ASSERT_EQ(modbus_read_input_registers(first.context, 8, 2, pair), 2);
+    }
+    uint16_t pair[2];
+    EXPECT_TRUE(ReadOnceConnected(Port(), std::chrono::seconds(3), pair)) << "after the first client left";
+
+    // A served client that then says nothing holds the server for the idle
+    // limit at most; a later client is then served.
+    ModbusClient idle(Port());
+    ASSERT_TRUE(ConnectAndRead(idle, std::chrono::seconds(3), pair));
+    const auto lastRequest = Clock::now();
+    ASSERT_TRUE(ReadOnceConnected(Port(), kIdleLimit + std::chrono::seconds(4), pair));
+    EXPECT_GE(Clock::now() - lastRequest, kIdleLimit - std::chrono::milliseconds(500))
+        << "the idle client was not the one being served";
+    EXPECT_EQ(modbus_read_input_registers(idle.context, 8, 2, pair), -1) << "the server ended the idle client";
+
+    // A connection that never sends is dropped the same way, queued or served.
+    int silent = -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool connected = false;
+    for (int attempt = 0; attempt < 60 && !connected; ++attempt) {
+        if (silent >= 0) close(silent);
+        silent = socket(AF_INET, SOCK_STREAM, 0);
+        connected = connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(ReadOnceConnected(Port(), kIdleLimit + std::chrono::seconds(4), pair));
+    timeval wait{2, 0};
+    setsockopt(silent, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char byte = 0;
+    const ssize_t got = recv(silent, &byte, 1, 0);
+    // Closed when it was served, reset when it was still queued.
+    EXPECT_TRUE(got == 0 || (got < 0 && errno == ECONNRESET)) << "the server kept the silent client: " << got;
+    close(silent);
+
+    // A client still connected does not hold up the shutdown (TearDown).
+    ModbusClient last(Port());
+    EXPECT_TRUE(ConnectAndRead(last, std::chrono::seconds(3), pair));
+}
+
+}  // namespace
