@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "acquisition/function_channels.h"
-#include "acquisition/special_inputs.h"
+#include "acquisition/pulse_inputs.h"
 #include "acquisition/trigger_conditions.h"
 
 void BufferTraceSample();

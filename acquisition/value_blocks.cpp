@@ -4,7 +4,7 @@
 #include <bit>
 
 #include "acquisition/sample_fifo.h"
-#include "acquisition/special_inputs.h"
+#include "acquisition/pulse_inputs.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"

@@ -16,7 +16,7 @@
 #include "acquisition/module_temperature.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/sensor_linearisation.h"
-#include "acquisition/special_inputs.h"
+#include "acquisition/pulse_inputs.h"
 #include "core/channel_scale.h"
 #include "core/device_files.h"
 #include "core/input_ranges.h"

@@ -8,7 +8,7 @@
 
 #include "acquisition/channel_conversion.h"
 #include "acquisition/module_bus.h"
-#include "acquisition/special_inputs.h"
+#include "acquisition/pulse_inputs.h"
 #include "core/input_ranges.h"
 #include "core/setup_record.h"
 #include "fake_fpga.h"

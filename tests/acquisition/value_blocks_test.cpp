@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "acquisition/sample_fifo.h"
-#include "acquisition/special_inputs.h"
+#include "acquisition/pulse_inputs.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "runtime/hardware_tick.h"

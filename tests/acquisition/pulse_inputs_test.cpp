@@ -1,4 +1,4 @@
-#include "acquisition/special_inputs.h"
+#include "acquisition/pulse_inputs.h"
 
 #include <gtest/gtest.h>
 
