@@ -38,7 +38,6 @@ uint8_t gRunEventCode = 0;
 constexpr uint32_t kUiCommandTracePageRefresh = 23;
 constexpr uint32_t kUiCommandRunTriggered = 27;
 constexpr uint32_t kUiCommandTraceRefresh = 28;
-constexpr int32_t kOneMillisecondIndex = 19;
 constexpr uint32_t kDefaultTraceLength = 1000;
 constexpr float kExternalClockPointUs = 5000.0f;
 constexpr float kShortestPointUs = 400.0f;

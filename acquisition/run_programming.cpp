@@ -26,8 +26,6 @@ uint32_t gHwStartPosition = 0;
 uint32_t gPreTriggerSampleCount = 0;
 uint8_t gMemoryScreenPending = 0;
 
-// 1 ms per sample: the fastest run the software stores itself.
-constexpr int32_t kOneMillisecondIndex = 19;
 constexpr int kFrameMirrorChannels = 204;
 constexpr int kLogicChannel = 204;
 constexpr uint32_t kPageBytes = 1024;

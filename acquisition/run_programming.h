@@ -37,6 +37,10 @@ extern uint8_t gMemoryScreenPending;
 
 // gSpeedIndex := speed, raised to gSpeedLimitIndex without a working FPGA
 // and to 19 (1 ms) in analysis mode.
+// Sampling-period index of 1 ms a sample: the fastest run the software
+// stores itself; faster runs are the FPGA's.
+constexpr int32_t kOneMillisecondIndex = 19;
+
 void ClampSpeedIndex(int32_t speed);
 void ApplySpeedSetting();
 void ResetSpeedLimitIndex();

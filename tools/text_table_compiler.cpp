@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/cpp_literal.h"
+
 namespace {
 
 constexpr int kLanguages = 6;
@@ -178,25 +180,6 @@ void CheckNamesUnique(const std::vector<Entry>& entries, std::vector<Fault>& fau
     }
 }
 
-// A C++ string literal of Windows-1252 bytes; octal escapes end after three
-// digits, so a following digit never joins them.
-std::string Literal(const std::string& bytes) {
-    std::string out = "\"";
-    for (unsigned char c : bytes) {
-        if (c == '"' || c == '\\' || c == '?') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char escape[8];
-            snprintf(escape, sizeof escape, "\\%03o", c);
-            out += escape;
-        }
-    }
-    return out + "\"";
-}
-
 std::string EntryBytes(const Entry& entry) {
     std::string bytes;
     for (const std::string& text : entry.strings) bytes += text == "^" ? text : text + '\0';
@@ -241,7 +224,7 @@ void WriteSource(const std::string& path, const std::string& headerName, const s
     out << "// Generated from resources/texts/*.txt by tools/text_table_compiler. Do not edit.\n"
         << "#include \"texts/" << headerName << "\"\n\n";
     for (const Entry& entry : entries) {
-        out << "constexpr TextEntry kTxt" << entry.name << " = " << Literal(EntryBytes(entry)) << ";\n";
+        out << "constexpr TextEntry kTxt" << entry.name << " = " << CppStringLiteral(EntryBytes(entry)) << ";\n";
     }
     out << "\nconst TextTableRow kTextTableRows[] = {\n";
     for (const Entry& entry : entries) {

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/cpp_literal.h"
+
 #include "platform/xaml/xaml_markup.h"
 #include "platform/xaml/xaml_resource.h"
 #include "platform/xaml/xaml_schema.h"
@@ -207,25 +209,6 @@ void PackImages(const fs::path& resourcesDir, std::vector<Resource>& out) {
     }
 }
 
-// A C++ string literal; octal escapes end after three digits, so a following
-// digit never joins them.
-std::string Literal(const std::string& bytes) {
-    std::string out = "\"";
-    for (unsigned char c : bytes) {
-        if (c == '"' || c == '\\' || c == '?') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char escape[8];
-            snprintf(escape, sizeof escape, "\\%03o", c);
-            out += escape;
-        }
-    }
-    return out + "\"";
-}
-
 std::string Comment(const std::string& text) {
     std::string out;
     for (unsigned char c : text) out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
@@ -248,7 +231,7 @@ std::string Source(const std::vector<Resource>& resources) {
     out << "\n}  // namespace\n\nconst XamlResourceEntry kXamlResourceTable[] = {\n";
     for (size_t i = 0; i < resources.size(); ++i) {
         const Resource& resource = resources[i];
-        out << "    {\"" << resource.type << "\", " << resource.id << ", " << Literal(resource.name) << ", kResource" << i
+        out << "    {\"" << resource.type << "\", " << resource.id << ", " << CppStringLiteral(resource.name) << ", kResource" << i
             << ", sizeof kResource" << i << "},\n";
     }
     out << "    {nullptr, 0, nullptr, nullptr, 0},\n};\nconst size_t kXamlResourceTableCount = " << resources.size()
