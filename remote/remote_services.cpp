@@ -22,8 +22,6 @@ void ApplyPendingRemoteState() {}
 void StartRemoteLink() {}
 int OpenRestListener(int) { return -10; }
 uint32_t RestServerThread(void*) { return 18; }
-int OpenLiveValuesServer(int) { return -1; }
-uint32_t LiveValuesThread(void*) { return 18; }
 void InitWlan() {}
 void InitNtpSync() {}
 void ConfigureFtpServer() {}

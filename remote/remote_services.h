@@ -32,8 +32,6 @@ uint32_t ModbusServerThread(void* arg);
 void CloseModbusListener();
 int OpenRestListener(int port);
 uint32_t RestServerThread(void* arg);
-int OpenLiveValuesServer(int port);
-uint32_t LiveValuesThread(void* arg);
 void InitWlan();
 void InitNtpSync();
 void ConfigureFtpServer();

@@ -20,6 +20,7 @@
 #include "menus/setting_actions.h"
 #include "platform/board/board.h"
 #include "platform/os/os_thread.h"
+#include "remote/live_values_server.h"
 #include "remote/remote_services.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/instrument_threads.h"

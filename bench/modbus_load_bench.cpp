@@ -1,0 +1,64 @@
+// Load on the Modbus server from a client on loopback: function 4 reading
+// 120 registers (60 values) over one kept connection, the server running in
+// this process on its own thread as the instrument runs it. The time per
+// iteration is the latency of one request; items per second the request rate.
+#include <benchmark/benchmark.h>
+#include <modbus/modbus.h>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "acquisition/value_blocks.h"
+#include "core/setup_record.h"
+#include "platform/os/os_ports.h"
+#include "remote/remote_services.h"
+
+namespace {
+
+// A free port picked by the system, given to the server as its setting.
+int FreePort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+void BM_ModbusReadInputRegisters120(benchmark::State& state) {
+    OsSetPortOffset(0);
+    gSetup.ModbusPort = static_cast<uint32_t>(FreePort());
+    for (int k = 0; k < kModbusValueSlots; ++k) gModbusValues.Values[k] = 0.5f * k;
+    gModbusStopFlag = 0;
+    std::thread server([] { ModbusServerThread(nullptr); });
+
+    modbus_t* client = modbus_new_tcp("127.0.0.1", static_cast<int>(gSetup.ModbusPort));
+    modbus_set_response_timeout(client, 2, 0);
+    for (int attempt = 0; attempt < 100 && modbus_connect(client) != 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    uint16_t registers[120];
+    for (auto _ : state) {
+        if (modbus_read_input_registers(client, 8, 120, registers) != 120) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(registers);
+    }
+    state.SetItemsProcessed(state.iterations());
+    modbus_close(client);
+    modbus_free(client);
+    gModbusStopFlag = 1;
+    CloseModbusListener();
+    server.join();
+}
+BENCHMARK(BM_ModbusReadInputRegisters120)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/system/instrument_harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kLiveValuesPort = 8181;
+constexpr size_t kBlockBytes = 864;
+constexpr int kSlots = 216;
+
+// A raw TCP client, as a polling program on the network would use.
+class LiveClient {
+public:
+    explicit LiveClient(int port) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~LiveClient() { close(fd_); }
+    bool connected() const { return connected_; }
+    bool Send(const std::string& bytes) {
+        return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Whatever arrives until `count` bytes are in or nothing more comes
+    // within waitMs.
+    std::vector<uint8_t> Receive(size_t count, int waitMs) {
+        std::vector<uint8_t> all;
+        uint8_t buffer[2048];
+        while (all.size() < count) {
+            pollfd entry{fd_, POLLIN, 0};
+            if (poll(&entry, 1, waitMs) <= 0) break;
+            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            all.insert(all.end(), buffer, buffer + n);
+        }
+        return all;
+    }
+    // True once the server has closed the connection.
+    bool ClosedWithin(int waitMs) {
+        pollfd entry{fd_, POLLIN, 0};
+        if (poll(&entry, 1, waitMs) <= 0) return false;
+        uint8_t byte;
+        return recv(fd_, &byte, 1, 0) <= 0;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+std::vector<float> Floats(const std::vector<uint8_t>& block) {
+    std::vector<float> values(kSlots);
+    std::memcpy(values.data(), block.data(), kBlockBytes);
+    return values;
+}
+
+class LiveValuesSystem : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(instrument.StartAndWaitReady()); }
+    void TearDown() override { EXPECT_EQ(instrument.Stop(), 0) << instrument.Log(); }
+    int Port() const { return instrument.Port(kLiveValuesPort); }
+
+    // Polls until the predicate holds on a block or the deadline passes;
+    // returns the last block.
+    template <typename Predicate>
+    std::vector<float> PollUntil(LiveClient& client, Predicate holds) {
+        std::vector<float> values;
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        do {
+            EXPECT_TRUE(client.Send("GET"));
+            const std::vector<uint8_t> block = client.Receive(kBlockBytes, 2000);
+            EXPECT_EQ(block.size(), kBlockBytes);
+            if (block.size() != kBlockBytes) return values;
+            values = Floats(block);
+            if (holds(values)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (Clock::now() < deadline);
+        return values;
+    }
+    InstrumentProcess instrument{"live"};
+};
+
+TEST_F(LiveValuesSystem, GetAnswersTheChannelAndLogicValues) {
+    ASSERT_EQ(instrument.Command("signal A1 dc 2.5").rfind("ok", 0), 0u);
+    ASSERT_EQ(instrument.Command("signal logic word 5").rfind("ok", 0), 0u);  // inputs 1 and 3
+    LiveClient client(Port());
+    ASSERT_TRUE(client.connected());
+    const std::vector<float> values = PollUntil(client, [](const std::vector<float>& v) {
+        return std::fabs(v[0] - 2.5f) < 0.05f && v[204] == 1.0f && v[206] == 1.0f;
+    });
+    ASSERT_EQ(values.size(), static_cast<size_t>(kSlots));
+    EXPECT_NEAR(values[0], 2.5, 0.05);
+    const std::string shown = instrument.Command("value A1");
+    ASSERT_EQ(shown.rfind("ok value A1=", 0), 0u) << shown;
+    EXPECT_NEAR(values[0], std::stod(shown.substr(shown.find('=') + 1)), 0.05);
+    const float logic[12] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int bit = 0; bit < 12; ++bit) EXPECT_EQ(values[204 + bit], logic[bit]) << "logic input " << bit + 1;
+}
+
+TEST_F(LiveValuesSystem, RequestsInOneSendAndSplitOverTwo) {
+    LiveClient client(Port());
+    ASSERT_TRUE(client.connected());
+    // A fresh client's window is empty: "GE" alone is no request, and "T"
+    // over "GE" is none either. Each piece waits long enough to be a
+    // receive of its own.
+    ASSERT_TRUE(client.Send("GE"));
+    EXPECT_TRUE(client.Receive(1, 500).empty());
+    ASSERT_TRUE(client.Send("T"));
+    EXPECT_TRUE(client.Receive(1, 500).empty());
+    ASSERT_TRUE(client.Send("GETGET"));
+    EXPECT_EQ(client.Receive(2 * kBlockBytes, 2000).size(), 2 * kBlockBytes);
+    // The window still holds "GET": a lone "G" over it is a request again.
+    ASSERT_TRUE(client.Send("G"));
+    EXPECT_EQ(client.Receive(kBlockBytes, 2000).size(), kBlockBytes);
+    EXPECT_TRUE(client.Receive(1, 300).empty()) << "exactly one block";
+}
+
+TEST_F(LiveValuesSystem, ASilentClientHoldsOthersOnlyUntilItsIdleLimit) {
+    LiveClient silent(Port());
+    ASSERT_TRUE(silent.connected());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    LiveClient waiting(Port());
+    ASSERT_TRUE(waiting.connected()) << "the second client waits in the backlog";
+    ASSERT_TRUE(waiting.Send("GET"));
+    const auto asked = Clock::now();
+    EXPECT_EQ(waiting.Receive(kBlockBytes, 9000).size(), kBlockBytes);
+    const auto waited = Clock::now() - asked;
+    EXPECT_GT(waited, std::chrono::seconds(4)) << "served while the first client still held the server";
+    EXPECT_LT(waited, std::chrono::seconds(9));
+    EXPECT_TRUE(silent.ClosedWithin(1000)) << "the silent client is closed";
+}
+
+TEST_F(LiveValuesSystem, TheNextClientIsServedOnceTheFirstCloses) {
+    {
+        LiveClient first(Port());
+        ASSERT_TRUE(first.Send("GET"));
+        ASSERT_EQ(first.Receive(kBlockBytes, 2000).size(), kBlockBytes);
+    }
+    LiveClient second(Port());
+    ASSERT_TRUE(second.Send("GET"));
+    EXPECT_EQ(second.Receive(kBlockBytes, 2000).size(), kBlockBytes);
+    // Shutting down with a client connected still ends the program cleanly
+    // (checked by the fixture's stop).
+}
+
+}  // namespace
