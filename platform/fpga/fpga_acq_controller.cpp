@@ -11,6 +11,7 @@ constexpr int kPostTriggerSamples = 34;
 constexpr int kBelowMasks = 36;     // 36 + 2 x threshold index + row
 constexpr int kChannelMasks = 40;   // 40 + 2 x threshold index + row
 constexpr int kRowControl = 44;
+constexpr int kLogicRowWords = 46;  // levels (2 words), ignore mask (2 words)
 constexpr int kRecordedMask = 54;
 constexpr int kLastPageBytes = 56;
 constexpr int kLastPage = 57;
@@ -18,6 +19,7 @@ constexpr int kStartPosition = 58;
 constexpr int kFrameMirror = 70;
 
 constexpr uint32_t kPageBytes = 1024;
+constexpr uint32_t kLogicInputs = 0x0FFF;
 constexpr int kMaskChannels = 16;
 constexpr int kLevelChannels = 4;  // the level table holds channels 0..3
 
@@ -65,11 +67,19 @@ bool ChannelBeyond(const FpgaAcqMemory& m, int channel, int threshold, bool belo
     return below ? value <= level : value > level;
 }
 
-// Row 0's condition on the frame the program last published. Logic rows
-// compare the logic inputs, which the frame does not carry: they never fire.
-bool RowZeroFires(const FpgaAcqMemory& m) {
-    const uint16_t control = Word(m, kRowControl);
-    if (!(control & kRowEnabled) || (control & kRowLogic)) return false;
+// The logic inputs as the scan samples them, against the row's levels;
+// inputs in the ignore mask count as met (all) or never met (any).
+bool LogicRowTrue(const FpgaAcqMemory& m, uint16_t control) {
+    const uint32_t word = FpgaLogicWord();
+    const uint32_t levels = Dword(m, kLogicRowWords);
+    const uint32_t ignored = Dword(m, kLogicRowWords + 2);
+    if (control & kRowAnyChannel) return (~(word ^ levels) & ~ignored & kLogicInputs) != 0;
+    return ((word | ignored) & kLogicInputs) == ((levels | ignored) & kLogicInputs);
+}
+
+// One channel, any or all of the selected channels on the frame the
+// program last published.
+bool ChannelRowTrue(const FpgaAcqMemory& m, uint16_t control) {
     const bool any = (control & kRowAnyChannel) != 0;
     int selected = 0;
     int beyond = 0;
@@ -82,7 +92,15 @@ bool RowZeroFires(const FpgaAcqMemory& m) {
             if (ChannelBeyond(m, n, threshold, (below & 1u << n) != 0)) ++beyond;
         }
     }
-    const bool now = selected > 0 && (any ? beyond > 0 : beyond == selected);
+    return selected > 0 && (any ? beyond > 0 : beyond == selected);
+}
+
+// Row 0, the start condition; a level row fires while its condition holds,
+// an edge row only when it becomes true.
+bool RowZeroFires(const FpgaAcqMemory& m) {
+    const uint16_t control = Word(m, kRowControl);
+    if (!(control & kRowEnabled)) return false;
+    const bool now = (control & kRowLogic) ? LogicRowTrue(m, control) : ChannelRowTrue(m, control);
     const bool fires = now && ((control & kRowLevel) || !gController.rowWasTrue);
     gController.rowWasTrue = now;
     return fires;

@@ -3,6 +3,7 @@
 // 1 ms (one sample per millisecond of the stopped clock), read back through
 // the status words and the memory window as the program reads them.
 #include <cstring>
+#include <string>
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
@@ -12,6 +13,7 @@
 #include "acquisition/setup_hooks.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
+#include "platform/fpga/fpga_signals.h"
 #include "platform/fpga/fpga_test_support.h"
 
 namespace {
@@ -168,6 +170,51 @@ TEST_F(AcqControllerTest, LevelRowFiresWhileBeyondItsLevel) {
     AdvanceMs(1);
     EXPECT_EQ(Flags(), kFlagRunning | kFlagTriggered);
     EXPECT_EQ(TriggerPosition(), 512u);
+}
+
+// Row 0 on the logic inputs: inputs 1 and 3 wanted high, every other input
+// ignored. Each case starts with the inputs at `before`, then sets `after`;
+// the row is an edge row, so only a change into the condition fires it.
+TEST_F(AcqControllerTest, LogicRowFollowsTheInputsAsTheScanSamplesThem) {
+    struct Case {
+        uint8_t anyInput;
+        const char* before;
+        const char* after;
+        bool fires;
+    };
+    const Case cases[] = {
+        {0, "0", "5", true},     // all: 1 and 3 high
+        {0, "0", "7", true},     // input 2 is ignored
+        {0, "0", "1", false},    // input 3 still low
+        {0, "5", "5", false},    // already true at the start: no edge
+        {0, "1", "4093", true},  // the ignored inputs do not matter
+        {1, "0", "4", true},     // any: input 3 alone
+        {1, "0", "1", true},     // any: input 1 alone
+        {1, "0", "2", false},    // any: an ignored input alone
+        {1, "5", "0", false},    // any: inputs going low is no condition
+    };
+    for (const Case& c : cases) {
+        std::string answer;
+        ASSERT_TRUE(FpgaSetSignal({"logic", "word", c.before}, &answer)) << answer;
+        gSetup.StartTriggerKind = 1;
+        gSetup.StartCondition = ConditionRecord{};
+        gSetup.StartCondition.IsLogic = 1;
+        gSetup.StartCondition.AnyLogicInput = c.anyInput;
+        gSetup.StartCondition.LogicLevels = 0b101;
+        gSetup.StartCondition.LogicIgnoreMask = 0x0FFF & ~0b101u;
+        ProgramBlockOne(0);
+        ASSERT_EQ(StatusWord(kStatusTriggerRowControl) & 0x07, c.anyInput ? 0x07 : 0x05);
+        AdvanceMs(2);
+        // Reading the flags brings the controller up to the clock with the
+        // inputs as they were.
+        ASSERT_EQ(Flags() & kFlagTriggered, 0) << c.before;
+        ASSERT_TRUE(FpgaSetSignal({"logic", "word", c.after}, &answer)) << answer;
+        AdvanceMs(2);
+        EXPECT_EQ((Flags() & kFlagTriggered) != 0, c.fires)
+            << "any=" << int(c.anyInput) << " " << c.before << " -> " << c.after;
+    }
+    std::string answer;
+    FpgaSetSignal({"logic", "word", "0"}, &answer);
 }
 
 // The whole run as the state machine drives it: armed until the pre-trigger
