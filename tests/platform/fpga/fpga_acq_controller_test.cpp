@@ -246,4 +246,42 @@ TEST_F(AcqControllerTest, StateMachineReachesIdleAfterAForcedTrigger) {
     EXPECT_EQ(gRunEnded, 1);
 }
 
+// A whole run triggered by its start condition on a simulated input: logic
+// input 1 going high fires the controller's start row, the state machine
+// follows it into the post-trigger part and back to Idle when the
+// controller has stored the rest.
+TEST_F(AcqControllerTest, StartConditionOnALogicInputTriggersTheRun) {
+    std::string answer;
+    ASSERT_TRUE(FpgaSetSignal({"logic", "word", "0"}, &answer)) << answer;
+    gSetup.PreTriggerPercent = 30;
+    gSetup.StartTriggerKind = 1;
+    gSetup.StartCondition = ConditionRecord{};
+    gSetup.StartCondition.IsLogic = 1;
+    gSetup.StartCondition.LogicLevels = 0b1;
+    gSetup.StartCondition.LogicIgnoreMask = 0x0FFE;
+    gSetup.SamplingSpeedIndex = kFpgaSpeed;
+    ChannelSetAdd(&gSetup.RecordedChannels, 0);
+    gSpeedLimitIndex = 19;
+    gRunEnded = 0;
+    StartAcquisition();
+    ASSERT_EQ(gAcquisitionState, kAcqArmed);
+    AdvanceMs(307);
+    RunAcquisitionStateMachine();
+    ASSERT_EQ(gAcquisitionState, kAcqRunning);
+    AdvanceMs(100);
+    RunAcquisitionStateMachine();
+    ASSERT_EQ(gAcquisitionState, kAcqRunning) << "no trigger while the input stays low";
+
+    ASSERT_TRUE(FpgaSetSignal({"logic", "word", "1"}, &answer)) << answer;
+    AdvanceMs(1);
+    RunAcquisitionStateMachine();
+    EXPECT_EQ(gAcquisitionState, kAcqPostTrigger);
+    EXPECT_EQ(TriggerPosition(), 407u) << "the trigger is the first sample with the input high";
+    AdvanceMs(800);
+    RunAcquisitionStateMachine();
+    EXPECT_EQ(gAcquisitionState, kAcqIdle);
+    EXPECT_EQ(gRunEnded, 1);
+    FpgaSetSignal({"logic", "word", "0"}, &answer);
+}
+
 }  // namespace
