@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "acquisition/acq_memory.h"
+#include "acquisition/alarm_outputs.h"
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/channel_conversion.h"
 #include "acquisition/run_control.h"
@@ -20,6 +21,7 @@
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
+#include "runtime/hardware_tick.h"
 
 namespace {
 
@@ -83,6 +85,53 @@ void BM_AcquisitionChainRecord(benchmark::State& state) {
     gAcquisitionState = 0;
 }
 
+// Every channel in one any-of condition against S1, which no value reaches:
+// the slowest condition to evaluate, on every slow pass.
+ConditionRecord AnyOfAllChannels() {
+    ConditionRecord rec{};
+    rec.ChannelMode = 1;
+    rec.Combination = 0;
+    for (int c = 0; c < kRecordedChannels; ++c) ChannelSetAdd(&rec.S1Channels, c);
+    return rec;
+}
+
+// The whole chain as the tick runs it for one record: the record's
+// conversion, then the frame chain in its fixed order (trace ring,
+// acquisition tick, value blocks, ...), and on every fifth record the slow
+// pass with the start condition of the armed memory run and four alarm
+// outputs on conditions over all 200 channels.
+void BM_WholeFrameChain(benchmark::State& state) {
+    PrepareRun(static_cast<int32_t>(state.range(0)));
+    gSetup.AcquisitionModeOn = 1;
+    gSetup.StartTriggerKind = 1;
+    gSetup.StartCondition = AnyOfAllChannels();
+    for (int k = 0; k < 4; ++k) {
+        gSetup.AlarmKind[k] = kAlarmCondition;
+        gSetup.AlarmCondition[k] = AnyOfAllChannels();
+    }
+    for (int c = 0; c < kRecordedChannels; ++c) gSetup.Thresholds[c].S1 = 1e9f;
+    gTraceFrameCount = 0;
+    int64_t records = 0;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        const int channel = static_cast<int>(records % kRecordedChannels);
+        gFifoValues[channel] = static_cast<uint16_t>(1000 + (records * 7919) % 60000);
+        gRawFrame[kLogicWordIndex] = static_cast<uint16_t>(records >> 3);
+        ConvertChannelSample(channel);
+        OnAcquisitionFrame();
+        ++records;
+        benchmark::DoNotOptimize(gRemoteValueFrame.Values[channel]);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double perRecord = seconds / static_cast<double>(records);
+    state.SetItemsProcessed(records);
+    state.counters["ns_per_record"] = 1e9 * perRecord;
+    state.counters["tick_pct_5_records"] = 100.0 * kRecordsPerTick * perRecord / kTickSeconds;
+    state.counters["tick_pct_200_records"] = 100.0 * kRecordsPerPassLimit * perRecord / kTickSeconds;
+    gAcquisitionState = 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_AcquisitionChainRecord)->Arg(1)->Arg(2);
+BENCHMARK(BM_WholeFrameChain)->Arg(1)->Arg(2);
