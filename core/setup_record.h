@@ -281,17 +281,25 @@ struct SetupRecord {
     uint32_t StreamWord;
     uint8_t SpeedCheckOption;
     uint8_t Reserved20333;
-    uint8_t RecordHarmonics;
+    uint8_t HarmonicExportOn;
     uint8_t ChartLengthLimit;
     uint8_t ChartOption;
     uint8_t Reserved20337[3];
-    uint8_t AnalysisBytes[7][4];     // seven options, one byte per input group
-    float AnalysisRatio[4];
-    float AnalysisNominalVoltage[4];
-    float AnalysisNominalCurrent[4];
-    float AnalysisPrimary[4];
-    float AnalysisSecondary[4];
-    float AnalysisFactor[4];
+    // Power-analysis inputs, one element per input group; the analysis
+    // reads element 0, the older formats' import writes groups 0..2.
+    uint8_t VoltageInputMode[4];     // 0 direct, 1 voltage transformer
+    uint8_t CurrentInputMode[4];     // 0 clamp, 1 shunt, 2 current transformer
+    uint8_t VtRatioUnit[4];          // 0..3: ratio times 10^-3, 10^-1, 1, 10
+    uint8_t NominalVoltageUnit[4];   // unit code c: times 10^(3 (c - 1))
+    uint8_t NominalCurrentUnit[4];
+    uint8_t CtPrimaryUnit[4];
+    uint8_t CtSecondaryUnit[4];
+    float VtRatio[4];
+    float NominalVoltage[4];
+    float NominalCurrent[4];
+    float CtPrimary[4];
+    float CtSecondary[4];            // 0.0: three-phase with two measured currents
+    float SpareRatio[4];             // read by nothing
     uint8_t SpareTextsLead;
     char SpareTexts[5][124];
     uint8_t Reserved21085[3];
@@ -305,19 +313,19 @@ struct SetupRecord {
     uint8_t AnalysisMode;
     uint8_t Reserved21123;
     uint8_t NetworkType;
-    uint8_t NetworkVariant;
+    uint8_t ConnectionVariant;       // 0 four-wire, 1 three-wire (two wattmeters)
     uint8_t AnalysisItemCount;
     uint8_t Reserved21127;
-    uint8_t NominalFrequency;
-    uint8_t AnalysisRange;
-    uint8_t AnalysisViewOptions[4];
-    uint8_t AnalysisViewOptionExtra;
-    uint8_t HarmonicsChannel;
+    uint8_t NominalFrequency;        // Hz, when no frequency can be measured
+    uint8_t PeriodsPerWindow;        // network periods per measurement window
+    uint8_t ViewOptions[4];          // harmonics, waveform, phasors, read-out list
+    uint8_t HarmonicSource;          // 0 voltages, 1 currents, 2 both, 3 one input
+    uint8_t HarmonicInput;           // the input shown for HarmonicSource 3
     uint8_t HarmonicRank;
     uint8_t Reserved21137[7];
-    uint32_t AnalysisItems[kAnalysisItemSlots];
-    float AnalysisItemMin[kAnalysisItemSlots];
-    float AnalysisItemMax[kAnalysisItemSlots];
+    uint32_t ItemDescriptors[kAnalysisItemSlots];   // EpaItem words
+    float ItemWindowLow[kAnalysisItemSlots];        // ten-thousandths of the item's range
+    float ItemWindowHigh[kAnalysisItemSlots];
     TraceLayout AnalysisLayout;
     uint8_t AnalysisLayoutExtraA[kChannelSlots];
     uint8_t AnalysisLayoutExtraB[kChannelSlots];
@@ -328,9 +336,9 @@ struct SetupRecord {
     uint8_t Reserved22898[3];
     uint8_t AcquisitionView;
     uint8_t Reserved22902[10];
-    uint32_t AnalysisColours[36];
-    ChannelSet AnalysisChannels;
-    ChannelSet AnalysisChannels2;
+    uint32_t PhaseColours[36];       // U1, I1, U2, I2, U3, I3, a seventh trace; the rest unused
+    ChannelSet ShownItems;           // items shown in the analysis view
+    ChannelSet AnalysisInputs;       // analysis inputs drawn as traces
     ChannelSet AnalysisChannels3;
     uint32_t ModbusPort;             // element 0 of the item colour array
     uint32_t AnalysisItemColour[60]; // items 1..60: item k is AnalysisItemColour[k - 1]
@@ -594,23 +602,23 @@ static_assert(offsetof(SetupRecord, ChartChannels) == 20292);
 static_assert(offsetof(SetupRecord, StreamWord) == 20328);
 static_assert(offsetof(SetupRecord, SpeedCheckOption) == 20332);
 static_assert(offsetof(SetupRecord, Reserved20333) == 20333);
-static_assert(offsetof(SetupRecord, RecordHarmonics) == 20334);
+static_assert(offsetof(SetupRecord, HarmonicExportOn) == 20334);
 static_assert(offsetof(SetupRecord, ChartLengthLimit) == 20335);
 static_assert(offsetof(SetupRecord, ChartOption) == 20336);
 static_assert(offsetof(SetupRecord, Reserved20337) == 20337);
-static_assert(offsetof(SetupRecord, AnalysisBytes) == 20340);
-static_assert(offsetof(SetupRecord, AnalysisBytes[1]) == 20344);
-static_assert(offsetof(SetupRecord, AnalysisBytes[2]) == 20348);
-static_assert(offsetof(SetupRecord, AnalysisBytes[3]) == 20352);
-static_assert(offsetof(SetupRecord, AnalysisBytes[4]) == 20356);
-static_assert(offsetof(SetupRecord, AnalysisBytes[5]) == 20360);
-static_assert(offsetof(SetupRecord, AnalysisBytes[6]) == 20364);
-static_assert(offsetof(SetupRecord, AnalysisRatio) == 20368);
-static_assert(offsetof(SetupRecord, AnalysisNominalVoltage) == 20384);
-static_assert(offsetof(SetupRecord, AnalysisNominalCurrent) == 20400);
-static_assert(offsetof(SetupRecord, AnalysisPrimary) == 20416);
-static_assert(offsetof(SetupRecord, AnalysisSecondary) == 20432);
-static_assert(offsetof(SetupRecord, AnalysisFactor) == 20448);
+static_assert(offsetof(SetupRecord, VoltageInputMode) == 20340);
+static_assert(offsetof(SetupRecord, CurrentInputMode) == 20344);
+static_assert(offsetof(SetupRecord, VtRatioUnit) == 20348);
+static_assert(offsetof(SetupRecord, NominalVoltageUnit) == 20352);
+static_assert(offsetof(SetupRecord, NominalCurrentUnit) == 20356);
+static_assert(offsetof(SetupRecord, CtPrimaryUnit) == 20360);
+static_assert(offsetof(SetupRecord, CtSecondaryUnit) == 20364);
+static_assert(offsetof(SetupRecord, VtRatio) == 20368);
+static_assert(offsetof(SetupRecord, NominalVoltage) == 20384);
+static_assert(offsetof(SetupRecord, NominalCurrent) == 20400);
+static_assert(offsetof(SetupRecord, CtPrimary) == 20416);
+static_assert(offsetof(SetupRecord, CtSecondary) == 20432);
+static_assert(offsetof(SetupRecord, SpareRatio) == 20448);
 static_assert(offsetof(SetupRecord, SpareTextsLead) == 20464);
 static_assert(offsetof(SetupRecord, SpareTexts) == 20465);
 static_assert(offsetof(SetupRecord, Reserved21085) == 21085);
@@ -623,19 +631,19 @@ static_assert(offsetof(SetupRecord, SixthReadoutRow) == 21120);
 static_assert(offsetof(SetupRecord, AnalysisMode) == 21122);
 static_assert(offsetof(SetupRecord, Reserved21123) == 21123);
 static_assert(offsetof(SetupRecord, NetworkType) == 21124);
-static_assert(offsetof(SetupRecord, NetworkVariant) == 21125);
+static_assert(offsetof(SetupRecord, ConnectionVariant) == 21125);
 static_assert(offsetof(SetupRecord, AnalysisItemCount) == 21126);
 static_assert(offsetof(SetupRecord, Reserved21127) == 21127);
 static_assert(offsetof(SetupRecord, NominalFrequency) == 21128);
-static_assert(offsetof(SetupRecord, AnalysisRange) == 21129);
-static_assert(offsetof(SetupRecord, AnalysisViewOptions) == 21130);
-static_assert(offsetof(SetupRecord, AnalysisViewOptionExtra) == 21134);
-static_assert(offsetof(SetupRecord, HarmonicsChannel) == 21135);
+static_assert(offsetof(SetupRecord, PeriodsPerWindow) == 21129);
+static_assert(offsetof(SetupRecord, ViewOptions) == 21130);
+static_assert(offsetof(SetupRecord, HarmonicSource) == 21134);
+static_assert(offsetof(SetupRecord, HarmonicInput) == 21135);
 static_assert(offsetof(SetupRecord, HarmonicRank) == 21136);
 static_assert(offsetof(SetupRecord, Reserved21137) == 21137);
-static_assert(offsetof(SetupRecord, AnalysisItems) == 21144);
-static_assert(offsetof(SetupRecord, AnalysisItemMin) == 21388);
-static_assert(offsetof(SetupRecord, AnalysisItemMax) == 21632);
+static_assert(offsetof(SetupRecord, ItemDescriptors) == 21144);
+static_assert(offsetof(SetupRecord, ItemWindowLow) == 21388);
+static_assert(offsetof(SetupRecord, ItemWindowHigh) == 21632);
 static_assert(offsetof(SetupRecord, AnalysisLayout) == 21876);
 static_assert(offsetof(SetupRecord, AnalysisLayoutExtraA) == 22124);
 static_assert(offsetof(SetupRecord, AnalysisLayoutExtraB) == 22368);
@@ -652,9 +660,9 @@ static_assert(offsetof(SetupRecord, EditionText) == 22642);
 static_assert(offsetof(SetupRecord, Reserved22898) == 22898);
 static_assert(offsetof(SetupRecord, AcquisitionView) == 22901);
 static_assert(offsetof(SetupRecord, Reserved22902) == 22902);
-static_assert(offsetof(SetupRecord, AnalysisColours) == 22912);
-static_assert(offsetof(SetupRecord, AnalysisChannels) == 23056);
-static_assert(offsetof(SetupRecord, AnalysisChannels2) == 23092);
+static_assert(offsetof(SetupRecord, PhaseColours) == 22912);
+static_assert(offsetof(SetupRecord, ShownItems) == 23056);
+static_assert(offsetof(SetupRecord, AnalysisInputs) == 23092);
 static_assert(offsetof(SetupRecord, AnalysisChannels3) == 23128);
 static_assert(offsetof(SetupRecord, ModbusPort) == 23164);
 static_assert(offsetof(SetupRecord, AnalysisItemColour) == 23168);

@@ -146,16 +146,16 @@ const SetupFieldRange kMainByteTable[] = {
     {SETUP(TimeBaseFromChart), 1, 0, 1, 0},
     {SETUP(NetworkType), 1, 0, 1, 1},
     {SETUP(NetworkType), 1, 0, 2, 2},
-    {SETUP(NetworkVariant), 1, 0, 2, 2},
+    {SETUP(ConnectionVariant), 1, 0, 2, 2},
     {SETUP(AnalysisItemCount), 1, 1, 61, 4},
     {SETUP(HarmonicRank), 1, 2, 50, 2},
-    {SETUP(AnalysisRange), 1, 1, 5, 4},
-    {AT(AnalysisViewOptions, 1), 1, 0, 1, 1},
-    {AT(AnalysisViewOptions, 2), 1, 0, 1, 1},
-    {AT(AnalysisViewOptions, 0), 1, 0, 1, 1},
-    {AT(AnalysisViewOptions, 3), 1, 0, 1, 1},
-    {SETUP(RecordHarmonics), 1, 0, 1, 1},
-    {SETUP(HarmonicsChannel), 1, kAnalogChannelMarker, kAnalogChannelMarker, 0},
+    {SETUP(PeriodsPerWindow), 1, 1, 5, 4},
+    {AT(ViewOptions, 1), 1, 0, 1, 1},
+    {AT(ViewOptions, 2), 1, 0, 1, 1},
+    {AT(ViewOptions, 0), 1, 0, 1, 1},
+    {AT(ViewOptions, 3), 1, 0, 1, 1},
+    {SETUP(HarmonicExportOn), 1, 0, 1, 1},
+    {SETUP(HarmonicInput), 1, kAnalogChannelMarker, kAnalogChannelMarker, 0},
     {SETUP(DisplayTriggerChannel), 1, kAnalogChannelMarker, kAnalogChannelMarker, 0},
     {SETUP(CursorChannel), 1, kAnyChannelMarker, kAnyChannelMarker, 0},
     {SETUP(XChannel), 1, kAnyChannelMarker, kAnyChannelMarker, 1},
@@ -221,10 +221,10 @@ struct FloatRange {
     float defaultValue;
 };
 const FloatRange kAnalysisFloatTable[] = {
-    {offsetof(SetupRecord, AnalysisNominalVoltage), 1.0f, 1000.0f, 240.0f},
-    {offsetof(SetupRecord, AnalysisNominalCurrent), 1.0f, 1000.0f, 100.0f},
-    {offsetof(SetupRecord, AnalysisRatio), 1.0f, 10000.0f, 1.0f},
-    {offsetof(SetupRecord, AnalysisPrimary), 1.0f, 5000.0f, 1.0f},
+    {offsetof(SetupRecord, NominalVoltage), 1.0f, 1000.0f, 240.0f},
+    {offsetof(SetupRecord, NominalCurrent), 1.0f, 1000.0f, 100.0f},
+    {offsetof(SetupRecord, VtRatio), 1.0f, 10000.0f, 1.0f},
+    {offsetof(SetupRecord, CtPrimary), 1.0f, 5000.0f, 1.0f},
 };
 
 #undef SETUP
@@ -353,8 +353,8 @@ void ResetChannelDefaults() {
 
 void ResetItemsAndLogicChannels() {
     for (int i = 0; i < kAnalysisItemSlots; ++i) {
-        gSetup.AnalysisItemMin[i] = 0.0f;
-        gSetup.AnalysisItemMax[i] = 10000.0f;
+        gSetup.ItemWindowLow[i] = 0.0f;
+        gSetup.ItemWindowHigh[i] = 10000.0f;
     }
     memset(gSetup.LogicName, 0, sizeof gSetup.LogicName);
     // The colour array of the items starts at ModbusPort, which the reset
@@ -491,12 +491,12 @@ void SanitiseRemainingFloats() {
         gSetup.ChannelSpare[c] = Sanitised(gSetup.ChannelSpare[c]);
     }
     for (int g = 0; g < 4; ++g) {
-        gSetup.AnalysisRatio[g] = Sanitised(gSetup.AnalysisRatio[g]);
-        gSetup.AnalysisNominalVoltage[g] = Sanitised(gSetup.AnalysisNominalVoltage[g]);
-        gSetup.AnalysisNominalCurrent[g] = Sanitised(gSetup.AnalysisNominalCurrent[g]);
-        gSetup.AnalysisPrimary[g] = Sanitised(gSetup.AnalysisPrimary[g]);
-        gSetup.AnalysisSecondary[g] = Sanitised(gSetup.AnalysisSecondary[g]);
-        gSetup.AnalysisFactor[g] = Sanitised(gSetup.AnalysisFactor[g]);
+        gSetup.VtRatio[g] = Sanitised(gSetup.VtRatio[g]);
+        gSetup.NominalVoltage[g] = Sanitised(gSetup.NominalVoltage[g]);
+        gSetup.NominalCurrent[g] = Sanitised(gSetup.NominalCurrent[g]);
+        gSetup.CtPrimary[g] = Sanitised(gSetup.CtPrimary[g]);
+        gSetup.CtSecondary[g] = Sanitised(gSetup.CtSecondary[g]);
+        gSetup.SpareRatio[g] = Sanitised(gSetup.SpareRatio[g]);
     }
     gSetup.FileSizeLimit = Sanitised(gSetup.FileSizeLimit);
     gSetup.AnalysisExtra.FloatA = Sanitised(gSetup.AnalysisExtra.FloatA);
@@ -755,9 +755,9 @@ void ResetSetupToDefaults() {
     ResetConditions();
     ResetTraceLayout(&gSetup.ChartLayout);
     ResetTraceLayout(&gSetup.AnalysisLayout);
-    ChannelSetClear(&gSetup.AnalysisChannels);
-    ChannelSetAdd(&gSetup.AnalysisChannels, 0);
-    ChannelSetAdd(&gSetup.AnalysisChannels, 1);
+    ChannelSetClear(&gSetup.ShownItems);
+    ChannelSetAdd(&gSetup.ShownItems, 0);
+    ChannelSetAdd(&gSetup.ShownItems, 1);
 
     ResetEpaSetup();
     ApplyConfiguredSpeedCheck();

@@ -265,8 +265,8 @@ float ItemWindowEnd(int item, float fraction) {
 }
 
 void FormatItemValue(char* text, int item, uint16_t raw) {
-    const float low = ItemWindowEnd(item, gSetup.AnalysisItemMin[item]);
-    const float high = ItemWindowEnd(item, gSetup.AnalysisItemMax[item]);
+    const float low = ItemWindowEnd(item, gSetup.ItemWindowLow[item]);
+    const float high = ItemWindowEnd(item, gSetup.ItemWindowHigh[item]);
     const float value = (high - low) * static_cast<float>(raw) / 65536.0f + low;
     FormatEpaValue(text, item, value, kEpaFillBlanks);
     const size_t length = strlen(text);
@@ -274,7 +274,7 @@ void FormatItemValue(char* text, int item, uint16_t raw) {
 }
 
 void FormatItemSpan(char* text, int item, float rawSpan) {
-    const float window = gSetup.AnalysisItemMax[item] - gSetup.AnalysisItemMin[item];
+    const float window = gSetup.ItemWindowHigh[item] - gSetup.ItemWindowLow[item];
     const float span = rawSpan * window / 65536.0f / kItemWindowScale * (gEpaItemTop[item] - gEpaItemBottom[item]);
     FormatEpaValueWithUnit(text, item, span, kEpaFillBlanks);
 }

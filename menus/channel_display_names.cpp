@@ -18,7 +18,7 @@ ChannelSet LiveAnalysisItems(ChannelSet set) {
     for (int i = 0; i < count; ++i) {
         if (EpaItemKind(gEpaItems[i]) != kEpaItemLogic) ChannelSetAdd(&set, i);
     }
-    ChannelSetIntersect(&set, gSetup.AnalysisChannels);
+    ChannelSetIntersect(&set, gSetup.ShownItems);
     return set;
 }
 
@@ -40,5 +40,5 @@ void FormatPowerInputName(char* buffer, uint8_t input) {
 ChannelSet GetDisplayedChannelSet() {
     const ChannelSet recorded = gSetup.RecordedChannels;
     if (gSetup.AnalysisMode == 0) return recorded;
-    return gShowingLiveData == 1 ? LiveAnalysisItems(recorded) : gSetup.AnalysisChannels2;
+    return gShowingLiveData == 1 ? LiveAnalysisItems(recorded) : gSetup.AnalysisInputs;
 }

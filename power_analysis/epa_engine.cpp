@@ -2,6 +2,8 @@
 
 volatile uint8_t gEpaViewRefresh = 0;
 
-// Placeholders until power analysis is built.
+// Placeholders until the FFT, the harmonics export and the analysis screen
+// views are built.
 void StepEpaFft() {}
 void WriteHarmonicsTextLine() {}
+void ShowEpaChannelsScreen() {}

@@ -6,3 +6,5 @@ extern volatile uint8_t gEpaViewRefresh;
 
 void StepEpaFft();
 void WriteHarmonicsTextLine();
+// Shows the analysis channels on the analysis screen.
+void ShowEpaChannelsScreen();

@@ -1,5 +1,6 @@
-// The measurement items of power analysis: the working item table and the
-// scale, range and unit of every item.
+// The measurement items of power analysis: the item descriptor, the working
+// item table, the validation of an item, and the scale, range and unit of
+// every item.
 #pragma once
 #include <cstdint>
 
@@ -29,21 +30,65 @@ enum EpaItemQuantityCode : uint8_t {
     kEpaQuantityFundamental = 6,
 };
 
-// Unit texts hold up to five characters.
+// Quantities of power items.
+enum EpaPowerQuantityCode : uint8_t {
+    kEpaPowerActive = 0,     // P
+    kEpaPowerReactive = 1,   // Q
+    kEpaPowerApparent = 2,   // S
+    kEpaPowerQc = 3,
+};
+
+// Phases 0..2 are the phases 1 to 3; phase 3 is the total of the network.
+constexpr uint8_t kEpaPhaseTotal = 3;
+constexpr uint8_t kEpaMinHarmonicRank = 2;
+constexpr uint8_t kEpaMaxHarmonicRank = 50;
+
+// Unit texts hold up to five characters, labels up to thirteen.
 constexpr int kEpaItemUnitSize = 6;
+constexpr int kEpaItemLabelSize = 14;
 
 inline uint8_t EpaItemKind(uint32_t item) { return static_cast<uint8_t>(item & 0xF); }
 inline uint8_t EpaItemQuantity(uint32_t item) { return static_cast<uint8_t>((item >> 4) & 0xF); }
 inline uint8_t EpaItemPhase(uint32_t item) { return static_cast<uint8_t>((item >> 8) & 0x3); }
-// The input channel of a plain-channel item (bits 10-16).
+// The input channel of a plain-channel item (bits 10-16); the statistic of
+// the other kinds lies in the same bits.
 inline uint8_t EpaItemChannel(uint32_t item) { return static_cast<uint8_t>((item >> 10) & 0x7F); }
+inline uint8_t EpaItemStatistic(uint32_t item) { return EpaItemChannel(item); }
+inline uint8_t EpaItemRank(uint32_t item) { return static_cast<uint8_t>((item >> 19) & 0x3F); }
+// The analysis input whose harmonic is meant: bit 0 current, bits 1-2 phase.
+inline uint8_t EpaItemSource(uint32_t item) { return static_cast<uint8_t>((item >> 25) & 0x7); }
+
+// A descriptor from its fields; each field is masked to its width.
+constexpr uint32_t MakeEpaItem(uint32_t kind, uint32_t quantity = 0, uint32_t phase = 0, uint32_t statistic = 0,
+                               uint32_t rank = 0, uint32_t source = 0) {
+    return (kind & 0xF) | (quantity & 0xF) << 4 | (phase & 0x3) << 8 | (statistic & 0x7F) << 10 |
+           (rank & 0x3F) << 19 | (source & 0x7) << 25;
+}
 
 // The validated working copy of the setup's item descriptors.
 extern uint32_t gEpaItems[kAnalysisItemSlots];
 extern uint8_t gEpaItemCount;
+// The label of every item, rebuilt by its validation.
+extern char gEpaItemLabels[kAnalysisItemSlots][kEpaItemLabelSize];
 // Per item: the physical value of one display code, the ends of its range in
 // physical units, and its unit text.
 extern float gEpaItemScale[kAnalysisItemSlots];
 extern float gEpaItemTop[kAnalysisItemSlots];
 extern float gEpaItemBottom[kAnalysisItemSlots];
 extern char gEpaItemUnit[kAnalysisItemSlots][kEpaItemUnitSize];
+// Energy increment factor of phases 1..3.
+extern float gEpaEnergyFactor[3];
+
+inline bool IsEpaItemIndex(int item) { return item >= 0 && item < kAnalysisItemSlots; }
+
+// Repairs entry `item` of gEpaItems for the current network type and
+// connection and rebuilds its label (statistic suffix off).
+void ValidateEpaItem(int item);
+// SetEpaItemScale for every item, outside single-phase only.
+void UpdateEpaItemScales();
+// Scale, bottom, top and unit of one item from the full-scale table and the
+// input scales; also refreshes gEpaEnergyFactor.
+void SetEpaItemScale(int item);
+// The scale of an energy item: the larger end of its display window, in
+// thirty-two-thousandths.
+void SetEpaEnergyScale(int item);

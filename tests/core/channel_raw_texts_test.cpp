@@ -48,7 +48,7 @@ protected:
         gEpaItems[kFrequencyItem] = kEpaItemFrequency;
         SetItemScale(kVoltageItem, 0.0f, 400.0f, 0.01f, "V");
         SetItemScale(kFrequencyItem, 10.0f, 500.0f, 0.005f, "Hz");
-        for (int i = 0; i < kAnalysisItemSlots; ++i) gSetup.AnalysisItemMax[i] = 10000.0f;
+        for (int i = 0; i < kAnalysisItemSlots; ++i) gSetup.ItemWindowHigh[i] = 10000.0f;
         gEpaFullScales[kEpaScaleVoltage].decimals = 1;
     }
     void TearDown() override {
@@ -97,8 +97,8 @@ TEST_F(ChannelRawTexts, ValueOfAChannel) {
 TEST_F(ChannelRawTexts, ValueOfAnItem) {
     gSetup.AnalysisMode = 1;
     // The voltage item shows the window 2500..7500 of its 0..400 V range.
-    gSetup.AnalysisItemMin[kVoltageItem] = 2500.0f;
-    gSetup.AnalysisItemMax[kVoltageItem] = 7500.0f;
+    gSetup.ItemWindowLow[kVoltageItem] = 2500.0f;
+    gSetup.ItemWindowHigh[kVoltageItem] = 7500.0f;
     const RawCase kCases[] = {
         {kChannelItem, 16384, " 0.500 V"},   // its channel, kFineVolts
         {kLogicItem, 16384, ""},
@@ -121,8 +121,8 @@ struct SpanCase {
 };
 
 TEST_F(ChannelRawTexts, SpanOfAChannelAndOfAnItem) {
-    gSetup.AnalysisItemMin[kVoltageItem] = 2500.0f;
-    gSetup.AnalysisItemMax[kVoltageItem] = 7500.0f;
+    gSetup.ItemWindowLow[kVoltageItem] = 2500.0f;
+    gSetup.ItemWindowHigh[kVoltageItem] = 7500.0f;
     const SpanCase kOff[] = {{kVolts, 16384.0f, "  5.00 V"}, {kFineVolts, 3276.8f, " 0.100 V"}};
     char text[kValueTextSize];
     for (const SpanCase& c : kOff) {

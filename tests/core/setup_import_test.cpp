@@ -240,23 +240,23 @@ TEST_F(SetupImportTest, File6900AnalysisBlock) {
     ASSERT_EQ(ImportSetup6900(f.data(), f.size()), 1);
 
     for (int g = 0; g < 3; ++g) {
-        EXPECT_EQ(gSetup.AnalysisBytes[0][g], 7) << g;
-        EXPECT_EQ(gSetup.AnalysisBytes[6][g], 9) << g;
-        EXPECT_EQ(gSetup.AnalysisRatio[g], 3.0f) << g;
-        EXPECT_EQ(gSetup.AnalysisSecondary[g], 5.0f) << g;
+        EXPECT_EQ(gSetup.VoltageInputMode[g], 7) << g;
+        EXPECT_EQ(gSetup.CtSecondaryUnit[g], 9) << g;
+        EXPECT_EQ(gSetup.VtRatio[g], 3.0f) << g;
+        EXPECT_EQ(gSetup.CtSecondary[g], 5.0f) << g;
     }
     float lead;
     memcpy(&lead, SetupBytes() + offsetof(SetupRecord, SpareTextsLead), 4);
     EXPECT_EQ(lead, 60.0f);
-    EXPECT_EQ(gSetup.AnalysisColours[5], 0x00FF00u);
+    EXPECT_EQ(gSetup.PhaseColours[5], 0x00FF00u);
     EXPECT_EQ(gSetup.Reserved21127, 0);
     EXPECT_EQ(gSetup.NominalFrequency, 0);
     EXPECT_EQ(gSetup.NetworkType, 2);
     EXPECT_EQ(gSetup.HarmonicRank, 7);
-    EXPECT_EQ(gSetup.AnalysisItems[0], 0xABC3u);
-    EXPECT_EQ(gSetup.AnalysisItems[23], 0x0054u);
-    EXPECT_EQ(gSetup.AnalysisItemMin[2], 15.0f);
-    EXPECT_EQ(gSetup.AnalysisItemMax[2], -40.0f);
+    EXPECT_EQ(gSetup.ItemDescriptors[0], 0xABC3u);
+    EXPECT_EQ(gSetup.ItemDescriptors[23], 0x0054u);
+    EXPECT_EQ(gSetup.ItemWindowLow[2], 15.0f);
+    EXPECT_EQ(gSetup.ItemWindowHigh[2], -40.0f);
     EXPECT_EQ(gSetup.AnalysisLayout.BandCount, 2);
     EXPECT_EQ(gSetup.AnalysisLayout.Band[209], 2);
     EXPECT_EQ(gSetup.AnalysisItemColour[22], 0xFF0000u);
@@ -268,7 +268,7 @@ TEST_F(SetupImportTest, File6900ItemKindsRenumbered) {
     for (uint32_t kind = 0; kind < 16; ++kind) PutU32(f, kAnalysis6900 + 112 + 4 * kind, 0x5A0u | kind);
     ASSERT_EQ(ImportSetup6900(f.data(), f.size()), 1);
     for (int kind = 0; kind < 16; ++kind) {
-        EXPECT_EQ(gSetup.AnalysisItems[kind], 0x5A0u | expected[kind]) << "old kind " << kind;
+        EXPECT_EQ(gSetup.ItemDescriptors[kind], 0x5A0u | expected[kind]) << "old kind " << kind;
     }
 }
 
@@ -576,9 +576,9 @@ TEST_F(SetupImportTest, File74600AnalysisBlock) {
     ASSERT_EQ(ImportSetup74600(f.data(), f.size()), 1);
     EXPECT_EQ(gSetup.NetworkType, 1);
     EXPECT_EQ(gSetup.Reserved21137[1], 6);
-    EXPECT_EQ(gSetup.AnalysisItems[60], 0x98u);
-    EXPECT_EQ(gSetup.AnalysisItemMin[60], -2.0f);
-    EXPECT_EQ(gSetup.AnalysisItemMax[60], 2.0f);
+    EXPECT_EQ(gSetup.ItemDescriptors[60], 0x98u);
+    EXPECT_EQ(gSetup.ItemWindowLow[60], -2.0f);
+    EXPECT_EQ(gSetup.ItemWindowHigh[60], 2.0f);
     EXPECT_EQ(gSetup.AnalysisLayout.BandCount, 2);
     EXPECT_EQ(gSetup.AnalysisLayout.Band[227], 2);
     EXPECT_EQ(gSetup.AnalysisLayoutExtraA[227], 4);
@@ -749,21 +749,21 @@ WrittenBytes Written6900(const Written6900Case& c) {
              {WHOLE(NumericDisplay)}, {WHOLE(FilePreTriggerLength)}, {AT(SparePercent), 4},
              {WHOLE(DisplayedChannels)}, {AT(LogicColour), 16 * 4}, {AT(LogicName), 16 * kLogicNameLength},
              {AT(EditionText), 128}, {WHOLE(ChartBandOption)}, {WHOLE(LogicBandOption)},
-             {AT(AnalysisRatio), 12}, {AT(AnalysisNominalVoltage), 12}, {AT(AnalysisNominalCurrent), 12},
-             {AT(AnalysisPrimary), 12}, {AT(AnalysisSecondary), 12}, {AT(SpareTextsLead), 4},
-             {AT(AnalysisColours), 6 * 4}, {WHOLE(Reserved21127)}, {WHOLE(NominalFrequency)},
-             {WHOLE(NetworkType)}, {WHOLE(NetworkVariant)}, {WHOLE(AnalysisItemCount)}, {WHOLE(AnalysisRange)},
-             {WHOLE(AnalysisViewOptions)}, {WHOLE(AnalysisViewOptionExtra)}, {WHOLE(HarmonicsChannel)},
+             {AT(VtRatio), 12}, {AT(NominalVoltage), 12}, {AT(NominalCurrent), 12},
+             {AT(CtPrimary), 12}, {AT(CtSecondary), 12}, {AT(SpareTextsLead), 4},
+             {AT(PhaseColours), 6 * 4}, {WHOLE(Reserved21127)}, {WHOLE(NominalFrequency)},
+             {WHOLE(NetworkType)}, {WHOLE(ConnectionVariant)}, {WHOLE(AnalysisItemCount)}, {WHOLE(PeriodsPerWindow)},
+             {WHOLE(ViewOptions)}, {WHOLE(HarmonicSource)}, {WHOLE(HarmonicInput)},
              {WHOLE(HarmonicRank)}, {WHOLE(Reserved21137[1])}, {AT(AnalysisItemColour), 23 * 4},
-             {AT(AnalysisItems), 24 * 4}, {AT(AnalysisItemMin), 24 * 4}, {AT(AnalysisItemMax), 24 * 4},
+             {AT(ItemDescriptors), 24 * 4}, {AT(ItemWindowLow), 24 * 4}, {AT(ItemWindowHigh), 24 * 4},
              {WHOLE(AnalysisLayout.BandCount)}, {WHOLE(ChartChannels)}, {WHOLE(StreamWord)},
              {WHOLE(SpeedCheckOption)}, {AT(StreamFileName), 14}, {AT(RecordFilePrefix), 14},
-             {WHOLE(RecordHarmonics)}, {WHOLE(ChartLengthLimit)}, {WHOLE(ChartOption)},
+             {WHOLE(HarmonicExportOn)}, {WHOLE(ChartLengthLimit)}, {WHOLE(ChartOption)},
              {WHOLE(Reserved20337[0])}, {WHOLE(NewWindow)}, {WHOLE(Reserved20290[0])},
              {WHOLE(Reserved20113[0])}, {WHOLE(Reserved22898[0])}}) {
         w.Mark(at, n);
     }
-    for (int option = 0; option < 7; ++option) w.Mark(AT(AnalysisBytes) + 4 * option, 3);   // groups 0..2
+    for (int option = 0; option < 7; ++option) w.Mark(AT(VoltageInputMode) + 4 * option, 3);   // groups 0..2
     if (c.readoutCount != 0) w.Mark(WHOLE(Reserved21108));
     return w;
 }
@@ -799,16 +799,16 @@ WrittenBytes Written74600() {
              {WHOLE(PulsesPerMm)}, {AT(DisableTrigger), 4}, {WHOLE(FilePreTriggerLength)}, {AT(SparePercent), 4},
              {WHOLE(DisplayedChannels)}, {WHOLE(LogicColour)}, {WHOLE(LogicName)}, {AT(ChartBandOption), 3},
              {WHOLE(ChartChannels)}, {WHOLE(StreamWord)}, {WHOLE(SpeedCheckOption)}, {WHOLE(Reserved20333)},
-             {AT(RecordHarmonics), 4}, {AT(AnalysisBytes), 124}, {WHOLE(SpareTextsLead)}, {WHOLE(SpareTexts)},
+             {AT(HarmonicExportOn), 4}, {AT(VoltageInputMode), 124}, {WHOLE(SpareTextsLead)}, {WHOLE(SpareTexts)},
              {WHOLE(MarkerColour)}, {WHOLE(Reserved21108)}, {WHOLE(ReadoutCount)}, {WHOLE(ReadoutRows)},
-             {WHOLE(SixthReadoutRow)}, {WHOLE(AnalysisMode)}, {AT(NetworkType), 15}, {WHOLE(AnalysisItems)},
-             {WHOLE(AnalysisItemMin)}, {WHOLE(AnalysisItemMax)}, {WHOLE(AnalysisSpareByte)},
+             {WHOLE(SixthReadoutRow)}, {WHOLE(AnalysisMode)}, {AT(NetworkType), 15}, {WHOLE(ItemDescriptors)},
+             {WHOLE(ItemWindowLow)}, {WHOLE(ItemWindowHigh)}, {WHOLE(AnalysisSpareByte)},
              {WHOLE(AnalysisLayout.BandCount)}, {WHOLE(AnalysisExtra.BytesA)}, {WHOLE(AnalysisExtra.FloatA)},
              {WHOLE(AnalysisExtra.FloatB)}, {WHOLE(AnalysisExtra.BytesB)}, {WHOLE(AnalysisExtra.FloatC)},
              {WHOLE(AnalysisExtra.BytesC)}, {WHOLE(EditionText)}, {WHOLE(Reserved22898)},
              {WHOLE(SpareFileText)}, {AT(Reserved22902[5]), 2}, {WHOLE(SpareName)}, {WHOLE(BmpFileName)},
-             {WHOLE(StreamFileName)}, {WHOLE(RecordFilePrefix)}, {WHOLE(AnalysisColours)}, {WHOLE(SpareWordsB)},
-             {WHOLE(AnalysisChannels)}, {WHOLE(AnalysisChannels2)}, {WHOLE(AnalysisChannels3)},
+             {WHOLE(StreamFileName)}, {WHOLE(RecordFilePrefix)}, {WHOLE(PhaseColours)}, {WHOLE(SpareWordsB)},
+             {WHOLE(ShownItems)}, {WHOLE(AnalysisInputs)}, {WHOLE(AnalysisChannels3)},
              {WHOLE(SpareByteB)}, {WHOLE(SpareBytesB)}, {WHOLE(AnalysisItemColour)}, {WHOLE(DisplayView)}}) {
         w.Mark(at, n);
     }

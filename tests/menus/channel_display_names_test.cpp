@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MenusPowerInputName,
 TEST_F(MenusDisplayNames, WithoutPowerAnalysisTheRecordedSetIsShown) {
     gSetup.AnalysisMode = 0;
     gSetup.RecordedChannels = SetOf({0, 5, 203, 244});
-    gSetup.AnalysisChannels = SetOf({1});
+    gSetup.ShownItems = SetOf({1});
     EXPECT_TRUE(SameWords(GetDisplayedChannelSet(), SetOf({0, 5, 203, 244})));
 }
 
@@ -93,7 +93,7 @@ TEST_F(MenusDisplayNames, LivePowerAnalysisShowsItsNonLogicItemsWithinTheFirstSe
     gEpaItemCount = 14;
     for (int i = 0; i < 14; ++i) gEpaItems[i] = i < 12 ? 1 + (i % 7) : 8 | (static_cast<uint32_t>(i) << 4);
     gEpaItems[14] = 1;   // past the count
-    gSetup.AnalysisChannels = SetOf({0, 1, 2, 3, 11, 12, 13, 14, 20});
+    gSetup.ShownItems = SetOf({0, 1, 2, 3, 11, 12, 13, 14, 20});
     EXPECT_TRUE(SameWords(GetDisplayedChannelSet(), SetOf({0, 1, 2, 3, 11})));
 }
 
@@ -102,8 +102,8 @@ TEST_F(MenusDisplayNames, StoredPowerAnalysisShowsTheSecondSet) {
     gShowingLiveData = 0;
     gEpaItemCount = 3;
     gEpaItems[0] = gEpaItems[1] = gEpaItems[2] = 1;
-    gSetup.AnalysisChannels = SetOf({0, 1, 2});
-    gSetup.AnalysisChannels2 = SetOf({4, 40, 60});
+    gSetup.ShownItems = SetOf({0, 1, 2});
+    gSetup.AnalysisInputs = SetOf({4, 40, 60});
     EXPECT_TRUE(SameWords(GetDisplayedChannelSet(), SetOf({4, 40, 60})));
 }
 

@@ -1,4 +1,5 @@
-// Item value texts: a table of (item descriptor, value, fill mode, text).
+// Item value texts: tables of (item descriptor, value, fill mode, text), the
+// trimmed texts, the phase values and the texts of an item's window.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,7 +25,7 @@ struct ValueCase {
     const char* withUnit;   // FormatEpaValueWithUnit, unit "U"
 };
 
-class EpaValueTexts : public ::testing::TestWithParam<ValueCase> {
+class EpaTexts : public ::testing::Test {
 protected:
     void SetUp() override {
         memcpy(scales_, gEpaFullScales, sizeof(scales_));
@@ -43,6 +44,8 @@ protected:
     static constexpr int kItem = 60;   // the last slot of the table
     EpaFullScale scales_[kEpaFullScaleCount]{};
 };
+
+class EpaValueTexts : public EpaTexts, public ::testing::WithParamInterface<ValueCase> {};
 
 TEST_P(EpaValueTexts, DecimalsOfTheItemKind) {
     const ValueCase& c = GetParam();
@@ -78,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{Item(kEpaItemVoltage, 7), 1.0f, 0, "", " U"},
         ValueCase{Item(kEpaItemFrequency, 9), 1.0f, 0, "", " U"}));
 
-TEST_F(EpaValueTexts, UnitLeftOutOnRequest) {
+TEST_F(EpaTexts, UnitLeftOutOnRequest) {
     gEpaItems[kItem] = Item(kEpaItemVoltage);
     strcpy(gEpaItemUnit[kItem], "kV");
     char text[kValueTextSize];
@@ -88,7 +91,7 @@ TEST_F(EpaValueTexts, UnitLeftOutOnRequest) {
     EXPECT_STREQ(text, "0.4");
 }
 
-TEST_F(EpaValueTexts, IndexOutsideTheTableGivesAnEmptyText) {
+TEST_F(EpaTexts, IndexOutsideTheTableGivesAnEmptyText) {
     char text[kValueTextSize] = "x";
     FormatEpaValue(text, 61, 1.0f, 0);
     EXPECT_STREQ(text, "");
@@ -97,7 +100,7 @@ TEST_F(EpaValueTexts, IndexOutsideTheTableGivesAnEmptyText) {
     EXPECT_STREQ(text, "");
 }
 
-TEST_F(EpaValueTexts, HugeValuesStayInsideTheBuffer) {
+TEST_F(EpaTexts, HugeValuesStayInsideTheBuffer) {
     gEpaItems[kItem] = Item(kEpaItemPowerFactor);
     strcpy(gEpaItemUnit[kItem], "VAR");
     char text[kValueTextSize + 8];
@@ -105,6 +108,95 @@ TEST_F(EpaValueTexts, HugeValuesStayInsideTheBuffer) {
     FormatEpaValueWithUnit(text, kItem, 3e38f, 0);
     EXPECT_EQ(strlen(text), kValueTextSize - 1);
     EXPECT_EQ(text[kValueTextSize], 'x');
+}
+
+}  // namespace
+
+namespace {
+
+struct TrimCase {
+    uint32_t descriptor;
+    float value;
+    uint8_t omitUnit;
+    const char* text;
+};
+
+class EpaTrimmedTexts : public EpaTexts, public ::testing::WithParamInterface<TrimCase> {};
+
+TEST_P(EpaTrimmedTexts, LoseTrailingZerosOfTheirDecimalsOnly) {
+    const TrimCase& c = GetParam();
+    gEpaItems[kItem] = c.descriptor;
+    strcpy(gEpaItemUnit[kItem], "V");
+    gSuppressUnit = c.omitUnit;
+    char text[kValueTextSize];
+    FormatEpaValueTrimmed(text, kItem, c.value, 0);
+    gSuppressUnit = 0;
+    EXPECT_STREQ(text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EpaTrimmedTexts,
+    ::testing::Values(TrimCase{Item(kEpaItemPowerFactor), 12.5f, 0, "12.5 V"},
+                      TrimCase{Item(kEpaItemPowerFactor), 0.0f, 0, "0 V"},
+                      TrimCase{Item(kEpaItemVoltage), 230.0f, 1, "230"},
+                      TrimCase{Item(kEpaItemPower), 1230.0f, 0, "1230 V"},    // no decimals: nothing to cut
+                      TrimCase{Item(kEpaItemFrequency), 50.25f, 0, "50.25 V"},
+                      TrimCase{Item(kEpaItemChannel), 3.0f, 0, "0 V"}));
+
+TEST_F(EpaTexts, PhaseValuesTakeTheVoltageOrCurrentUnit) {
+    gEpaFullScales[kEpaScaleVoltage].unitExponent = 0;
+    gEpaFullScales[kEpaScalePhaseCurrent].unitExponent = -1;
+    float inputScales[kEpaInputCount];
+    memcpy(inputScales, gEpaInputScale, sizeof inputScales);
+    gEpaInputScale[2] = 0.01f;
+    gEpaInputScale[3] = 0.0005f;
+    strcpy(gEpaVoltageUnit, "V");
+    strcpy(gEpaPhaseCurrentUnit, "mA");
+    char text[kValueTextSize];
+    FormatEpaPhaseValue(text, 2, 23000.0f, 1);
+    EXPECT_STREQ(text, "230.0 V");
+    FormatEpaPhaseValue(text, 3, 1000.0f, 1);
+    EXPECT_STREQ(text, "500.00 mA");
+    FormatEpaPhaseValue(text, 2, 100.0f, 0);
+    EXPECT_STREQ(text, "1.0   ");
+    FormatEpaPhaseValue(text, 8, 100.0f, 1);
+    EXPECT_STREQ(text, "");
+    memcpy(gEpaInputScale, inputScales, sizeof inputScales);
+}
+
+// Analysis on, an item of range -40..40 shown over the window 2500..7500.
+TEST_F(EpaTexts, BoundsAndScaledValuesOfAnItem) {
+    const uint8_t mode = gSetup.AnalysisMode;
+    const float low = gSetup.ItemWindowLow[kItem];
+    const float high = gSetup.ItemWindowHigh[kItem];
+    gSetup.AnalysisMode = 1;
+    gSetup.ItemWindowLow[kItem] = 2500.0f;
+    gSetup.ItemWindowHigh[kItem] = 7500.0f;
+    gEpaItems[kItem] = Item(kEpaItemPower);
+    gEpaItemBottom[kItem] = -40.0f;
+    gEpaItemTop[kItem] = 40.0f;
+    strcpy(gEpaItemUnit[kItem], "kW");
+    char lower[kValueTextSize];
+    char upper[kValueTextSize];
+    FormatEpaItemBounds(lower, upper, kItem, 1);
+    EXPECT_STREQ(lower, "-20");
+    EXPECT_STREQ(upper, "20 kW");
+    EXPECT_EQ(gSuppressUnit, 0);
+    FormatEpaScaledValue(lower, 10000, kItem, 0);
+    EXPECT_STREQ(lower, "40 kW");
+    FormatEpaScaledValue(lower, 0, kItem, 1);
+    EXPECT_STREQ(lower, "-40");
+    EXPECT_EQ(gSuppressUnit, 0) << "the unit comes back for the next caller";
+    gEpaItems[kItem] = Item(kEpaItemLogic);
+    strcpy(lower, "x");
+    strcpy(upper, "x");
+    FormatEpaItemBounds(lower, upper, kItem, 0);
+    EXPECT_STREQ(lower, "");
+    EXPECT_STREQ(upper, "");
+    gSetup.AnalysisMode = mode;
+    gSetup.ItemWindowLow[kItem] = low;
+    gSetup.ItemWindowHigh[kItem] = high;
+    gEpaItemBottom[kItem] = gEpaItemTop[kItem] = 0.0f;
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ std::string CheckFloats() {
           AllFinite("coeffFoncB", s.coeffFoncB), AllFinite("coeffFoncC", s.coeffFoncC),
           AllFinite("coeffFoncD", s.coeffFoncD), AllFinite("shunt", s.shunt), AllFinite("filter", s.filter),
           AllFinite("ChannelSpare", s.ChannelSpare), AllFinite("ptResistance", s.ptResistance),
-          AllFinite("AnalysisRatio", s.AnalysisRatio), AllFinite("AnalysisNominalVoltage", s.AnalysisNominalVoltage),
-          AllFinite("AnalysisNominalCurrent", s.AnalysisNominalCurrent), AllFinite("AnalysisPrimary", s.AnalysisPrimary),
-          AllFinite("AnalysisSecondary", s.AnalysisSecondary), AllFinite("AnalysisFactor", s.AnalysisFactor),
-          AllFinite("AnalysisItemMin", s.AnalysisItemMin), AllFinite("AnalysisItemMax", s.AnalysisItemMax)}) {
+          AllFinite("VtRatio", s.VtRatio), AllFinite("NominalVoltage", s.NominalVoltage),
+          AllFinite("NominalCurrent", s.NominalCurrent), AllFinite("CtPrimary", s.CtPrimary),
+          AllFinite("CtSecondary", s.CtSecondary), AllFinite("SpareRatio", s.SpareRatio),
+          AllFinite("ItemWindowLow", s.ItemWindowLow), AllFinite("ItemWindowHigh", s.ItemWindowHigh)}) {
         if (!broken.empty()) return broken;
     }
     for (int c = 0; c < kChannelSlots; ++c) {
@@ -139,10 +139,26 @@ std::string CheckScalars() {
     return "";
 }
 
+std::string CheckPowerAnalysis() {
+    const SetupRecord& s = gSetup;
+    if (s.AnalysisMode != 0) return Broken("AnalysisMode", 0, s.AnalysisMode);
+    if (s.NetworkType != 0 && s.NetworkType != 2) return Broken("NetworkType", 0, s.NetworkType);
+    if (s.NetworkType == 0 && s.CurrentInputMode[0] == 2) return Broken("CurrentInputMode in single-phase", 0, 2);
+    if (s.VtRatioUnit[0] > 3) return Broken("VtRatioUnit", 0, s.VtRatioUnit[0]);
+    if (s.NominalCurrentUnit[0] > 3) return Broken("NominalCurrentUnit", 0, s.NominalCurrentUnit[0]);
+    for (int i = 0; i < kAnalysisItemSlots; ++i) {
+        const float low = s.ItemWindowLow[i];
+        const float high = s.ItemWindowHigh[i];
+        if (!(low >= 0.0f && low <= 9999.0f)) return Broken("ItemWindowLow", i, low);
+        if (!(high > low && high <= 10000.0f)) return Broken("ItemWindowHigh", i, high);
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string CheckValidatedSetup() {
-    for (auto check : {CheckScalars, CheckTables, CheckChannels, CheckFloats, CheckTexts}) {
+    for (auto check : {CheckScalars, CheckTables, CheckChannels, CheckFloats, CheckTexts, CheckPowerAnalysis}) {
         const std::string broken = check();
         if (!broken.empty()) return broken;
     }

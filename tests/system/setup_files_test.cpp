@@ -3,6 +3,7 @@
 // files of older instruments and from damaged ones.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,56 @@ TEST(SystemSetupFiles, PowerKeyHeldAtStartResetsTheSetupAndKeepsTheOldOne) {
     ASSERT_EQ(reset.size(), kSetupSize);
     EXPECT_EQ(reset.substr(kTitleOffset, 16), std::string(16, ' ')) << "the setup is back to its defaults";
     EXPECT_EQ(static_cast<uint8_t>(ReadFile(instrument.root() / "FlashDisk/qes580.bbb")[42]), 31);
+}
+
+uint32_t Dword(const std::string& bytes, size_t offset) { return Word(bytes, offset) | uint32_t{Word(bytes, offset + 2)} << 16; }
+
+float FloatAt(const std::string& bytes, size_t offset) {
+    const uint32_t bits = Dword(bytes, offset);
+    float value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void PutFloat(std::string& bytes, size_t offset, float value) { memcpy(&bytes[offset], &value, sizeof value); }
+
+TEST(SystemSetupFiles, FirstStartWritesThePowerAnalysisSetUp) {
+    InstrumentProcess instrument;
+    RunOnce(instrument);
+    const std::string setup = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    ASSERT_EQ(setup.size(), kSetupSize);
+    EXPECT_EQ(FloatAt(setup, 20384), 240.0f) << "nominal voltage";
+    EXPECT_EQ(FloatAt(setup, 20400), 100.0f) << "nominal current";
+    EXPECT_EQ(setup[21128], 50) << "nominal frequency";
+    EXPECT_EQ(setup[21126], 8) << "the single-phase item list";
+    EXPECT_EQ(Dword(setup, 21144 + 4 * 4), 48u) << "item 4, the U1 crest factor";
+    EXPECT_EQ(FloatAt(setup, 21632 + 4 * 60), 10000.0f) << "upper window of the last item";
+    EXPECT_EQ(Dword(setup, 22912 + 4), 0xAAAAAAu) << "I1 trace colour";
+    EXPECT_EQ(Dword(setup, 23164), 502u) << "the Modbus port beside the item colours";
+}
+
+TEST(SystemSetupFiles, ADamagedPowerAnalysisSetUpIsRepairedOnLoad) {
+    InstrumentProcess instrument;
+    RunOnce(instrument);
+    std::string setup = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    ASSERT_EQ(setup.size(), kSetupSize);
+    PutFloat(setup, 21388 + 4 * 5, 12000.0f);   // item 5: window 12000 .. -5
+    PutFloat(setup, 21632 + 4 * 5, -5.0f);
+    PutFloat(setup, 21388 + 4 * 6, std::nanf(""));
+    setup[20344] = 2;    // a current transformer in single-phase
+    setup[20348] = 9;    // no such ratio unit
+    setup[21124] = 1;    // two-phase
+    instrument.PlaceFile("FlashDisk/qes580.cnf", setup);
+    RunOnce(instrument);
+    const std::string saved = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    ASSERT_EQ(saved.size(), kSetupSize);
+    EXPECT_EQ(FloatAt(saved, 21388 + 4 * 5), 0.0f);
+    EXPECT_EQ(FloatAt(saved, 21632 + 4 * 5), 1.0f);
+    EXPECT_EQ(FloatAt(saved, 21388 + 4 * 6), 0.0f);
+    EXPECT_EQ(FloatAt(saved, 21632 + 4 * 6), 10000.0f);
+    EXPECT_EQ(saved[20344], 0) << "a clamp";
+    EXPECT_EQ(saved[20348], 0);
+    EXPECT_EQ(saved[21124], 0) << "single-phase";
 }
 
 }  // namespace
