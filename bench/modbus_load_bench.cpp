@@ -13,28 +13,16 @@
 #include <thread>
 
 #include "acquisition/value_blocks.h"
+#include "bench/loopback_port.h"
 #include "core/setup_record.h"
 #include "platform/os/os_ports.h"
 #include "remote/remote_services.h"
 
 namespace {
 
-// A free port picked by the system, given to the server as its setting.
-int FreePort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
 void BM_ModbusReadInputRegisters120(benchmark::State& state) {
     OsSetPortOffset(0);
-    gSetup.ModbusPort = static_cast<uint32_t>(FreePort());
+    gSetup.ModbusPort = static_cast<uint32_t>(FreeLoopbackPort());
     for (int k = 0; k < kModbusValueSlots; ++k) gModbusValues.Values[k] = 0.5f * k;
     gModbusStopFlag = 0;
     std::thread server([] { ModbusServerThread(nullptr); });

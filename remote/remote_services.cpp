@@ -20,8 +20,6 @@ uint8_t gStandardEventStatus = 0;
 void ProcessRemoteCommands() {}
 void ApplyPendingRemoteState() {}
 void StartRemoteLink() {}
-int OpenRestListener(int) { return -10; }
-uint32_t RestServerThread(void*) { return 18; }
 void InitWlan() {}
 void InitNtpSync() {}
 void ConfigureFtpServer() {}

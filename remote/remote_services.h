@@ -30,8 +30,6 @@ void ApplyPendingRemoteState();
 void StartRemoteLink();
 uint32_t ModbusServerThread(void* arg);
 void CloseModbusListener();
-int OpenRestListener(int port);
-uint32_t RestServerThread(void* arg);
 void InitWlan();
 void InitNtpSync();
 void ConfigureFtpServer();

@@ -22,6 +22,7 @@
 #include "platform/os/os_thread.h"
 #include "remote/live_values_server.h"
 #include "remote/remote_services.h"
+#include "remote/rest_service.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/instrument_threads.h"
 #include "runtime/main_loop.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/system/instrument_harness.h"
+#include "tests/system/loopback_client.h"
 
 namespace {
 
@@ -22,22 +23,9 @@ constexpr int kLiveValuesPort = 8181;
 constexpr size_t kBlockBytes = 864;
 constexpr int kSlots = 216;
 
-// A raw TCP client, as a polling program on the network would use.
-class LiveClient {
+class LiveClient : public LoopbackClient {
 public:
-    explicit LiveClient(int port) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~LiveClient() { close(fd_); }
-    bool connected() const { return connected_; }
-    bool Send(const std::string& bytes) {
-        return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
+    using LoopbackClient::LoopbackClient;
     // Whatever arrives until `count` bytes are in or nothing more comes
     // within waitMs.
     std::vector<uint8_t> Receive(size_t count, int waitMs) {
@@ -59,10 +47,6 @@ public:
         uint8_t byte;
         return recv(fd_, &byte, 1, 0) <= 0;
     }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
 };
 
 std::vector<float> Floats(const std::vector<uint8_t>& block) {
