@@ -17,6 +17,7 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "remote/remote_services.h"
+#include "remote/server_sockets.h"
 #include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 
@@ -40,14 +41,11 @@ constexpr int kReadInputRegisters = 4;
 // without a request its connection ends. The instrument's other waits are
 // bounded by the same figure.
 constexpr int kIdleClientMs = 5000;
-// Flags are looked at this often while waiting for a client or a request,
-// so that a stop or the shutdown ends the thread promptly.
+// The stop flags are looked at this often during the retry pause.
 constexpr int kPollSliceMs = 100;
 // A port that cannot be bound is tried again after this pause instead of in
 // a tight loop.
 constexpr int kRetryPauseMs = 1000;
-
-constexpr uint32_t kDataMutexWaitMs = 5000;
 
 // Every stop starts a new generation: a thread that outlives its stop (a
 // restart clears the stop flag at once) still sees that it must end.
@@ -116,17 +114,7 @@ int AnswerDiscreteInputs(modbus_t* context, modbus_mapping_t* map, const uint8_t
     return modbus_reply(context, query, length, map);
 }
 
-// Waits until fd is readable; false on time-out, a stop or an error.
-bool WaitReadable(int fd, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += kPollSliceMs) {
-        if (Stopping()) return false;
-        pollfd entry{fd, POLLIN, 0};
-        int ready = poll(&entry, 1, kPollSliceMs);
-        if (ready > 0) return true;
-        if (ready < 0 && errno != EINTR) return false;
-    }
-    return false;
-}
+bool WaitReadable(int fd, int timeoutMs) { return WaitSocketReady(fd, POLLIN, timeoutMs, Stopping); }
 
 int ListenOn(modbus_t* context) {
     std::lock_guard<std::mutex> hold(gListenerLock);

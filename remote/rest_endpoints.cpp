@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr uint32_t kDataMutexWaitMs = 5000;
 constexpr int kValueObjects = 245;
 constexpr int kConfigObjects = 256;
 constexpr int kDigitalInputFirst = 244;

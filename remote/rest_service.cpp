@@ -1,9 +1,7 @@
 #include "remote/rest_service.h"
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,11 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/os/os_ports.h"
 #include "platform/os/os_time.h"
 #include "remote/remote_services.h"
 #include "remote/rest_endpoints.h"
-#include "runtime/start_system.h"
+#include "remote/server_sockets.h"
 
 volatile int gRestListenSocket = -1;
 volatile int gRestClientSocket = -1;
@@ -32,8 +29,6 @@ constexpr int kSendLimitMs = 5000;
 // at most this long, so that closing with unread bytes does not reset the
 // connection before the client has read the answer.
 constexpr int kDrainLimitMs = 500;
-// The quit flag is looked at this often while waiting.
-constexpr int kPollSliceMs = 100;
 constexpr int kBacklog = 1;
 constexpr char kEmptyLine[] = "\r\n\r\n";
 constexpr size_t kEmptyLineLength = 4;
@@ -85,32 +80,12 @@ const EndpointRow kEndpoints[] = {
     {"fileConfig", RestGetConfigFile},
 };
 
-int RemainingMs(uint32_t start, int limitMs) {
-    const int elapsed = static_cast<int>(OsGetTickCount() - start);
-    return std::max(0, limitMs - elapsed);
-}
-
-// Waits until fd is ready for the events; false on time-out, shutdown or an
-// error.
-bool WaitReady(int fd, short events, int timeoutMs) {
-    const uint32_t start = OsGetTickCount();
-    for (;;) {
-        if (gQuitFlag != 0) return false;
-        const int left = RemainingMs(start, timeoutMs);
-        pollfd entry{fd, events, 0};
-        const int ready = poll(&entry, 1, std::min(left, kPollSliceMs));
-        if (ready > 0) return true;
-        if (ready < 0 && errno != EINTR) return false;
-        if (left == 0) return false;
-    }
-}
-
 // One receive into the free end of the buffer, waiting at most the receive
 // time-out and what is left of the stage's limit; the count received, 0 when
 // nothing came.
 size_t ReceiveSome(int client, char* request, size_t received, size_t wanted, uint32_t start) {
     const int wait = std::min(kReceiveTimeoutMs, RemainingMs(start, kRequestStageLimitMs));
-    if (!WaitReady(client, POLLIN, wait)) return 0;
+    if (!WaitSocketReady(client, POLLIN, wait)) return 0;
     const ssize_t n = recv(client, request + received, wanted - received, MSG_DONTWAIT);
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
@@ -159,7 +134,7 @@ void CloseAfterAnswer(int client) {
     shutdown(client, SHUT_WR);
     const uint32_t start = OsGetTickCount();
     char sink[512];
-    while (WaitReady(client, POLLIN, RemainingMs(start, kDrainLimitMs))) {
+    while (WaitSocketReady(client, POLLIN, RemainingMs(start, kDrainLimitMs))) {
         if (recv(client, sink, sizeof sink, MSG_DONTWAIT) <= 0) break;
     }
     close(client);
@@ -238,17 +213,7 @@ size_t BuildHttpResponseHead(int code, size_t bodyLength, char* buffer, size_t s
 }
 
 int SendHttpBytes(int socket, const void* bytes, size_t length) {
-    const auto* data = static_cast<const char*>(bytes);
-    const uint32_t start = OsGetTickCount();
-    size_t sent = 0;
-    while (sent < length) {
-        if (!WaitReady(socket, POLLOUT, RemainingMs(start, kSendLimitMs))) return -1;
-        const ssize_t n = send(socket, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        if (n <= 0) return -1;
-        sent += static_cast<size_t>(n);
-    }
-    return 0;
+    return SendAllWithin(socket, bytes, length, kSendLimitMs);
 }
 
 int SendHttpText(int socket, const char* text) { return SendHttpBytes(socket, text, strlen(text)); }
@@ -306,10 +271,9 @@ void ServeRestConnection(int client) {
 
 void ServeRestRequest() {
     const int listener = gRestListenSocket;
-    const int client = listener < 0 || !WaitReady(listener, POLLIN, 1 << 30) ? -1 : accept(listener, nullptr, nullptr);
+    const int client = listener < 0 || !WaitSocketReady(listener, POLLIN, 1 << 30) ? -1 : accept(listener, nullptr, nullptr);
     if (client < 0) {
-        // Nothing to serve; the pause keeps a failing accept from spinning.
-        if (gQuitFlag == 0) poll(nullptr, 0, kPollSliceMs);
+        PauseAfterFailedAccept();
         return;
     }
     gRestClientSocket = client;
@@ -320,33 +284,11 @@ void ServeRestRequest() {
 
 uint32_t RestServerThread(void*) {
     gRestRunFlag = 1;
-    while (gRestRunFlag != 0 && gQuitFlag == 0) ServeRestRequest();
+    while (gRestRunFlag != 0 && !QuitRequested()) ServeRestRequest();
     return 0;
 }
 
 int OpenRestListener(int port) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    if (listener < 0) {
-        gRestListenSocket = -1;
-        return kRestUnavailable;
-    }
-    const timeval timeout{kReceiveTimeoutMs / 1000, (kReceiveTimeoutMs % 1000) * 1000};
-    // A restart on the same root finds the port of the last run still in
-    // TIME_WAIT; the instrument's own port is not shared otherwise.
-    const int reuse = 1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(static_cast<uint16_t>(OsHostPort(port)));
-    const bool open = setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0 &&
-                      setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0 &&
-                      bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                      listen(listener, kBacklog) == 0;
-    if (!open) {
-        close(listener);
-        gRestListenSocket = -1;
-        return kRestUnavailable;
-    }
-    gRestListenSocket = listener;
-    return 0;
+    gRestListenSocket = OpenTcpListener(port, kBacklog, kReceiveTimeoutMs);
+    return gRestListenSocket < 0 ? kRestUnavailable : 0;
 }

@@ -7,6 +7,8 @@ struct OsMutex;
 struct OsCriticalSection;
 
 extern OsMutex* gDataMutex;
+// The longest any thread waits for gDataMutex.
+constexpr uint32_t kDataMutexWaitMs = 5000;
 extern OsMutex* gUiActionMutex;
 extern OsCriticalSection* gAcqMemoryLock;
 extern OsCriticalSection* gDisplayBufferLock;

@@ -1,0 +1,82 @@
+#include "remote/server_sockets.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/os/os_ports.h"
+#include "platform/os/os_time.h"
+#include "runtime/start_system.h"
+
+namespace {
+
+constexpr int kPollSliceMs = 100;
+
+}  // namespace
+
+bool QuitRequested() { return gQuitFlag != 0; }
+
+int OpenTcpListener(int instrumentPort, int backlog, int receiveTimeoutMs) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    if (listener < 0) return -1;
+    // A restart on the same root finds the port of the last run still in
+    // TIME_WAIT; the instrument's own port is not shared otherwise.
+    const int reuse = 1;
+    bool open = setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0;
+    if (open && receiveTimeoutMs > 0) {
+        const timeval timeout{receiveTimeoutMs / 1000, (receiveTimeoutMs % 1000) * 1000};
+        open = setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(OsHostPort(instrumentPort)));
+    open = open && bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+           listen(listener, backlog) == 0;
+    if (!open) {
+        close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+int RemainingMs(uint32_t start, int limitMs) {
+    const int elapsed = static_cast<int>(OsGetTickCount() - start);
+    return std::max(0, limitMs - elapsed);
+}
+
+bool WaitSocketReady(int fd, short events, int timeoutMs, StopCheck stopping) {
+    const uint32_t start = OsGetTickCount();
+    for (;;) {
+        if (stopping()) return false;
+        const int left = RemainingMs(start, timeoutMs);
+        pollfd entry{fd, events, 0};
+        const int ready = poll(&entry, 1, std::min(left, kPollSliceMs));
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+        if (left == 0) return false;
+    }
+}
+
+int SendAllWithin(int fd, const void* bytes, size_t length, int limitMs) {
+    const auto* data = static_cast<const char*>(bytes);
+    const uint32_t start = OsGetTickCount();
+    size_t sent = 0;
+    while (sent < length) {
+        if (!WaitSocketReady(fd, POLLOUT, RemainingMs(start, limitMs))) return -1;
+        const ssize_t n = send(fd, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) return -1;
+        sent += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+void PauseAfterFailedAccept() {
+    if (!QuitRequested()) poll(nullptr, 0, kPollSliceMs);
+}
