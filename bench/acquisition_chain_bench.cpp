@@ -18,6 +18,7 @@
 #include "acquisition/run_programming.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/value_blocks.h"
+#include "bench/tick_share.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
@@ -25,11 +26,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
-constexpr double kTickSeconds = 0.005;
-constexpr double kRecordsPerTick = 5;
-constexpr double kRecordsPerPassLimit = 200;
 constexpr int kRecordedChannels = 200;
 constexpr uint32_t kMemoryWords = 1u << 20;
 
@@ -60,15 +58,22 @@ void PrepareRun(int32_t framesPerSample) {
     ResetPeakTracking();
 }
 
+// Record n brings a new code of one of the 200 channels, in turn, and a
+// changing logic word; returns the channel.
+int ConvertNextRecord(int64_t n) {
+    const int channel = static_cast<int>(n % kRecordedChannels);
+    gFifoValues[channel] = static_cast<uint16_t>(1000 + (n * 7919) % 60000);
+    gRawFrame[kLogicWordIndex] = static_cast<uint16_t>(n >> 3);
+    ConvertChannelSample(channel);
+    return channel;
+}
+
 void BM_AcquisitionChainRecord(benchmark::State& state) {
     PrepareRun(static_cast<int32_t>(state.range(0)));
     int64_t records = 0;
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        const int channel = static_cast<int>(records % kRecordedChannels);
-        gFifoValues[channel] = static_cast<uint16_t>(1000 + (records * 7919) % 60000);
-        gRawFrame[kLogicWordIndex] = static_cast<uint16_t>(records >> 3);
-        ConvertChannelSample(channel);
+        const int channel = ConvertNextRecord(records);
         AcquisitionTick();
         BuildModbusValues();
         BuildLiveValues();
@@ -76,12 +81,7 @@ void BM_AcquisitionChainRecord(benchmark::State& state) {
         ++records;
         benchmark::DoNotOptimize(gRemoteValueFrame.Values[channel]);
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double perRecord = seconds / static_cast<double>(records);
-    state.SetItemsProcessed(records);
-    state.counters["ns_per_record"] = 1e9 * perRecord;
-    state.counters["tick_pct_5_records"] = 100.0 * kRecordsPerTick * perRecord / kTickSeconds;
-    state.counters["tick_pct_200_records"] = 100.0 * kRecordsPerPassLimit * perRecord / kTickSeconds;
+    ReportTickShare(state, records, start);
     gAcquisitionState = 0;
 }
 
@@ -114,20 +114,12 @@ void BM_WholeFrameChain(benchmark::State& state) {
     int64_t records = 0;
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        const int channel = static_cast<int>(records % kRecordedChannels);
-        gFifoValues[channel] = static_cast<uint16_t>(1000 + (records * 7919) % 60000);
-        gRawFrame[kLogicWordIndex] = static_cast<uint16_t>(records >> 3);
-        ConvertChannelSample(channel);
+        const int channel = ConvertNextRecord(records);
         OnAcquisitionFrame();
         ++records;
         benchmark::DoNotOptimize(gRemoteValueFrame.Values[channel]);
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double perRecord = seconds / static_cast<double>(records);
-    state.SetItemsProcessed(records);
-    state.counters["ns_per_record"] = 1e9 * perRecord;
-    state.counters["tick_pct_5_records"] = 100.0 * kRecordsPerTick * perRecord / kTickSeconds;
-    state.counters["tick_pct_200_records"] = 100.0 * kRecordsPerPassLimit * perRecord / kTickSeconds;
+    ReportTickShare(state, records, start);
     gAcquisitionState = 0;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "acquisition/channel_conversion.h"
+#include "bench/tick_share.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/function_channels.h"
 #include "acquisition/module_record.h"
@@ -24,11 +25,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
-constexpr double kTickSeconds = 0.005;
-constexpr double kRecordsPerTick = 5;
-constexpr double kRecordsPerPassLimit = 200;
 constexpr int kThermocouple = 0;
 constexpr int kPt100 = 1;
 
@@ -63,17 +61,6 @@ void PreparePt100() {
     gCodeOffset[kPt100] = 32768.0f;
     gFilterControl[kPt100] = 1 | kFilterRestart;
     ResetLeadResistance(kPt100);
-}
-
-// Time per record, and the share of a tick that the records of a tick
-// take: 5 at 1000 records a second, 200 in a pass that catches up.
-void ReportTickShare(benchmark::State& state, int64_t records, Clock::time_point start) {
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double perRecord = seconds / static_cast<double>(records);
-    state.SetItemsProcessed(records);
-    state.counters["ns_per_record"] = 1e9 * perRecord;
-    state.counters["tick_pct_5_records"] = 100.0 * kRecordsPerTick * perRecord / kTickSeconds;
-    state.counters["tick_pct_200_records"] = 100.0 * kRecordsPerPassLimit * perRecord / kTickSeconds;
 }
 
 void BM_ThermocoupleRecord(benchmark::State& state) {

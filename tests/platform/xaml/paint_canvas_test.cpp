@@ -8,6 +8,7 @@
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/paint_text.h"
 #include "platform/xaml/path_geometry.h"
+#include "tests/platform/xaml/reference_image.h"
 
 namespace {
 
@@ -34,43 +35,10 @@ struct BlackCanvas : PaintCanvas {
     BlackCanvas(int w = 60, int h = 40) : PaintCanvas(w, h) { Clear(kBlack); }
 };
 
-// Compares the canvas with tests/platform/xaml/reference/NAME.png: each
-// channel within 8, at most 4 pixels beyond. QES_UPDATE_REFERENCE=1 writes
-// the reference from this run instead (then look at it before keeping it).
+// The reference images of the primitives: each channel within 8, at most 4
+// pixels beyond.
 void ExpectMatchesReference(PaintCanvas& canvas, const std::string& name) {
-    canvas.Flush();
-    const std::string path = std::string(QES_PAINT_REFERENCE_DIR) + "/" + name + ".png";
-    const char* update = std::getenv("QES_UPDATE_REFERENCE");
-    if (update != nullptr && std::string(update) == "1") {
-        ASSERT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
-        std::printf("reference written: %s\n", path.c_str());
-    }
-    cairo_surface_t* reference = cairo_image_surface_create_from_png(path.c_str());
-    ASSERT_EQ(cairo_surface_status(reference), CAIRO_STATUS_SUCCESS)
-        << path << " missing: run once with QES_UPDATE_REFERENCE=1";
-    ASSERT_EQ(cairo_image_surface_get_width(reference), canvas.Width());
-    ASSERT_EQ(cairo_image_surface_get_height(reference), canvas.Height());
-    const unsigned char* data = cairo_image_surface_get_data(reference);
-    const int stride = cairo_image_surface_get_stride(reference);
-    int beyond = 0;
-    for (int y = 0; y < canvas.Height(); ++y) {
-        for (int x = 0; x < canvas.Width(); ++x) {
-            const uint32_t want = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
-            const uint32_t got = canvas.PixelAt(x, y);
-            for (int shift : {0, 8, 16, 24}) {
-                if (std::abs(Channel(want, shift) - Channel(got, shift)) > 8) {
-                    ++beyond;
-                    break;
-                }
-            }
-        }
-    }
-    cairo_surface_destroy(reference);
-    if (beyond > 4) {
-        const std::string actual = testing::TempDir() + name + "-actual.png";
-        cairo_surface_write_to_png(canvas.Surface(), actual.c_str());
-        ADD_FAILURE() << beyond << " pixels differ from " << path << "; this run painted " << actual;
-    }
+    ExpectMatchesReference(canvas, std::string(QES_PAINT_REFERENCE_DIR) + "/" + name + ".png", 8, 4);
 }
 
 TEST(PaintCanvas, FilledRectCoversExactlyItsPixels) {

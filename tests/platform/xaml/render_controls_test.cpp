@@ -9,21 +9,11 @@
 #include "platform/xaml/paint_text.h"
 #include "platform/xaml/xaml_layout.h"
 #include "platform/xaml/xaml_render.h"
+#include "tests/platform/xaml/render_test_support.h"
 
 namespace {
 
-template <class T>
-XRPtr<T> Placed(float x, float y, float w, float h) {
-    auto element = XRMake<T>();
-    element->bounds = {x, y, w, h};
-    return element;
-}
-
-XRPtr<IXRSolidColorBrush> Colour(uint32_t argb) {
-    auto brush = XRMake<IXRSolidColorBrush>();
-    brush->color = argb;
-    return brush;
-}
+using namespace render_test;
 
 std::unique_ptr<PaintCanvas> Paint(IXRUIElement* root, int w, int h, uint32_t clear = 0xFF000000) {
     auto canvas = std::make_unique<PaintCanvas>(w, h);
@@ -31,8 +21,6 @@ std::unique_ptr<PaintCanvas> Paint(IXRUIElement* root, int w, int h, uint32_t cl
     XamlRenderTree(root, *canvas);
     return canvas;
 }
-
-int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
 // The box of pixels in area that differ from `background`.
 struct Ink {

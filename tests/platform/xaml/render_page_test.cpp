@@ -11,14 +11,12 @@
 #include "platform/xaml/paint_text.h"
 #include "platform/xaml/xaml_layout.h"
 #include "platform/xaml/xaml_render.h"
+#include "tests/platform/xaml/reference_image.h"
+#include "tests/platform/xaml/render_test_support.h"
 
 namespace {
 
-XRPtr<IXRSolidColorBrush> Colour(uint32_t argb) {
-    auto brush = XRMake<IXRSolidColorBrush>();
-    brush->color = argb;
-    return brush;
-}
+using namespace render_test;
 
 template <class T>
 T* Add(IXRPanel* panel, XRPtr<T> element, XRRect bounds) {
@@ -116,37 +114,8 @@ TEST(RenderPage, MatchesTheReferenceImage) {
     canvas.Clear(0xFF000000);
     XamlRenderTree(page.Get(), canvas);
     ASSERT_TRUE(canvas.Healthy());
-    canvas.Flush();
-
-    const std::string path = std::string(QES_RENDER_REFERENCE_DIR) + "/render_page.png";
-    const char* update = std::getenv("QES_UPDATE_REFERENCE");
-    if (update && std::string(update) == "1") {
-        ASSERT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
-        std::printf("reference written: %s\n", path.c_str());
-        return;
-    }
-    cairo_surface_t* reference = cairo_image_surface_create_from_png(path.c_str());
-    ASSERT_EQ(cairo_surface_status(reference), CAIRO_STATUS_SUCCESS)
-        << path << " missing: run once with QES_UPDATE_REFERENCE=1";
-    ASSERT_EQ(cairo_image_surface_get_width(reference), canvas.Width());
-    ASSERT_EQ(cairo_image_surface_get_height(reference), canvas.Height());
-    const unsigned char* data = cairo_image_surface_get_data(reference);
-    const int stride = cairo_image_surface_get_stride(reference);
-    int beyond = 0;
-    for (int y = 0; y < canvas.Height(); ++y)
-        for (int x = 0; x < canvas.Width(); ++x) {
-            const uint32_t want = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
-            const uint32_t got = canvas.PixelAt(x, y);
-            for (int shift : {24, 16, 8, 0}) {
-                const int d = static_cast<int>((want >> shift) & 0xFF) - static_cast<int>((got >> shift) & 0xFF);
-                if (std::abs(d) > 16) {
-                    ++beyond;
-                    break;
-                }
-            }
-        }
-    cairo_surface_destroy(reference);
-    EXPECT_LE(beyond, canvas.Width() * canvas.Height() / 200) << "pixels beyond the tolerance";
+    ExpectMatchesReference(canvas, std::string(QES_RENDER_REFERENCE_DIR) + "/render_page.png", 16,
+                           canvas.Width() * canvas.Height() / 200);
 }
 
 }  // namespace

@@ -7,21 +7,11 @@
 
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/xaml_render.h"
+#include "tests/platform/xaml/render_test_support.h"
 
 namespace {
 
-template <class T>
-XRPtr<T> Placed(float x, float y, float w, float h) {
-    auto element = XRMake<T>();
-    element->bounds = {x, y, w, h};
-    return element;
-}
-
-XRPtr<IXRSolidColorBrush> Colour(uint32_t argb) {
-    auto brush = XRMake<IXRSolidColorBrush>();
-    brush->color = argb;
-    return brush;
-}
+using namespace render_test;
 
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00FF00;

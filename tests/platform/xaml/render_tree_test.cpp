@@ -6,30 +6,17 @@
 
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/xaml_render.h"
+#include "tests/platform/xaml/render_test_support.h"
 
 namespace {
 
-template <class T>
-XRPtr<T> Placed(float x, float y, float w, float h) {
-    auto element = XRMake<T>();
-    element->bounds = {x, y, w, h};
-    return element;
-}
-
-XRPtr<IXRSolidColorBrush> Colour(uint32_t argb, float opacity = 1) {
-    auto brush = XRMake<IXRSolidColorBrush>();
-    brush->color = argb;
-    brush->opacity = opacity;
-    return brush;
-}
+using namespace render_test;
 
 XRPtr<IXRRectangle> FilledRect(float x, float y, float w, float h, uint32_t argb) {
     auto rect = Placed<IXRRectangle>(x, y, w, h);
     rect->fill = Colour(argb);
     return rect;
 }
-
-int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
 void ExpectNear(uint32_t actual, uint32_t expected, int tolerance) {
     for (int shift : {24, 16, 8, 0})
