@@ -83,12 +83,22 @@ void StoreFloatHighFirst(float value, uint16_t* registers) {
     registers[1] = static_cast<uint16_t>(bits & 0xFFFF);
 }
 
+// The exception a read of count items from address earns, or 0. The
+// quantity is judged first, as libmodbus's reply and the protocol do: a
+// quantity no single read may carry is an illegal value wherever it starts;
+// only a valid one that leaves the served table is an illegal address.
+int RefusalOf(int address, int count, int maxCount, int tableEnd) {
+    if (count < 1 || count > maxCount) return MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE;
+    if (address < kFirstDataAddress || address + count > tableEnd) return MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS;
+    return 0;
+}
+
 int AnswerInputRegisters(modbus_t* context, modbus_mapping_t* map, const uint8_t* query, int length,
                          int headerLength) {
     const int address = ReadAddress(query, headerLength, 1);
     const int count = ReadAddress(query, headerLength, 3);
-    if (address < kFirstDataAddress || address + count > kValueRegistersEnd) {
-        return modbus_reply_exception(context, query, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+    if (const int refusal = RefusalOf(address, count, MODBUS_MAX_READ_REGISTERS, kValueRegistersEnd)) {
+        return modbus_reply_exception(context, query, refusal);
     }
     ModbusValueBlock values;
     SnapshotModbusValues(values);
@@ -105,8 +115,8 @@ int AnswerDiscreteInputs(modbus_t* context, modbus_mapping_t* map, const uint8_t
                          int headerLength) {
     const int address = ReadAddress(query, headerLength, 1);
     const int count = ReadAddress(query, headerLength, 3);
-    if (address < kFirstDataAddress || address + count > kDiscreteInputs) {
-        return modbus_reply_exception(context, query, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+    if (const int refusal = RefusalOf(address, count, MODBUS_MAX_READ_BITS, kDiscreteInputs)) {
+        return modbus_reply_exception(context, query, refusal);
     }
     ModbusValueBlock values;
     SnapshotModbusValues(values);
@@ -150,7 +160,9 @@ void ServeClient(modbus_t* context, modbus_mapping_t* map, int headerLength) {
 // One connection from set-up to tear-down; false when the thread must end.
 bool ServeOneConnection() {
     const int port = OsHostPort(SetupPort());
-    modbus_t* context = modbus_new_tcp("127.0.0.1", port);
+    // No address: libmodbus then listens on every address, as the HTTP and
+    // live-values servers do; any address text it would bind as given.
+    modbus_t* context = modbus_new_tcp(nullptr, port);
     if (context == nullptr) {
         PauseBeforeRetry();
         return true;

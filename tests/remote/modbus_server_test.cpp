@@ -63,10 +63,12 @@ TEST_F(ModbusRequests, RefusedRequestsGetTheirException) {
     };
     const Case cases[] = {
         {3, 8, 2, 1},   {6, 8, 1, 1},    {1, 8, 1, 1},   {16, 8, 2, 1},  {0x41, 0, 0, 1},
-        {4, 7, 2, 2},   {4, 416, 1, 2},  {4, 415, 2, 2}, {4, 300, 120, 2}, {4, 0xFFFF, 0xFFFF, 2},
-        {2, 7, 1, 2},   {2, 20, 1, 2},   {2, 15, 6, 2},  {2, 8, 0xFFFF, 2},
-        // Within the tables, but beyond what one Modbus read may carry.
-        {4, 8, 126, 3}, {4, 8, 408, 3}, {4, 8, 0, 3},
+        {4, 7, 2, 2},   {4, 416, 1, 2},  {4, 415, 2, 2}, {4, 300, 120, 2}, {4, 292, 125, 2},
+        {2, 7, 1, 2},   {2, 20, 1, 2},   {2, 15, 6, 2},  {2, 8, 2000, 2},
+        // Beyond what one Modbus read may carry, inside the tables or not:
+        // the quantity is judged before the address.
+        {4, 8, 126, 3}, {4, 8, 408, 3}, {4, 8, 416, 3}, {4, 8, 0, 3}, {4, 7, 0, 3}, {4, 0xFFFF, 0xFFFF, 3},
+        {2, 8, 0, 3},   {2, 8, 2001, 3}, {2, 20, 0, 3},  {2, 8, 0xFFFF, 3},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> reply = Ask(c.function, c.address, c.count);

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +64,24 @@ double ShownValue(InstrumentProcess& instrument, const std::string& channel) {
     const size_t equals = answer.find('=');
     EXPECT_EQ(answer.rfind("ok value " + channel + "=", 0), 0u) << answer;
     return equals == std::string::npos ? NAN : std::stod(answer.substr(equals + 1));
+}
+
+// The local address (eight hex digits, as /proc/net/tcp writes it) of the
+// IPv4 socket listening on port, or "" while none does.
+std::string ListeningAddress(int port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the column heads
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        const size_t colon = local.find(':');
+        constexpr const char* kListen = "0A";
+        if (colon == std::string::npos || state != kListen) continue;
+        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port) return local.substr(0, colon);
+    }
+    return "";
 }
 
 class ModbusSystem : public ::testing::Test {
@@ -118,37 +138,48 @@ TEST_F(ModbusSystem, DiscreteInputsAreTheLogicBits) {
     EXPECT_EQ(bits, expected);
 }
 
-TEST_F(ModbusSystem, RequestsOutsideTheServedTablesGetExceptions) {
+TEST_F(ModbusSystem, EachRequestIsAnsweredOrGetsItsException) {
     ModbusClient client(Port());
     ASSERT_TRUE(client.Connect()) << modbus_strerror(errno);
-    uint16_t registers[125];
-    uint8_t bits[32];
+    constexpr int kAnswered = 0;
+    constexpr int kFunction = MODBUS_EXCEPTION_ILLEGAL_FUNCTION;
+    constexpr int kAddress = MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS;
+    constexpr int kValue = MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE;
     struct Case {
-        const char* what;
-        int (*read)(modbus_t*, uint16_t*, uint8_t*);
-        int error;
+        uint8_t function;
+        uint16_t address, quantity;
+        int exception;
     };
     const Case cases[] = {
-        {"read holding registers", [](modbus_t* m, uint16_t* r, uint8_t*) { return modbus_read_registers(m, 8, 2, r); },
-         EMBXILFUN},
-        {"write single register", [](modbus_t* m, uint16_t*, uint8_t*) { return modbus_write_register(m, 8, 1); },
-         EMBXILFUN},
-        {"read coils", [](modbus_t* m, uint16_t*, uint8_t* b) { return modbus_read_bits(m, 8, 2, b); }, EMBXILFUN},
-        {"input register 7", [](modbus_t* m, uint16_t* r, uint8_t*) { return modbus_read_input_registers(m, 7, 2, r); },
-         EMBXILADD},
-        {"input register 416", [](modbus_t* m, uint16_t* r, uint8_t*) { return modbus_read_input_registers(m, 416, 1, r); },
-         EMBXILADD},
-        {"registers running past 415",
-         [](modbus_t* m, uint16_t* r, uint8_t*) { return modbus_read_input_registers(m, 400, 20, r); }, EMBXILADD},
-        {"discrete input 7", [](modbus_t* m, uint16_t*, uint8_t* b) { return modbus_read_input_bits(m, 7, 2, b); },
-         EMBXILADD},
-        {"discrete inputs running past 19",
-         [](modbus_t* m, uint16_t*, uint8_t* b) { return modbus_read_input_bits(m, 15, 6, b); }, EMBXILADD},
+        // The served tables, up to the largest quantity one read may carry.
+        {4, 8, 2, kAnswered}, {4, 8, 125, kAnswered}, {4, 291, 125, kAnswered}, {4, 415, 1, kAnswered},
+        {2, 8, 12, kAnswered}, {2, 19, 1, kAnswered},
+        // Coils and holding registers are not served, nor any write.
+        {1, 8, 2, kFunction}, {3, 8, 2, kFunction}, {6, 8, 1, kFunction},
+        // A valid quantity reaching outside the served tables.
+        {4, 7, 2, kAddress}, {4, 416, 1, kAddress}, {4, 400, 20, kAddress}, {4, 292, 125, kAddress},
+        {2, 7, 2, kAddress}, {2, 15, 6, kAddress}, {2, 8, 2000, kAddress},
+        // A quantity no read may carry, wherever it starts.
+        {4, 8, 416, kValue}, {4, 8, 126, kValue}, {4, 8, 0, kValue}, {4, 7, 0, kValue}, {4, 416, 126, kValue},
+        {2, 8, 0, kValue}, {2, 8, 2001, kValue}, {2, 21, 2001, kValue},
     };
     for (const Case& c : cases) {
-        errno = 0;
-        EXPECT_EQ(c.read(client.context, registers, bits), -1) << c.what;
-        EXPECT_EQ(errno, c.error) << c.what << ": " << modbus_strerror(errno);
+        // Sent raw: libmodbus's read calls refuse a quantity above the limit
+        // themselves, before anything reaches the server.
+        const uint8_t request[] = {0xFF, c.function, uint8_t(c.address >> 8), uint8_t(c.address),
+                                   uint8_t(c.quantity >> 8), uint8_t(c.quantity)};
+        uint8_t answer[MODBUS_TCP_MAX_ADU_LENGTH];
+        const std::string what = std::to_string(c.function) + " at " + std::to_string(c.address) + " x " +
+                                 std::to_string(c.quantity);
+        ASSERT_GT(modbus_send_raw_request(client.context, request, sizeof request), 0) << what;
+        ASSERT_GE(modbus_receive_confirmation(client.context, answer), 9) << what << ": " << modbus_strerror(errno);
+        if (c.exception == kAnswered) {
+            EXPECT_EQ(answer[7], c.function) << what;
+            EXPECT_EQ(answer[8], c.function == 4 ? 2 * c.quantity : (c.quantity + 7) / 8) << what << ": byte count";
+        } else {
+            EXPECT_EQ(answer[7], c.function | 0x80) << what;
+            EXPECT_EQ(answer[8], c.exception) << what;
+        }
     }
 
     // A function code libmodbus's client has no call for.
@@ -161,6 +192,15 @@ TEST_F(ModbusSystem, RequestsOutsideTheServedTablesGetExceptions) {
 
     uint16_t pair[2];
     EXPECT_EQ(modbus_read_input_registers(client.context, 8, 2, pair), 2) << "the connection survives its exceptions";
+}
+
+TEST_F(ModbusSystem, ListensOnEveryAddress) {
+    std::string address;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while ((address = ListeningAddress(Port())).empty() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(address, "00000000") << "INADDR_ANY, as the HTTP and live-values servers listen";
 }
 
 TEST_F(ModbusSystem, ClientsAreServedOneAfterAnother) {
