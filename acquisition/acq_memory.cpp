@@ -17,7 +17,7 @@ AcqControllerStatus gAcqControllerStatus{};
 
 uint64_t gAcqWritePosition = 0;
 uint8_t gReadSource = 0;
-volatile uint8_t gAcqMemoryDisturbed = 0;
+SharedWord<uint8_t> gAcqMemoryDisturbed = 0;
 uint32_t gAcqReadMismatchCount = 0;
 uint16_t gAcqControlShadow = 0;
 uint16_t gTriggerControlShadow[2] = {0, 0};

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 constexpr int kAcqStatusRecordWords = 274;
 constexpr int kAcqMemoryWindowBytes = 1036;
 
@@ -81,7 +83,7 @@ extern AcqControllerStatus gAcqControllerStatus;
 extern uint64_t gAcqWritePosition;
 // 0 acquisition memory, 1 the recording's RAM copy, 2 the recording file.
 extern uint8_t gReadSource;
-extern volatile uint8_t gAcqMemoryDisturbed;
+extern SharedWord<uint8_t> gAcqMemoryDisturbed;
 extern uint32_t gAcqReadMismatchCount;
 extern uint16_t gAcqControlShadow;
 extern uint16_t gTriggerControlShadow[2];

@@ -23,13 +23,13 @@
 
 uint8_t gWordsPerSample = 1;
 uint8_t gInhibitPretrigger = 0;
-volatile uint8_t gRunEnded = 0;
+SharedWord<uint8_t> gRunEnded = 0;
 uint8_t gUserStopped = 0;
 uint8_t gStoppedBeforeTrigger = 0;
 uint8_t gForcedTriggerAtStop = 0;
 uint8_t gLiveTraceAtTrigger = 0;
 uint8_t gLiveTraceUpdates = 0;
-volatile uint8_t gAcquisitionTriggered = 0;
+SharedWord<uint8_t> gAcquisitionTriggered = 0;
 uint64_t gTriggerPosition = 0;
 uint32_t gHwTriggerOffset = 0;
 uint8_t gRunEventCode = 0;

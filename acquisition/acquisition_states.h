@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 enum AcquisitionState : uint8_t {
     kAcqIdle = 0,
     kAcqArmed = 1,
@@ -17,14 +19,14 @@ extern uint8_t gWordsPerSample;
 // 1 when triggers wait until the pre-trigger part is full.
 extern uint8_t gInhibitPretrigger;
 // Set when a run returns to Idle; the recording stop completes and clears it.
-extern volatile uint8_t gRunEnded;
+extern SharedWord<uint8_t> gRunEnded;
 extern uint8_t gUserStopped;
 extern uint8_t gStoppedBeforeTrigger;
 extern uint8_t gForcedTriggerAtStop;
 extern uint8_t gLiveTraceAtTrigger;
 extern uint8_t gLiveTraceUpdates;
 // Set by every trigger of a run, cleared when a run is set up.
-extern volatile uint8_t gAcquisitionTriggered;
+extern SharedWord<uint8_t> gAcquisitionTriggered;
 // The write position at the trigger.
 extern uint64_t gTriggerPosition;
 // The controller's trigger offset (write position - trigger position), for

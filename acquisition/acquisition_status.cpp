@@ -12,6 +12,8 @@
 #include "core/text_conversion.h"
 #include "core/unit_texts.h"
 #include "platform/board/board_socket.h"
+#include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
 #include "runtime/hardware_tick.h"
 
 namespace {
@@ -20,6 +22,7 @@ constexpr int kInputsPerModule = 20;
 constexpr int kFunctionChannelsPerLetter = 4;
 
 void AppendAcquisitionStatus(std::string* out) {
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     char text[96];
     snprintf(text, sizeof text, "fpga=%d fpga_version=%u modules=%u", gNoFpga == 0 ? 1 : 0,
              static_cast<unsigned>(gFpgaVersion), static_cast<unsigned>(gModuleCount));
@@ -41,6 +44,7 @@ int ChannelArgument(const std::vector<std::string>& words, int (*parse)(const st
 bool RunRaw(const std::vector<std::string>& words, std::string* reply) {
     const int channel = ChannelArgument(words, ChannelOfName, reply);
     if (channel < 0) return false;
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     *reply = "raw " + words[1] + "=" + std::to_string(gRawFrame[channel]);
     return true;
 }
@@ -70,6 +74,7 @@ std::string Utf8Of(const char* text) {
 bool RunValue(const std::vector<std::string>& words, std::string* reply) {
     const int channel = ChannelArgument(words, ChannelOfLabel, reply);
     if (channel < 0) return false;
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     char text[kValueTextSize + 32];
     snprintf(text, sizeof text, "%.7g", RawToPhysical(gChannelValues[channel], channel));
     char unit[kValueTextSize] = "";

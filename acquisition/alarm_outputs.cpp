@@ -10,8 +10,8 @@
 uint8_t gAlarmOutputCount = kAlarmOutputs;
 uint8_t gAlarmMask = 0xFF;
 uint8_t gAlarmHoldOff = 0;
-volatile uint8_t gAlarmDisplayDirty = 0;
-volatile uint8_t gAlarmLatched[kAlarmOutputs] = {};
+SharedWord<uint8_t> gAlarmDisplayDirty = 0;
+SharedWord<uint8_t> gAlarmLatched[kAlarmOutputs] = {};
 
 namespace {
 

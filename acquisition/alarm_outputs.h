@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 constexpr int kAlarmOutputs = 4;
 // Passes skipped after every change of the outputs (30 ms between changes).
 constexpr uint8_t kAlarmHoldOffPasses = 5;
@@ -20,10 +22,10 @@ extern uint8_t gAlarmOutputCount;
 // first evaluation always writes the register.
 extern uint8_t gAlarmMask;
 extern uint8_t gAlarmHoldOff;
-extern volatile uint8_t gAlarmDisplayDirty;
+extern SharedWord<uint8_t> gAlarmDisplayDirty;
 // 1 when output k has become active since the user last acknowledged;
 // shared with the user interface under gAlarmLatchMutex.
-extern volatile uint8_t gAlarmLatched[kAlarmOutputs];
+extern SharedWord<uint8_t> gAlarmLatched[kAlarmOutputs];
 
 // The bit of output k: 1 while its condition or the run's trigger holds,
 // 1 while no paper fault is reported, and 1 for an output without alarm.

@@ -22,10 +22,10 @@ uint16_t gNextSlot = 0;
 uint16_t gSlotCount = 0;
 uint16_t gProgrammingLoad = 0;
 uint8_t gExtraAutoZeroSlots = 0;
-volatile uint8_t gProgrammingChannels = 0;
+SharedWord<uint8_t> gProgrammingChannels = 0;
 uint16_t gSamplingLoad = 0;
 double gSampleFrequency = 1000.0;
-volatile uint8_t gAdjustmentInput = 0;
+SharedWord<uint8_t> gAdjustmentInput = 0;
 
 const float gSamplingPeriods[kSamplingPeriodCount] = {
     0.1f,  0.001f, 0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f,  0.2f,  0.5f,   1,      2,      5,     10,

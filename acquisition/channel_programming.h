@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/channel_set.h"
+#include "platform/os/os_shared_word.h"
 
 constexpr int kProgrammedChannels = 204;
 constexpr int kModuleCountMax = 10;
@@ -43,12 +44,12 @@ extern uint16_t gSlotCount;
 extern uint16_t gProgrammingLoad;
 extern uint8_t gExtraAutoZeroSlots;
 // 1 while the scan list is being written (the activity indicator pauses).
-extern volatile uint8_t gProgrammingChannels;
+extern SharedWord<uint8_t> gProgrammingChannels;
 extern uint16_t gSamplingLoad;
 extern double gSampleFrequency;
 // Set by the channel adjustment procedure for its duration: every channel
 // then reads the adjustment input.
-extern volatile uint8_t gAdjustmentInput;
+extern SharedWord<uint8_t> gAdjustmentInput;
 extern const float gSamplingPeriods[kSamplingPeriodCount];
 
 void ConfigureChannelAcquisition();

@@ -7,10 +7,10 @@
 #include "platform/os/os_time.h"
 
 const volatile void* gFpgaRegs = nullptr;
-uint8_t gNoFpga = 0;
+SharedWord<uint8_t> gNoFpga = 0;
 uint8_t gFpgaNotLoaded = 0;
 uint8_t gFpgaFault = 0;
-uint16_t gFpgaVersion = 0;
+SharedWord<uint16_t> gFpgaVersion = 0;
 uint16_t gBoardVariantFlag = 0;
 
 namespace {

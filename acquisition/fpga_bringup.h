@@ -4,18 +4,19 @@
 #include <cstdint>
 
 #include "acquisition/fpga_registers.h"
+#include "platform/os/os_shared_word.h"
 
 // Non-null once the register window is mapped. Registers are reached
 // through ReadFpgaRegister and WriteFpgaRegister, never through it.
 extern const volatile void* gFpgaRegs;
 // 1 when no working FPGA is available (bitstream missing, or the version
 // still out of range after loading).
-extern uint8_t gNoFpga;
+extern SharedWord<uint8_t> gNoFpga;
 // 1 in the same cases; 0 once a valid version was read.
 extern uint8_t gFpgaNotLoaded;
 // 1 when the version is still out of range after a load attempt.
 extern uint8_t gFpgaFault;
-extern uint16_t gFpgaVersion;
+extern SharedWord<uint16_t> gFpgaVersion;
 // 1 when bit 1 of the input flags reads 0 (read once at start-up).
 extern uint16_t gBoardVariantFlag;
 

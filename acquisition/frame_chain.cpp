@@ -1,6 +1,6 @@
 #include "acquisition/frame_chain.h"
 
-volatile uint8_t gLegacy320msFlag = 0;
+SharedWord<uint8_t> gLegacy320msFlag = 0;
 
 // Placeholders: the chart frame envelope and the XY plotting step come with
 // the chart views; the trigger reset request is named in the slow pass but

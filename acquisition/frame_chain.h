@@ -6,6 +6,7 @@
 #include "acquisition/function_channels.h"
 #include "acquisition/pulse_inputs.h"
 #include "acquisition/trigger_conditions.h"
+#include "platform/os/os_shared_word.h"
 
 void BufferTraceSample();
 void AcquisitionTick();
@@ -22,4 +23,4 @@ void StepPeakHoldHistory();
 void ServiceTriggerResetRequest();
 
 // Set every 320 ms by the slow pass for the legacy trace routines.
-extern volatile uint8_t gLegacy320msFlag;
+extern SharedWord<uint8_t> gLegacy320msFlag;

@@ -12,7 +12,7 @@ float gModuleTemperature[10] = {};
 float gModuleTemperatureSum[10] = {};
 float gModuleTemperatureLast[10] = {};
 uint16_t gModuleTemperatureGlitches[10] = {};
-volatile uint16_t gTemperatureCountdown = 0;
+SharedWord<uint16_t> gTemperatureCountdown = 0;
 uint8_t gTemperatureCycleState = 0;
 uint8_t gTemperatureModuleCursor = 0;
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 constexpr float kTemperatureNotInitialised = -50.0f;
 
 extern float gModuleTemperature[10];
@@ -10,7 +12,7 @@ extern float gModuleTemperatureSum[10];
 extern float gModuleTemperatureLast[10];
 extern uint16_t gModuleTemperatureGlitches[10];
 // Slow passes left before the cycle's next step; counted down by the tick.
-extern volatile uint16_t gTemperatureCountdown;
+extern SharedWord<uint16_t> gTemperatureCountdown;
 // 1..7; 0 until the channels are first programmed.
 extern uint8_t gTemperatureCycleState;
 extern uint8_t gTemperatureModuleCursor;

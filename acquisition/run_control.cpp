@@ -8,12 +8,12 @@ uint8_t& gChartRunState = gSavedState.ChartRunState;
 int32_t gSpeedIndex = 0;
 int32_t& gAcqPeriodIndex = gSpeedIndex;
 
-volatile uint8_t gRearmPending = 0;
-volatile uint8_t gChartStopRequest = 0;
-volatile uint8_t gPaperFault = 0;
-volatile uint8_t gMemoryViewOn = 0;
-volatile uint8_t gAcqBlockEnded = 0;
-volatile uint16_t gPaperStatusWord = 0;
+SharedWord<uint8_t> gRearmPending = 0;
+SharedWord<uint8_t> gChartStopRequest = 0;
+SharedWord<uint8_t> gPaperFault = 0;
+SharedWord<uint8_t> gMemoryViewOn = 0;
+SharedWord<uint8_t> gAcqBlockEnded = 0;
+SharedWord<uint16_t> gPaperStatusWord = 0;
 
 // Placeholders until chart run control and the stored-run review are
 // built: no chart run is served or stopped, and an ended run's block is

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 // Both live in the saved state (bytes 2 and 4).
 extern uint8_t& gAcquisitionState;
 extern uint8_t& gChartRunState;
@@ -11,14 +13,14 @@ extern uint8_t& gChartRunState;
 extern int32_t gSpeedIndex;
 extern int32_t& gAcqPeriodIndex;
 
-extern volatile uint8_t gRearmPending;
-extern volatile uint8_t gChartStopRequest;
-extern volatile uint8_t gPaperFault;
-extern volatile uint8_t gMemoryViewOn;
+extern SharedWord<uint8_t> gRearmPending;
+extern SharedWord<uint8_t> gChartStopRequest;
+extern SharedWord<uint8_t> gPaperFault;
+extern SharedWord<uint8_t> gMemoryViewOn;
 // 1 when the running acquisition has filled its block.
-extern volatile uint8_t gAcqBlockEnded;
+extern SharedWord<uint8_t> gAcqBlockEnded;
 // The acquisition controller's paper status word (bits 0..1: paper faults).
-extern volatile uint16_t gPaperStatusWord;
+extern SharedWord<uint16_t> gPaperStatusWord;
 
 void ServiceRunRequests();
 void StopChartRun();

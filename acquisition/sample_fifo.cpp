@@ -15,9 +15,9 @@ uint16_t gRawFrame[kRawFrameWords] = {};
 uint16_t* gLogicWordPointer = &gRawFrame[kLogicWordIndex];
 uint16_t gFifoValues[kFifoChannels] = {};
 uint16_t gSpecialWords[4] = {};
-volatile uint8_t gSetupApplied = 0;
-volatile uint8_t gDemoMode = 0;
-volatile uint32_t gFifoRestartCount = 0;
+SharedWord<uint8_t> gSetupApplied = 0;
+SharedWord<uint8_t> gDemoMode = 0;
+SharedWord<uint32_t> gFifoRestartCount = 0;
 
 namespace {
 

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 constexpr int kRawFrameWords = 245;
 constexpr int kLogicWordIndex = 244;
 constexpr int kFifoChannels = 204;
@@ -32,10 +34,10 @@ extern uint16_t* gLogicWordPointer;
 extern uint16_t gFifoValues[kFifoChannels];
 // The special-input words of the latest record.
 extern uint16_t gSpecialWords[4];
-extern volatile uint8_t gSetupApplied;
-extern volatile uint8_t gDemoMode;
+extern SharedWord<uint8_t> gSetupApplied;
+extern SharedWord<uint8_t> gDemoMode;
 // FIFO passes ended on a fault: overflow, lost sync word, record cut short.
-extern volatile uint32_t gFifoRestartCount;
+extern SharedWord<uint32_t> gFifoRestartCount;
 
 // One acquisition pass of the hardware tick: nothing until the setup has
 // been applied; then the FIFO records or the demonstration frames, each run

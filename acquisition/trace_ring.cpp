@@ -11,8 +11,8 @@
 TraceRow gTraceRing[kTraceRingRows] = {};
 TraceRow gTraceRingCopy[kTraceRingRows] = {};
 
-volatile uint16_t gTraceRingWriteIndex = 0;
-volatile uint8_t gTraceRingWrapped = 0;
+SharedWord<uint16_t> gTraceRingWriteIndex = 0;
+SharedWord<uint8_t> gTraceRingWrapped = 0;
 
 uint16_t gColumnMax[kTracePeakChannels] = {};
 uint16_t gColumnMin[kTracePeakChannels] = {};
@@ -25,13 +25,13 @@ uint8_t gTraceSourceFixed = 0;
 double gTraceNextRowDue = 0;
 uint32_t gTraceRowCount = 0;
 uint32_t gTraceRowBase = 0;
-volatile uint8_t gTraceClockMode = 0;
-volatile uint8_t gTraceRowRequest = 0;
-volatile uint8_t gTraceHold = 0;
-volatile int32_t gDisplaySpeedIndex = 25;  // 100 ms a division
-volatile float gSamplePeriodUs = 1000.0f;
-volatile uint8_t gLiveTraceRun = 0;
-volatile uint8_t gChartRunAcquisition = 0;
+SharedWord<uint8_t> gTraceClockMode = 0;
+SharedWord<uint8_t> gTraceRowRequest = 0;
+SharedWord<uint8_t> gTraceHold = 0;
+SharedWord<int32_t> gDisplaySpeedIndex = 25;  // 100 ms a division
+SharedWord<float> gSamplePeriodUs = 1000.0f;
+SharedWord<uint8_t> gLiveTraceRun = 0;
+SharedWord<uint8_t> gChartRunAcquisition = 0;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 constexpr int kTraceRingRows = 1000;
 constexpr int kTraceRowWords = 245;
 constexpr int kTracePeakChannels = 204;  // analog and special channels
@@ -19,8 +21,8 @@ extern TraceRow gTraceRingCopy[kTraceRingRows];
 
 // Rows per screen (gTraceLength, of the display pages) is always 1,000.
 // The row written next; readers draw the rows below it.
-extern volatile uint16_t gTraceRingWriteIndex;
-extern volatile uint8_t gTraceRingWrapped;
+extern SharedWord<uint16_t> gTraceRingWriteIndex;
+extern SharedWord<uint8_t> gTraceRingWrapped;
 
 // Column peaks: the extremes of each channel since the last stored row.
 extern uint16_t gColumnMax[kTracePeakChannels];
@@ -41,20 +43,20 @@ extern double gTraceNextRowDue;
 extern uint32_t gTraceRowCount;
 extern uint32_t gTraceRowBase;
 // 0 rows paced by the display time base; 1 rows stored only on request.
-extern volatile uint8_t gTraceClockMode;
-extern volatile uint8_t gTraceRowRequest;
+extern SharedWord<uint8_t> gTraceClockMode;
+extern SharedWord<uint8_t> gTraceRowRequest;
 // While 1 the display time base stores no row.
-extern volatile uint8_t gTraceHold;
+extern SharedWord<uint8_t> gTraceHold;
 // Index into gSamplingPeriods of the display time base (time of one of the
 // ten divisions of a screen).
-extern volatile int32_t gDisplaySpeedIndex;
+extern SharedWord<int32_t> gDisplaySpeedIndex;
 // Microseconds per trace row of a run.
-extern volatile float gSamplePeriodUs;
+extern SharedWord<float> gSamplePeriodUs;
 // 1 while a run is slow enough for the trace view to follow it live, set by
 // the run set-up; 1 while a chart run also runs an acquisition. Either makes
 // the ring follow the display time base during a run.
-extern volatile uint8_t gLiveTraceRun;
-extern volatile uint8_t gChartRunAcquisition;
+extern SharedWord<uint8_t> gLiveTraceRun;
+extern SharedWord<uint8_t> gChartRunAcquisition;
 
 void TrackTracePeak(uint16_t value, uint8_t channel);
 // The extreme of the column that came first; the one that came last opens

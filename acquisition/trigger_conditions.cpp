@@ -18,10 +18,10 @@ ConditionState gTriggerConditionState = {};
 ConditionState gThirdConditionState = {};
 ConditionState gAlarmConditionState = {};
 uint16_t gThresholdsRaw[245][2];
-volatile int32_t gStartDelayTicks = 0;
-volatile int32_t gStopDelayTicks = 0;
-volatile uint8_t gTriggerFired = 0;
-volatile uint8_t gChartStartRequest = 0;
+SharedWord<int32_t> gStartDelayTicks = 0;
+SharedWord<int32_t> gStopDelayTicks = 0;
+SharedWord<uint8_t> gTriggerFired = 0;
+SharedWord<uint8_t> gChartStartRequest = 0;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "acquisition/acquisition_states.h"
 #include "core/channel_set.h"
 #include "core/condition_record.h"
+#include "platform/os/os_shared_word.h"
 
 #pragma pack(push, 1)
 
@@ -40,10 +41,10 @@ extern ConditionState gAlarmConditionState;
 // S1 and S2 of every channel in its 16-bit scale (kNoThreshold: none).
 extern uint16_t gThresholdsRaw[245][2];
 // Remaining delays in 5 ms slow passes.
-extern volatile int32_t gStartDelayTicks;
-extern volatile int32_t gStopDelayTicks;
-extern volatile uint8_t gTriggerFired;
-extern volatile uint8_t gChartStartRequest;
+extern SharedWord<int32_t> gStartDelayTicks;
+extern SharedWord<int32_t> gStopDelayTicks;
+extern SharedWord<uint8_t> gTriggerFired;
+extern SharedWord<uint8_t> gChartStartRequest;
 // gAcquisitionTriggered, set when a run or chart run has been triggered, is
 // declared with the acquisition states.
 

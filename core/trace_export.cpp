@@ -1,6 +1,6 @@
 #include "core/trace_export.h"
 
 // Placeholder until the trace export is built: no export ever runs.
-volatile uint8_t gExportRunning = 0;
+SharedWord<uint8_t> gExportRunning = 0;
 
 void StepTraceExport() {}

@@ -2,7 +2,7 @@
 
 // Placeholders until the trace display engine is built.
 uint32_t* gPrinterFont = nullptr;
-volatile uint16_t gLegacyRefreshCountdown = 0;
+SharedWord<uint16_t> gLegacyRefreshCountdown = 0;
 
 void PollPaperPrintoutEnd() {}
 void ApplyPendingPaperDrive() {}

@@ -2,8 +2,10 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 extern uint32_t* gPrinterFont;
-extern volatile uint16_t gLegacyRefreshCountdown;
+extern SharedWord<uint16_t> gLegacyRefreshCountdown;
 
 void PollPaperPrintoutEnd();
 void ApplyPendingPaperDrive();

@@ -2,11 +2,13 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 extern uint8_t gModeMenuFlags[2];
 // The drawn menu screen shown (11 = the drawn trace screen).
 extern uint8_t gMenuScreen;
 // Loaded by the menu code, decremented every 5 ms by the hardware tick.
-extern volatile int16_t gHardwareTickCountdown;
+extern SharedWord<int16_t> gHardwareTickCountdown;
 
 void LoadMathFile();
 void LoadToolbarBitmap();

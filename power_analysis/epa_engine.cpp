@@ -1,6 +1,6 @@
 #include "power_analysis/epa_engine.h"
 
-volatile uint8_t gEpaViewRefresh = 0;
+SharedWord<uint8_t> gEpaViewRefresh = 0;
 
 // Placeholders until the FFT, the harmonics export and the analysis screen
 // views are built.

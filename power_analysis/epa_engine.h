@@ -2,7 +2,9 @@
 #pragma once
 #include <cstdint>
 
-extern volatile uint8_t gEpaViewRefresh;
+#include "platform/os/os_shared_word.h"
+
+extern SharedWord<uint8_t> gEpaViewRefresh;
 
 void StepEpaFft();
 void WriteHarmonicsTextLine();

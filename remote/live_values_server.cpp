@@ -9,7 +9,7 @@
 #include "acquisition/value_blocks.h"
 #include "remote/server_sockets.h"
 
-volatile int gLiveListenSocket = -1;
+SharedWord<int> gLiveListenSocket = -1;
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr int kIdleClientMs = 5000;
 constexpr int kSendLimitMs = 5000;
 constexpr int kForever = 1 << 30;
 
-volatile uint8_t gLiveRunFlag = 0;
+SharedWord<uint8_t> gLiveRunFlag = 0;
 
 // The whole block or nothing usable: a cut block would shift every later
 // one in the client's stream, so a failed send ends the client.

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 // The listening socket (-1 when none).
-extern volatile int gLiveListenSocket;
+extern SharedWord<int> gLiveListenSocket;
 
 // Binds the instrument port (plus the port offset) on every address and
 // listens with a backlog of 1. Returns 0, or -1 with nothing left open.

@@ -21,7 +21,7 @@
 #include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 
-volatile int gModbusListenSocket = 0;
+SharedWord<int> gModbusListenSocket = 0;
 
 namespace {
 

@@ -4,11 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 struct _modbus;
 struct _modbus_mapping_t;
 
 // The listening socket of the current client connection (0 when none).
-extern volatile int gModbusListenSocket;
+extern SharedWord<int> gModbusListenSocket;
 
 // Answers one received request (query of length bytes, headerLength the
 // offset of the function code) from the map, filled from the value block

@@ -7,8 +7,8 @@ int16_t gClockTextDay = 1;
 int16_t gClockTextMonth = 0;
 int16_t gClockTextYear = 2000;
 uint8_t gRemoteError[4] = {};
-volatile uint16_t gSetupUploadCountdown = 0;
-volatile uint8_t gModbusStopFlag = 0;
+SharedWord<uint16_t> gSetupUploadCountdown = 0;
+SharedWord<uint8_t> gModbusStopFlag = 0;
 uint8_t gFtpOnFlash = 0;
 
 namespace {

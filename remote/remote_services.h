@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 // A broken-down clock: month 0..11, years since 1900, milliseconds or -1.
 struct ClockTime {
     int16_t seconds;
@@ -20,8 +22,8 @@ extern int16_t gClockTextDay;
 extern int16_t gClockTextMonth;
 extern int16_t gClockTextYear;
 extern uint8_t gRemoteError[4];
-extern volatile uint16_t gSetupUploadCountdown;
-extern volatile uint8_t gModbusStopFlag;
+extern SharedWord<uint16_t> gSetupUploadCountdown;
+extern SharedWord<uint8_t> gModbusStopFlag;
 // 1 when the FTP server's root is the application folder.
 extern uint8_t gFtpOnFlash;
 

@@ -14,8 +14,8 @@
 #include "remote/rest_endpoints.h"
 #include "remote/server_sockets.h"
 
-volatile int gRestListenSocket = -1;
-volatile int gRestClientSocket = -1;
+SharedWord<int> gRestListenSocket = -1;
+SharedWord<int> gRestClientSocket = -1;
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr int kBacklog = 1;
 constexpr char kEmptyLine[] = "\r\n\r\n";
 constexpr size_t kEmptyLineLength = 4;
 
-volatile uint8_t gRestRunFlag = 0;
+SharedWord<uint8_t> gRestRunFlag = 0;
 
 struct StatusRow {
     int code;

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 struct ClockTime;
 
 // The listening socket and the socket of the request being served (-1
 // when none).
-extern volatile int gRestListenSocket;
-extern volatile int gRestClientSocket;
+extern SharedWord<int> gRestListenSocket;
+extern SharedWord<int> gRestClientSocket;
 
 // The request buffer holds the head and the announced body together.
 constexpr size_t kRestRequestBufferSize = 437;

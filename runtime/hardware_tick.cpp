@@ -16,20 +16,21 @@
 #include "runtime/instrument_threads.h"
 #include "runtime/main_loop.h"
 #include "runtime/melody.h"
+#include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 #include "storage/recorder.h"
 #include "ui/chart/ft_page_state.h"
 
 OsEvent* gTickEvent = nullptr;
-volatile uint64_t gFrameCounter = 0;
-volatile uint32_t gTraceFrameCount = 0;
-volatile uint32_t gSlowPassCounter = 0;
-volatile uint8_t gSlowPassPhase = 0;
-volatile uint16_t gUsageTickDivider = 0;
+SharedWord<uint64_t> gFrameCounter = 0;
+SharedWord<uint32_t> gTraceFrameCount = 0;
+SharedWord<uint32_t> gSlowPassCounter = 0;
+SharedWord<uint8_t> gSlowPassPhase = 0;
+SharedWord<uint16_t> gUsageTickDivider = 0;
 uint16_t gChannelValues[245] = {};
 uint16_t gChannelMaxima[244] = {};
 uint16_t gChannelMinima[244] = {};
-volatile uint64_t gTickPassCount = 0;
+SharedWord<uint64_t> gTickPassCount = 0;
 
 namespace {
 
@@ -44,7 +45,7 @@ constexpr int32_t kSlowPassesPerMinute = 12000;
 OsPeriodicTimer* gMultimediaTimer = nullptr;
 
 template <typename T>
-void CountDown(volatile T& countdown) {
+void CountDown(SharedWord<T>& countdown) {
     if (countdown != 0) countdown = countdown - 1;
 }
 
@@ -113,7 +114,10 @@ uint32_t HardwareTickThread(void*) {
 
 void OnHardwareTick() {
     StepMelody();
-    AcquirePass();
+    // The tick never waits for a thread that is changing the settings: the
+    // FIFO keeps the records until a pass finds the data lock free.
+    OsMutexLock hold(gDataMutex, 0);
+    if (hold.held()) AcquirePass();
     CountDown(gHardwareTickCountdown);
 }
 

@@ -2,20 +2,22 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 struct OsEvent;
 
 extern OsEvent* gTickEvent;
-extern volatile uint64_t gFrameCounter;
-extern volatile uint32_t gTraceFrameCount;
-extern volatile uint32_t gSlowPassCounter;
-extern volatile uint8_t gSlowPassPhase;
-extern volatile uint16_t gUsageTickDivider;
+extern SharedWord<uint64_t> gFrameCounter;
+extern SharedWord<uint32_t> gTraceFrameCount;
+extern SharedWord<uint32_t> gSlowPassCounter;
+extern SharedWord<uint8_t> gSlowPassPhase;
+extern SharedWord<uint16_t> gUsageTickDivider;
 extern uint16_t gChannelValues[245];
 extern uint16_t gChannelMaxima[244];
 extern uint16_t gChannelMinima[244];
 // Passes of the tick thread since start (a pass per tick, or per 12 ms
 // when no tick comes).
-extern volatile uint64_t gTickPassCount;
+extern SharedWord<uint64_t> gTickPassCount;
 
 void StartHardwareTick();
 uint32_t HardwareTickThread(void* arg);

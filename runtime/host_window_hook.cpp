@@ -1,15 +1,17 @@
 #include "runtime/host_window_hook.h"
 
 #include "core/saved_state.h"
+#include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
 #include "runtime/main_loop.h"
 #include "runtime/melody.h"
 #include "runtime/power.h"
+#include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
 #include "ui/shell/app.h"
 
-volatile uint8_t gPowerQuestionOpen = 0;
+SharedWord<uint8_t> gPowerQuestionOpen = 0;
 
 namespace {
 constexpr uint8_t kKeyClickMelody = 6;
@@ -28,11 +30,13 @@ intptr_t MainWindowProc(void*, HostWindow*, uint32_t message, uintptr_t wParam, 
     case kWmClose:
         CloseInstrument();
         return 0;
-    case kWmLButtonDown:
+    case kWmLButtonDown: {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
         gIdlePassCount = 0;
         if (gSavedState.AutoDimEnabled == 1) RestoreBacklight();
         if (gSavedState.SetupValidatedFlag == 1) gMelodyRequest = kKeyClickMelody;
         return 0;
+    }
     case kWmPaint:
     case kWmLButtonUp:
         return 0;

@@ -2,10 +2,12 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 struct HostWindow;
 
 // 1 while the power-off question is open.
-extern volatile uint8_t gPowerQuestionOpen;
+extern SharedWord<uint8_t> gPowerQuestionOpen;
 
 intptr_t MainWindowProc(void* context, HostWindow* window, uint32_t message, uintptr_t wParam,
                         intptr_t lParam, bool* handled);

@@ -7,6 +7,7 @@
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "platform/board/board_socket.h"
+#include "platform/os/os_sync.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/melody.h"
 #include "runtime/program_entry.h"
@@ -16,6 +17,7 @@ namespace {
 std::atomic<bool> gStartupComplete{false};
 
 void AppendStatus(std::string* out) {
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);  // the run states live in the saved state
     char text[256];
     snprintf(text, sizeof text,
              "ready=%d model=%s tick_passes=%llu frames=%llu slow_passes=%u acq_state=%u "

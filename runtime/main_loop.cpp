@@ -15,20 +15,21 @@
 #include "remote/remote_services.h"
 #include "runtime/data_stream.h"
 #include "runtime/instrument_threads.h"
+#include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 #include "runtime/ui_command.h"
 #include "storage/recorder.h"
 #include "ui/shell/ui_action_queue.h"
 
 OsEvent* gMainLoopEvent = nullptr;
-volatile uint8_t gMainLoopNoWait = 0;
-volatile uint8_t gHousekeepingRequest = 0;
+SharedWord<uint8_t> gMainLoopNoWait = 0;
+SharedWord<uint8_t> gHousekeepingRequest = 0;
 OsMutex* gMemoryBlockMutex = nullptr;
 OsMutex* gAlarmLatchMutex = nullptr;
-volatile uint32_t gIdlePassCount = 0;
-volatile uint8_t gLiveTraceCheck = 0;
-volatile uint32_t gBacklightLevel = 0;
-volatile int32_t gBacklightCountdown = -1;
+SharedWord<uint32_t> gIdlePassCount = 0;
+SharedWord<uint8_t> gLiveTraceCheck = 0;
+SharedWord<uint32_t> gBacklightLevel = 0;
+SharedWord<int32_t> gBacklightCountdown = -1;
 
 namespace {
 
@@ -93,6 +94,10 @@ uint32_t MainLoopThread(void*) {
 }
 
 void MainLoopStep() {
+    // A pass works on the settings and on the tick's records throughout;
+    // one that cannot have them is skipped, as a pass with nothing to do.
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    if (!hold.held()) return;
     if (gHousekeepingRequest == 1) {
         gHousekeepingRequest = 0;
         RunPeriodicHousekeeping();

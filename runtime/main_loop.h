@@ -3,19 +3,21 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 struct OsEvent;
 struct OsMutex;
 
 extern OsEvent* gMainLoopEvent;
-extern volatile uint8_t gMainLoopNoWait;
-extern volatile uint8_t gHousekeepingRequest;
+extern SharedWord<uint8_t> gMainLoopNoWait;
+extern SharedWord<uint8_t> gHousekeepingRequest;
 extern OsMutex* gMemoryBlockMutex;
 extern OsMutex* gAlarmLatchMutex;
-extern volatile uint32_t gIdlePassCount;
-extern volatile uint8_t gLiveTraceCheck;
-extern volatile uint32_t gBacklightLevel;
+extern SharedWord<uint32_t> gIdlePassCount;
+extern SharedWord<uint8_t> gLiveTraceCheck;
+extern SharedWord<uint32_t> gBacklightLevel;
 // Slow passes left until the screen dims; -1 when auto-dim is off or done.
-extern volatile int32_t gBacklightCountdown;
+extern SharedWord<int32_t> gBacklightCountdown;
 
 void StartMainLoopThread();
 uint32_t MainLoopThread(void* arg);

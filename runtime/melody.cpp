@@ -7,12 +7,12 @@
 #include "platform/board/board_socket.h"
 #include "platform/fpga/fpga_device.h"
 
-volatile uint8_t gMelodyRequest = 0;
+SharedWord<uint8_t> gMelodyRequest = 0;
 const MelodyNote* gMelody = nullptr;
 int8_t gMelodyNote = -1;
 int16_t gNoteTicks = 0;
-volatile uint8_t gMelodyPlaying = 0;
-volatile uint8_t gMelodyNumber = 0;
+SharedWord<uint8_t> gMelodyPlaying = 0;
+SharedWord<uint8_t> gMelodyNumber = 0;
 
 namespace {
 

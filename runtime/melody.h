@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 // Any thread stores a melody number 1..11; the next slow pass starts it.
-extern volatile uint8_t gMelodyRequest;
+extern SharedWord<uint8_t> gMelodyRequest;
 
 struct MelodyNote {
     int16_t Tone;     // tone f; the buzzer gets 500,000 / (2 f)
@@ -14,9 +16,9 @@ struct MelodyNote {
 extern const MelodyNote* gMelody;
 extern int8_t gMelodyNote;
 extern int16_t gNoteTicks;
-extern volatile uint8_t gMelodyPlaying;
+extern SharedWord<uint8_t> gMelodyPlaying;
 // The number of the melody started last (what the board status shows).
-extern volatile uint8_t gMelodyNumber;
+extern SharedWord<uint8_t> gMelodyNumber;
 
 // Every hardware tick.
 void StepMelody();

@@ -14,13 +14,14 @@
 #include "runtime/host_window_hook.h"
 #include "runtime/instrument_threads.h"
 #include "runtime/melody.h"
+#include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 #include "runtime/ui_command.h"
 #include "storage/file_layer.h"
 
-volatile uint8_t gBatteryCallCount = 0;
-volatile uint16_t gBatteryFiltered = 0;
-volatile uint8_t gLowBatteryLatched = 0;
+SharedWord<uint8_t> gBatteryCallCount = 0;
+SharedWord<uint16_t> gBatteryFiltered = 0;
+SharedWord<uint8_t> gLowBatteryLatched = 0;
 
 namespace {
 
@@ -119,7 +120,10 @@ int TakeLowBatteryShutdownMark() {
     return 1;
 }
 
-void SaveSettingsNow() { SaveAllSettings(); }
+void SaveSettingsNow() {
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    SaveAllSettings();
+}
 
 void BeginShutdown() {
     gQuitFlag = 1;

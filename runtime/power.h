@@ -2,9 +2,11 @@
 #pragma once
 #include <cstdint>
 
-extern volatile uint8_t gBatteryCallCount;
-extern volatile uint16_t gBatteryFiltered;
-extern volatile uint8_t gLowBatteryLatched;
+#include "platform/os/os_shared_word.h"
+
+extern SharedWord<uint8_t> gBatteryCallCount;
+extern SharedWord<uint16_t> gBatteryFiltered;
+extern SharedWord<uint8_t> gLowBatteryLatched;
 
 void StartPowerKeyThread();
 void StartPowerMonitorThread();

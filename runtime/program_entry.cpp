@@ -15,12 +15,15 @@
 #include "storage/file_layer.h"
 #include "ui/shell/app.h"
 
-OsMutex* gDataMutex = nullptr;
+// Made before any thread of the program runs, so that every thread that
+// reads the shared records (the board socket's among them, which starts
+// before WinMain) finds the lock that guards them.
+OsMutex* gDataMutex = OsCreateMutex();
 OsMutex* gUiActionMutex = nullptr;
 OsCriticalSection* gAcqMemoryLock = nullptr;
 OsCriticalSection* gDisplayBufferLock = nullptr;
-volatile uint8_t gResetRequest = 0;
-uint32_t gTenChannelVariant = 0;
+SharedWord<uint8_t> gResetRequest = 0;
+SharedWord<uint32_t> gTenChannelVariant = 0;
 
 namespace {
 
@@ -64,7 +67,10 @@ int WinMain(uintptr_t instance, uintptr_t, const char*, int showCommand) {
     SwapRenderPlugin();
     NotePowerKeyHeld();
     OsSleep(100);
-    gSavedState.BacklightLevel = 31;
+    {
+        OsMutexLock hold(gDataMutex, kOsInfinite);
+        gSavedState.BacklightLevel = 31;
+    }
     RegisterAcquisitionStatus();
     InitFpga();
     NotePowerKeyHeld();
@@ -75,7 +81,6 @@ int WinMain(uintptr_t instance, uintptr_t, const char*, int showCommand) {
     OsSetThreadPriority(self, kUiThreadPriority);
 
     gUiActionMutex = OsCreateMutex();
-    gDataMutex = OsCreateMutex();
     gAcqMemoryLock = OsCreateCriticalSection();
     gDisplayBufferLock = OsCreateCriticalSection();
     SelectUsbOtgDriver();

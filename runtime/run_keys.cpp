@@ -8,9 +8,9 @@
 #include "core/setup_record.h"
 #include "menus/setting_actions.h"
 
-volatile uint8_t gKeyFromPanel = 0;
-volatile uint8_t gLegendRefresh = 0;
-volatile uint8_t gBannerRequest = 0;
+SharedWord<uint8_t> gKeyFromPanel = 0;
+SharedWord<uint8_t> gLegendRefresh = 0;
+SharedWord<uint8_t> gBannerRequest = 0;
 
 namespace {
 

@@ -4,12 +4,14 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 // 1 once a key operation ran (the run control and the recorder read it).
-extern volatile uint8_t gKeyFromPanel;
+extern SharedWord<uint8_t> gKeyFromPanel;
 // 1 when the channel list and banners are to be redrawn.
-extern volatile uint8_t gLegendRefresh;
+extern SharedWord<uint8_t> gLegendRefresh;
 // 1 while the status banner waits to be redrawn.
-extern volatile uint8_t gBannerRequest;
+extern SharedWord<uint8_t> gBannerRequest;
 
 // Sets gKeyFromPanel; 1 when the paper chart is idle.
 uint8_t KeyOperationAllowed();

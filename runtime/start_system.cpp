@@ -19,6 +19,7 @@
 #include "display/display_pages.h"
 #include "menus/setting_actions.h"
 #include "platform/board/board.h"
+#include "platform/os/os_sync.h"
 #include "platform/os/os_thread.h"
 #include "remote/live_values_server.h"
 #include "remote/remote_services.h"
@@ -36,7 +37,7 @@
 #include "ui/system/wnd_ssid.h"
 
 char gConfigFolder[16] = "\\FlashDisk\\";
-volatile uint8_t gQuitFlag = 0;
+SharedWord<uint8_t> gQuitFlag = 0;
 
 namespace {
 
@@ -160,6 +161,9 @@ void StartSystem() {
     StartMainLoopThread();
     StartHardwareTick();
 
+    // The tick and the main loop already run: what start-up loads and
+    // applies from here on is theirs to read once the lock is released.
+    OsMutexLock hold(gDataMutex, kOsInfinite);
     SetVariantLimits();
     LoadStartupState();
     BuildIdentityText();

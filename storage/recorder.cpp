@@ -2,8 +2,8 @@
 
 #include "core/setup_record.h"
 
-volatile uint16_t gRecordingOpenCountdown = 0;
-volatile uint32_t gRecordingStatusCountdown = 0;
+SharedWord<uint16_t> gRecordingOpenCountdown = 0;
+SharedWord<uint32_t> gRecordingStatusCountdown = 0;
 uint8_t gMediaCountBase = 1;
 char gRecorderIdentity[50] = {};
 

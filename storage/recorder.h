@@ -2,8 +2,10 @@
 #pragma once
 #include <cstdint>
 
-extern volatile uint16_t gRecordingOpenCountdown;
-extern volatile uint32_t gRecordingStatusCountdown;
+#include "platform/os/os_shared_word.h"
+
+extern SharedWord<uint16_t> gRecordingOpenCountdown;
+extern SharedWord<uint32_t> gRecordingStatusCountdown;
 // The count of present media starts from this base (the SD card counts).
 extern uint8_t gMediaCountBase;
 // The identity field of the recording-file header.

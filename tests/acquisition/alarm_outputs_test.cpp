@@ -35,7 +35,7 @@ void ResetAlarmState() {
     gAlarmMask = 0xFF;
     gAlarmHoldOff = 0;
     gAlarmDisplayDirty = 0;
-    for (volatile uint8_t& latch : gAlarmLatched) latch = 0;
+    for (SharedWord<uint8_t>& latch : gAlarmLatched) latch = 0;
     gAcquisitionTriggered = 0;
     gPaperFault = 0;
     gChartRunState = 0;

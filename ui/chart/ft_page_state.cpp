@@ -1,3 +1,3 @@
 #include "ui/chart/ft_page_state.h"
 
-volatile uint8_t gFtRefreshCountdown = 0;
+SharedWord<uint8_t> gFtRefreshCountdown = 0;

@@ -2,5 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 // Loaded by the page's timer, decremented every slow pass.
-extern volatile uint8_t gFtRefreshCountdown;
+extern SharedWord<uint8_t> gFtRefreshCountdown;

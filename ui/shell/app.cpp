@@ -15,7 +15,7 @@ XRPtr<IXRApplication> gXamlApplication;
 XRPtr<IXRApplication> gXamlFactory;
 XRPtr<IXRVisualHost> gVisualHost;
 uintptr_t gAppInstance = 0;
-HostWindow* volatile gMainWindow = nullptr;
+std::atomic<HostWindow*> gMainWindow = nullptr;
 char16_t gWindowTitle[kWindowTitleLength] = {};
 
 namespace {

@@ -3,6 +3,7 @@
 // window with the cover page as its first content, shows it and runs the
 // processing loop on the user-interface thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "platform/xaml/xaml_application.h"
@@ -32,7 +33,7 @@ extern XRPtr<IXRVisualHost> gVisualHost;
 extern uintptr_t gAppInstance;
 // The host window, target of every UiCommand message and window timer;
 // null until AppShow.
-extern HostWindow* volatile gMainWindow;
+extern std::atomic<HostWindow*> gMainWindow;
 constexpr int kWindowTitleLength = 100;
 extern char16_t gWindowTitle[kWindowTitleLength];
 
