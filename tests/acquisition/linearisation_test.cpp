@@ -62,12 +62,12 @@ const EmfCase kEmfToTemperature[] = {
     {3, -5975, -65, "below the first point, along the first segment"},
     {3, 393289, 1854, "above the last point, along the last segment"},
     // B
-    {4, 3564, 200, "first point"},
+    {4, 0, 0, "first point"},
     {4, 54202, 740, "a point"},
     {4, 57129.5, 760, "halfway between points"},
     {4, 5648, 246.25, "a quarter into a segment"},
     {4, 276270, 1820, "last point"},
-    {4, 2724, 180, "below the first point, along the first segment"},
+    {4, -4, -43, "below the first point, along the first segment"},
     {4, 297027, 1910, "above the last point, along the last segment"},
     // E
     {5, -194416, -250, "first point"},
@@ -86,12 +86,12 @@ const EmfCase kEmfToTemperature[] = {
     {6, -86593, -255, "below the first point, along the first segment"},
     {6, 1030787, 1410, "above the last point, along the last segment"},
     // C
-    {7, 0, 0, "first point"},
+    {7, -5255, -20, "first point"},
     {7, 404880, 1110, "a point"},
     {7, 418910, 1150, "halfway between points"},
     {7, 16190, 57.5, "a quarter into a segment"},
     {7, 742140, 2320, "last point"},
-    {7, -5440, -20, "below the first point, along the first segment"},
+    {7, -10510, -40, "below the first point, along the first segment"},
     {7, 753500, 2380, "above the last point, along the last segment"},
     // L
     {8, -163000, -200, "first point"},
@@ -158,8 +158,8 @@ const TemperatureCase kTemperatureToEmf[] = {
     // B
     {4, 740, 54202, "a point"},
     {4, 760, 57129.5, "halfway between points"},
-    {4, 200, 3564, "first point"},
-    {4, 160, 3564, "below the table: the first EMF"},
+    {4, 0, 0, "first point"},
+    {4, -40, 0, "below the table: the first EMF"},
     {4, 1820, 276270, "last point"},
     {4, 1860, 276270, "above the table: the last EMF"},
     // E
@@ -179,8 +179,8 @@ const TemperatureCase kTemperatureToEmf[] = {
     // C
     {7, 1110, 404880, "a point"},
     {7, 1150, 418910, "halfway between points"},
-    {7, 0, 0, "first point"},
-    {7, -40, 0, "below the table: the first EMF"},
+    {7, -20, -5255, "first point"},
+    {7, -60, -5255, "below the table: the first EMF"},
     {7, 2320, 742140, "last point"},
     {7, 2360, 742140, "above the table: the last EMF"},
     // L
@@ -279,6 +279,54 @@ TEST_F(LinearisationChannel, ThermocoupleTemperature) {
         gInputZeroCode[c.channel] = c.zeroCode;
         gInputVoltsPerCode[c.channel] = c.voltsPerCode;
         EXPECT_NEAR(ThermocoupleTemperature(c.channel, c.code), c.expected, kDegreeTolerance) << c.what;
+    }
+}
+
+struct ReferencePoint {
+    double celsius;
+    double microvolts;
+};
+
+struct ColdJunctionCase {
+    uint8_t type;
+    const char* name;
+    double microvoltsAt25;
+    ReferencePoint hot[2];
+};
+
+// EMFs of the reference functions in µV: ITS-90, with ASTM E988 for C and
+// DIN 43710 for L (25 °C halfway between its 20 and 30 °C values).
+const ColdJunctionCase kColdJunctionAt25[] = {
+    {0, "J", 1277, {{200, 10779}, {500, 27393}}},
+    {1, "K", 1000, {{300, 12209}, {700, 29129}}},
+    {2, "T", 992, {{-100, -3379}, {300, 14862}}},
+    {3, "S", 143, {{600, 5239}, {1200, 11951}}},
+    {4, "B", -2, {{600, 1792}, {1000, 4834}}},
+    {5, "E", 1495, {{-100, -5237}, {400, 28946}}},
+    {6, "N", 659, {{400, 12974}, {900, 32371}}},
+    {7, "C", 342, {{500, 8655}, {1200, 21820}}},
+    {8, "L", 1315, {{100, 5370}, {500, 27850}}},
+    {9, "R", 141, {{600, 5583}, {1400, 16040}}},
+};
+
+// The tables follow the reference functions within a fraction of a degree.
+constexpr double kTableAccuracy = 0.5;
+
+// The input sees E(hot) - E(25 °C); the module at 25 °C must bring it back
+// to the hot junction's temperature.
+TEST_F(LinearisationChannel, ColdJunctionAt25DegreesGivesTheHotJunctionBack) {
+    constexpr int channel = 0;
+    constexpr float zeroCode = 32768;
+    gInputZeroCode[channel] = zeroCode;
+    gInputVoltsPerCode[channel] = 1e-6f;  // one code per µV
+    gModuleTemperature[0] = 25.0f;
+    for (const ColdJunctionCase& c : kColdJunctionAt25) {
+        gSetup.thermocouple[channel] = c.type;
+        for (const ReferencePoint& hot : c.hot) {
+            const auto code = static_cast<uint16_t>(zeroCode + hot.microvolts - c.microvoltsAt25);
+            EXPECT_NEAR(ThermocoupleTemperature(channel, code), hot.celsius, kTableAccuracy)
+                << "type " << c.name << " at " << hot.celsius << " °C";
+        }
     }
 }
 
