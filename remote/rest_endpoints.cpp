@@ -70,9 +70,9 @@ void SetText(json_t* object, const char* key, const char* text8) {
 
 // Jansson has no real for NaN or infinity; such a value goes out as null
 // rather than leaving its key out.
-void SetReal(json_t* object, const char* key, float value) {
-    json_object_set_new(object, key, std::isfinite(value) ? json_real(value) : json_null());
-}
+json_t* RealOrNull(float value) { return std::isfinite(value) ? json_real(value) : json_null(); }
+
+void SetReal(json_t* object, const char* key, float value) { json_object_set_new(object, key, RealOrNull(value)); }
 
 void SetInteger(json_t* object, const char* key, json_int_t value) {
     json_object_set_new(object, key, json_integer(value));
@@ -88,10 +88,15 @@ void SetLabel(json_t* object, int channel) {
     SetText(object, "channel", label);
 }
 
-void SetUnit(json_t* object, int channel, size_t longest) {
-    char unit[kValueTextSize] = "";
+// unit: kValueTextSize bytes, empty.
+void FormatUnit(char* unit, int channel, size_t longest) {
     AppendPrefixAndUnit(unit, channel, gScaleExponent[channel]);
     unit[longest] = '\0';
+}
+
+void SetUnit(json_t* object, int channel, size_t longest) {
+    char unit[kValueTextSize] = "";
+    FormatUnit(unit, channel, longest);
     SetText(object, "unit", unit);
 }
 
@@ -114,22 +119,163 @@ float CurrentValue(int channel) {
     return static_cast<float>(gRawFrame[kLogicWordIndex] & kLogicInputBits);
 }
 
-json_t* ValueObject(int channel) {
+// What an object of the values body shows of the setup besides its value;
+// the logic word has neither name nor unit.
+struct ValueTexts {
+    bool enable = false;
+    char name[kChannelNameLength + 1] = "";
+    char unit[kValueTextSize] = "";
+};
+
+ValueTexts ValueTextsOf(int channel) {
+    ValueTexts texts;
+    texts.enable = InUse(channel);
+    if (channel < kLogicWordChannel) {
+        GetTrimmedChannelName(texts.name, static_cast<uint8_t>(channel));
+        FormatUnit(texts.unit, channel, kValueUnitLength);
+    }
+    return texts;
+}
+
+bool SameTexts(const ValueTexts& a, const ValueTexts& b) {
+    return a.enable == b.enable && strcmp(a.name, b.name) == 0 && strcmp(a.unit, b.unit) == 0;
+}
+
+// The object of a channel in the values body up to its "value", which is
+// its last key.
+json_t* ValueObjectWithoutValue(int channel, const ValueTexts& texts) {
     json_t* object = json_object();
     if (channel < kLogicWordChannel) {
         SetLabel(object, channel);
     } else {
         SetText(object, "channel", "LOG");
     }
-    SetBool(object, "enable", InUse(channel));
-    if (channel < kLogicWordChannel) {
-        SetUnit(object, channel, kValueUnitLength);
-        SetChannelName(object, channel);
-    } else {
-        SetText(object, "name", "");
-    }
+    SetBool(object, "enable", texts.enable);
+    if (channel < kLogicWordChannel) SetText(object, "unit", texts.unit);
+    SetText(object, "name", texts.name);
+    return object;
+}
+
+json_t* ValueObject(int channel, const ValueTexts& texts) {
+    json_t* object = ValueObjectWithoutValue(channel, texts);
     SetReal(object, "value", CurrentValue(channel));
     return object;
+}
+
+// The values body kept between requests, so that a request allocates next
+// to nothing and has Jansson print only what changes. Jansson dumps the
+// object of a channel again only when its texts differ from those it was
+// dumped from (a setup change); its text up to the value is kept. A request
+// sets the 245 values in an array of their own, dumps that array and wraps
+// each value of the dump in its object's text.
+struct ValuesBody {
+    ValueTexts texts[kValueObjects];
+    std::string lead[kValueObjects];  // "{...\"value\": "; empty until dumped
+    json_t* values = nullptr;
+    std::vector<char> valuesText;
+};
+ValuesBody gValuesBody;
+
+// The text of the last JSON answer, kept so that its room is reused; the
+// body starts kHeadRoom bytes in, the head is written just before it.
+std::vector<char> gAnswerText;
+
+// Guards gValuesBody and gAnswerText: the handlers run on the service
+// thread, but nothing stops another caller. Taken before gDataMutex.
+OsMutex* AnswerLock() {
+    static OsMutex* const lock = OsCreateMutex();
+    return lock;
+}
+
+// How the object of a channel dumped with a null value ends; what comes
+// before is its lead.
+constexpr char kNullValueEnd[] = "null}";
+constexpr size_t kNullValueEndLength = sizeof kNullValueEnd - 1;
+
+bool DumpLead(int channel, const ValueTexts& texts) {
+    json_t* object = ValueObjectWithoutValue(channel, texts);
+    json_object_set_new(object, "value", json_null());
+    char* text = json_dumps(object, 0);
+    json_decref(object);
+    const size_t length = text == nullptr ? 0 : strlen(text);
+    const bool ends = length > kNullValueEndLength &&
+                      memcmp(text + length - kNullValueEndLength, kNullValueEnd, kNullValueEndLength) == 0;
+    if (ends) {
+        gValuesBody.lead[channel].assign(text, length - kNullValueEndLength);
+        gValuesBody.texts[channel] = texts;
+    }
+    free(text);
+    return ends;
+}
+
+void PutValue(int channel) {
+    const float value = CurrentValue(channel);
+    json_t* node = json_array_get(gValuesBody.values, channel);
+    if (std::isfinite(value) && json_is_real(node)) {
+        json_real_set(node, value);
+        return;
+    }
+    if (!std::isfinite(value) && json_is_null(node)) return;
+    json_array_set_new(gValuesBody.values, channel, RealOrNull(value));
+}
+
+// Reads the setup and the values under gDataMutex, as BuildValuesJson does:
+// kRestOk, or the code to answer with.
+int RefreshValuesBody() {
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    if (!hold.held()) return kRestUnavailable;
+    if (gValuesBody.values == nullptr) {
+        gValuesBody.values = json_array();
+        for (int channel = 0; channel < kValueObjects; ++channel) json_array_append_new(gValuesBody.values, json_null());
+    }
+    for (int channel = 0; channel < kValueObjects; ++channel) {
+        const ValueTexts texts = ValueTextsOf(channel);
+        const bool dumped = !gValuesBody.lead[channel].empty() && SameTexts(texts, gValuesBody.texts[channel]);
+        if (!dumped && !DumpLead(channel, texts)) return kRestInternalError;
+        PutValue(channel);
+    }
+    return kRestOk;
+}
+
+// Dumps root into text from offset at on, text growing to fit; the dump's
+// length, 0 on failure.
+size_t DumpInto(const json_t* root, std::vector<char>* text, size_t at) {
+    if (text->size() < at) text->resize(at);
+    size_t length = json_dumpb(root, text->data() + at, text->size() - at, 0);
+    if (length > text->size() - at) {
+        text->resize(at + length);
+        length = json_dumpb(root, text->data() + at, length, 0);
+    }
+    return length;
+}
+
+// "[v0, v1, ...]" becomes "[lead0 v0}, lead1 v1}, ...]" at kHeadRoom in
+// gAnswerText; the body's length, 0 when the dump is not of that form.
+size_t SpliceValuesBody(size_t valuesLength) {
+    size_t length = valuesLength + kValueObjects;
+    for (const std::string& lead : gValuesBody.lead) length += lead.size();
+    if (gAnswerText.size() < kHeadRoom + length) gAnswerText.resize(kHeadRoom + length);
+    const char* read = gValuesBody.valuesText.data();
+    const char* end = read + valuesLength - 1;  // the closing bracket
+    char* write = gAnswerText.data() + kHeadRoom;
+    *write++ = *read++;
+    for (int channel = 0; channel < kValueObjects; ++channel) {
+        const bool last = channel + 1 == kValueObjects;
+        const char* stop = last ? end : static_cast<const char*>(memchr(read, ',', static_cast<size_t>(end - read)));
+        if (stop == nullptr) return 0;
+        const std::string& lead = gValuesBody.lead[channel];
+        memcpy(write, lead.data(), lead.size());
+        write += lead.size();
+        memcpy(write, read, static_cast<size_t>(stop - read));
+        write += stop - read;
+        *write++ = '}';
+        // The separator, ", ", and at the end the closing bracket.
+        const size_t separator = last ? 1 : 2;
+        memcpy(write, stop, separator);
+        write += separator;
+        read = stop + separator;
+    }
+    return length;
 }
 
 void AddDisplayKeys(json_t* object, int i) {
@@ -235,24 +381,33 @@ void AddFolderItems(const std::string& folder, const std::string& linkPrefix, js
     }
 }
 
-// The body after its text-body head, sent at once.
+// The body in gAnswerText, its head written just before it, the two sent at
+// once. A length of 0 is a body that could not be made.
+int SendAnswerText(int socket, size_t length) {
+    if (length == 0) {
+        SendHttpStatus(socket, kRestInternalError);
+        return -1;
+    }
+    char head[kHeadRoom];
+    const size_t headLength = BuildHttpResponseHead(kRestOk, length, head, sizeof head, kHttpTextBody, nullptr);
+    char* answer = gAnswerText.data() + kHeadRoom - headLength;
+    memcpy(answer, head, headLength);
+    return SendHttpBytes(socket, answer, headLength + length);
+}
+
+int SendDumpedJson(int socket, const json_t* root) {
+    OsMutexLock hold(AnswerLock(), kOsInfinite);
+    return SendAnswerText(socket, DumpInto(root, &gAnswerText, kHeadRoom));
+}
+
 int SendJsonAnswer(int socket, json_t* root) {
     if (root == nullptr) {
         SendHttpStatus(socket, kRestUnavailable);
         return -1;
     }
-    char* text = json_dumps(root, 0);
+    const int result = SendDumpedJson(socket, root);
     json_decref(root);
-    if (text == nullptr) {
-        SendHttpStatus(socket, kRestInternalError);
-        return -1;
-    }
-    const size_t length = strlen(text);
-    std::vector<char> answer(length + kHeadRoom);
-    const size_t head = BuildHttpResponseHead(kRestOk, length, answer.data(), kHeadRoom, kHttpTextBody, nullptr);
-    memcpy(answer.data() + head, text, length + 1);
-    free(text);
-    return SendHttpText(socket, answer.data());
+    return result;
 }
 
 }  // namespace
@@ -304,7 +459,9 @@ json_t* BuildValuesJson() {
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     if (!hold.held()) return nullptr;
     json_t* root = json_array();
-    for (int channel = 0; channel < kValueObjects; ++channel) json_array_append_new(root, ValueObject(channel));
+    for (int channel = 0; channel < kValueObjects; ++channel) {
+        json_array_append_new(root, ValueObject(channel, ValueTextsOf(channel)));
+    }
     return root;
 }
 
@@ -322,7 +479,16 @@ int RestGetFileList(int socket, const char* head, const char*) {
     return SendJsonAnswer(socket, BuildFileListJson(head));
 }
 
-int RestGetValues(int socket, const char*, const char*) { return SendJsonAnswer(socket, BuildValuesJson()); }
+int RestGetValues(int socket, const char*, const char*) {
+    OsMutexLock answer(AnswerLock(), kOsInfinite);
+    const int code = RefreshValuesBody();
+    if (code != kRestOk) {
+        SendHttpStatus(socket, code);
+        return -1;
+    }
+    const size_t values = DumpInto(gValuesBody.values, &gValuesBody.valuesText, 0);
+    return SendAnswerText(socket, values == 0 ? 0 : SpliceValuesBody(values));
+}
 
 int RestGetConfig(int socket, const char*, const char*) { return SendJsonAnswer(socket, BuildConfigJson()); }
 

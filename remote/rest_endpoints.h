@@ -13,7 +13,9 @@ int RestGetValues(int socket, const char* head, const char* body);
 int RestGetConfig(int socket, const char* head, const char* body);
 int RestGetConfigFile(int socket, const char* head, const char* body);
 
-// The bodies' JSON roots, null when the setup could not be locked in time.
+// The bodies' JSON roots, built afresh; null when the setup could not be
+// locked in time. RestGetValues keeps the texts of its body between
+// requests and sends what the dump of BuildValuesJson's root would be.
 json_t* BuildFileListJson(const char* head);
 json_t* BuildValuesJson();
 json_t* BuildConfigJson();

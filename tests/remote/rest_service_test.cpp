@@ -256,6 +256,13 @@ protected:
         FsTempRoot::TearDown();
     }
 
+    // A fresh pair of ends, for one more request.
+    bool NewConnection() {
+        close(ends[0]);
+        close(ends[1]);
+        return socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == 0;
+    }
+
     // Sends the chunks (each after the server took the last), optionally
     // closes the sending side, and returns everything the server answered.
     std::string Serve(const std::vector<std::string>& chunks, bool closeAfter = true) {
@@ -367,9 +374,7 @@ TEST_F(RestConnection, RequestsAndTheirAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        close(ends[0]);
-        close(ends[1]);
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        ASSERT_TRUE(NewConnection());
         const std::string answer = Serve(c.chunks);
         EXPECT_EQ(StatusLine(answer), c.status);
         if (answer.empty()) continue;
@@ -435,6 +440,64 @@ TEST_F(RestConnection, ValuesHoldEveryChannel) {
     }
     EXPECT_EQ(Text(json_array_get(root, 7), "unit"), "kabcde");
     json_decref(root);
+}
+
+// The values answer keeps the texts of its body between requests: each body
+// must be the dump of a tree built afresh from the same state, whatever
+// changed since the last request, and show the change.
+TEST_F(RestConnection, ValuesBodyIsAFreshBuildAcrossChanges) {
+    struct Step {
+        const char* what;
+        void (*change)();
+        bool changes;       // whether the body differs from the last one
+        const char* shows;  // a text the body must hold, or null
+    };
+    const Step steps[] = {
+        {"first request", [] {}, true, "\"channel\": \"A1\""},
+        {"nothing changed", [] {}, false, nullptr},
+        {"values move", [] {
+             gRawFrame[0] = 1234;
+             gChannelValues[204] = 40000;
+             gRawFrame[kLogicWordIndex] = 0x0005;
+         }, true, "\"value\": 5.0}"},
+        {"a channel renamed", [] { memcpy(gSetup.ChannelName[3], "Pression \xE9tage 2", 16); },
+         true, "\"name\": \"Pression \xC3\xA9tage 2\""},
+        {"a prefix", [] { gScaleExponent[7] = 1; }, true, "\"unit\": \"k"},
+        {"a user unit", [] {
+             gSetup.function[7] = 2;
+             memcpy(gSetup.UnitText[7], "bar", 3);
+         }, true, "\"unit\": \"kbar\""},
+        {"a channel and the logic word in use", [] {
+             gSetup.RecordedChannels.Words[0] |= 1u << 1;
+             gSetup.RecordedChannels.FunctionFlag = 1;
+             gSetup.RecordedChannels.Words[7] |= 1u << (244 - 224);
+         }, true, "\"channel\": \"LOG\", \"enable\": true"},
+        {"a value without a real", [] { gScaleTop[5] = NAN; }, true, "\"value\": null"},
+        {"values move while one has no real", [] { gRawFrame[0] = 4321; }, true, "\"value\": null"},
+        {"the value real again", [] { gScaleTop[5] = 10.0f; }, true, nullptr},
+        {"the name blank again", [] { memset(gSetup.ChannelName[3], ' ', kChannelNameLength); }, true,
+         nullptr},
+    };
+    std::string last;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_TRUE(NewConnection());
+        const std::string answer = Serve({"GET /values HTTP/1.1\r\n\r\n"});
+        json_decref(JsonBody(answer));
+        const std::string body = answer.substr(answer.find("\r\n\r\n") + 4);
+        json_t* fresh = BuildValuesJson();
+        char* expected = json_dumps(fresh, 0);
+        json_decref(fresh);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(body, expected);
+        free(expected);
+        EXPECT_EQ(body != last, step.changes);
+        if (step.shows != nullptr) {
+            EXPECT_NE(body.find(step.shows), std::string::npos) << step.shows;
+        }
+        last = body;
+    }
 }
 
 TEST_F(RestConnection, ConfigHoldsTheSetupFieldsOfEachRange) {
@@ -568,9 +631,7 @@ TEST_F(RestConnection, WithoutTheSetupLockTheServiceIsUnavailable) {
     OsMutex* lock = gDataMutex;
     gDataMutex = nullptr;  // a wait that can only fail
     for (RestHandler handler : {RestGetValues, RestGetConfig, RestGetConfigFile}) {
-        close(ends[0]);
-        close(ends[1]);
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        ASSERT_TRUE(NewConnection());
         EXPECT_EQ(StatusLine(Call(handler, "GET / HTTP/1.1\r\n\r\n")), "HTTP/1.1 503 Service Unavailable");
         EXPECT_EQ(result, -1);
     }
