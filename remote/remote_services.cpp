@@ -6,20 +6,11 @@ ClockTime gClockTime = {};
 int16_t gClockTextDay = 1;
 int16_t gClockTextMonth = 0;
 int16_t gClockTextYear = 2000;
-uint8_t gRemoteError[4] = {};
-SharedWord<uint16_t> gSetupUploadCountdown = 0;
 SharedWord<uint8_t> gModbusStopFlag = 0;
 uint8_t gFtpOnFlash = 0;
 
-namespace {
-uint8_t gStandardEventStatus = 0;
-}
-
-// Placeholders until the remote services are built: no port is opened, so
-// the servers' threads are not started, and the clock is the host's.
-void ProcessRemoteCommands() {}
-void ApplyPendingRemoteState() {}
-void StartRemoteLink() {}
+// Placeholders until the clock and network services are built: the clock
+// is the host's.
 void InitWlan() {}
 void InitNtpSync() {}
 void ConfigureFtpServer() {}
@@ -51,10 +42,6 @@ void GetClockTime(ClockTime* time) {
 }
 
 void AdvanceClockMilliseconds(int) {}
-void RaiseStandardEvent(uint8_t mask) { gStandardEventStatus |= mask; }
-// Until the remote services are built there is no service request to raise.
-uint8_t gInstrumentEventStatus = 0;
-void RaiseInstrumentEvent(uint8_t mask) { gInstrumentEventStatus |= mask; }
 ClockTime gAcquisitionStartTime = {};
 void StampAcquisitionStartTime() { gAcquisitionStartTime = gClockTime; }
 void NetworkShutdownHook() {}

@@ -21,7 +21,8 @@ extern ClockTime gClockTime;
 extern int16_t gClockTextDay;
 extern int16_t gClockTextMonth;
 extern int16_t gClockTextYear;
-extern uint8_t gRemoteError[4];
+// The error of the current remote command (RemoteError).
+extern uint8_t gRemoteError;
 extern SharedWord<uint16_t> gSetupUploadCountdown;
 extern SharedWord<uint8_t> gModbusStopFlag;
 // 1 when the FTP server's root is the application folder.
@@ -43,9 +44,8 @@ void UpdateClockTexts();
 void GetClockTime(ClockTime* time);
 void AdvanceClockMilliseconds(int milliseconds);
 void RaiseStandardEvent(uint8_t mask);
-// The instrument event register (32 run started, 128 trigger).
-extern uint8_t gInstrumentEventStatus;
-void RaiseInstrumentEvent(uint8_t mask);
+// Instrument events: 1 chart run, 32 run started, 128 trigger, 256 calibration.
+void RaiseInstrumentEvent(uint32_t mask);
 // The clock time at which the current acquisition started.
 extern ClockTime gAcquisitionStartTime;
 void StampAcquisitionStartTime();

@@ -119,7 +119,6 @@ void LoadStartupState() {
     LoadClockFromRtc();
     UpdateClockTexts();
     LoadDemoRecording();
-    gRemoteError[1] = 3;
     LoadPrinterFont();
     InitReadoutRowMetrics();
     gSavedState.ActiveUse = 1;

@@ -5,7 +5,11 @@
 
 enum UiCommand : uint32_t {
     kUiCommandPowerOffQuestion = 1,
+    kUiCommandRemoteMode = 2,
+    kUiCommandLocalMode = 3,
+    kUiCommandRemoteError = 4,
     kUiCommandErrorText = 16,
+    kUiCommandMeasurementPage = 22,
     kUiCommandIdleTwoHours = 30,
     kUiCommandLowBattery = 31,
 };

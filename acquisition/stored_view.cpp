@@ -1,0 +1,4 @@
+#include "acquisition/stored_view.h"
+
+// Placeholder: the chart views that show stored runs are not built yet.
+void ShowStoredAcquisition() {}

@@ -1,0 +1,43 @@
+// The IEEE-488.2 status model of the command link: the status byte, the
+// standard event register and the instrument's own event register, with
+// their enable masks. The tick raises instrument events, so every change
+// of the registers is made under one short lock.
+#pragma once
+#include <cstdint>
+
+// Status byte bits.
+constexpr uint8_t kStatusInstrumentSummary = 1;
+constexpr uint8_t kStatusReplyAvailable = 16;
+constexpr uint8_t kStatusStandardSummary = 32;
+constexpr uint8_t kStatusRequestService = 64;
+
+// Standard events.
+constexpr uint8_t kStandardEventQueryError = 4;
+constexpr uint8_t kStandardEventCommandError = 32;
+constexpr uint8_t kStandardEventPowerOn = 128;
+
+// The registers as the queries read them.
+struct RemoteStatusRegisters {
+    uint8_t statusByte;
+    uint8_t serviceRequestEnable;
+    uint8_t eventStatus;
+    uint8_t eventStatusEnable;
+    uint32_t instrumentEvents;
+    uint32_t instrumentEventEnable;
+    float parallelPoll;
+};
+
+RemoteStatusRegisters ReadRemoteStatus();
+// Every query reply sets this bit; nothing clears it.
+void MarkReplyAvailable();
+void SetServiceRequestEnable(uint8_t mask);
+void SetEventStatusEnable(uint8_t mask);
+void SetInstrumentEventEnable(uint32_t mask);
+void SetParallelPoll(float value);
+// Read and clear: "*ESR?" and «SRQ_TYPE ?».
+uint8_t TakeEventStatus();
+uint32_t TakeInstrumentEvents();
+// "*CLS".
+void ClearRemoteStatus();
+// All registers back to their power-on zeros (tests).
+void ResetRemoteStatus();

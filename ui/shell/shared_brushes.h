@@ -1,0 +1,4 @@
+// The brushes that every page shares, coloured from the setup.
+#pragma once
+
+void UpdateSharedBrushColours();
