@@ -15,6 +15,7 @@
 #include "acquisition/trace_ring.h"
 #include "core/setup_record.h"
 #include "remote/remote_services.h"
+#include "remote/remote_status.h"
 #include "runtime/melody.h"
 
 namespace {
@@ -225,10 +226,10 @@ TEST_P(RunSetUpTest, TraceAndStorage) {
     gSetup.RecordToFile = c.recordToFile;
     // A file run has no block: its length is the recorder's.
     gAcqSampleCount = kMemoryWords;
-    gInstrumentEventStatus = 0;
+    ResetRemoteStatus();
     StartAcquisition();
     EXPECT_EQ(gAcquisitionState, kAcqArmed);
-    EXPECT_EQ(gInstrumentEventStatus, 32);   // run started
+    EXPECT_EQ(ReadRemoteStatus().instrumentEvents, 32u);   // run started
     EXPECT_EQ(gDecimationReload, c.reload);
     EXPECT_FLOAT_EQ(gSamplePeriodUs, c.pointUs);
     EXPECT_EQ(gLiveTraceRun, c.liveTrace);

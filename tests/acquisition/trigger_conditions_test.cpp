@@ -19,6 +19,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "remote/remote_services.h"
+#include "remote/remote_status.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/melody.h"
 
@@ -45,7 +46,7 @@ void ClearEngine() {
     gStartDelayTicks = 0;
     gStopDelayTicks = 0;
     gMelodyRequest = 0;
-    gInstrumentEventStatus = 0;
+    ResetRemoteStatus();
     gChartStepCount = 0;
 }
 
@@ -404,7 +405,7 @@ TEST_F(ChartTriggers, ConditionStartRaisesTheTriggerAndStartsTheChart) {
     EXPECT_EQ(gChartRunState, 1);
     EXPECT_EQ(gAcquisitionTriggered, 1);
     EXPECT_EQ(gMelodyRequest, 2);
-    EXPECT_EQ(gInstrumentEventStatus & 128, 128);
+    EXPECT_EQ(ReadRemoteStatus().instrumentEvents & 128, 128u);
 
     ServeManualStart();
     EXPECT_EQ(gChartStartRequest, 0);
