@@ -22,6 +22,7 @@ uint8_t gEpaFrequencyPeriods = 0;
 namespace {
 
 constexpr float kWindowTop = 10000.0f;   // item windows are ten-thousandths of the range
+constexpr float kHighestWindowLow = kWindowTop - 1.0f;
 constexpr uint8_t kNetworkSinglePhase = 0;
 constexpr uint8_t kNetworkTwoPhase = 1;
 constexpr uint8_t kNetworkThreePhase = 2;
@@ -62,7 +63,9 @@ void RepairItemWindow(int item) {
     // An empty window would leave the item no span to draw; a high bound
     // below 1 leaves the low bound at 0.
     if (high <= low) low = high >= 1.0f ? high - 1.0f : 0.0f;
-    if (low >= kWindowTop) low = kWindowTop - 1.0f;
+    // The bounds are floats: a low bound between 9999 and 10000 (tenths of
+    // an older file, times ten) is as far out of its range as 10000 itself.
+    if (low > kHighestWindowLow) low = kHighestWindowLow;
     if (high > kWindowTop) high = kWindowTop;
     gSetup.ItemWindowLow[item] = low;
     gSetup.ItemWindowHigh[item] = high;

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -16,6 +19,7 @@
 #include "core/setup_record.h"
 #include "remote/remote_services.h"
 #include "runtime/program_entry.h"
+#include "support/setup_fuzz_input.h"
 #include "support/setup_invariants.h"
 #include "support/temp_root.h"
 
@@ -292,6 +296,27 @@ TEST_F(SetupDefaults, RandomRecordsComeOutInsideEveryRange) {
         ValidateSetup();
         EXPECT_EQ(CheckValidatedSetup(), "") << "every byte " << int(fill);
     }
+}
+
+// Each input the setup-loader fuzz target once stopped at, loaded as it
+// loads them: one validation leaves every field in range and a second
+// changes nothing.
+TEST_F(SetupDefaults, FuzzCorpusInputsAreRepairedInOnePass) {
+    int inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QES_SETUP_FUZZ_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string name = entry.path().filename().string();
+        ASSERT_TRUE(LoadSetupFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) << name;
+        ++inputs;
+        ValidateSetup();
+        EXPECT_EQ(CheckValidatedSetup(), "") << name;
+        const SetupRecord setup = gSetup;
+        const SavedState state = gSavedState;
+        ValidateSetup();
+        EXPECT_EQ(ChangeBySecondValidation(setup, state), "") << name;
+    }
+    EXPECT_GT(inputs, 0) << "no corpus in " << QES_SETUP_FUZZ_CORPUS;
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{-kInf, -kInf, 0, 10000},
                       WindowCase{-40, 20000, 0, 10000},
                       WindowCase{15000, 20000, 9999, 10000},
+                      WindowCase{9999.999f, 10000, 9999, 10000},  // a low bound just below the top
+                      WindowCase{9999.5f, kNaN, 9999, 10000},
                       WindowCase{6000, 4000, 3999, 4000},
                       WindowCase{5000, 5000, 4999, 5000},          // an empty window gets a span
                       WindowCase{0.7f, 0.5f, 0, 0.5f}));           // and never a negative low bound

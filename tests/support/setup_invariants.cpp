@@ -1,6 +1,7 @@
 #include "support/setup_invariants.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +14,7 @@ namespace {
 
 std::string Broken(const char* what, long index, double value) {
     char text[160];
-    snprintf(text, sizeof text, "%s[%ld] = %g", what, index, value);
+    snprintf(text, sizeof text, "%s[%ld] = %.9g", what, index, value);
     return text;
 }
 
@@ -155,7 +156,36 @@ std::string CheckPowerAnalysis() {
     return "";
 }
 
+// Bytes [from, to) of the record, or none.
+struct ByteSpan {
+    size_t from = 0;
+    size_t to = 0;
+};
+
+std::string FirstChangedByte(const char* record, const void* before, const void* after, size_t size,
+                             ByteSpan lowered = {}, uint8_t floor = 0) {
+    const uint8_t* was = static_cast<const uint8_t*>(before);
+    const uint8_t* is = static_cast<const uint8_t*>(after);
+    for (size_t i = 0; i < size; ++i) {
+        if (was[i] == is[i]) continue;
+        if (i >= lowered.from && i < lowered.to && is[i] == floor && was[i] > floor) continue;
+        char text[96];
+        snprintf(text, sizeof text, "%s byte %zu: %u became %u", record, i, was[i], is[i]);
+        return text;
+    }
+    return "";
+}
+
 }  // namespace
+
+std::string ChangeBySecondValidation(const SetupRecord& setup, const SavedState& state) {
+    const size_t bands = offsetof(SetupRecord, ChartLayout) + offsetof(TraceLayout, Band);
+    const ByteSpan lowered{bands, bands + sizeof gSetup.ChartLayout.Band};
+    const std::string changed =
+        FirstChangedByte("setup", &setup, &gSetup, sizeof gSetup, lowered, gSetup.ChartLayout.BandCount);
+    if (!changed.empty()) return changed;
+    return FirstChangedByte("saved state", &state, &gSavedState, sizeof gSavedState);
+}
 
 std::string CheckValidatedSetup() {
     for (auto check : {CheckScalars, CheckTables, CheckChannels, CheckFloats, CheckTexts, CheckPowerAnalysis}) {

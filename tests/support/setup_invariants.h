@@ -2,6 +2,16 @@
 #pragma once
 #include <string>
 
+struct SetupRecord;
+struct SavedState;
+
 // Checks gSetup and gSavedState after ValidateSetup; returns an empty text
 // when every invariant holds, else the first one broken.
 std::string CheckValidatedSetup();
+
+// Compares gSetup and gSavedState after a second validation with copies
+// taken after the first; returns an empty text when no byte changed, else
+// the first one that did. One change is allowed, as validation is meant to
+// order its steps: a chart layout whose band count the last step lowered
+// keeps its band numbers until the next validation lowers them to it.
+std::string ChangeBySecondValidation(const SetupRecord& setup, const SavedState& state);
