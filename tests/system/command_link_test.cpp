@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/system/command_link_client.h"
+#include "tests/system/instrument_harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kCommandPort = 23;
+constexpr size_t kSetupBlock = 34014;
+constexpr size_t kTitleOffset = 6 + 24068;
+
+class CommandLinkSystem : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (instrument.Running()) {
+            EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
+        }
+    }
+    void Start(const std::vector<std::string>& arguments = {}) {
+        ASSERT_TRUE(instrument.StartAndWaitReady(arguments));
+    }
+    int Port() const { return instrument.Port(kCommandPort); }
+
+    // True once `status` shows remote=expected within ms.
+    bool RemoteBecomes(const char* expected, int ms) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        do {
+            if (instrument.Status()["remote"] == expected) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (Clock::now() < deadline);
+        return false;
+    }
+
+    std::string ReadSetup(CommandLinkClient& client) {
+        std::string block;
+        EXPECT_TRUE(client.SendLine("READSETup ?"));
+        EXPECT_TRUE(client.ReadBytes(kSetupBlock, &block));
+        return block;
+    }
+
+    // The reception drops whatever follows a block, so a client waits for
+    // it to end before its next command.
+    static void AwaitReception() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
+
+    static std::string WithSum(std::string block) {
+        uint16_t sum = 0;
+        for (size_t i = 6; i < block.size(); ++i) sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(block[i]));
+        block[4] = static_cast<char>(sum & 0xFF);
+        block[5] = static_cast<char>(sum >> 8);
+        return block;
+    }
+
+    InstrumentProcess instrument{"command_link"};
+};
+
+TEST_F(CommandLinkSystem, StatusSequences) {
+    Start();
+    CommandLinkClient client(Port());
+    ASSERT_TRUE(client.connected());
+    EXPECT_EQ(client.Query("*ESR?"), " 128");
+    EXPECT_EQ(client.Query("*ESR?"), "   0");
+    const char* const sets[] = {"*CLS", "*ESE 32", "*SRE 32", "FOO"};
+    for (const char* line : sets) ASSERT_TRUE(client.SendLine(line));
+    EXPECT_EQ(client.Query("*STB?"), " 112");
+    EXPECT_EQ(client.Query("*ESR?"), "  32");
+    client.SendLine("*SRE 255");
+    EXPECT_EQ(client.Query("*SRE?"), " 191");
+    client.SendLine("*SRE 256");
+    EXPECT_EQ(client.Error(), 10);
+    const char* const masked[] = {"*CLS", "*SRE 0", "*ESE 1", "FOO"};
+    for (const char* line : masked) ASSERT_TRUE(client.SendLine(line));
+    EXPECT_EQ(client.Query("*STB?"), "  16");
+}
+
+struct ModelCase {
+    std::vector<std::string> arguments;
+    const char* model;
+    bool confApp;
+    const char* serial;
+};
+
+TEST_F(CommandLinkSystem, IdentificationOnBothModels) {
+    const ModelCase cases[] = {{{}, "QES580", false, "65535"},
+                               {{"--model", "560"}, "QES560", false, "65535"},
+                               {{}, "QES580", true, "01234"},
+                               {{"--model", "560"}, "QES560", true, "01234"}};
+    for (const ModelCase& c : cases) {
+        std::filesystem::remove(instrument.root() / "FlashDisk" / "ConfApp.bin");
+        if (c.confApp) instrument.PlaceFile("FlashDisk/ConfApp.bin", std::string("\xD2\x04\x05\x00\x00\x00", 6));
+        Start(c.arguments);
+        CommandLinkClient client(Port());
+        const std::string reply = client.Query("*IDN?");
+        EXPECT_EQ(reply.rfind(std::string(" VESKOR ") + c.model + " version:", 0), 0u) << reply;
+        EXPECT_NE(reply.find(std::string(" (N:") + c.serial + ")"), std::string::npos) << reply;
+        EXPECT_EQ(reply.back(), ')');
+        EXPECT_EQ(instrument.Stop(), 0);
+    }
+}
+
+TEST_F(CommandLinkSystem, OneCommandPerErrorCodeWithLfOrCrLf) {
+    Start();
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"*CLS", 0},          {"FOO", 1},          {"MODE D", 2},          {"MODE", 4},
+        {"DATe 1,2", 5},      {"MODE DIRect X", 6}, {std::string(120, 'A'), 7}, {"NAMe 'abc", 8},
+        {"ALArm:DEF ?", 9},   {"*SRE 256", 10},     {"*PRE nan", 10},        {"NAMe '" + std::string(30, 'x') + "'", 11},
+        {"*IDN", 12},         {"MODE DIRect", 14},
+    };
+    for (bool crLf : {false, true}) {
+        CommandLinkClient client(Port());
+        ASSERT_TRUE(client.connected());
+        for (const auto& [line, error] : cases) {
+            ASSERT_TRUE(client.SendLine(line, crLf));
+            EXPECT_EQ(client.Error(), error) << line << (crLf ? " (CR LF)" : " (LF)");
+        }
+        EXPECT_EQ(client.Query("*OPC?", crLf), " ");
+    }
+}
+
+TEST_F(CommandLinkSystem, LocalModeRunsCommonCommandsOnly) {
+    Start();
+    CommandLinkClient client(Port());
+    ASSERT_TRUE(RemoteBecomes("1", 5000));
+    client.SendLine("*LOC");
+    ASSERT_TRUE(RemoteBecomes("0", 5000));
+    client.SendLine("ERRor ?");  // arguments outside the common commands: skipped
+    EXPECT_TRUE(client.Silent(300));
+    EXPECT_EQ(client.Query("*OPC?"), " ");
+    client.SendLine("*REM");
+    EXPECT_TRUE(RemoteBecomes("1", 5000));
+    EXPECT_EQ(client.Error(), 0);
+}
+
+TEST_F(CommandLinkSystem, SetupReadAndWrittenBack) {
+    Start();
+    CommandLinkClient client(Port());
+    const std::string block = ReadSetup(client);
+    ASSERT_EQ(block.size(), kSetupBlock);
+    EXPECT_EQ(block.substr(0, 4), std::string("\xDE\x84\x00\x00", 4));
+    EXPECT_EQ(block.substr(6, 2), std::string("\x32\x00", 2));
+    EXPECT_EQ(WithSum(block), block);
+
+    ASSERT_TRUE(client.Send("SENDSETup " + block));
+    AwaitReception();
+    EXPECT_EQ(client.Error(), 0);
+
+    std::string titled = block;
+    memcpy(&titled[kTitleOffset], "LAB TITLE", 9);
+    ASSERT_TRUE(client.Send("SENDSETup   " + WithSum(titled)));  // three blanks
+    AwaitReception();
+    EXPECT_EQ(client.Error(), 0);
+    const std::string applied = ReadSetup(client);
+    EXPECT_EQ(applied.substr(kTitleOffset, 9), "LAB TITLE");
+
+    std::string broken = applied;
+    broken[kTitleOffset] = 'X';  // the sum is left as it was
+    ASSERT_TRUE(client.Send("SENDSETup " + broken));
+    AwaitReception();
+    EXPECT_EQ(client.Error(), 15);
+    EXPECT_EQ(ReadSetup(client), applied);
+
+    const std::string bytes = "SENDSETup " + applied;
+    for (size_t at = 0; at < bytes.size(); at += 4000) {
+        ASSERT_TRUE(client.Send(bytes.substr(at, 4000)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    AwaitReception();
+    EXPECT_EQ(client.Error(), 0);
+
+    for (uint32_t length : {100u, 60000u}) {
+        std::string head(6, '\0');
+        memcpy(head.data(), &length, 4);
+        ASSERT_TRUE(client.Send("SENDSETup " + head));
+        AwaitReception();
+        EXPECT_EQ(client.Error(), 15) << length;
+    }
+    EXPECT_EQ(ReadSetup(client), applied);
+}
+
+TEST_F(CommandLinkSystem, HalfASetupBlockReturnsToLocalMode) {
+    Start();
+    CommandLinkClient client(Port());
+    const std::string block = ReadSetup(client);
+    ASSERT_TRUE(client.Send("SENDSETup " + block.substr(0, block.size() / 2)));
+    EXPECT_TRUE(RemoteBecomes("0", 8000));
+    EXPECT_EQ(client.Query("*OPC?"), " ");
+    client.SendLine("*REM");
+    EXPECT_EQ(client.Error(), 0);
+}
+
+TEST_F(CommandLinkSystem, NewClientReplacesTheOld) {
+    Start();
+    CommandLinkClient first(Port());
+    first.SendLine("*SRE 8");
+    EXPECT_EQ(first.Query("*SRE?"), "   8");
+    std::string queued;
+    for (int i = 0; i < 500; ++i) queued += "*SRE?\n";
+    ASSERT_TRUE(first.Send(queued + "*SRE 32\n"));
+    CommandLinkClient second(Port());
+    EXPECT_TRUE(first.ReadsEnd(5000));
+    second.SendLine("*SRE 4");
+    EXPECT_EQ(second.Query("*SRE?"), "   4");
+    EXPECT_TRUE(second.Silent(1000));
+    EXPECT_EQ(second.Query("*SRE?"), "   4");
+}
+
+TEST_F(CommandLinkSystem, ManyCommandsInOneSendAndABadLine) {
+    Start();
+    CommandLinkClient client(Port());
+    std::string lines;
+    for (int i = 0; i < 300; ++i) lines += "*SRE " + std::to_string(i % 64) + ";*SRE?\n";
+    ASSERT_TRUE(client.Send(lines));
+    for (int i = 0; i < 300; ++i) {
+        std::string reply;
+        ASSERT_TRUE(client.ReadLine(&reply, 20000)) << i;
+        char expected[8];
+        snprintf(expected, sizeof expected, " %3d", i % 64);
+        EXPECT_EQ(reply, expected);
+    }
+    ASSERT_TRUE(client.SendLine(std::string(300, 'Q') + " 1,2,3"));
+    EXPECT_EQ(client.Error(), 7);
+    EXPECT_EQ(client.Query("*IDN?").rfind(" VESKOR", 0), 0u);
+}
+
+TEST_F(CommandLinkSystem, ClientThatNeverReadsIsDropped) {
+    Start();
+    {
+        CommandLinkClient greedy(Port());
+        ASSERT_TRUE(RemoteBecomes("1", 5000));
+        std::string lines;
+        while (lines.size() < 200000) lines += "READSETup ?\n";
+        greedy.SendWithoutReading(lines, 10000);
+        EXPECT_TRUE(RemoteBecomes("0", 60000));  // board.sock answers throughout
+    }
+    CommandLinkClient next(Port());
+    EXPECT_EQ(next.Query("*OPC?"), " ");
+    EXPECT_EQ(next.Error(), 0);
+}
+
+}  // namespace
