@@ -799,7 +799,10 @@ int ValidateSetup() {
     ValidateReadoutRows();
     gSetup.PreTriggerPercent = ClampPercent(gSetup.PreTriggerPercent);
     gSetup.DisplayTriggerLevel = ClampPercent(gSetup.DisplayTriggerLevel);
-    if (gSetup.ChartLayout.BandCount > 10) gSetup.ChartLayout.BandCount = 1;
+    // The bands are clamped again to the new count: left as they were, a
+    // band number above the count would outlive this validation and only
+    // the next one would lower it.
+    if (gSetup.ChartLayout.BandCount > 10) ResetTraceLayout(&gSetup.ChartLayout);
     gSpeedLimitIndex = 19;
     KeepModbusPortUsable();
     return 0;

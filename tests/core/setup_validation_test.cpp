@@ -226,11 +226,11 @@ const RepairCase kRepairs[] = {
     {"function 0 source 210 becomes 203", [] { gSetup.func_chX[0] = 210; }, [] { return gSetup.func_chX[0] == 203; }},
     {"function 5 source 230 becomes 208", [] { gSetup.func_chY[5] = 230; }, [] { return gSetup.func_chY[5] == 208; }},
     {"function 5 source 100 stays", [] { gSetup.func_chY[5] = 100; }, [] { return gSetup.func_chY[5] == 100; }},
-    {"layout of 11 bands becomes 1, bands kept", [] {
+    {"layout of 11 bands becomes 1 with every band 1", [] {
          gSetup.ChartLayout.BandCount = 11;
          gSetup.ChartLayout.Band[4] = 11;
      },
-     [] { return gSetup.ChartLayout.BandCount == 1 && gSetup.ChartLayout.Band[4] == 11; }},
+     [] { return gSetup.ChartLayout.BandCount == 1 && gSetup.ChartLayout.Band[4] == 1; }},
     {"network type 2 leaves at most 1", [] { gSetup.NetworkType = 2; }, [] { return gSetup.NetworkType <= 1; }},
     {"ReadoutCount 6 becomes 0", [] { gSetup.ReadoutCount = 6; }, [] { return gSetup.ReadoutCount == 0; }},
     {"PreTriggerPercent -100 becomes 0", [] { gSetup.PreTriggerPercent = -100; }, [] { return gSetup.PreTriggerPercent == 0; }},

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "core/saved_state.h"
 #include "core/setup_record.h"
@@ -133,6 +134,10 @@ std::string CheckScalars() {
     if (s.ReadoutCount > 5) return Broken("ReadoutCount", 0, s.ReadoutCount);
     if (s.PreTriggerPercent < -99 || s.PreTriggerPercent > 99) return Broken("PreTriggerPercent", 0, s.PreTriggerPercent);
     if (s.ChartLayout.BandCount < 1 || s.ChartLayout.BandCount > 10) return Broken("ChartLayout count", 0, s.ChartLayout.BandCount);
+    for (size_t i = 0; i < std::size(s.ChartLayout.Band); ++i) {
+        const uint8_t band = s.ChartLayout.Band[i];
+        if (band < 1 || band > s.ChartLayout.BandCount) return Broken("ChartLayout band", static_cast<int>(i), band);
+    }
     if (s.ModbusPort < 1 || s.ModbusPort > 65535) return Broken("ModbusPort", 0, s.ModbusPort);
     for (const ReadoutRow& row : s.ReadoutRows) {
         if (row.Channel > 244 || row.MeasurementKind > 19) return Broken("readout row", row.Channel, row.MeasurementKind);
@@ -156,19 +161,11 @@ std::string CheckPowerAnalysis() {
     return "";
 }
 
-// Bytes [from, to) of the record, or none.
-struct ByteSpan {
-    size_t from = 0;
-    size_t to = 0;
-};
-
-std::string FirstChangedByte(const char* record, const void* before, const void* after, size_t size,
-                             ByteSpan lowered = {}, uint8_t floor = 0) {
+std::string FirstChangedByte(const char* record, const void* before, const void* after, size_t size) {
     const uint8_t* was = static_cast<const uint8_t*>(before);
     const uint8_t* is = static_cast<const uint8_t*>(after);
     for (size_t i = 0; i < size; ++i) {
         if (was[i] == is[i]) continue;
-        if (i >= lowered.from && i < lowered.to && is[i] == floor && was[i] > floor) continue;
         char text[96];
         snprintf(text, sizeof text, "%s byte %zu: %u became %u", record, i, was[i], is[i]);
         return text;
@@ -179,10 +176,7 @@ std::string FirstChangedByte(const char* record, const void* before, const void*
 }  // namespace
 
 std::string ChangeBySecondValidation(const SetupRecord& setup, const SavedState& state) {
-    const size_t bands = offsetof(SetupRecord, ChartLayout) + offsetof(TraceLayout, Band);
-    const ByteSpan lowered{bands, bands + sizeof gSetup.ChartLayout.Band};
-    const std::string changed =
-        FirstChangedByte("setup", &setup, &gSetup, sizeof gSetup, lowered, gSetup.ChartLayout.BandCount);
+    const std::string changed = FirstChangedByte("setup", &setup, &gSetup, sizeof gSetup);
     if (!changed.empty()) return changed;
     return FirstChangedByte("saved state", &state, &gSavedState, sizeof gSavedState);
 }

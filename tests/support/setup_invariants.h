@@ -11,7 +11,5 @@ std::string CheckValidatedSetup();
 
 // Compares gSetup and gSavedState after a second validation with copies
 // taken after the first; returns an empty text when no byte changed, else
-// the first one that did. One change is allowed, as validation is meant to
-// order its steps: a chart layout whose band count the last step lowered
-// keeps its band numbers until the next validation lowers them to it.
+// the first one that did.
 std::string ChangeBySecondValidation(const SetupRecord& setup, const SavedState& state);
