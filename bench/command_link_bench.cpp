@@ -1,0 +1,134 @@
+// The command link: commands interpreted per second for a mix of set and
+// query commands, the interpreter's share of a 20 ms main-loop pass, and
+// the round trip of a query from a client on loopback through the link
+// threads and a pass run as the main loop runs it (mean and worst).
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "bench/loopback_port.h"
+#include "platform/os/os_ports.h"
+#include "platform/os/os_sync.h"
+#include "remote/remote_interpreter.h"
+#include "remote/remote_link.h"
+#include "remote/remote_replies.h"
+#include "remote/remote_services.h"
+#include "remote/remote_status.h"
+#include "runtime/program_entry.h"
+#include "runtime/start_system.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kPassMs = 20.0;
+// Five commands, two of them queries.
+constexpr char kMix[] = "*SRE 12\n*SRE?\nSRQ_ENABLE 3\n*ESE 36\n*STB?\n";
+constexpr int kMixCommands = 5;
+
+uint8_t gText[kRemoteReplySize];
+uint8_t gBlock[kRemoteBlockSize];
+
+void DrainReplies() {
+    RemoteReplyTake take{};
+    TakeRemoteReply(gText, gBlock, &take);
+}
+
+void BM_InterpretSetQueryMix(benchmark::State& state) {
+    ResetRemoteInterpreter();
+    gRemoteMode = 1;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(kMix);
+    double totalUs = 0.0;
+    double worstUs = 0.0;
+    for (auto _ : state) {
+        AppendRemoteInput(bytes, sizeof kMix - 1);
+        for (int i = 0; i < kMixCommands; ++i) {
+            const auto start = Clock::now();
+            ProcessRemoteCommands();
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            totalUs += us;
+            worstUs = std::max(worstUs, us);
+        }
+        DrainReplies();
+    }
+    const double commands = static_cast<double>(state.iterations()) * kMixCommands;
+    state.SetItemsProcessed(state.iterations() * kMixCommands);
+    // One command per pass: the time of one against the pass it runs in.
+    state.counters["pass_share_pct"] = 100.0 * totalUs / (commands * kPassMs * 1000.0);
+    state.counters["worst_command_us"] = worstUs;
+}
+BENCHMARK(BM_InterpretSetQueryMix)->Unit(benchmark::kMicrosecond);
+
+// The main loop's two remote steps, once every 20 ms at most, under the
+// data lock as its pass holds it.
+void MainLoopPasses(std::atomic<bool>* running) {
+    while (running->load()) {
+        {
+            OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+            ApplyPendingRemoteState();
+            ProcessRemoteCommands();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kPassMs)));
+    }
+}
+
+bool ReadLine(int fd, std::string* pending) {
+    char buffer[256];
+    while (pending->find('\n') == std::string::npos) {
+        pollfd entry{fd, POLLIN, 0};
+        if (poll(&entry, 1, 5000) <= 0) return false;
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        pending->append(buffer, static_cast<size_t>(n));
+    }
+    pending->erase(0, pending->find('\n') + 1);
+    return true;
+}
+
+void BM_QueryRoundTripThroughTheLink(benchmark::State& state) {
+    const int port = FreeLoopbackPort();
+    OsSetPortOffset(port - kRemotePort);
+    ResetRemoteInterpreter();
+    StartRemoteLink();
+    std::atomic<bool> running{true};
+    std::thread passes(MainLoopPasses, &running);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string pending;
+    // The first query waits for the replacement pause of the accept thread.
+    send(fd, "*OPC?\n", 6, MSG_NOSIGNAL);
+    ReadLine(fd, &pending);
+    double totalMs = 0.0;
+    double worstMs = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (send(fd, "*OPC?\n", 6, MSG_NOSIGNAL) != 6 || !ReadLine(fd, &pending)) {
+            state.SkipWithError("no reply");
+            break;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        totalMs += ms;
+        worstMs = std::max(worstMs, ms);
+    }
+    state.counters["mean_ms"] = totalMs / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["worst_ms"] = worstMs;
+    close(fd);
+    running = false;
+    passes.join();
+    gQuitFlag = 1;  // the link threads end
+}
+BENCHMARK(BM_QueryRoundTripThroughTheLink)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace
