@@ -7,15 +7,9 @@ int16_t gClockTextDay = 1;
 int16_t gClockTextMonth = 0;
 int16_t gClockTextYear = 2000;
 SharedWord<uint8_t> gModbusStopFlag = 0;
-uint8_t gFtpOnFlash = 0;
 
-// Placeholders until the clock and network services are built: the clock
-// is the host's.
-void InitWlan() {}
+// Placeholders until the clock services are built: the clock is the host's.
 void InitNtpSync() {}
-void ConfigureFtpServer() {}
-void SelectUsbOtgDriver() {}
-void LoadEthernetSettings() {}
 void InitRtcI2cBus() {}
 void LoadClockFromRtc() {}
 // Until the clock texts are built, only the current date they keep.
