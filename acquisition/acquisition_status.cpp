@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "acquisition/channel_programming.h"
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/module_record.h"
 #include "acquisition/sample_fifo.h"
@@ -30,12 +31,9 @@ void AppendAcquisitionStatus(std::string* out) {
 }
 
 // The channel that a command's one argument names, or -1 with the reason
-// in *reply.
+// in *reply (none for a usage error).
 int ChannelArgument(const std::vector<std::string>& words, int (*parse)(const std::string&), std::string* reply) {
-    if (words.size() != 2) {
-        *reply = "usage: " + words[0] + " CHANNEL";
-        return -1;
-    }
+    if (words.size() != 2) return -1;
     const int channel = parse(words[1]);
     if (channel < 0) *reply = "unknown channel " + words[1];
     return channel;
@@ -69,6 +67,12 @@ std::string Utf8Of(const char* text) {
     return out;
 }
 
+// A module input outside the scan list has no conversion: its raw code stays
+// 0, the bottom of its scale. Demonstration frames fill every input.
+bool IsUnmeasuredInput(int channel) {
+    return channel < kSpecialChannelFirst && gDemoMode == 0 && !ChannelSetHas(gAcquisitionSet, channel);
+}
+
 // What the instrument shows of a channel: its value of the last slow pass,
 // in the units of its display scale.
 bool RunValue(const std::vector<std::string>& words, std::string* reply) {
@@ -80,6 +84,7 @@ bool RunValue(const std::vector<std::string>& words, std::string* reply) {
     char unit[kValueTextSize] = "";
     AppendPrefixAndUnit(unit, channel, 0);
     *reply = "value " + words[1] + "=" + text + Utf8Of(unit);
+    if (IsUnmeasuredInput(channel)) *reply += " (not recorded)";
     return true;
 }
 
@@ -110,6 +115,6 @@ void RegisterAcquisitionStatus() {
     static std::atomic<bool> registered{false};
     if (registered.exchange(true)) return;
     BoardAddStatusProvider(AppendAcquisitionStatus);
-    BoardRegisterCommand("raw", RunRaw);
-    BoardRegisterCommand("value", RunValue);
+    BoardRegisterCommand("raw", "CHANNEL", RunRaw);
+    BoardRegisterCommand("value", "CHANNEL", RunValue);
 }

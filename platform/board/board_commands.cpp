@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,8 +19,21 @@ using Words = std::vector<std::string>;
 // Commands and providers come from the program's threads at start and are
 // used from the socket thread.
 std::mutex gRegistryLock;
-std::map<std::string, BoardCommandHandler> gCommands;
+
+struct RegisteredCommand {
+    BoardCommandHandler handler;
+    std::string arguments;
+};
+std::map<std::string, RegisteredCommand> gCommands;
 std::vector<BoardStatusProvider> gStatusProviders;
+
+// A built-in command: its name, what follows it (for `help` and the usage
+// error) and its handler.
+struct CommandRow {
+    const char* name;
+    const char* arguments;
+    BoardCommandHandler handler;
+};
 
 Words SplitWords(const std::string& line) {
     Words words;
@@ -42,80 +56,113 @@ std::string Printable(const std::string& word) {
     return shown;
 }
 
-std::string RunPin(const Words& words) {
-    uint32_t pin = 0;
-    uint32_t level = 0;
-    if (words.size() != 3 || !BoardParseDecimal(words[1], kBoardPinCount - 1, &pin) ||
-        !BoardParseDecimal(words[2], 1, &level)) {
-        return "error usage: pin N 0|1";
-    }
-    std::string name = std::to_string(pin);
-    if (!BoardSetInputLevel(static_cast<int>(pin), static_cast<int>(level))) {
-        return "error pin " + name + " is an output";
-    }
-    return "ok pin " + name + "=" + std::to_string(level);
+std::string PinRange() {
+    return "pins " + std::to_string(kBoardFirstPin) + " to " + std::to_string(kBoardLastPin);
 }
 
-std::string RunKey(const Words& words) {
-    if (words.size() != 2) return "error usage: key power";
-    if (words[1] != "power") return "error unknown key " + Printable(words[1]);
+bool RunPin(const Words& words, std::string* reply) {
+    uint32_t pin = 0;
+    uint32_t level = 0;
+    if (words.size() != 3 || !BoardParseDecimal(words[1], UINT32_MAX, &pin) ||
+        !BoardParseDecimal(words[2], 1, &level)) {
+        return false;
+    }
+    std::string name = std::to_string(pin);
+    if (pin < kBoardFirstPin || pin > kBoardLastPin) {
+        *reply = "no pin " + name + " on the board (" + PinRange() + ")";
+        return false;
+    }
+    if (!BoardSetInputLevel(static_cast<int>(pin), static_cast<int>(level))) {
+        *reply = "pin " + name + " is an output";
+        return false;
+    }
+    *reply = "pin " + name + "=" + std::to_string(level);
+    return true;
+}
+
+bool RunKey(const Words& words, std::string* reply) {
+    if (words.size() != 2) return false;
+    if (words[1] != "power") {
+        *reply = "unknown key " + Printable(words[1]);
+        return false;
+    }
     if (!BoardSetInputLevel(kPinPowerKey, 0)) {
-        return "error pin " + std::to_string(kPinPowerKey) + " is an output";
+        *reply = "pin " + std::to_string(kPinPowerKey) + " is an output";
+        return false;
     }
     OsSleep(kKeyHoldMs);
     BoardSetInputLevel(kPinPowerKey, 1);
-    return "ok key power";
+    *reply = "key power";
+    return true;
 }
 
-std::string RunBattery(const Words& words) {
+bool RunBattery(const Words& words, std::string* reply) {
     uint32_t millivolts = 0;
     bool valid = words.size() == 2 &&
                  BoardParseDecimal(words[1], kBoardMaxBatteryMillivolts, &millivolts);
-    if (!valid) return "error usage: battery MV";
+    if (!valid) return false;
     BoardSetBatteryMillivolts(millivolts);
-    return "ok battery=" + std::to_string(millivolts);
+    *reply = "battery=" + std::to_string(millivolts);
+    return true;
 }
 
-std::string RunStatus(const Words& words) {
-    if (words.size() != 1) return "error usage: status";
+bool RunStatus(const Words& words, std::string* reply) {
+    if (words.size() != 1) return false;
     std::vector<BoardStatusProvider> providers;
     {
         std::lock_guard<std::mutex> guard(gRegistryLock);
         providers = gStatusProviders;
     }
-    std::string answer = "ok uptime_ms=" + std::to_string(OsUptimeMs());
+    *reply = "uptime_ms=" + std::to_string(OsUptimeMs());
     for (BoardStatusProvider provider : providers) {
         std::string pairs;
         provider(&pairs);
-        if (!pairs.empty()) answer += " " + pairs;
+        if (!pairs.empty()) *reply += " " + pairs;
     }
-    return answer;
+    return true;
 }
 
-struct BuiltInRow {
-    const char* name;
-    std::string (*run)(const Words& words);
+bool RunHelp(const Words& words, std::string* reply);
+
+// Looked up before the registered commands, which cannot take their names.
+const CommandRow kBuiltIns[] = {
+    {"help", "", RunHelp},
+    {"pin", "N 0|1", RunPin},
+    {"key", "power", RunKey},
+    {"battery", "MV", RunBattery},
+    {"status", "", RunStatus},
 };
 
-const BuiltInRow kBuiltIns[] = {
-    {"pin", RunPin},
-    {"key", RunKey},
-    {"battery", RunBattery},
-    {"status", RunStatus},
-};
+std::string UsageOf(const std::string& name, const std::string& arguments) {
+    return arguments.empty() ? name : name + " " + arguments;
+}
 
-BoardCommandHandler FindRegistered(const std::string& name) {
+// "ok N" and a line for each command, built-in ones first, from the tables
+// that the dispatch walks.
+bool RunHelp(const Words& words, std::string* reply) {
+    if (words.size() != 1) return false;
+    std::vector<std::string> lines;
+    for (const CommandRow& row : kBuiltIns) lines.push_back(UsageOf(row.name, row.arguments));
+    {
+        std::lock_guard<std::mutex> guard(gRegistryLock);
+        for (const auto& [name, command] : gCommands) lines.push_back(UsageOf(name, command.arguments));
+    }
+    *reply = std::to_string(lines.size());
+    for (const std::string& line : lines) *reply += "\n" + line;
+    return true;
+}
+
+bool FindCommand(const std::string& name, RegisteredCommand* found) {
+    for (const CommandRow& row : kBuiltIns) {
+        if (name != row.name) continue;
+        *found = RegisteredCommand{row.handler, row.arguments};
+        return true;
+    }
     std::lock_guard<std::mutex> guard(gRegistryLock);
-    auto found = gCommands.find(name);
-    return found == gCommands.end() ? nullptr : found->second;
-}
-
-std::string RunRegistered(BoardCommandHandler handler, const Words& words) {
-    std::string text;
-    bool ok = handler(words, &text);
-    std::string answer = ok ? "ok" : "error";
-    if (!text.empty()) answer += " " + text;
-    return answer;
+    auto registered = gCommands.find(name);
+    if (registered == gCommands.end()) return false;
+    *found = registered->second;
+    return true;
 }
 
 }  // namespace
@@ -130,10 +177,10 @@ bool BoardParseDecimal(const std::string& text, uint32_t max, uint32_t* value) {
     return true;
 }
 
-void BoardRegisterCommand(const char* name, BoardCommandHandler handler) {
+void BoardRegisterCommand(const char* name, const char* arguments, BoardCommandHandler handler) {
     if (!name || !handler) return;
     std::lock_guard<std::mutex> guard(gRegistryLock);
-    gCommands[name] = handler;
+    gCommands[name] = RegisteredCommand{handler, arguments ? arguments : ""};
 }
 
 void BoardAddStatusProvider(BoardStatusProvider provider) {
@@ -145,10 +192,13 @@ void BoardAddStatusProvider(BoardStatusProvider provider) {
 std::string BoardRunCommand(const std::string& line) {
     Words words = SplitWords(line);
     if (words.empty()) return "error empty command";
-    for (const BuiltInRow& row : kBuiltIns) {
-        if (words[0] == row.name) return row.run(words);
-    }
-    BoardCommandHandler handler = FindRegistered(words[0]);
-    if (handler) return RunRegistered(handler, words);
-    return "error unknown command " + Printable(words[0]);
+    RegisteredCommand command;
+    if (!FindCommand(words[0], &command)) return "error unknown command " + Printable(words[0]);
+    std::string text;
+    const bool ok = command.handler(words, &text);
+    // A handler that refuses without a word was given the wrong arguments.
+    if (!ok && text.empty()) text = "usage: " + UsageOf(words[0], command.arguments);
+    std::string answer = ok ? "ok" : "error";
+    if (!text.empty()) answer += " " + text;
+    return answer;
 }

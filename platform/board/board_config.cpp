@@ -2,7 +2,9 @@
 
 #include <jansson.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -43,9 +45,9 @@ bool ReadBattery(json_t* value, BoardConfig* config, std::string* problem) {
 
 bool ReadPinLevel(const char* name, json_t* value, BoardConfig* config, std::string* problem) {
     uint32_t pin = 0;
-    if (!BoardParseDecimal(name, kBoardPinCount - 1, &pin)) {
-        *problem = std::string("\"pins\": \"") + name + "\" is not a pin number from 0 to " +
-                   std::to_string(kBoardPinCount - 1);
+    if (!BoardParseDecimal(name, kBoardLastPin, &pin) || pin < kBoardFirstPin) {
+        *problem = std::string("\"pins\": \"") + name + "\" is not a pin number from " +
+                   std::to_string(kBoardFirstPin) + " to " + std::to_string(kBoardLastPin);
         return false;
     }
     json_int_t level = json_is_integer(value) ? json_integer_value(value) : -1;
@@ -111,6 +113,9 @@ bool ReadKeys(json_t* root, BoardConfig* config, std::string* problem) {
         json_t* value = json_object_get(root, row.key);
         if (value && !row.read(value, config, problem)) return false;
     }
+    const char* key = nullptr;
+    json_t* value = nullptr;
+    json_object_foreach(root, key, value) config->keys.push_back(key);
     return true;
 }
 
@@ -134,6 +139,10 @@ bool Fail(std::string* error, const std::string& message) {
 BoardConfig gCurrentConfig;
 
 }  // namespace
+
+bool BoardConfigKeyKnown(const std::string& key) {
+    return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const KeyRow& row) { return key == row.key; });
+}
 
 bool BoardLoadConfig(const std::string& hostPath, BoardConfig* config, std::string* error) {
     std::string text;

@@ -8,18 +8,22 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 struct BoardConfig {
     bool fpgaPresent = true;
     uint32_t batteryMillivolts = 12000;
     std::map<int, int> pinLevels;  // initial levels of input pins
     std::string json;              // the whole file as read ("{}" when absent)
+    std::vector<std::string> keys; // every key of the file, in its order
 };
 
 // Reads the file at hostPath; a missing file gives the defaults and true.
 // A file that is not valid JSON, or a key of the wrong type, gives false and
 // a message naming the problem in *error.
 bool BoardLoadConfig(const std::string& hostPath, BoardConfig* config, std::string* error);
+// True for a key that the board itself reads (the other layers know theirs).
+bool BoardConfigKeyKnown(const std::string& key);
 // Applies the configuration to the board (battery, input levels).
 void BoardApplyConfig(const BoardConfig& config);
 const BoardConfig& BoardCurrentConfig();

@@ -22,9 +22,9 @@ struct PinState {
 // The program's threads read pins while the socket thread sets them: every
 // pin's state sits under this one lock.
 std::mutex gPinLock;
-PinState gPins[kBoardPinCount];
+PinState gPins[kBoardLastPin + 1];  // by pin number; slot 0 unused
 
-bool ValidPin(int pin) { return pin >= 0 && pin < kBoardPinCount; }
+bool ValidPin(int pin) { return pin >= kBoardFirstPin && pin <= kBoardLastPin; }
 
 int Level(int level) { return level ? 1 : 0; }
 

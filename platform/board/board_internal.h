@@ -13,5 +13,7 @@ void BoardResetClocks();
 // no blanks. Used for every number that comes from outside (socket, file).
 bool BoardParseDecimal(const std::string& text, uint32_t max, uint32_t* value);
 
-constexpr int kBoardPinCount = 256;
+// The module pins, numbered as on its edge connector.
+constexpr int kBoardFirstPin = 1;
+constexpr int kBoardLastPin = 200;
 constexpr uint32_t kBoardMaxBatteryMillivolts = 65535;

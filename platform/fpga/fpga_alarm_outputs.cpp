@@ -20,10 +20,7 @@ std::string WordText(uint16_t word) {
 }
 
 bool AlarmsCommand(const std::vector<std::string>& words, std::string* reply) {
-    if (words.size() != 1) {
-        *reply = "usage: alarms";
-        return false;
-    }
+    if (words.size() != 1) return false;
     const uint16_t word = FpgaAlarmOutputs();
     *reply = "alarms";
     for (int k = 0; k < kAlarmOutputs; ++k) {
@@ -40,6 +37,6 @@ void AppendAlarmStatus(std::string* out) { *out += "alarms=" + WordText(FpgaAlar
 }  // namespace
 
 void FpgaRegisterAlarmCommand() {
-    BoardRegisterCommand("alarms", AlarmsCommand);
+    BoardRegisterCommand("alarms", "", AlarmsCommand);
     BoardAddStatusProvider(AppendAlarmStatus);
 }

@@ -2,6 +2,8 @@
 
 #include <jansson.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "platform/fpga/fpga_state.h"
@@ -111,6 +113,10 @@ const KeyRow kKeys[] = {
 };
 
 }  // namespace
+
+bool FpgaBoardSettingsKeyKnown(const std::string& key) {
+    return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const KeyRow& row) { return key == row.key; });
+}
 
 bool FpgaReadBoardSettings(const std::string& json, FpgaBoardSettings* settings, std::string* error) {
     json_error_t jsonError;

@@ -26,3 +26,5 @@ struct FpgaBoardSettings {
 // value, or a signal that does not parse, gives false with the problem in
 // *error; the keys read before it are kept in *settings.
 bool FpgaReadBoardSettings(const std::string& json, FpgaBoardSettings* settings, std::string* error);
+// True for a key read here.
+bool FpgaBoardSettingsKeyKnown(const std::string& key);

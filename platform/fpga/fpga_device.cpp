@@ -40,7 +40,7 @@ void AppendStatus(std::string* out) {
 void RegisterWithBoardSocket() {
     static std::once_flag once;
     std::call_once(once, [] {
-        BoardRegisterCommand("signal", SignalCommand);
+        BoardRegisterCommand("signal", "CHANNEL KIND ARGS", SignalCommand);
         BoardAddStatusProvider(AppendStatus);
         FpgaRegisterAlarmCommand();
     });

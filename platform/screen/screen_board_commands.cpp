@@ -81,10 +81,7 @@ bool CaptureScreen(const ScreenClient& client, const void* args, std::string* re
 }
 
 bool ScreenCommand(const Words& words, std::string* reply) {
-    if (words.size() < 2) {
-        *reply = "usage: screen FILE";
-        return false;
-    }
+    if (words.size() < 2) return false;
     std::string path = RestOfLine(words);
     return RunOnUi(CaptureScreen, &path, reply);
 }
@@ -113,10 +110,7 @@ std::string CountedLines(const std::string& text) {
 }
 
 bool TreeCommand(const Words& words, std::string* reply) {
-    if (words.size() != 1) {
-        *reply = "usage: tree";
-        return false;
-    }
+    if (words.size() != 1) return false;
     if (!RunOnUi(ReadTree, nullptr, reply)) return false;
     *reply = CountedLines(*reply);
     return true;
@@ -156,15 +150,11 @@ bool DeliverTouch(const ScreenClient&, const void* args, std::string* reply) {
 }
 
 bool TouchCommand(const Words& words, std::string* reply) {
-    const char* usage = "usage: touch down X Y | touch move X Y | touch up";
     const TouchRow* row = nullptr;
     for (const TouchRow& candidate : kTouchRows) {
         if (words.size() >= 2 && words[1] == candidate.word) row = &candidate;
     }
-    if (!row || words.size() != (row->takesPoint ? 4u : 2u)) {
-        *reply = usage;
-        return false;
-    }
+    if (!row || words.size() != (row->takesPoint ? 4u : 2u)) return false;
     int x = 0;
     int y = 0;
     if (row->takesPoint && !ParseCoordinate(words[2], kScreenWidth, &x)) {
@@ -183,7 +173,7 @@ bool TouchCommand(const Words& words, std::string* reply) {
 
 void ScreenRegisterBoardCommands() {
     // The board keeps one handler a name: registering again changes nothing.
-    BoardRegisterCommand("screen", ScreenCommand);
-    BoardRegisterCommand("tree", TreeCommand);
-    BoardRegisterCommand("touch", TouchCommand);
+    BoardRegisterCommand("screen", "FILE", ScreenCommand);
+    BoardRegisterCommand("tree", "", TreeCommand);
+    BoardRegisterCommand("touch", "down X Y | touch move X Y | touch up", TouchCommand);
 }

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -99,6 +100,14 @@ fs::path TemporaryFolder() {
 std::string DescribeExit(int status) {
     if (status > 128) return "killed by signal " + std::to_string(status - 128);
     return "exit code " + std::to_string(status);
+}
+
+// "ok N": a list of N lines follows.
+bool IsListHead(const std::string& answer, size_t* count) {
+    std::smatch match;
+    if (!std::regex_match(answer, match, std::regex("ok ([0-9]+)"))) return false;
+    *count = std::stoul(match[1]);
+    return true;
 }
 
 int ExitStatusOf(int waitStatus) {
@@ -228,22 +237,30 @@ std::string InstrumentProcess::Command(const std::string& line) {
     return "";
 }
 
-std::vector<std::string> InstrumentProcess::ListCommand(const std::string& line) {
-    std::vector<std::string> lines;
-    std::string answer = Command(line);
-    size_t count = 0;
-    if (std::sscanf(answer.c_str(), "ok %zu", &count) != 1) {
-        ADD_FAILURE() << "board command \"" << line << "\" answered \"" << answer << "\"";
-        return lines;
-    }
-    for (size_t i = 0; i < count; ++i) {
+std::vector<std::string> InstrumentProcess::Answer(const std::string& line) {
+    std::vector<std::string> lines = {Command(line)};
+    size_t total = 0;
+    if (!IsListHead(lines[0], &total)) return lines;
+    for (size_t i = 0; i < total; ++i) {
         std::string next, error;
         if (!ReadLine(&next, &error)) {
-            ADD_FAILURE() << "board command \"" << line << "\": line " << i + 1 << " of " << count << ": " << error;
+            ADD_FAILURE() << "board command \"" << line << "\": line " << i + 1 << " of " << total << ": " << error;
             return {};
         }
         lines.push_back(next);
     }
+    return lines;
+}
+
+std::vector<std::string> InstrumentProcess::ListCommand(const std::string& line) {
+    std::vector<std::string> lines = Answer(line);
+    if (lines.empty()) return lines;
+    size_t count = 0;
+    if (!IsListHead(lines[0], &count)) {
+        ADD_FAILURE() << "board command \"" << line << "\" answered \"" << lines[0] << "\"";
+        return {};
+    }
+    lines.erase(lines.begin());
     return lines;
 }
 

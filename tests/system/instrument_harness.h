@@ -45,6 +45,9 @@ public:
     // A command whose answer is a list ("ok N" and N more lines, as `tree`):
     // the N lines; empty (and a failure) unless it answers "ok N".
     std::vector<std::string> ListCommand(const std::string& line);
+    // Any command's whole answer: its line, followed by the N lines of a
+    // list when the line is "ok N".
+    std::vector<std::string> Answer(const std::string& line);
     // The key=value pairs of `status`; empty (and a failure) unless it answers "ok".
     std::map<std::string, std::string> Status();
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,11 @@ TEST_F(BoardCommandsTest, BuiltInCommandsAnswerAndAct) {
         {"pin 5 -0", "error usage: pin N 0|1", 1, 12000},
         {"pin 5", "error usage: pin N 0|1", 1, 12000},
         {"pin 5 0 0", "error usage: pin N 0|1", 1, 12000},
-        {"pin 256 0", "error usage: pin N 0|1", 1, 12000},
+        {"pin 200 0", "ok pin 200=0", 1, 12000},
+        {"pin 0 0", "error no pin 0 on the board (pins 1 to 200)", 1, 12000},
+        {"pin 201 0", "error no pin 201 on the board (pins 1 to 200)", 1, 12000},
+        {"pin 4294967295 0", "error no pin 4294967295 on the board (pins 1 to 200)", 1, 12000},
+        {"pin 201 2", "error usage: pin N 0|1", 1, 12000},
         {"pin -1 0", "error usage: pin N 0|1", 1, 12000},
         {"pin x 0", "error usage: pin N 0|1", 1, 12000},
         {"pin 32 0", "error pin 32 is an output", 1, 12000},
@@ -88,11 +93,15 @@ bool Refuse(const std::vector<std::string>& words, std::string* reply) {
 
 bool Silent(const std::vector<std::string>&, std::string*) { return true; }
 
+// Refuses without a word, as for arguments it cannot take.
+bool Mute(const std::vector<std::string>&, std::string*) { return false; }
+
 TEST_F(BoardCommandsTest, RegisteredCommandsComeAfterTheBuiltIns) {
-    BoardRegisterCommand("echo", Echo);
-    BoardRegisterCommand("refuse", Refuse);
-    BoardRegisterCommand("silent", Silent);
-    BoardRegisterCommand("battery", Refuse);  // cannot take a built-in's place
+    BoardRegisterCommand("echo", "WORDS", Echo);
+    BoardRegisterCommand("refuse", "", Refuse);
+    BoardRegisterCommand("silent", "", Silent);
+    BoardRegisterCommand("mute", "A B", Mute);
+    BoardRegisterCommand("battery", "", Refuse);  // cannot take a built-in's place
     const struct {
         const char* line;
         const char* answer;
@@ -101,6 +110,7 @@ TEST_F(BoardCommandsTest, RegisteredCommandsComeAfterTheBuiltIns) {
         {"echo", "ok"},
         {"refuse it", "error cannot refuse"},
         {"silent", "ok"},
+        {"mute x", "error usage: mute A B"},
         {"Echo a", "error unknown command Echo"},
         {"battery 9000", "ok battery=9000"},
     };
@@ -111,10 +121,41 @@ TEST_F(BoardCommandsTest, RegisteredCommandsComeAfterTheBuiltIns) {
 }
 
 TEST_F(BoardCommandsTest, RegisteringANameAgainReplacesIt) {
-    BoardRegisterCommand("twice", Echo);
+    BoardRegisterCommand("twice", "", Echo);
     EXPECT_EQ(BoardRunCommand("twice x"), "ok x");
-    BoardRegisterCommand("twice", Refuse);
+    BoardRegisterCommand("twice", "", Refuse);
     EXPECT_EQ(BoardRunCommand("twice x"), "error cannot twice");
+}
+
+// The lines of a list answer ("ok N" and N lines), or empty.
+std::vector<std::string> ListLines(const std::string& answer) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= answer.size()) {
+        size_t end = answer.find('\n', start);
+        if (end == std::string::npos) end = answer.size();
+        lines.push_back(answer.substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.empty() || lines[0] != "ok " + std::to_string(lines.size() - 1)) return {};
+    lines.erase(lines.begin());
+    return lines;
+}
+
+TEST_F(BoardCommandsTest, HelpListsEveryCommandWithItsArguments) {
+    BoardRegisterCommand("zeta", "CH LEVEL", Echo);
+    BoardRegisterCommand("alpha", "", Echo);
+    const std::vector<std::string> lines = ListLines(BoardRunCommand("help"));
+    ASSERT_GE(lines.size(), 7u);
+    const std::vector<std::string> builtIns(lines.begin(), lines.begin() + 5);
+    EXPECT_EQ(builtIns, (std::vector<std::string>{"help", "pin N 0|1", "key power", "battery MV", "status"}));
+    // Registered ones follow by name, whatever else this program registered.
+    auto alpha = std::find(lines.begin(), lines.end(), "alpha");
+    auto zeta = std::find(lines.begin(), lines.end(), "zeta CH LEVEL");
+    EXPECT_NE(alpha, lines.end());
+    EXPECT_NE(zeta, lines.end());
+    EXPECT_LT(alpha, zeta);
+    EXPECT_EQ(BoardRunCommand("help pin"), "error usage: help");
 }
 
 void FirstProvider(std::string* out) { *out += "first=1 shared=a"; }

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/board/board.h"
 #include "platform/board/board_config.h"
@@ -27,8 +28,8 @@ const LoadCase kLoadCases[] = {
     {"empty object", "{}", true},
     {"every key", R"({"fpga": false, "battery_mv": 11000, "pins": {"30": 0, "134": 1}})", true,
      false, 11000, {{30, 0}, {134, 1}}},
-    {"bounds", R"({"battery_mv": 65535, "pins": {"0": 1, "255": 0}})", true, true, 65535,
-     {{0, 1}, {255, 0}}},
+    {"bounds", R"({"battery_mv": 65535, "pins": {"1": 1, "200": 0}})", true, true, 65535,
+     {{1, 1}, {200, 0}}},
     {"unknown keys kept", R"({"modules": 10, "battery_mv": 9000, "signals": {"A1": "sine"}})", true,
      true, 9000},
     {"invalid JSON", "{\n  \"fpga\": tru\n}", false, true, 0, {}, "line 2 column"},
@@ -43,7 +44,8 @@ const LoadCase kLoadCases[] = {
     {"pins a list", R"({"pins": [30]})", false, true, 0, {}, "\"pins\""},
     {"pin not a number", R"({"pins": {"x": 1}})", false, true, 0, {}, "\"pins\": \"x\""},
     {"pin signed", R"({"pins": {"+3": 1}})", false, true, 0, {}, "\"pins\": \"+3\""},
-    {"pin too high", R"({"pins": {"256": 0}})", false, true, 0, {}, "\"pins\": \"256\""},
+    {"pin too high", R"({"pins": {"201": 0}})", false, true, 0, {}, "\"pins\": \"201\" is not a pin number from 1 to 200"},
+    {"pin 0", R"({"pins": {"0": 0}})", false, true, 0, {}, "\"pins\": \"0\""},
     {"pin level 2", R"({"pins": {"30": 2}})", false, true, 0, {}, "\"30\" must be 0 or 1"},
     {"pin level bool", R"({"pins": {"30": true}})", false, true, 0, {}, "\"30\" must be 0 or 1"},
 };
@@ -79,6 +81,19 @@ TEST_F(BoardConfigTest, LoadsOrNamesTheProblem) {
         EXPECT_EQ(config.pinLevels, c.pins);
         EXPECT_EQ(config.json, c.text.value_or("{}"));
     }
+}
+
+TEST_F(BoardConfigTest, KeepsEveryKeyInTheFilesOrderAndKnowsItsOwn) {
+    std::string path = Write("board.json", R"({"modules": 2, "pins": {"30": 0}, "colour": "red", "fpga": true})");
+    BoardConfig config;
+    std::string error;
+    ASSERT_TRUE(BoardLoadConfig(path, &config, &error)) << error;
+    EXPECT_EQ(config.keys, (std::vector<std::string>{"modules", "pins", "colour", "fpga"}));
+    const struct {
+        const char* key;
+        bool known;
+    } cases[] = {{"fpga", true}, {"battery_mv", true}, {"pins", true}, {"modules", false}, {"colour", false}, {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(BoardConfigKeyKnown(c.key), c.known) << c.key;
 }
 
 TEST_F(BoardConfigTest, AFolderInPlaceOfTheFileIsAnError) {

@@ -15,14 +15,14 @@ protected:
 };
 
 TEST_F(BoardGpioTest, ResetBringsEveryPinToItsPowerOnState) {
-    for (int pin : {0, kPinPowerKey, kPinPowerHold, kPinModelInput, 255}) {
+    for (int pin : {1, kPinPowerKey, kPinPowerHold, kPinModelInput, 200}) {
         BoardSetPinAlternateFunction(pin, 3, kGpioOutput);
         BoardSetPadSetting(pin, 7);
         BoardWritePin(pin, 1);
     }
     BoardSetInputLevel(1, 0);
     BoardReset();
-    for (int pin : {0, 1, kPinPowerKey, kPinPowerHold, kPinModelInput, 255}) {
+    for (int pin : {1, 2, kPinPowerKey, kPinPowerHold, kPinModelInput, 200}) {
         SCOPED_TRACE(pin);
         EXPECT_EQ(BoardPinDirection(pin), kGpioInput);
         EXPECT_EQ(BoardReadPin(pin), 1);
@@ -33,7 +33,7 @@ TEST_F(BoardGpioTest, ResetBringsEveryPinToItsPowerOnState) {
 }
 
 TEST_F(BoardGpioTest, PinsOutsideTheModuleAreIgnored) {
-    for (int pin : {-1, 256, 1000}) {
+    for (int pin : {-1, 0, 201, 1000}) {
         SCOPED_TRACE(pin);
         BoardSetPinAlternateFunction(pin, 3, kGpioOutput);
         BoardSetPadSetting(pin, 7);
@@ -46,8 +46,8 @@ TEST_F(BoardGpioTest, PinsOutsideTheModuleAreIgnored) {
         EXPECT_EQ(BoardPinWriteCount(pin), 0u);
     }
     // Nothing spilled over onto the last or first real pin.
-    EXPECT_EQ(BoardPinDirection(255), kGpioInput);
-    EXPECT_EQ(BoardPinDirection(0), kGpioInput);
+    EXPECT_EQ(BoardPinDirection(200), kGpioInput);
+    EXPECT_EQ(BoardPinDirection(1), kGpioInput);
 }
 
 TEST_F(BoardGpioTest, AnInputReadsTheLevelSetFromOutside) {

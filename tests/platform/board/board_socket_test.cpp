@@ -157,7 +157,7 @@ bool Double(const std::vector<std::string>& words, std::string* reply) {
 TEST_F(BoardSocketTest, StatusAndRegisteredCommandsOverTheSocket) {
     static const bool added = (BoardAddStatusProvider(SocketTestProvider), true);
     ASSERT_TRUE(added);
-    BoardRegisterCommand("double", Double);
+    BoardRegisterCommand("double", "N", Double);
     SocketClient client(path_);
     std::string status = client.Ask("status");
     EXPECT_EQ(status.rfind("ok uptime_ms=", 0), 0u) << status;

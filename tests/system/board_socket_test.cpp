@@ -1,0 +1,48 @@
+// The board socket as a person at the lab bench finds it: the commands it
+// lists, and what it says of an input that the instrument does not measure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/system/instrument_harness.h"
+
+namespace {
+
+std::string FirstWord(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+TEST(BoardSocketSystem, HelpListsEveryCommandAndEachAnswersItsNameAlone) {
+    InstrumentProcess instrument;
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    const std::vector<std::string> lines = instrument.ListCommand("help");
+    std::vector<std::string> names;
+    for (const std::string& line : lines) names.push_back(FirstWord(line));
+    for (const char* expected : {"help", "pin", "key", "battery", "status", "signal", "raw", "value", "alarms",
+                                 "screen", "tree", "touch"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> answer = instrument.Answer(name);
+        ASSERT_FALSE(answer.empty());
+        const bool ok = answer[0] == "ok" || answer[0].rfind("ok ", 0) == 0;
+        const bool saysWhy = answer[0].rfind("error ", 0) == 0 && answer[0].size() > 6;
+        EXPECT_TRUE(ok || saysWhy) << answer[0];
+    }
+    EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
+}
+
+// The default setup records A1 alone: A2 reads the bottom of its scale.
+TEST(BoardSocketSystem, AValueOutsideTheScanSaysItIsNotRecorded) {
+    InstrumentProcess instrument;
+    instrument.PlaceFile("board.json", R"({ "signals": { "A1": "dc 1", "A2": "dc 2" } })");
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    EXPECT_EQ(instrument.Command("value A2"), "ok value A2=-5 V (not recorded)");
+    const std::string recorded = instrument.Command("value A1");
+    EXPECT_EQ(recorded.rfind("ok value A1=", 0), 0u) << recorded;
+    EXPECT_EQ(recorded.find("not recorded"), std::string::npos) << recorded;
+    EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
+}
+
+}  // namespace
