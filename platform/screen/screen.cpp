@@ -13,6 +13,7 @@
 
 #include "platform/screen/screen_internal.h"
 #include "platform/screen/screen_test_hooks.h"
+#include "platform/screen/screen_x11.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ Window gWindow;
 bool gButtonHeld = false;
 int gLastX = 0;
 int gLastY = 0;
+bool gLossReported = false;  // the window went from its display and the pump said so
 
 std::atomic<bool> gDirty{true};
 std::atomic<ScreenMode> gRequestedMode{ScreenMode::None};
@@ -88,10 +90,36 @@ bool CreateWindow(Window* window, std::string* error) {
     return true;
 }
 
+bool Set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// SDL falls back on its drivers without a display; they show nothing
+// unless asked for by name.
+bool IsHeadlessDriver(const char* driver) {
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Why no window can be shown, or "" when SDL may be asked for one. A video
+// driver named through SDL_VIDEODRIVER is taken as asked.
+std::string MissingDisplay() {
+    if (Set("SDL_VIDEODRIVER") || Set("DISPLAY") || Set("WAYLAND_DISPLAY")) return "";
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
+
+std::string HeadlessFallback() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (Set("SDL_VIDEODRIVER") || !IsHeadlessDriver(driver)) return "";
+    const char* display = Set("DISPLAY") ? std::getenv("DISPLAY") : std::getenv("WAYLAND_DISPLAY");
+    return std::string("SDL cannot open the display ") + display + " and offers only its " + driver + " driver";
+}
+
 int Clamp(int value, int limit) { return std::clamp(value, 0, limit - 1); }
 
 // Returns false for a request to close the window.
 bool HandleEvent(const SDL_Event& event) {
+    ScreenXNoteEvent(event);
     switch (event.type) {
     case SDL_QUIT:
         return false;
@@ -169,14 +197,23 @@ void ScreenMarkDirty() { gDirty = true; }
 bool ScreenOpen(ScreenMode mode, std::string* error) {
     if (gMode == ScreenMode::Window) return Fail(error, "the screen is open as a window already");
     if (mode == ScreenMode::None) return true;
+    const std::string missing = MissingDisplay();
+    if (!missing.empty()) return Fail(error, missing);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return Fail(error, std::string("cannot start SDL video for the screen window: ") + SDL_GetError());
+    }
+    const std::string headless = HeadlessFallback();
+    if (!headless.empty()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return Fail(error, headless);
     }
     if (!CreateWindow(&gWindow, error)) {
         DestroyWindow(&gWindow);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    gLossReported = false;
+    ScreenXWatch(gWindow.window);
     gMode = ScreenMode::Window;
     gButtonHeld = false;
     gDirty = true;
@@ -197,10 +234,16 @@ bool ScreenPump() {
     if (gMode != ScreenMode::Window) return true;
     bool open = true;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    // Nothing more goes to a window that is gone.
+    while (!ScreenXWindowLost() && SDL_PollEvent(&event)) {
         if (!HandleEvent(event)) open = false;
     }
-    if (gDirty.exchange(false)) Present();
+    if (!ScreenXWindowLost() && gDirty.exchange(false)) Present();
+    if (ScreenXWindowLost() && !gLossReported) {
+        gLossReported = true;
+        std::fprintf(stderr, "qes580: screen: the window is gone from its display; closing\n");
+        open = false;
+    }
     return open;
 }
 

@@ -36,10 +36,11 @@ cairo_surface_t* ScreenCairoSurface();
 // Something was painted: the window is refreshed at the next pump.
 void ScreenMarkDirty();
 
-// Window mode opens an SDL window "QES580" of the screen's size (SDL's video
-// driver may be "offscreen" or "dummy" where there is no display). False,
-// with SDL's reason, when no window can be had, or when the screen is open
-// as a window already.
+// Window mode opens an SDL window "QES580" of the screen's size. False, with
+// the reason, when no window can be had: no display named in the
+// environment, or one that SDL cannot open (its "offscreen" and "dummy"
+// drivers, which show nothing, count only when named in SDL_VIDEODRIVER);
+// or when the screen is open as a window already.
 bool ScreenOpen(ScreenMode mode, std::string* error);
 void ScreenClose();
 ScreenMode ScreenCurrentMode();
@@ -47,7 +48,9 @@ ScreenMode ScreenCurrentMode();
 // Called often by the processing loop. Passes the window's left-button
 // presses, drags and releases to the client's touch (clamped to the screen),
 // and shows the surface when it is dirty. False when the window was asked to
-// close since the last pump. Does nothing in None mode.
+// close since the last pump, and once when it went from its X display
+// (destroyed by another program, or the connection lost): an X error never
+// ends the process. Does nothing in None mode.
 bool ScreenPump();
 
 // The surface as a 1024 x 600 PNG at the host path `path`.

@@ -153,4 +153,14 @@ TEST(ScreenWindowFailure, NoVideoGivesSdlsReason) {
     EXPECT_EQ(ScreenCurrentMode(), ScreenMode::None);
 }
 
+// Without a display named in the environment SDL is not asked at all: its
+// fallback drivers would show nothing.
+TEST(ScreenWindowFailure, NoDisplayInTheEnvironmentIsNamedAsTheReason) {
+    for (const char* variable : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(variable);
+    std::string error;
+    EXPECT_FALSE(ScreenOpen(ScreenMode::Window, &error));
+    EXPECT_EQ(error, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    EXPECT_EQ(ScreenCurrentMode(), ScreenMode::None);
+}
+
 }  // namespace
