@@ -22,6 +22,14 @@ constexpr size_t kOlderSetupSize = 74600;
 constexpr size_t kOlderSetupReadSize = 17000;
 constexpr size_t kLoadedNameLength = 17;
 
+// The error of each write of the last complete save, 0 for a file written.
+struct SaveOutcome {
+    const char* name;
+    uint32_t error;
+};
+SaveOutcome gLastSave[] = {{"ConfApp.bin", 0}, {"qes580.cnf", 0}, {"qes580.bbb", 0}, {"Sniffeur.bin", 0}};
+enum SaveStep { kSaveAppConfig, kSaveSetup, kSaveState, kSaveCounters };
+
 std::string ConfigPath(const char* name) { return std::string(gConfigFolder) + name; }
 
 // The file name after the last '\', cut at its last '.'.
@@ -42,10 +50,8 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
     if (ok) {
         // Only the accepted sizes are read in full; any other is refused
         // by its size alone.
-        const size_t wanted = static_cast<size_t>(size) == kOlderSetupSize ? kOlderSetupReadSize
-                              : static_cast<size_t>(size) == kOldSetupSize || static_cast<size_t>(size) == kSetupRecordSize
-                                  ? static_cast<size_t>(size)
-                                  : 0;
+        size_t wanted = IsSetupFileSize(size) ? static_cast<size_t>(size) : 0;
+        if (wanted == kOlderSetupSize) wanted = kOlderSetupReadSize;
         bytes->assign(wanted, 0);
         uint32_t read = 0;
         ok = wanted > 0 && ReadFileBlock(file, bytes->data(), static_cast<uint32_t>(wanted), &read) == 0 &&
@@ -57,6 +63,13 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
 }
 
 }  // namespace
+
+bool IsSetupFileSize(int64_t size) {
+    for (size_t accepted : {kOldSetupSize, kOlderSetupSize, kSetupRecordSize}) {
+        if (size == static_cast<int64_t>(accepted)) return true;
+    }
+    return false;
+}
 
 int LoadSetupImage(const uint8_t* bytes, size_t size) {
     if (size == kOldSetupSize) return ImportSetup6900(bytes, size) == 1 ? 0 : 1;
@@ -100,22 +113,35 @@ void LoadStartupSettings() {
     CloseDataFile(&file);
 }
 
-void SaveSetupFile() { WriteDataFileWhole(ConfigPath("qes580.cnf").c_str(), &gSetup, sizeof gSetup); }
+uint32_t SaveSetupFile() { return WriteDataFileWhole(ConfigPath("qes580.cnf").c_str(), &gSetup, sizeof gSetup); }
 
-void SaveSavedStateFile() { WriteDataFileWhole(ConfigPath("qes580.bbb").c_str(), &gSavedState, sizeof gSavedState); }
+uint32_t SaveSavedStateFile() {
+    return WriteDataFileWhole(ConfigPath("qes580.bbb").c_str(), &gSavedState, sizeof gSavedState);
+}
 
 void SaveAllSettings() {
+    gLastSave[kSaveAppConfig].error = 0;
     if (gAppConfigChanged) {
-        SaveAppConfig();
+        gLastSave[kSaveAppConfig].error = SaveAppConfig();
         gAppConfigChanged = 0;
     }
     if (gRecordingFile) ReopenRecordingFileAtEnd();
     gSavedState.MediumChoice1 = 1;
     gSavedState.ActiveUse = 0;
-    SaveSetupFile();
-    SaveSavedStateFile();
-    SaveUsageCounters();
+    gLastSave[kSaveSetup].error = SaveSetupFile();
+    gLastSave[kSaveState].error = SaveSavedStateFile();
+    gLastSave[kSaveCounters].error = SaveUsageCounters();
     FlushInternalStore();
+}
+
+std::string FailedSettingsSaves() {
+    std::string failed;
+    for (const SaveOutcome& step : gLastSave) {
+        if (step.error == 0) continue;
+        if (!failed.empty()) failed += ", ";
+        failed += std::string(step.name) + " (error " + std::to_string(step.error) + ")";
+    }
+    return failed;
 }
 
 void SaveSetupErrorSnapshot() {

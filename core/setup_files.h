@@ -3,11 +3,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Set by whoever changes the application configuration; the next complete
 // save writes "ConfApp.bin" and clears it.
 extern uint8_t gAppConfigChanged;
 
+// True for the sizes a setup file is read at: 34,008 bytes and the two
+// older formats' 6,900 and 74,600. A file of any other size is refused.
+bool IsSetupFileSize(int64_t size);
 // Takes a setup image as a file holds it: 34,008 bytes of version 50, or
 // one of the two older sizes (of the 74,600-byte format only the first
 // 17,000 bytes are read). Returns 0 when gSetup took it, 1 when it was
@@ -24,11 +28,16 @@ int LoadSetupFile(const char* path);
 // Loads the setup and state files at start-up; a missing or refused setup
 // file resets the setup to its defaults.
 void LoadStartupSettings();
-void SaveSetupFile();
-void SaveSavedStateFile();
+// Each answers 0 or the file layer's error code; the instrument ignores it.
+uint32_t SaveSetupFile();
+uint32_t SaveSavedStateFile();
 // The complete save: application configuration when changed, setup, state,
 // usage counters, then the flash store is flushed.
 void SaveAllSettings();
+// The files the last complete save could not write, with their error codes
+// ("qes580.cnf (error 5), qes580.bbb (error 5)"); empty when it wrote
+// every one. Read under the same lock as the save.
+std::string FailedSettingsSaves();
 // Keeps the setup as "\SETUP_ERROR.cnf" on the SD card before a reset.
 void SaveSetupErrorSnapshot();
 // The current file path's name after its last '\', cut at its last '.';

@@ -9,7 +9,8 @@
 extern SharedWord<int> gLiveListenSocket;
 
 // Binds the instrument port (plus the port offset) on every address and
-// listens with a backlog of 1. Returns 0, or -1 with nothing left open.
+// listens with a backlog of 1. Returns 0, or -1 with nothing left open and
+// errno telling why.
 int OpenLiveValuesServer(int port);
 uint32_t LiveValuesThread(void* arg);
 // Accepts one client and serves it until it closes, goes idle or the

@@ -18,6 +18,7 @@
 #include "platform/os/os_time.h"
 #include "remote/remote_services.h"
 #include "remote/server_sockets.h"
+#include "runtime/console_report.h"
 #include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 
@@ -126,13 +127,27 @@ int AnswerDiscreteInputs(modbus_t* context, modbus_mapping_t* map, const uint8_t
 
 bool WaitReadable(int fd, int timeoutMs) { return WaitSocketReady(fd, POLLIN, timeoutMs, Stopping); }
 
-int ListenOn(modbus_t* context) {
+// The listener, or -1 with *error the errno of a failed bind (0 when the
+// server is stopping).
+int ListenOn(modbus_t* context, int* error) {
     std::lock_guard<std::mutex> hold(gListenerLock);
+    *error = 0;
     if (Stopping()) return -1;
     int listener = modbus_tcp_listen(context, 1);
-    if (listener < 0) return -1;
+    if (listener < 0) {
+        *error = errno;
+        return -1;
+    }
     gModbusListenSocket = listener;
     return listener;
+}
+
+void ReportListening(int setupPort, int listener, int error) {
+    if (listener >= 0) {
+        ConsoleServerBound("modbus", setupPort);
+    } else if (error != 0) {
+        ConsoleServerRefused("modbus", setupPort, error, "retrying");
+    }
 }
 
 void CloseListener(int listener) {
@@ -159,7 +174,8 @@ void ServeClient(modbus_t* context, modbus_mapping_t* map, int headerLength) {
 
 // One connection from set-up to tear-down; false when the thread must end.
 bool ServeOneConnection() {
-    const int port = OsHostPort(SetupPort());
+    const int setupPort = SetupPort();
+    const int port = OsHostPort(setupPort);
     // No address: libmodbus then listens on every address, as the HTTP and
     // live-values servers do; any address text it would bind as given.
     modbus_t* context = modbus_new_tcp(nullptr, port);
@@ -180,7 +196,9 @@ bool ServeOneConnection() {
     SnapshotModbusValues(values);
     FillDiscreteInputs(map, values);
 
-    int listener = ListenOn(context);
+    int error = 0;
+    int listener = ListenOn(context, &error);
+    ReportListening(setupPort, listener, error);
     if (listener < 0) {
         PauseBeforeRetry();
     } else if (WaitReadable(listener, 1 << 30) && modbus_tcp_accept(context, &listener) >= 0) {

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/board/board_socket.h"
@@ -12,6 +13,7 @@
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "remote/server_sockets.h"
+#include "runtime/console_report.h"
 #include "runtime/instrument_threads.h"
 
 uint8_t gRemoteInput[kRemoteInputSize] = {};
@@ -140,7 +142,12 @@ uint32_t RemoteAcceptThread(void*) {
         OsSleep(kIdleSleepMs);
         if (gListenSocket < 0) {
             gListenSocket = OpenTcpListener(kRemotePort, SOMAXCONN, 0);
-            if (gListenSocket < 0) SleepWatchingQuit(kBindRetryMs);
+            if (gListenSocket >= 0) {
+                ConsoleServerBound("link", kRemotePort);
+            } else {
+                ConsoleServerRefused("link", kRemotePort, errno, "retrying");
+                SleepWatchingQuit(kBindRetryMs);
+            }
             continue;
         }
         if (!WaitSocketReady(gListenSocket, POLLIN, kAcceptWaitMs)) continue;
@@ -335,6 +342,8 @@ bool RemoteClientConnected() {
 void StartRemoteLink() {
     gReplyEvent = OsCreateEvent(false, false);
     BoardAddStatusProvider(AppendRemoteStatus);
+    // It binds its port on its own thread.
+    ConsoleServerStarting("link");
     StartInstrumentThread("RemoteAccept", RemoteAcceptThread, kLinkPriority);
     StartInstrumentThread("RemoteReceive", RemoteReceiveThread, kLinkPriority);
     StartInstrumentThread("RemoteReply", RemoteReplyThread, kLinkPriority);

@@ -63,7 +63,7 @@ struct HttpStatus {
 
 // Binds the instrument port (plus the port offset) on every address with a
 // 500 ms receive time-out and listens with a backlog of 1. Returns 0, or -10
-// with nothing left open and gRestListenSocket -1.
+// with nothing left open, gRestListenSocket -1 and errno telling why.
 int OpenRestListener(int port);
 uint32_t RestServerThread(void* arg);
 // Accepts one connection, serves it and closes it.

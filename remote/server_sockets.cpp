@@ -39,7 +39,9 @@ int OpenTcpListener(int instrumentPort, int backlog, int receiveTimeoutMs) {
     open = open && bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
            listen(listener, backlog) == 0;
     if (!open) {
+        const int error = errno;
         close(listener);
+        errno = error;
         return -1;
     }
     return listener;

@@ -12,7 +12,7 @@ bool QuitRequested();
 
 // A TCP listener on every address, on the instrument port plus the port
 // offset; receiveTimeoutMs above 0 is set as the sockets' receive time-out.
-// The socket, or -1 with nothing left open.
+// The socket, or -1 with nothing left open and errno telling why.
 int OpenTcpListener(int instrumentPort, int backlog, int receiveTimeoutMs);
 
 // Milliseconds left of limitMs since start (a tick count), at least 0.

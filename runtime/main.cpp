@@ -12,15 +12,19 @@
 #include "platform/board/board.h"
 #include "platform/board/board_config.h"
 #include "platform/board/board_socket.h"
+#include "platform/fpga/fpga_board_settings.h"
 #include "platform/fpga/fpga_device.h"
 #include "platform/fs/instrument_fs.h"
+#include "platform/fs/root_lock.h"
 #include "platform/os/os_ports.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/registry/registry.h"
 #include "platform/screen/screen.h"
+#include "runtime/console_report.h"
 #include "runtime/instrument_status.h"
 #include "runtime/program_entry.h"
+#include "runtime/settings_file_check.h"
 #include "runtime/ui_command.h"
 #include "ui/shell/app.h"
 
@@ -33,9 +37,23 @@ struct Options {
     int portOffset = 0;
 };
 
-void PrintUsage() {
-    fprintf(stderr, "usage: qes580 [--root DIR] [--screen none|window] [--model 580|560] [--port-offset N]\n");
+// The highest instrument port (8181) must stay a valid port.
+constexpr int kMaxPortOffset = 65535 - 8181;
+
+constexpr char kUsage[] =
+    "usage: qes580 [--root DIR] [--screen none|window] [--model 580|560] [--port-offset N] [--help]\n";
+
+void PrintHelp() {
+    printf("%s", kUsage);
+    printf("  --root DIR       the instrument's root folder (default: instrument)\n"
+           "  --screen MODE    none (default): no window; window: the screen in a desktop window\n"
+           "  --model MODEL    580 (default) or 560\n"
+           "  --port-offset N  added to every port the instrument opens, 0 to %d (default 0)\n"
+           "  --help           this text\n",
+           kMaxPortOffset);
 }
+
+enum class Parsed { Run, Help, Refused };
 
 bool ParseInteger(const char* text, int* value) {
     char* end = nullptr;
@@ -46,39 +64,65 @@ bool ParseInteger(const char* text, int* value) {
     return true;
 }
 
-bool ParseOptions(int argc, char** argv, Options* options) {
+bool ReadRoot(const char* value, Options* options) {
+    options->root = value;
+    return true;
+}
+
+bool ReadScreen(const char* value, Options* options) {
+    std::string error;
+    if (ParseScreenMode(value, &options->screen, &error)) return true;
+    fprintf(stderr, "qes580: --screen: %s\n", error.c_str());
+    return false;
+}
+
+bool ReadModel(const char* value, Options* options) {
+    if (ParseInteger(value, &options->model) && (options->model == 580 || options->model == 560)) return true;
+    fprintf(stderr, "qes580: --model must be 580 or 560\n");
+    return false;
+}
+
+bool ReadPortOffset(const char* value, Options* options) {
+    if (ParseInteger(value, &options->portOffset) && options->portOffset <= kMaxPortOffset) return true;
+    fprintf(stderr, "qes580: --port-offset must be 0 to %d\n", kMaxPortOffset);
+    return false;
+}
+
+struct OptionRow {
+    const char* name;
+    bool (*read)(const char* value, Options* options);
+};
+
+const OptionRow kOptions[] = {
+    {"--root", ReadRoot},
+    {"--screen", ReadScreen},
+    {"--model", ReadModel},
+    {"--port-offset", ReadPortOffset},
+};
+
+const OptionRow* FindOption(const std::string& name) {
+    for (const OptionRow& row : kOptions) {
+        if (name == row.name) return &row;
+    }
+    return nullptr;
+}
+
+Parsed ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--help" || name == "-h") return Parsed::Help;
+        const OptionRow* option = FindOption(name);
+        if (!option) {
+            fprintf(stderr, "qes580: unknown option %s\n", name.c_str());
+            return Parsed::Refused;
+        }
         if (i + 1 >= argc) {
             fprintf(stderr, "qes580: %s needs a value\n", name.c_str());
-            return false;
+            return Parsed::Refused;
         }
-        const char* value = argv[++i];
-        if (name == "--root") {
-            options->root = value;
-        } else if (name == "--screen") {
-            std::string error;
-            if (!ParseScreenMode(value, &options->screen, &error)) {
-                fprintf(stderr, "qes580: --screen: %s\n", error.c_str());
-                return false;
-            }
-        } else if (name == "--model") {
-            if (!ParseInteger(value, &options->model) || (options->model != 580 && options->model != 560)) {
-                fprintf(stderr, "qes580: --model must be 580 or 560\n");
-                return false;
-            }
-        } else if (name == "--port-offset") {
-            // The highest instrument port (8181) must stay a valid port.
-            if (!ParseInteger(value, &options->portOffset) || options->portOffset > 65535 - 8181) {
-                fprintf(stderr, "qes580: --port-offset must be 0 to %d\n", 65535 - 8181);
-                return false;
-            }
-        } else {
-            fprintf(stderr, "qes580: unknown option %s\n", name.c_str());
-            return false;
-        }
+        if (!option->read(argv[++i], options)) return Parsed::Refused;
     }
-    return true;
+    return Parsed::Run;
 }
 
 bool MakeFolder(const std::string& path) {
@@ -91,6 +135,41 @@ bool MakeFolder(const std::string& path) {
 // inserted by creating its folder.
 bool LayOutRoot(const std::string& root) {
     return MakeFolder(root) && MakeFolder(root + "/FlashDisk") && MakeFolder(root + "/SD card");
+}
+
+// One instrument per root: a second one would take over the first's board
+// socket and files.
+bool LockRoot(const std::string& root) {
+    long holder = 0;
+    std::string error;
+    if (FsLockRoot(root, &holder, &error)) return true;
+    if (holder > 0) {
+        fprintf(stderr, "qes580: root %s is in use by process %ld\n", root.c_str(), holder);
+    } else if (holder == 0) {
+        fprintf(stderr, "qes580: root %s is in use by another process\n", root.c_str());
+    } else {
+        fprintf(stderr, "qes580: root %s: %s\n", root.c_str(), error.c_str());
+    }
+    return false;
+}
+
+// A window that was asked for is opened before anything starts, so that
+// without a display the program ends instead of running without one.
+bool OpenRequestedWindow(ScreenMode mode) {
+    if (mode != ScreenMode::Window) return true;
+    std::string error;
+    if (ScreenOpen(ScreenMode::Window, &error)) return true;
+    fprintf(stderr, "qes580: --screen window: no usable display: %s\n", error.c_str());
+    return false;
+}
+
+// A key that no layer of the board reads would be taken for a setting that
+// the board honours.
+void SayUnknownBoardKeys(const BoardConfig& config) {
+    for (const std::string& key : config.keys) {
+        if (BoardConfigKeyKnown(key) || FpgaBoardSettingsKeyKnown(key)) continue;
+        ConsoleSay("board.json: unknown key \"%s\" ignored", key.c_str());
+    }
 }
 
 // The keys that the operating system's image holds before the program runs.
@@ -113,6 +192,7 @@ bool BringUpBoard(const Options& options) {
         fprintf(stderr, "qes580: board.json: %s\n", error.c_str());
         return false;
     }
+    SayUnknownBoardKeys(config);
     BoardApplyConfig(config);
     BoardSetInputLevel(kPinModelInput, options.model == 560 ? 1 : 0);
     FpgaPowerOn();
@@ -148,15 +228,24 @@ void WatchShutdownSignals() {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseOptions(argc, argv, &options)) {
-        PrintUsage();
+    const Parsed parsed = ParseOptions(argc, argv, &options);
+    if (parsed == Parsed::Help) {
+        PrintHelp();
+        return 0;
+    }
+    if (parsed == Parsed::Refused) {
+        fprintf(stderr, "%s", kUsage);
         return 2;
     }
-    if (!LayOutRoot(options.root)) return 1;
+    if (!LayOutRoot(options.root) || !LockRoot(options.root)) return 1;
     ScreenSetRequestedMode(options.screen);
+    // Before SDL starts a thread of its own.
     WatchShutdownSignals();
+    if (!OpenRequestedWindow(options.screen)) return 1;
     FsSetRoot(options.root);
     OsSetPortOffset(options.portOffset);
+    ConsoleSetRoot(options.root);
+    KeepRefusedSettingsFiles();
     RegistryLoad("\\FlashDisk\\registry.dat");
     SeedPlatformKeys();
     if (!BringUpBoard(options)) return 1;

@@ -11,6 +11,7 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "remote/remote_services.h"
+#include "runtime/console_report.h"
 #include "runtime/host_window_hook.h"
 #include "runtime/instrument_threads.h"
 #include "runtime/melody.h"
@@ -32,6 +33,8 @@ constexpr uint16_t kBuzzerSilent = 0x8000;
 // Thresholds in the unit of the measured value (millivolts of battery).
 constexpr float kLowBattery = 10000.0f;
 constexpr float kBatteryRecovered = 10500.0f;
+// The host sees a switched-off instrument as a program that ended well.
+constexpr int kShutdownExitCode = 0;
 
 constexpr char kLowBatteryMark[] = "\\flashdisk\\batteriefaible.txt";
 // The keep-running marker: a folder or file of this name on the USB key
@@ -137,6 +140,10 @@ void BeginShutdown() {
 
 void CloseInstrument() {
     BeginShutdown();
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        ConsoleReportShutdown(FailedSettingsSaves(), kShutdownExitCode);
+    }
     if (IsFileMissing(kKeepRunningMarker) && gNoFpga == 0) {
         BoardSetPinDirection(kPinPowerHold, kGpioOutput);
         BoardWritePin(kPinPowerHold, 1);
@@ -145,5 +152,5 @@ void CloseInstrument() {
     // The worker threads were given their second to finish; the process
     // ends here without unwinding them.
     fflush(nullptr);
-    _exit(0);
+    _exit(kShutdownExitCode);
 }

@@ -4,11 +4,13 @@
 #include "acquisition/fpga_bringup.h"
 #include "core/saved_state.h"
 #include "platform/board/board.h"
+#include "platform/board/board_config.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "remote/remote_services.h"
+#include "runtime/console_report.h"
 #include "runtime/instrument_status.h"
 #include "runtime/power.h"
 #include "runtime/start_system.h"
@@ -44,6 +46,19 @@ void NotePowerKeyHeld() {
     if (BoardReadPin(kPinPowerKey) == 0) gResetRequest = 1;  // active low
 }
 
+// A board without an FPGA runs on demonstration frames as it was asked to;
+// one whose FPGA is not working falls back to them, which the console says.
+void SayFpgaFallback() {
+    if (gNoFpga == 0 || !BoardCurrentConfig().fpgaPresent) return;
+    if (IsFileMissing(kBitstreamPath)) {
+        ConsoleSay("the FPGA is not configured and FlashDisk/xcqes580.bit is missing; running on demonstration frames");
+    } else {
+        ConsoleSay("the FPGA does not work after loading FlashDisk/xcqes580.bit (version %u); "
+                   "running on demonstration frames",
+                   static_cast<unsigned>(gFpgaVersion));
+    }
+}
+
 }  // namespace
 
 void SwapRenderPlugin() {
@@ -73,6 +88,7 @@ int WinMain(uintptr_t instance, uintptr_t, const char*, int showCommand) {
     }
     RegisterAcquisitionStatus();
     InitFpga();
+    SayFpgaFallback();
     NotePowerKeyHeld();
     const uintptr_t splash = ShowSplashWindow(instance, showCommand);
     (void)splash;
@@ -90,6 +106,7 @@ int WinMain(uintptr_t instance, uintptr_t, const char*, int showCommand) {
     AppCreate(instance);
     AppShow();
     StartPowerKeyThread();
+    ConsoleReportReady(gTenChannelVariant == 1 ? "QES560" : "QES580");
     MarkStartupComplete();
     AppRun();
     return 0;

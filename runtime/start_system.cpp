@@ -1,5 +1,6 @@
 #include "runtime/start_system.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "acquisition/demo_recording.h"
@@ -24,6 +25,7 @@
 #include "remote/live_values_server.h"
 #include "remote/remote_services.h"
 #include "remote/rest_service.h"
+#include "runtime/console_report.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/instrument_threads.h"
 #include "runtime/main_loop.h"
@@ -75,11 +77,21 @@ void NormaliseEveryFolderUse() {
     }
 }
 
+// Each is started only when its port could be bound; the console says
+// which were not.
 void StartNetworkServers() {
-    if (OpenRestListener(kHttpPort) == 0) StartInstrumentThread("RestServer", RestServerThread, kRestPriority);
+    if (OpenRestListener(kHttpPort) == 0) {
+        ConsoleServerBound("http", kHttpPort);
+        StartInstrumentThread("RestServer", RestServerThread, kRestPriority);
+    } else {
+        ConsoleServerRefused("http", kHttpPort, errno, "not served");
+    }
     ConfigureWebRoots();
     if (OpenLiveValuesServer(kLiveValuesPort) == 0) {
+        ConsoleServerBound("live", kLiveValuesPort);
         StartInstrumentThread("LiveValues", LiveValuesThread, kLiveValuesPriority);
+    } else {
+        ConsoleServerRefused("live", kLiveValuesPort, errno, "not served");
     }
 }
 
@@ -93,6 +105,8 @@ void ForgetWlanWhenAsked() {
 }  // namespace
 
 void StartModbusThread() {
+    // It binds the setup's port on its own thread.
+    ConsoleServerStarting("modbus");
     gModbusStopFlag = 0;
     gModbusThread = StartInstrumentThread("ModbusServer", ModbusServerThread, kModbusPriority);
 }

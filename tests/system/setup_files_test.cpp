@@ -84,15 +84,34 @@ TEST(SystemSetupFiles, DamagedFilesAreRepairedNotRefused) {
     EXPECT_EQ(static_cast<uint8_t>(saved[10640]), 8) << "thickness 255 lowered to its maximum";
     EXPECT_EQ(static_cast<uint8_t>(ReadFile(instrument.root() / "FlashDisk/qes580.bbb")[42]), 31)
         << "a short state file sets the backlight level";
+    EXPECT_EQ(ReadFile(instrument.root() / "FlashDisk/qes580.bbb.bad"), std::string(100, '\x07'));
+    EXPECT_NE(instrument.Log().find("qes580: FlashDisk/qes580.bbb is 100 bytes: not 1920, only its first 100 bytes "
+                                    "are taken; kept as FlashDisk/qes580.bbb.bad\n"),
+              std::string::npos)
+        << instrument.Log();
+    EXPECT_FALSE(std::filesystem::exists(instrument.root() / "FlashDisk/qes580.cnf.bad")) << "a setup it took";
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The shutdown's save replaces the refused file: the original is kept
+// beside it, and the console says so once.
 TEST(SystemSetupFiles, FilesOfAnotherSizeAreRefusedAndTheDefaultsTaken) {
     InstrumentProcess instrument;
-    std::string setup(12345, 'x');
+    std::string setup(1000, 'x');
     instrument.PlaceFile("FlashDisk/qes580.cnf", setup);
     RunOnce(instrument);
     ExpectValidSetupFile(instrument);
     EXPECT_EQ(ReadFile(instrument.root() / "FlashDisk/qes580.cnf").substr(24194, 7), "Voie A1");
+    EXPECT_EQ(ReadFile(instrument.root() / "FlashDisk/qes580.cnf.bad"), setup);
+    EXPECT_EQ(Occurrences(instrument.Log(), "qes580: FlashDisk/qes580.cnf is 1000 bytes: no setup file's size, the "
+                                            "default setup is taken; kept as FlashDisk/qes580.cnf.bad\n"),
+              1u)
+        << instrument.Log();
 }
 
 TEST(SystemSetupFiles, OlderFormatsAreConvertedOnLoad) {
