@@ -171,11 +171,13 @@ TEST(CommandLine, PortsHeldByAnotherProgramAreNamedAndTheInstrumentRunsOn) {
 
     holders.clear();
     for (const auto& c : cases) {
-        if (c.retries) EXPECT_TRUE(ListensWithin(instrument.pid(), instrument.Port(c.port), std::chrono::seconds(10))) << c.server;
+        if (!c.retries) continue;
+        EXPECT_TRUE(ListensWithin(instrument.pid(), instrument.Port(c.port), std::chrono::seconds(10))) << c.server;
     }
     // By now a server that tried again would have bound its port too.
     for (const auto& c : cases) {
-        if (!c.retries) EXPECT_FALSE(ListensOn(instrument.pid(), instrument.Port(c.port))) << c.server;
+        if (c.retries) continue;
+        EXPECT_FALSE(ListensOn(instrument.pid(), instrument.Port(c.port))) << c.server;
     }
     EXPECT_EQ(instrument.Status()["ready"], "1");
     EXPECT_EQ(instrument.Stop(), 0);
