@@ -55,7 +55,6 @@ LoadFigures gReference;
 
 void PrepareInstrument() {
     OsSetPortOffset(0);
-    if (gDataMutex == nullptr) gDataMutex = OsCreateMutex();
     for (int c = 0; c < 244; ++c) {
         gScaleBottom[c] = -10.0f;
         gScaleTop[c] = 10.0f;

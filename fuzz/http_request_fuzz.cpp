@@ -28,7 +28,6 @@ void PrepareInstrument() {
     std::filesystem::create_directories(root / "SD card" / "FolderREC");
     std::ofstream(root / "SD card" / "FolderREC" / "File_Record_0001.rec") << "r";
     FsSetRoot(root.string());
-    gDataMutex = OsCreateMutex();
     for (int c = 0; c < 244; ++c) {
         gScaleBottom[c] = -10.0f;
         gScaleTop[c] = 10.0f;

@@ -235,7 +235,6 @@ protected:
     void SetUp() override {
         FsTempRoot::SetUp();
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-        if (gDataMutex == nullptr) gDataMutex = OsCreateMutex();
         memset(&gSetup, 0, sizeof gSetup);
         memset(gRawFrame, 0, sizeof gRawFrame);
         memset(gChannelValues, 0, sizeof gChannelValues);
