@@ -176,6 +176,15 @@ TEST_F(ValueBlocksTest, SnapshotsNeverMixTwoFrames) {
     std::atomic<int> torn{0};
 
     auto frameOf = [&](float value) { return value == Physical(kRaw[0]) ? 0 : value == Physical(kRaw[1]) ? 1 : -1; };
+    auto buildFrame = [&](int which) {
+        for (int c = 0; c < 244; ++c) gRawFrame[c] = kRaw[which];
+        for (int c = 204; c < 244; ++c) gChannelValues[c] = kRaw[which];
+        gRawFrame[kLogicWordIndex] = kLogic[which];
+        BuildAll();
+    };
+    // The blocks hold a whole frame before the reader starts: a reader that
+    // came first would otherwise copy blocks no frame has filled yet.
+    buildFrame(1);
     std::thread reader([&] {
         ModbusValueBlock modbus;
         LiveValuesSnapshot live;
@@ -198,13 +207,7 @@ TEST_F(ValueBlocksTest, SnapshotsNeverMixTwoFrames) {
             snapshots.fetch_add(1);
         }
     });
-    for (int frame = 0; frame < 40000 || snapshots.load() < 1000; ++frame) {
-        const int which = frame & 1;
-        for (int c = 0; c < 244; ++c) gRawFrame[c] = kRaw[which];
-        for (int c = 204; c < 244; ++c) gChannelValues[c] = kRaw[which];
-        gRawFrame[kLogicWordIndex] = kLogic[which];
-        BuildAll();
-    }
+    for (int frame = 0; frame < 40000 || snapshots.load() < 1000; ++frame) buildFrame(frame & 1);
     done.store(true);
     reader.join();
     EXPECT_GE(snapshots.load(), 1000);
