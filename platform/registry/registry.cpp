@@ -3,6 +3,7 @@
 // undone, so that memory never holds what a restart would lose.
 #include "platform/registry/registry.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/registry/registry_tree.h"
@@ -220,6 +221,62 @@ RegError RegGetType(RegKey* key, const char* name, RegType* type) {
     RegError error = FindValue(key, name, nullptr, &found);
     if (error == kRegOk) *type = found.type;
     return error;
+}
+
+RegError RegSetMultiString(RegKey* key, const char* name, const std::vector<std::string>& items) {
+    std::string bytes;
+    for (const std::string& item : items) {
+        if (item.find('\0') != std::string::npos) return kRegInvalidParameter;
+        bytes += item;
+        bytes += '\0';
+    }
+    return SetValue(key, name, kRegMultiString, std::move(bytes));
+}
+
+RegError RegGetMultiString(RegKey* key, const char* name, std::vector<std::string>* items) {
+    if (!items) return kRegInvalidParameter;
+    std::string bytes;
+    RegError error = GetBytes(key, name, kRegMultiString, &bytes);
+    if (error != kRegOk) return error;
+    items->clear();
+    // A last item without its zero (a hand-edited file) is still an item.
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = std::min(bytes.find('\0', start), bytes.size());
+        items->push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return kRegOk;
+}
+
+RegError RegGetDataSize(RegKey* key, const char* name, uint32_t* bytes) {
+    if (!key || !bytes) return kRegInvalidParameter;
+    RegValue found;
+    RegError error = FindValue(key, name, nullptr, &found);
+    if (error != kRegOk) return error;
+    const uint32_t size = static_cast<uint32_t>(found.bytes.size());
+    if (found.type == kRegString) *bytes = (size + 1) * 2;
+    else if (found.type == kRegMultiString) *bytes = size * 2;
+    else *bytes = size;
+    return kRegOk;
+}
+
+RegError RegCountSubKeys(RegKey* key, uint32_t* count) {
+    if (!key || !count) return kRegInvalidParameter;
+    Guard guard(TheRegistry().lock);
+    std::shared_ptr<RegNode> node = Resolve(key);
+    if (!node) return kRegNotFound;
+    *count = static_cast<uint32_t>(node->children.size());
+    return kRegOk;
+}
+
+RegError RegGetSubKeyName(RegKey* key, uint32_t index, std::string* name) {
+    if (!key || !name) return kRegInvalidParameter;
+    Guard guard(TheRegistry().lock);
+    std::shared_ptr<RegNode> node = Resolve(key);
+    if (!node) return kRegNotFound;
+    if (index >= node->children.size()) return kRegNoMoreItems;
+    *name = node->children[index]->name;
+    return kRegOk;
 }
 
 RegError RegDeleteValue(RegKey* key, const char* name) {

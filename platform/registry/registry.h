@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum RegError : uint32_t {
     kRegOk = 0,
@@ -17,6 +18,7 @@ enum RegError : uint32_t {
     kRegMoreData = 234,
     kRegWriteFailed = 29,
     kRegWrongType = 1630,
+    kRegNoMoreItems = 259,
     // RegistryLoad only: the file was unusable and set aside; the registry is
     // empty and fully usable.
     kRegCorrupt = 1015,
@@ -26,6 +28,8 @@ enum RegType : uint32_t {
     kRegString = 1,
     kRegBinary = 3,
     kRegNumber = 4,
+    // A list of texts, each held with its terminating zero.
+    kRegMultiString = 7,
 };
 
 enum RegRoot { kRegLocalMachine, kRegCurrentUser };
@@ -56,6 +60,16 @@ RegError RegGetString(RegKey* key, const char* name, std::string* value);
 RegError RegGetNumber(RegKey* key, const char* name, uint32_t* value);
 RegError RegGetBinary(RegKey* key, const char* name, std::string* bytes);
 RegError RegGetType(RegKey* key, const char* name, RegType* type);
+// The items of a multi-string; an empty list is kept as no bytes at all.
+RegError RegSetMultiString(RegKey* key, const char* name, const std::vector<std::string>& items);
+RegError RegGetMultiString(RegKey* key, const char* name, std::vector<std::string>* items);
+// The size of a value as the platform's wide-character registry counts it:
+// two bytes per character of a text, terminating zero included; four for a
+// number; a binary block's own size.
+RegError RegGetDataSize(RegKey* key, const char* name, uint32_t* bytes);
+// The keys directly below a key, in the order they were made.
+RegError RegCountSubKeys(RegKey* key, uint32_t* count);
+RegError RegGetSubKeyName(RegKey* key, uint32_t index, std::string* name);
 
 RegError RegDeleteValue(RegKey* key, const char* name);
 // Deletes a key with everything below it.

@@ -5,6 +5,7 @@
 //   "Name" = string "caf%E9 %0A"
 //   "Port" = number 8080
 //   "Key" = binary 0102FF
+//   "List" = multi "first%00second%00"
 //   checksum 1A2B3C4D
 //
 // Every key has its line, parents before children, its values below it. Names
@@ -35,6 +36,7 @@ const TypeWord kTypeWords[] = {
     {kRegString, "string"},
     {kRegNumber, "number"},
     {kRegBinary, "binary"},
+    {kRegMultiString, "multi"},
 };
 
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
@@ -89,7 +91,7 @@ void AppendValue(std::string& out, const RegValue& value) {
     if (value.type == kRegNumber) {
         out += ' ';
         out += std::to_string(RegNumberOf(value.bytes));
-    } else if (value.type == kRegString) {
+    } else if (value.type == kRegString || value.type == kRegMultiString) {
         out += " \"";
         AppendEscaped(out, value.bytes, kQuotedSpecials);
         out += '"';
@@ -203,7 +205,7 @@ bool DecodeKeyLine(std::string_view line, RegRoots& roots, RegNode** current) {
 
 bool DecodePayload(RegType type, std::string_view payload, std::string* bytes) {
     if (type == kRegBinary) return DecodeHex(payload, bytes);
-    if (type == kRegString) {
+    if (type == kRegString || type == kRegMultiString) {
         if (payload.size() < 2 || payload.front() != '"' || payload.back() != '"') return false;
         return Unescape(payload.substr(1, payload.size() - 2), kQuotedSpecials, bytes);
     }
