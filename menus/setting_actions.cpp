@@ -1,7 +1,7 @@
 #include "menus/setting_actions.h"
 
 #include "core/setup_record.h"
-#include "remote/remote_services.h"
+#include "remote/clock_texts.h"
 
 uint8_t gModeMenuFlags[2] = {0, 0};
 uint8_t gMenuScreen = 0;
@@ -17,15 +17,17 @@ float gPaperPulseStep = 0.0f;
 
 void UpdatePaperPulseStep() { gPaperPulseStep = gSetup.PulsesPerMm / 10.0f; }
 
+// Stored dates count months 0..11, the clock texts' date 1..12.
 void ClampDateToMinimum(uint8_t* date) {
     const int year = 2000 + date[5];
     const int month = date[4];
     const int day = date[3];
-    const bool before = year != gClockTextYear ? year < gClockTextYear
-                        : month != gClockTextMonth ? month < gClockTextMonth
-                                                   : day < gClockTextDay;
+    const int todayMonth = gClockDate.month - 1;
+    const bool before = year != gClockDate.year ? year < gClockDate.year
+                        : month != todayMonth   ? month < todayMonth
+                                                : day < gClockDate.day;
     if (!before) return;
-    date[3] = static_cast<uint8_t>(gClockTextDay);
-    date[4] = static_cast<uint8_t>(gClockTextMonth);
-    date[5] = static_cast<uint8_t>(gClockTextYear - 2000);
+    date[3] = gClockDate.day;
+    date[4] = static_cast<uint8_t>(todayMonth);
+    date[5] = static_cast<uint8_t>(gClockDate.year - 2000);
 }

@@ -5,22 +5,25 @@
 
 #include "platform/os/os_shared_word.h"
 
-// A broken-down clock: month 0..11, years since 1900, milliseconds or -1.
+// A broken-down clock, the layout of the standard calendar time followed by
+// milliseconds. Weekday, day of year and daylight flag are present and not
+// used.
 struct ClockTime {
-    int16_t seconds;
-    int16_t minutes;
-    int16_t hours;
-    int16_t day;
-    int16_t month;
-    int16_t years;
-    int16_t milliseconds;
+    int32_t seconds;
+    int32_t minutes;
+    int32_t hours;  // 0..23
+    int32_t day;    // 1..31
+    int32_t month;  // 0..11
+    int32_t years;  // since 1900
+    int32_t weekday;
+    int32_t dayOfYear;
+    int32_t daylight;
+    int32_t milliseconds;  // 0..999, or -1 for none (0xFFFF in the low 16 bits)
 };
+static_assert(sizeof(ClockTime) == 40);
 
+// Guarded by gDataMutex.
 extern ClockTime gClockTime;
-// The current date kept by the clock texts (month 0..11, full year).
-extern int16_t gClockTextDay;
-extern int16_t gClockTextMonth;
-extern int16_t gClockTextYear;
 // The error of the current remote command (RemoteError).
 extern uint8_t gRemoteError;
 extern SharedWord<uint16_t> gSetupUploadCountdown;
@@ -40,6 +43,7 @@ void SelectUsbOtgDriver();
 void LoadEthernetSettings();
 void InitRtcI2cBus();
 void LoadClockFromRtc();
+// The clock texts (clock_texts.h) from gClockTime.
 void UpdateClockTexts();
 void GetClockTime(ClockTime* time);
 void AdvanceClockMilliseconds(int milliseconds);

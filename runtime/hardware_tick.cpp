@@ -31,6 +31,7 @@ uint16_t gChannelValues[245] = {};
 uint16_t gChannelMaxima[244] = {};
 uint16_t gChannelMinima[244] = {};
 SharedWord<uint64_t> gTickPassCount = 0;
+SharedWord<uint8_t> gClockMillisecondsValid = 0;
 
 namespace {
 

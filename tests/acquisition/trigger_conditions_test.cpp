@@ -329,7 +329,7 @@ class TriggerDates : public ::testing::TestWithParam<DateCase> {};
 TEST_P(TriggerDates, ReachedWhenTheDateHasPassed) {
     const DateCase& c = GetParam();
     ClearEngine();
-    gClockTime = ClockTime{20, 30, 12, 15, 5, 126, -1};
+    gClockTime = ClockTime{20, 30, 12, 15, 5, 126, 0, 0, 0, -1};
     const uint8_t date[6] = {c.second, c.minute, c.hour, c.day, c.month, c.year};
     memcpy(gSetup.StartDateTime, date, 6);
     memcpy(gSetup.StopDateTime, date, 6);
@@ -390,7 +390,7 @@ TEST_F(ChartTriggers, ZeroDelayFiresAtTheFirstEvaluation) {
 TEST_F(ChartTriggers, StartDateFiresThroughTheTick) {
     gSetup.StartTriggerKind = 2;
     gSetup.StartTriggerOption = 1;
-    gClockTime = ClockTime{0, 0, 12, 15, 5, 126, -1};
+    gClockTime = ClockTime{0, 0, 12, 15, 5, 126, 0, 0, 0, -1};
     const uint8_t date[6] = {0, 0, 12, 15, 5, 26};
     memcpy(gSetup.StartDateTime, date, 6);
     ArmTriggerTimers();

@@ -22,6 +22,7 @@ class SetupFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         InitColourPalette();
+        GetClockTime(&gClockTime);
         UpdateClockTexts();
         memset(&gSavedState, 0, sizeof gSavedState);
         ResetSetupToDefaults();

@@ -17,7 +17,7 @@
 #include "core/saved_state.h"
 #include "core/setup_files.h"
 #include "core/setup_record.h"
-#include "remote/remote_services.h"
+#include "remote/clock_texts.h"
 #include "runtime/program_entry.h"
 #include "support/setup_fuzz_input.h"
 #include "support/setup_invariants.h"
@@ -29,6 +29,7 @@ class SetupDefaults : public ::testing::Test {
 protected:
     void SetUp() override {
         InitColourPalette();
+        GetClockTime(&gClockTime);
         UpdateClockTexts();
         gTenChannelVariant = 0;
         gAppConfig.serialNumber = 1234;
@@ -193,8 +194,8 @@ TEST_F(SetupDefaults, AllZeroRecordComesOutValid) {
     EXPECT_EQ(gSetup.SpeedIndex, 28u);
     EXPECT_EQ(gSetup.filter[77], 1.0f);
     EXPECT_EQ(gSetup.thickness[100], 1);
-    EXPECT_EQ(gSetup.StartDateTime[kDateTimeDay], gClockTextDay) << "a date before today is raised to today";
-    EXPECT_EQ(gSetup.StartDateTime[kDateTimeYear], gClockTextYear - 2000);
+    EXPECT_EQ(gSetup.StartDateTime[kDateTimeDay], gClockDate.day) << "a date before today is raised to today";
+    EXPECT_EQ(gSetup.StartDateTime[kDateTimeYear], gClockDate.year - 2000);
     EXPECT_EQ(CheckValidatedSetup(), "");
 }
 

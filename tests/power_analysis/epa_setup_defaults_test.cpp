@@ -27,6 +27,7 @@ class EpaDefaults : public ::testing::Test {
 protected:
     void SetUp() override {
         InitColourPalette();
+        GetClockTime(&gClockTime);
         UpdateClockTexts();
         gAppConfig.serialNumber = 1234;
         memset(&gSavedState, 0, sizeof gSavedState);
