@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/os/os_shared_word.h"
 
 // Address (bytes 0-3, first field first), mask (4-7), gateway (8-11), as
 // LoadEthernetSettings parsed them.
@@ -40,3 +43,24 @@ int ValidateIpAddressText(const char* text);
 std::u16string BuildWlanProfile(const std::u16string& name, const std::u16string& authentication,
                                 const std::u16string& encryption, const std::u16string& key, uint8_t adHoc);
 std::string BuildWlanConfigRecord(const std::u16string& profile, const uint8_t interfaceId[16]);
+
+struct WlanHandle;
+struct WlanInterface;
+struct CmSession;
+
+// Opened at start-up and kept for the life of the process.
+extern WlanHandle* gWlanHandle;
+extern std::vector<WlanInterface> gWlanInterfaces;
+// 1 when start-up found a WLAN interface.
+extern SharedWord<uint8_t> gWlanInterfacePresent;
+
+void RegisterWlanNotifications();
+// 0 once the request is made (its outcome comes as a notification);
+// kWlanInvalidParameter for a name over 32 bytes or a key over 64
+// characters; kWlanNotFound when no interface can be listed.
+uint32_t ConnectWlanNetwork(const std::u16string& name, const std::u16string& authentication,
+                            const std::u16string& encryption, const std::u16string& key, uint8_t adHoc);
+// `name` holds at least 33 bytes; state 1 connected, 4 not connected.
+void QueryWlanConnection(uint32_t* state, char* name, uint32_t* quality);
+int DeleteConnectionEntry(const std::u16string& name);
+uint32_t GetConnectionDetails(CmSession* session, uint32_t connection, std::vector<uint8_t>* block);

@@ -10,6 +10,7 @@
 #include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
 #include "ui/shell/app.h"
+#include "ui/system/wnd_ssid.h"
 
 SharedWord<uint8_t> gPowerQuestionOpen = 0;
 
@@ -39,6 +40,9 @@ intptr_t MainWindowProc(void*, HostWindow*, uint32_t message, uintptr_t wParam, 
     }
     case kWmPaint:
     case kWmLButtonUp:
+        return 0;
+    case kWmWlanNotification:
+        Wnd_SSID::ShowConnectionState(static_cast<uint32_t>(wParam));
         return 0;
     case kWmUser:
         DispatchUiCommand(static_cast<uint32_t>(wParam), reinterpret_cast<const char*>(lParam));

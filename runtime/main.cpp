@@ -21,6 +21,7 @@
 #include "platform/os/os_time.h"
 #include "platform/registry/registry.h"
 #include "platform/screen/screen.h"
+#include "platform/wlan/wlan.h"
 #include "runtime/console_report.h"
 #include "runtime/instrument_status.h"
 #include "runtime/program_entry.h"
@@ -168,6 +169,7 @@ bool OpenRequestedWindow(ScreenMode mode) {
 void SayUnknownBoardKeys(const BoardConfig& config) {
     for (const std::string& key : config.keys) {
         if (BoardConfigKeyKnown(key) || FpgaBoardSettingsKeyKnown(key)) continue;
+        if (WlanBoardSettingsKeyKnown(key)) continue;
         ConsoleSay("board.json: unknown key \"%s\" ignored", key.c_str());
     }
 }
@@ -184,6 +186,17 @@ void SeedPlatformKeys() {
     }
 }
 
+// The WLAN adapter, when board.json gives it access points to see.
+bool BringUpWlan(const BoardConfig& config) {
+    std::string error;
+    if (!WlanStartAdapter(config.json, &error)) {
+        fprintf(stderr, "qes580: board.json: %s\n", error.c_str());
+        return false;
+    }
+    WlanRegisterBoardCommands();
+    return true;
+}
+
 bool BringUpBoard(const Options& options) {
     BoardReset();
     BoardConfig config;
@@ -198,6 +211,7 @@ bool BringUpBoard(const Options& options) {
     FpgaPowerOn();
     RegisterInstrumentStatus();
     ScreenRegisterBoardCommands();
+    if (!BringUpWlan(config)) return false;
     if (!BoardStartControlSocket(options.root + "/board.sock")) {
         fprintf(stderr, "qes580: cannot open the board socket in %s\n", options.root.c_str());
         return false;
