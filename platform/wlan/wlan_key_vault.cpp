@@ -92,6 +92,7 @@ bool WlanSealKey(const std::string& clear, const std::string& label, std::string
 }
 
 bool WlanOpenKey(const std::string& sealed, const std::string& label, std::string* clear) {
+    WlanWipe(clear);
     if (sealed.size() < kNonceBytes + kTagBytes) return false;
     DeviceKey key;
     if (!LoadDeviceKey(&key)) return false;
@@ -99,7 +100,6 @@ bool WlanOpenKey(const std::string& sealed, const std::string& label, std::strin
     const unsigned char* nonce = Bytes(sealed);
     const unsigned char* body = nonce + kNonceBytes;
     // Opened in place, so that no other buffer ever holds the clear key.
-    WlanWipe(clear);
     clear->assign(bodySize, '\0');
     unsigned char* plain = reinterpret_cast<unsigned char*>(clear->data());
     CipherPtr context(EVP_CIPHER_CTX_new());
