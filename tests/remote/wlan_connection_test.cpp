@@ -102,6 +102,21 @@ TEST(WlanConfigRecord, FieldsSitAtTheirOffsetsBeforeTheProfile) {
     EXPECT_EQ(memcmp(kCmWlanConnectionType, type, 16), 0);
 }
 
+TEST(WlanConnectionState, AStrayCompletionAfterAFailureIsIgnored) {
+    const struct {
+        std::vector<uint32_t> codes;
+        uint8_t connected;
+    } cases[] = {
+        {{10}, 1}, {{10, 21}, 0}, {{11}, 0}, {{11, 10}, 0}, {{10, 11}, 0}, {{10, 7}, 1}, {{12}, 0},
+    };
+    for (const auto& c : cases) {
+        gWlanConnected = 0;
+        gWlanLastFailure = 0;
+        for (uint32_t code : c.codes) Wnd_SSID::ShowConnectionState(code);
+        EXPECT_EQ(gWlanConnected, c.connected) << c.codes.size() << " codes, first " << c.codes.front();
+    }
+}
+
 // An instrument root with a registry, an adapter seeing `points`, and the
 // program's own host window as the user-interface thread (this one).
 class WlanConnectionTest : public testing::Test {
