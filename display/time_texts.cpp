@@ -78,3 +78,110 @@ void FormatTimeMicroseconds(char* out, size_t size, float microseconds) {
     TrimSpaces(text);
     snprintf(out, size, "%s%s", negative ? "-" : "", text);
 }
+
+uint8_t gTimeTextUnit = 2;
+int32_t gTimeTextLead = 0;
+
+namespace {
+
+const char* const kShortUnits[] = {"\xB5s", "ms", " s"};
+
+// Days, hours, minutes and seconds for 60 s and more; false when nothing
+// was written (then the short form follows).
+bool AppendLongForm(char* work, size_t size, double x) {
+    const long days = static_cast<long>(x / 86400.0);
+    double rest = days <= 999 ? x - days * 86400.0 : 0.0;
+    const long hours = static_cast<long>(rest / 3600.0);
+    rest -= hours * 3600.0;
+    const long minutes = static_cast<long>(rest / 60.0);
+    const double seconds = rest - minutes * 60.0;
+    bool started = false;
+    size_t length = strlen(work);
+    if (days > 0) {
+        snprintf(work + length, size - length, "%3lu%s", static_cast<unsigned long>(days), Tr(kTxtLettreJour));
+        gTimeTextLead = static_cast<int32_t>(days);
+        gTimeTextUnit = 5;
+        started = days <= 999;
+        if (!started) return true;
+    }
+    if (hours > 0 || started) {
+        length = strlen(work);
+        snprintf(work + length, size - length, "%2.2luH", static_cast<unsigned long>(hours));
+        if (gTimeTextLead == 0) {
+            gTimeTextLead = static_cast<int32_t>(hours);
+            gTimeTextUnit = 4;
+        }
+        started = true;
+    }
+    if (minutes > 0 || started) {
+        length = strlen(work);
+        snprintf(work + length, size - length, "%2.2lumin", static_cast<unsigned long>(minutes));
+        if (gTimeTextLead == 0) {
+            gTimeTextLead = static_cast<int32_t>(minutes);
+            gTimeTextUnit = 3;
+        }
+        started = true;
+    }
+    if (days == 0 && started) {
+        length = strlen(work);
+        snprintf(work + length, size - length, "%2.2u", static_cast<unsigned>(seconds));
+        const int tenths = static_cast<int>(seconds * 10.0) % 10;
+        length = strlen(work);
+        if (hours == 0 && tenths != 0) snprintf(work + length, size - length, ".%d", tenths);
+        length = strlen(work);
+        snprintf(work + length, size - length, "s");
+    }
+    return started;
+}
+
+}  // namespace
+
+void FormatTimeSeconds(char* out, size_t size, float seconds, int plain) {
+    if (size == 0) return;
+    out[0] = '\0';
+    gTimeTextUnit = 2;
+    gTimeTextLead = 0;
+    double x = seconds;
+    double a = std::fabs(x);
+    double scale = 1.0;
+    if (a < 0.001) {
+        scale = 1000000.0;
+        gTimeTextUnit = 0;
+    } else if (a < 1.0) {
+        scale = 1000.0;
+        gTimeTextUnit = 1;
+    }
+    const bool longForm = a >= 60.0;
+    x *= scale;
+    a *= scale;
+    const double fraction = a - std::floor(a);
+    char precision = fraction < 0.001 ? '0' : '1';
+    if (plain == 0) {
+        snprintf(out, size, " T=");
+        precision = a < 10 ? '3' : (a < 100 ? '2' : '1');
+    }
+    char work[48] = {};
+    bool started = false;
+    if (longForm) {
+        gTimeTextUnit = 2;
+        if (x < 0) {
+            const size_t length = strlen(out);
+            snprintf(out + length, size - length, "-");
+            x = -x;
+        }
+        started = AppendLongForm(work, sizeof(work), x);
+    }
+    if (!started && gTimeTextUnit != 5) {
+        const char format[] = {'%', '6', '.', precision, 'f', '\0'};
+        snprintf(work, sizeof(work), format, x);
+        gTimeTextLead = static_cast<int32_t>(x);
+    }
+    const char* from = work;
+    while (*from == ' ' || (started && *from == '0')) ++from;
+    size_t length = strlen(out);
+    snprintf(out + length, size - length, "%s", from);
+    if (!started && gTimeTextUnit <= 2) {
+        length = strlen(out);
+        snprintf(out + length, size - length, "%s", kShortUnits[gTimeTextUnit]);
+    }
+}

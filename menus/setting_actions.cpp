@@ -8,7 +8,6 @@ uint8_t gMenuScreen = 0;
 SharedWord<int16_t> gHardwareTickCountdown = 0;
 
 // Placeholders until the settings menus are built.
-void LoadMathFile() {}
 void LoadToolbarBitmap() {}
 void TickPaperAnnotation() {}
 void TickElapsedClock() {}

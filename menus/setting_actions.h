@@ -10,7 +10,6 @@ extern uint8_t gMenuScreen;
 // Loaded by the menu code, decremented every 5 ms by the hardware tick.
 extern SharedWord<int16_t> gHardwareTickCountdown;
 
-void LoadMathFile();
 void LoadToolbarBitmap();
 
 // The paper drive's working pulse count per 0.1 mm, from PulsesPerMm.

@@ -9,6 +9,7 @@
 #include "runtime/power.h"
 #include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
+#include "runtime/ui_message_log.h"
 #include "ui/shell/app.h"
 #include "ui/system/wnd_ssid.h"
 
@@ -19,6 +20,7 @@ constexpr uint8_t kKeyClickMelody = 6;
 }
 
 bool PostUiCommand(uint32_t code, const char* text) {
+    LogUiCommand(code, text);
     return HostPostMessage(gMainWindow, kWmUser, code, reinterpret_cast<intptr_t>(text));
 }
 

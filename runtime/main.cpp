@@ -15,6 +15,7 @@
 #include "platform/fpga/fpga_board_settings.h"
 #include "platform/fpga/fpga_device.h"
 #include "platform/fs/instrument_fs.h"
+#include "platform/fs/instrument_media.h"
 #include "platform/fs/root_lock.h"
 #include "platform/os/os_ports.h"
 #include "platform/os/os_thread.h"
@@ -27,6 +28,8 @@
 #include "runtime/program_entry.h"
 #include "runtime/settings_file_check.h"
 #include "runtime/ui_command.h"
+#include "runtime/ui_message_log.h"
+#include "storage/recording_board_status.h"
 #include "ui/shell/app.h"
 
 namespace {
@@ -169,6 +172,7 @@ bool OpenRequestedWindow(ScreenMode mode) {
 void SayUnknownBoardKeys(const BoardConfig& config) {
     for (const std::string& key : config.keys) {
         if (BoardConfigKeyKnown(key) || FpgaBoardSettingsKeyKnown(key)) continue;
+        if (FsMediaSettingsKeyKnown(key)) continue;
         if (WlanBoardSettingsKeyKnown(key)) continue;
         ConsoleSay("board.json: unknown key \"%s\" ignored", key.c_str());
     }
@@ -197,6 +201,20 @@ bool BringUpWlan(const BoardConfig& config) {
     return true;
 }
 
+// The media as board.json leaves them, and the board socket's hands on them
+// and on what the recorder and the message window show.
+bool BringUpMedia(const BoardConfig& config) {
+    std::string error;
+    if (!FsApplyMediaSettings(config.json, &error)) {
+        fprintf(stderr, "qes580: board.json: %s\n", error.c_str());
+        return false;
+    }
+    FsRegisterMediaBoardCommands();
+    RegisterRecordingBoardStatus();
+    RegisterUiMessageLog();
+    return true;
+}
+
 bool BringUpBoard(const Options& options) {
     BoardReset();
     BoardConfig config;
@@ -211,6 +229,7 @@ bool BringUpBoard(const Options& options) {
     FpgaPowerOn();
     RegisterInstrumentStatus();
     ScreenRegisterBoardCommands();
+    if (!BringUpMedia(config)) return false;
     if (!BringUpWlan(config)) return false;
     if (!BoardStartControlSocket(options.root + "/board.sock")) {
         fprintf(stderr, "qes580: cannot open the board socket in %s\n", options.root.c_str());

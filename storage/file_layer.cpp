@@ -13,7 +13,7 @@ const char gMediaRoots[kMediumCount][16] = {"\\SD card", "\\USB HD"};
 
 DataFileHandle gRecordingFile = nullptr;
 char gCurrentFilePath[kCurrentFilePathSize] = {};
-uint8_t gRecordingStatus = 0;
+SharedWord<uint8_t> gRecordingStatus = 0;
 std::atomic<int64_t> gFreeSpaceEstimate{0};
 std::atomic<uint8_t> gDiskOverflowLatch{0};
 
@@ -38,6 +38,14 @@ int64_t QueryMediumFreeSpace(int medium) {
 }
 
 std::atomic<MediumFreeSpaceQuery> gFreeSpaceQuery{QueryMediumFreeSpace};
+
+// A failed creation says why: a protected or full medium, else the file
+// exists or cannot be made.
+uint8_t CreationStatusForError(uint32_t error) {
+    if (error == kFsWriteProtect) return 2;
+    if (error == kFsDiskFull) return 7;
+    return 4;
+}
 
 }  // namespace
 
@@ -158,7 +166,7 @@ uint32_t CreateRecordingFile(int fileUse, const char* path) {
         DeleteDataFile(target);
         error = CreateDataFile(target, 0, &gRecordingFile);
     }
-    if (error != 0) gRecordingStatus = 4;
+    if (error != 0) gRecordingStatus = CreationStatusForError(error);
     return error;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/fs/instrument_fs.h"
+#include "platform/os/os_shared_word.h"
 
 // A handle is the platform's file; "invalid" (and "closed") is nullptr.
 using DataFileHandle = FsFile*;
@@ -35,7 +36,8 @@ extern char gCurrentFilePath[kCurrentFilePathSize];
 // A RecordingStatus: 0 idle or closed, 1 ok, 2 write protection, 3 disk
 // error, 4 file exists or cannot be created, 5 bad name, 6 file full, 7 and
 // above disk full.
-extern uint8_t gRecordingStatus;
+// A shared word: the board socket reports it.
+extern SharedWord<uint8_t> gRecordingStatus;
 // Free bytes of the output medium, taken when the output file is created;
 // the recorder on the tick thread decreases it as it queues data.
 extern std::atomic<int64_t> gFreeSpaceEstimate;

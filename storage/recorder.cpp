@@ -25,10 +25,5 @@ float GetRecordingFileSizeLimit() {
     return limit < minimum ? minimum : limit;
 }
 
-// Placeholders until recording to files and folder settings are built.
-void OnRecordingSampleTick() {}
-void WriteRecordingData() {}
 void StepRecordingStop() {}
 void StepFileCopy() {}
-void ValidateActiveFolder() {}
-void ReopenRecordingFileAtEnd() {}

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "platform/os/os_shared_word.h"
+#include "storage/recording_writer.h"
+#include "storage/storage_media.h"
 
 extern SharedWord<uint16_t> gRecordingOpenCountdown;
 extern SharedWord<uint32_t> gRecordingStatusCountdown;
@@ -18,10 +20,7 @@ uint16_t GetMinRecordingFileSize();
 // pre-trigger length, which the file must hold.
 float GetRecordingFileSizeLimit();
 
-void OnRecordingSampleTick();
-void WriteRecordingData();
+// Placeholder until the end-of-recording sequence is built: no recording stop has steps.
 void StepRecordingStop();
+// Placeholder until file copies are built: no copy runs.
 void StepFileCopy();
-void ValidateActiveFolder();
-// Reopens the current recording file and seeks to its end.
-void ReopenRecordingFileAtEnd();

@@ -1,5 +1,14 @@
 #include "storage/storage_media.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/fs/instrument_fs.h"
+#include "runtime/ui_command.h"
+#include "texts/text_tables.h"
+
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "storage/file_layer.h"
@@ -37,3 +46,111 @@ uint8_t GetActiveMedium() {
     if (*choice == 1 && IsUsbDiskPresent() == 0) *choice = 0;
     return *choice;
 }
+
+char gActiveFolderLabel[kActiveFolderLabelSize] = {};
+
+namespace {
+
+constexpr int16_t kFoldersInitialised = 9876;
+constexpr size_t kFolderTextSize = 256;
+constexpr size_t kComponentLength = 16;
+constexpr size_t kUseTwoFolderOffset = 1403;
+
+char* UseTwoFolder() { return reinterpret_cast<char*>(&gSavedState) + kUseTwoFolderOffset; }
+
+}  // namespace
+
+char* GetFolderOfUse(uint8_t use) {
+    switch (use) {
+        case 1: return gSetup.RecordFolder;
+        case 2: return UseTwoFolder();
+        case 3: return gSavedState.FileWindowPath;
+        default: return gSavedState.FileWindowFolder;
+    }
+}
+
+namespace {
+
+void EmptyAllFolders() {
+    for (uint8_t use = 0; use < 4; ++use) GetFolderOfUse(use)[0] = '\0';
+}
+
+}  // namespace
+
+char* GetActiveFolderName() { return GetFolderOfUse(gSavedState.ActiveUse); }
+
+void CopyActiveMediumRoot(char* buffer) { strcpy(buffer, gMediaRoots[GetActiveMedium()]); }
+
+void ValidateActiveFolder() {
+    if (gSavedState.FolderState != kFoldersInitialised) EmptyAllFolders();
+    char* folder = GetActiveFolderName();
+    folder[kFolderTextSize - 1] = '\0';
+    char text[kFolderTextSize + 2] = {};
+    snprintf(text, sizeof(text), "%s", folder);
+    text[0] = '\\';
+    if (text[strlen(text) - 1] != '\\') strcat(text, "\\");
+    char root[16];
+    CopyActiveMediumRoot(root);
+    std::string accepted;
+    size_t at = 1;
+    while (at < strlen(text) && at < kFolderTextSize) {
+        size_t length = 0;
+        while (text[at + length] != '\0' && text[at + length] != '\\' && length < kComponentLength) ++length;
+        const std::string component(text + at, length);
+        // "." and ".." would lead out of the folder the text names.
+        if (component.empty() || component == "." || component == "..") break;
+        const std::string candidate = std::string(root) + accepted + "\\" + component;
+        if (!PathExists(candidate.c_str())) break;
+        accepted += "\\" + component;
+        at += length;
+        if (text[at] == '\\') ++at;
+    }
+    accepted += "\\";
+    snprintf(folder, kFolderTextSize, "%s", accepted.c_str());
+    gSavedState.FolderState = kFoldersInitialised;
+}
+
+void BuildActiveFolderPath(char* buffer) {
+    ValidateActiveFolder();
+    CopyActiveMediumRoot(buffer);
+    strcat(buffer, GetActiveFolderName());
+}
+
+void FormatActiveFolderLabel(char* buffer, size_t size, int width) {
+    ValidateActiveFolder();
+    std::string label = TrVariant(kTxtCarteSd, GetActiveMedium());
+    std::string folder = GetActiveFolderName();
+    if (static_cast<int>(label.size() + folder.size() + 1) >= width) {
+        label += "..";
+        const size_t drop = label.size() + folder.size() - width + 4 - 2;
+        folder = drop < folder.size() ? folder.substr(drop) : std::string();
+    }
+    snprintf(buffer, size, "%s%s", label.c_str(), folder.c_str());
+}
+
+void UpdateActiveFolderLabel() { FormatActiveFolderLabel(gActiveFolderLabel, sizeof(gActiveFolderLabel), 15); }
+
+uint8_t RequireUsbDisk() {
+    ProbeUsbDisk();
+    if (gMediaPresentCount != 0) return 0;
+    PostNoDiskMessage();
+    return 1;
+}
+
+void PostNoDiskMessage() { PostUiCommand(kUiCommandErrorText, Tr(kTxtPasDeDisqueOuCleUsb)); }
+
+int DeleteFolderTree(const char* path) {
+    std::vector<FsEntry> entries;
+    FsListFolder(path, &entries);
+    for (const FsEntry& entry : entries) {
+        const std::string child = std::string(path) + "\\" + entry.name;
+        if (entry.folder) {
+            DeleteFolderTree(child.c_str());
+        } else {
+            DeleteDataFile(child.c_str());
+        }
+    }
+    return FsRemoveFolder(path) == kFsOk ? 1 : 0;
+}
+
+void StorageStartupStub() {}

@@ -2,6 +2,7 @@
 // reads of them, the medium of the active file use and the USB key probe it
 // rests on. Folders, labels, folder deletion and the menu items come later.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The file use is SavedState::ActiveUse (byte 12); the medium choices (0 the
@@ -24,3 +25,29 @@ uint8_t IsUsbDiskPresent();
 // use SavedState byte 13. A choice of the USB key while the key is absent (as
 // probed now) is set back to the SD card in its byte and 0 is returned.
 uint8_t GetActiveMedium();
+
+// The folder text of the active file use (at most 255 characters; '\' at
+// both ends once validated).
+char* GetActiveFolderName();
+// The folder text of a file use (1 recordings; 2, 3; 0 and any other).
+char* GetFolderOfUse(uint8_t use);
+// The active medium's root ("\SD card" or "\USB HD").
+void CopyActiveMediumRoot(char* buffer);
+// ValidateActiveFolder, then root + folder text.
+void BuildActiveFolderPath(char* buffer);
+// Cuts the active folder text back to its longest part that exists on the
+// medium; a component "." or ".." ends it there. Fresh state (SavedState
+// bytes 10-11 not 9876) empties every use's folder first.
+void ValidateActiveFolder();
+constexpr size_t kActiveFolderLabelSize = 32;
+extern char gActiveFolderLabel[kActiveFolderLabelSize];
+// Medium name + folder, shortened with ".." to the width.
+void FormatActiveFolderLabel(char* buffer, size_t size, int width);
+void UpdateActiveFolderLabel();
+// 1 (and the no-disk message) when no medium at all is present.
+uint8_t RequireUsbDisk();
+void PostNoDiskMessage();
+// Deletes a folder and everything under it; non-zero when the folder itself
+// was removed.
+int DeleteFolderTree(const char* path);
+void StorageStartupStub();

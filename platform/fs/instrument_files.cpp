@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/fs/instrument_fs.h"
+#include "platform/fs/instrument_media_internal.h"
 #include "platform/fs/instrument_path.h"
 
 static_assert(sizeof(off_t) == 8, "files past 2 GiB need a 64-bit off_t");
@@ -19,6 +20,7 @@ struct FsFile {
     int fd = -1;
     FsMedium medium = kFsFlashDisk;
     bool writable = false;
+    uint32_t generation = 0;  // the medium's pull count when opened
 };
 
 namespace {
@@ -129,6 +131,42 @@ FsEntry DescribeEntry(int folderFd, const char* name) {
 
 bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
 
+// A handle of a medium pulled since it was opened is dead; otherwise the
+// medium's fault for the access, if any.
+FsError HandleFault(const FsFile* file, FsAccess access) {
+    if (file->generation != FsMediumGeneration(file->medium)) return kFsNotReady;
+    return FsMediumFault(file->medium, access);
+}
+
+// The bytes a write of `count` at the file's position adds to its medium.
+uint64_t GrowthOf(const FsFile* file, uint32_t count) {
+    struct stat st {};
+    const off_t at = lseek(file->fd, 0, SEEK_CUR);
+    if (at < 0 || fstat(file->fd, &st) != 0) return count;
+    const int64_t end = static_cast<int64_t>(at) + count;
+    return end > st.st_size ? static_cast<uint64_t>(end - st.st_size) : 0;
+}
+
+FsError WriteAll(FsFile* file, const char* at, uint32_t count, uint32_t* done) {
+    uint32_t total = 0;
+    FsError error = kFsOk;
+    while (total < count) {
+        ssize_t n = WriteToMedium(file, at + total, count - total);
+        // A write that makes no progress has found no room.
+        if (n == 0) error = kFsDiskFull;
+        if (n < 0) error = errno == EIO ? kFsWriteFault : FromErrno(errno);
+        if (n <= 0) break;
+        total += static_cast<uint32_t>(n);
+    }
+    *done = total;
+    return error;
+}
+
+FsError ResolveFor(const char* path, FsAccess access, FsHostPath* resolved) {
+    FsError error = FsResolveHost(path, resolved);
+    return error != kFsOk ? error : FsMediumFault(resolved->medium, access);
+}
+
 }  // namespace
 
 FsError FsOpen(const char* path, FsOpenMode mode, FsFile** file) {
@@ -137,8 +175,10 @@ FsError FsOpen(const char* path, FsOpenMode mode, FsFile** file) {
     const ModeRow* row = FindMode(mode);
     if (row == nullptr) return kFsInvalidParameter;
     FsHostPath resolved;
-    FsError error = FsResolveHost(path, &resolved);
+    const bool writes = (row->flags & O_ACCMODE) != O_RDONLY;
+    FsError error = ResolveFor(path, writes ? kFsWriteAccess : kFsReadAccess, &resolved);
     if (error != kFsOk) return error;
+    const uint32_t generation = FsMediumGeneration(resolved.medium);
     int fd = RetryEintr([&] { return open(resolved.host.c_str(), row->flags | O_CLOEXEC, 0666); });
     if (fd < 0) return PathErrno(errno, resolved.host);
     // Linux opens a folder read-only; the instrument's file systems do not.
@@ -146,7 +186,7 @@ FsError FsOpen(const char* path, FsOpenMode mode, FsFile** file) {
         close(fd);
         return kFsAccessDenied;
     }
-    *file = new FsFile{fd, resolved.medium, (row->flags & O_ACCMODE) != O_RDONLY};
+    *file = new FsFile{fd, resolved.medium, writes, generation};
     return kFsOk;
 }
 
@@ -154,6 +194,7 @@ FsError FsRead(FsFile* file, void* buffer, uint32_t count, uint32_t* done) {
     if (done != nullptr) *done = 0;
     if (file == nullptr) return kFsInvalidHandle;
     if (buffer == nullptr && count > 0) return kFsInvalidParameter;
+    if (FsError fault = HandleFault(file, kFsReadAccess); fault != kFsOk) return fault;
     char* at = static_cast<char*>(buffer);
     uint32_t total = 0;
     FsError error = kFsOk;
@@ -175,17 +216,15 @@ FsError FsWrite(FsFile* file, const void* buffer, uint32_t count, uint32_t* done
     if (file == nullptr) return kFsInvalidHandle;
     if (!file->writable) return kFsAccessDenied;
     if (buffer == nullptr && count > 0) return kFsInvalidParameter;
+    if (FsError fault = HandleFault(file, kFsWriteAccess); fault != kFsOk) return fault;
     const char* at = static_cast<const char*>(buffer);
+    std::unique_lock<std::mutex> space;
+    if (file->medium != kFsFlashDisk) space = FsLockMediumSpace();
+    // Past a medium's capacity nothing of the block is written, as on a
+    // full card.
+    if (FsError full = FsMediumRoomFor(file->medium, GrowthOf(file, count)); full != kFsOk) return full;
     uint32_t total = 0;
-    FsError error = kFsOk;
-    while (total < count) {
-        ssize_t n = WriteToMedium(file, at + total, count - total);
-        // A write that makes no progress has found no room.
-        if (n == 0) error = kFsDiskFull;
-        if (n < 0) error = errno == EIO ? kFsWriteFault : FromErrno(errno);
-        if (n <= 0) break;
-        total += static_cast<uint32_t>(n);
-    }
+    const FsError error = WriteAll(file, at, count, &total);
     if (done != nullptr) *done = total;
     return error;
 }
@@ -193,6 +232,7 @@ FsError FsWrite(FsFile* file, const void* buffer, uint32_t count, uint32_t* done
 FsError FsSeek(FsFile* file, int64_t offset, FsSeekOrigin origin, int64_t* position) {
     static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (file == nullptr) return kFsInvalidHandle;
+    if (FsError fault = HandleFault(file, kFsReadAccess); fault != kFsOk) return fault;
     if (origin < kFsSeekBegin || origin > kFsSeekEnd) return kFsInvalidParameter;
     off_t at = lseek(file->fd, offset, kWhence[origin]);
     if (at < 0) return FromErrno(errno);
@@ -202,13 +242,14 @@ FsError FsSeek(FsFile* file, int64_t offset, FsSeekOrigin origin, int64_t* posit
 
 int64_t FsFileSize(FsFile* file) {
     struct stat st {};
-    if (file == nullptr || fstat(file->fd, &st) != 0) return -1;
+    if (file == nullptr || HandleFault(file, kFsReadAccess) != kFsOk || fstat(file->fd, &st) != 0) return -1;
     return st.st_size;
 }
 
 FsError FsTruncate(FsFile* file) {
     if (file == nullptr) return kFsInvalidHandle;
     if (!file->writable) return kFsAccessDenied;
+    if (FsError fault = HandleFault(file, kFsWriteAccess); fault != kFsOk) return fault;
     off_t at = lseek(file->fd, 0, SEEK_CUR);
     if (at < 0) return FromErrno(errno);
     if (RetryEintr([&] { return ftruncate(file->fd, at); }) != 0) return FromErrno(errno);
@@ -217,24 +258,27 @@ FsError FsTruncate(FsFile* file) {
 
 FsError FsSync(FsFile* file) {
     if (file == nullptr) return kFsInvalidHandle;
+    if (FsError fault = HandleFault(file, kFsWriteAccess); fault != kFsOk) return fault;
     if (RetryEintr([&] { return fsync(file->fd); }) != 0) return errno == EIO ? kFsWriteFault : FromErrno(errno);
     return kFsOk;
 }
 
 FsError FsClose(FsFile* file) {
     if (file == nullptr) return kFsInvalidHandle;
+    const bool pulled = file->generation != FsMediumGeneration(file->medium);
     // Not retried: Linux releases the descriptor even when close is
     // interrupted, and a second close could hit another thread's new file.
     int result = close(file->fd);
     int err = errno;
     delete file;
+    if (pulled) return kFsNotReady;
     if (result == 0 || err == EINTR) return kFsOk;
     return err == EIO ? kFsWriteFault : FromErrno(err);
 }
 
 FsError FsDelete(const char* path) {
     FsHostPath resolved;
-    FsError error = FsResolveHost(path, &resolved);
+    FsError error = ResolveFor(path, kFsWriteAccess, &resolved);
     if (error != kFsOk) return error;
     if (resolved.isMediumFolder) return kFsAccessDenied;
     if (unlink(resolved.host.c_str()) != 0) return PathErrno(errno, resolved.host);
@@ -243,8 +287,8 @@ FsError FsDelete(const char* path) {
 
 FsError FsRename(const char* from, const char* to) {
     FsHostPath source, target;
-    FsError error = FsResolveHost(from, &source);
-    if (error == kFsOk) error = FsResolveHost(to, &target);
+    FsError error = ResolveFor(from, kFsWriteAccess, &source);
+    if (error == kFsOk) error = ResolveFor(to, kFsWriteAccess, &target);
     if (error != kFsOk) return error;
     if (source.isMediumFolder || target.isMediumFolder) return kFsAccessDenied;
     if (source.medium != target.medium) return kFsNotSameDevice;
@@ -257,7 +301,7 @@ FsError FsRename(const char* from, const char* to) {
 
 FsError FsCreateFolder(const char* path) {
     FsHostPath resolved;
-    FsError error = FsResolveHost(path, &resolved);
+    FsError error = ResolveFor(path, kFsWriteAccess, &resolved);
     if (error != kFsOk) return error;
     if (mkdir(resolved.host.c_str(), 0777) == 0) return kFsOk;
     return errno == EEXIST ? kFsAlreadyExists : PathErrno(errno, resolved.host);
@@ -265,7 +309,7 @@ FsError FsCreateFolder(const char* path) {
 
 FsError FsRemoveFolder(const char* path) {
     FsHostPath resolved;
-    FsError error = FsResolveHost(path, &resolved);
+    FsError error = ResolveFor(path, kFsWriteAccess, &resolved);
     if (error != kFsOk) return error;
     if (resolved.isMediumFolder) return kFsAccessDenied;
     if (rmdir(resolved.host.c_str()) == 0) return kFsOk;
@@ -315,7 +359,7 @@ FsError FsListFolder(const char* path, std::vector<FsEntry>* entries) {
     if (entries == nullptr) return kFsInvalidParameter;
     entries->clear();
     FsHostPath resolved;
-    FsError error = FsResolveHost(path, &resolved);
+    FsError error = ResolveFor(path, kFsReadAccess, &resolved);
     if (error != kFsOk) return error;
     DIR* dir = opendir(resolved.host.c_str());
     if (dir == nullptr) return errno == ENOENT ? kFsPathNotFound : FromErrno(errno);
@@ -329,7 +373,8 @@ FsError FsListFolder(const char* path, std::vector<FsEntry>* entries) {
 
 FsError FsFreeSpace(const char* path, uint64_t* freeBytes, uint64_t* totalBytes) {
     FsHostPath resolved;
-    FsError error = FsResolveHost(path, &resolved);
+    FsError error = ResolveFor(path, kFsReadAccess, &resolved);
     if (error != kFsOk) return error;
+    if (FsMediumCapacitySpace(resolved.medium, freeBytes, totalBytes)) return kFsOk;
     return MediumSpace(resolved.medium, freeBytes, totalBytes);
 }

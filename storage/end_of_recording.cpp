@@ -1,0 +1,3 @@
+#include "storage/end_of_recording.h"
+
+void StartEndOfRecordingSequence() {}

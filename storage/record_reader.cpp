@@ -1,0 +1,175 @@
+#include "storage/record_reader.h"
+
+#include <cstring>
+
+#include "acquisition/acq_memory.h"
+#include "core/setup_record.h"
+#include "storage/event_markers.h"
+
+DataFileHandle gReviewFile = nullptr;
+RecordHeaderStart gReviewHeader = {};
+ChannelDescriptor gReviewDescriptors[kMaxChannelDescriptors] = {};
+char gReviewLogicNames[kMaxLogicNames][kLogicNameSize] = {};
+int gReviewDescriptorCount = 0;
+char gLoadedFileName[kCurrentFilePathSize] = {};
+int64_t gReviewDataLength = 0;
+uint8_t gStoredColumns = 1;
+float gReviewSamplePeriodUs = 0;
+int64_t gReviewTriggerPosition = 0;
+ChannelSet gReviewSet = {};
+uint8_t gReviewLogicNamesFlag = 0;
+uint8_t gReviewLogicNameCount = 0;
+uint8_t gReviewReferenceTime[6] = {};
+uint16_t gReviewReferenceMs = 0;
+float gReviewRawOffset[kMaxChannelDescriptors] = {};
+float gReviewGain[kMaxChannelDescriptors] = {};
+uint16_t gReviewInputConfig[kMaxChannelDescriptors] = {};
+
+namespace {
+
+uint16_t gPage[kReviewPageWords];
+int64_t gPageNumber = -1;
+int64_t gPageValidWords = 0;
+int64_t gTrackedPosition = -1;
+int64_t gReviewFileSize = 0;
+
+bool ReadExactly(void* buffer, uint32_t bytes) {
+    uint32_t done = 0;
+    return ReadFileBlock(gReviewFile, buffer, bytes, &done) == 0 && done == bytes;
+}
+
+int Fail(uint8_t status) {
+    gRecordingStatus = status;
+    return 0;
+}
+
+// The logic names the header announces, at most the 16 the buffer holds.
+int LogicNamesOfHeader() {
+    if (gReviewHeader.Channels.Pad[0] != 1) return 0;
+    const int count = gReviewHeader.Channels.Pad[1];
+    return count > kMaxLogicNames ? kMaxLogicNames : count;
+}
+
+}  // namespace
+
+void ResetFilePageCache() {
+    gPageNumber = -1;
+    gPageValidWords = 0;
+    gTrackedPosition = -1;
+}
+
+int ReadRecordingFileHeader(int full) {
+    gRecordingStatus = 0;
+    CloseDataFile(&gReviewFile);
+    ResetFilePageCache();
+    gReviewDataLength = 0;
+    const bool opened = OpenDataFile(gCurrentFilePath, 1, &gReviewFile) == 0;
+    gReviewFileSize = opened ? GetDataFileSize(gReviewFile) : -1;
+    bool read = false;
+    if (opened && gReviewFileSize >= static_cast<int64_t>(sizeof(gReviewHeader))) {
+        read = ReadExactly(&gReviewHeader, sizeof(gReviewHeader));
+        snprintf(gLoadedFileName, sizeof(gLoadedFileName), "%s", gCurrentFilePath);
+    }
+    if (!read) return Fail(1);
+    if (!ParseRecordingHeaderStart(gReviewHeader)) return Fail(10);
+    const bool analysisFile = gReviewHeader.AnalysisMark == kAnalysisFileMark;
+    if (analysisFile != (gSetup.AnalysisMode != 0)) return Fail(9);
+
+    const int columns = CountChannelsInSetBelow204(gReviewHeader.Channels);
+    int descriptors = CountSelectedChannels(gReviewHeader.Channels);
+    if (descriptors > kMaxChannelDescriptors) descriptors = kMaxChannelDescriptors;
+    const int logicNames = LogicNamesOfHeader();
+    // The header may claim any length: it must hold at least what it
+    // announces and lie inside the file, with the markers after it.
+    const int64_t minimumHeader = sizeof(gReviewHeader) + (analysisFile ? kRecordAnalysisBlockSize : 0) +
+                                  static_cast<int64_t>(kChannelDescriptorSize) * descriptors + kLogicNameSize * logicNames;
+    const int64_t headerLength = gReviewHeader.HeaderLength;
+    const int64_t markers = gReviewHeader.MarkerBlockSize;
+    gReviewDataLength = gReviewFileSize - headerLength - markers - (analysisFile ? kRecordAnalysisBlockSize : 0);
+    if (headerLength < minimumHeader || headerLength > gReviewFileSize || gReviewDataLength <= 0) {
+        gReviewDataLength = 0;
+        return Fail(1);
+    }
+    if (analysisFile && !ReadExactly(gPage, kRecordAnalysisBlockSize)) return Fail(1);
+
+    if (full) {
+        gReviewDescriptorCount = descriptors;
+        const uint32_t descriptorBytes = static_cast<uint32_t>(kChannelDescriptorSize * descriptors);
+        if (descriptors > 0 && !ReadExactly(gReviewDescriptors, descriptorBytes)) return Fail(1);
+        if (logicNames > 0 && !ReadExactly(gReviewLogicNames, static_cast<uint32_t>(kLogicNameSize * logicNames))) {
+            return Fail(1);
+        }
+        if (descriptors > 0) LoadRecordingChannelScales(gReviewDescriptors, descriptors);
+        ReadMarkersFromRecordingFile();
+    } else {
+        gReviewDataLength /= 2;
+    }
+    int width = columns + (gReviewHeader.Channels.Pad[0] == 1 ? 1 : 0);
+    if (width == 0) {
+        width = 1;
+        if (!analysisFile) gRecordingStatus = 1;
+    }
+    gStoredColumns = static_cast<uint8_t>(width);
+    gReviewSet = gReviewHeader.Channels;
+    gReviewTriggerPosition = gReviewHeader.TriggerPosition * 2 * width;
+    return 0;
+}
+
+void LoadRecordingChannelScales(const ChannelDescriptor* descriptors, int count) {
+    if (count > kMaxChannelDescriptors) count = kMaxChannelDescriptors;
+    for (int i = 0; i < count; ++i) {
+        gReviewInputConfig[i] = descriptors[i].InputConfig;
+        gReviewRawOffset[i] = descriptors[i].RawOffset;
+        gReviewGain[i] = descriptors[i].Gain;
+    }
+}
+
+int ProbeRecordingFile() {
+    ClearReviewSource();
+    const uint8_t savedColumns = gStoredColumns;
+    const RecordHeaderStart savedHeader = gReviewHeader;
+    const int64_t savedLength = gReviewDataLength;
+    ReadRecordingFileHeader(0);
+    int result = 1;
+    const uint8_t status = gRecordingStatus;
+    if (status == 0) {
+        const uint32_t closed = CloseDataFile(&gReviewFile);
+        if (closed != 0) gRecordingStatus = 3;
+        result = closed != 0 || gReviewDataLength == 0 ? 1 : 0;
+    }
+    CloseDataFile(&gReviewFile);
+    gStoredColumns = savedColumns;
+    gReviewHeader = savedHeader;
+    gReviewDataLength = savedLength;
+    return result;
+}
+
+void LoadRecordingForReview() {
+    if (gRecordingStatus != 0) return;
+    ReadRecordingFileHeader(1);
+    ResetFilePageCache();
+    if (gRecordingStatus != 0) return;
+    gReadSource = 2;
+}
+
+uint16_t ReadFileSampleWord(int64_t index) {
+    if (index < 0 || gReviewFile == nullptr || index >= gReviewDataLength / 2) return 0;
+    const int64_t page = index >> 14;
+    if (page != gPageNumber) {
+        const int64_t position = static_cast<int64_t>(gReviewHeader.HeaderLength) + page * kReviewPageWords * 2;
+        if (position > INT32_MAX) return 0;
+        if (position != gTrackedPosition && SeekDataFile(gReviewFile, static_cast<int32_t>(position), 0) != 0) return 0;
+        uint32_t done = 0;
+        ReadFileBlock(gReviewFile, gPage, sizeof(gPage), &done);
+        gPageValidWords = done / 2;
+        gTrackedPosition = position + done;
+        gPageNumber = page;
+    }
+    const int64_t word = index & (kReviewPageWords - 1);
+    return word < gPageValidWords ? gPage[word] : 0;
+}
+
+void ClearReviewSource() {
+    gReadSource = 0;
+    gLoadedFileName[0] = '\0';
+}

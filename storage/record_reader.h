@@ -1,0 +1,50 @@
+// The record file opened again for review: the header checked, the channel
+// set, scales, names and markers taken into the review state, the samples
+// read word by word through a one-page cache. Every field the file gives is
+// bounded to the file and to the buffers that take it.
+#pragma once
+#include <cstdint>
+
+#include "core/channel_set.h"
+#include "storage/file_layer.h"
+#include "storage/record_format.h"
+
+extern DataFileHandle gReviewFile;
+extern RecordHeaderStart gReviewHeader;
+extern ChannelDescriptor gReviewDescriptors[kMaxChannelDescriptors];
+extern char gReviewLogicNames[kMaxLogicNames][kLogicNameSize];
+extern int gReviewDescriptorCount;
+extern char gLoadedFileName[kCurrentFilePathSize];
+// Bytes of sample rows (after a probe: words).
+extern int64_t gReviewDataLength;
+extern uint8_t gStoredColumns;
+
+// The review state the header gives (ParseRecordingHeaderStart).
+extern float gReviewSamplePeriodUs;
+extern int64_t gReviewTriggerPosition;
+extern ChannelSet gReviewSet;
+extern uint8_t gReviewLogicNamesFlag;
+extern uint8_t gReviewLogicNameCount;
+extern uint8_t gReviewReferenceTime[6];
+extern uint16_t gReviewReferenceMs;
+// The review scales the descriptors give, per described channel.
+extern float gReviewRawOffset[kMaxChannelDescriptors];
+extern float gReviewGain[kMaxChannelDescriptors];
+extern uint16_t gReviewInputConfig[kMaxChannelDescriptors];
+
+constexpr uint32_t kReviewPageWords = 16384;
+
+// full 1 loads everything for review, 0 the fixed start only (probe).
+// Always answers 0; the result is gRecordingStatus: 0 success; 1 the file
+// cannot be read, holds no data or has no column; 9 its power-analysis mode
+// differs from the instrument's; 10 it is not a record file.
+int ReadRecordingFileHeader(int full);
+void LoadRecordingChannelScales(const ChannelDescriptor* descriptors, int count);
+// 1 when the file cannot be used, 0 when it can; the review state is left
+// as it was and no review file stays open.
+int ProbeRecordingFile();
+void LoadRecordingForReview();
+// The word at that index of the data block; 0 past the data.
+uint16_t ReadFileSampleWord(int64_t index);
+void ClearReviewSource();
+void ResetFilePageCache();

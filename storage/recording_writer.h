@@ -1,0 +1,83 @@
+// The recording writer: the tick appends rows to a ring, the main loop writes
+// them to the record file, watches the sample limit and the free space, and
+// stops and finishes the file.
+//
+// The ring has one producer (the tick, which advances the write index) and
+// one consumer (the main loop, which advances the read index); the write
+// index is published with release after the row's words, read with acquire.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "platform/os/os_shared_word.h"
+#include "remote/remote_services.h"
+
+// 0 idle; 1 file created, writer not started; 2 writing; 3 the stop
+// condition fired (nothing more is taken, what is buffered is written).
+extern SharedWord<uint8_t> gFileWriterState;
+extern SharedWord<uint8_t> gFileRecordingActive;
+extern SharedWord<uint8_t> gRecordFromAcqMemory;
+extern SharedWord<uint8_t> gRecordBuffering;
+extern SharedWord<uint8_t> gTextRecording;
+
+extern uint16_t* gRecordingBuffer;
+extern uint32_t gRecordBufferWords;
+extern std::atomic<uint32_t> gRecordWriteIndex;
+extern std::atomic<uint32_t> gRecordReadIndex;
+extern SharedWord<uint8_t> gRecordBufferWrapped;
+extern uint8_t gRecordColumns;
+// Words recorded in the data block so far: the position of a marker.
+extern SharedWord<int64_t> gRecordWordIndex;
+extern SharedWord<int32_t> gRecordPendingWords;
+extern int32_t gRecordWriteThreshold;
+extern SharedWord<uint8_t> gRecordWritePending;
+extern int64_t gRecordFileLimitWords;
+extern int64_t gRecordBytesWritten;
+extern uint8_t gTriggerMarked;
+extern int32_t gRecordTriggerPosition;
+extern uint32_t gRecordDataStart;
+extern ClockTime gLatchedRecordTime;
+extern int32_t gTextRowCounter;
+constexpr int kRecordingBaseNameSize = 17;  // 12-character base, four digits, NUL
+extern char gRecordingBaseName[kRecordingBaseNameSize];
+// Decimation of per-frame rows: frames per row and the countdown.
+extern int32_t gRecordDecimationReload;
+extern SharedWord<int32_t> gRecordDecimation;
+// 1 once a stop has recorded a binary file (for the end of the recording).
+extern uint8_t gBinaryFileRecorded;
+// The acquisition memory position the fast-rate copy has reached.
+extern uint32_t gRecordMemoryPosition;
+extern uint32_t gRecordMemoryBlockWords;
+
+constexpr uint32_t kRecordRingWords = 4000000;        // 8 MB: about 0.4 s at the fastest rates
+constexpr int64_t kRecordUnlimitedWords = 1000000000;
+
+// 0 accepted, 1 refused in this mode, 2 too fast for the medium.
+int CheckDiskTransferRate();
+int32_t GetMaxDiskSampleRate();
+int PrepareFileRecording();
+void InitRecordingFileName();
+// Leaves in gRecordingBaseName the greatest existing base + number of the
+// folder, or base + "*" when there is none.
+void FindLastRecordingFileName(const char* folder);
+void NextRecordingFileName();
+int StartFileRecording();
+void StartRecordingWriter(const ClockTime& clockTime);
+void RestartFileRecording();
+void OnRecordingSampleTick();
+void BufferRecordingSample();
+void TransferMemoryIfFastRate();
+void TransferMemoryToRecordingBuffer();
+void CopyMemoryBlockToRecordingBuffer(uint32_t units);
+void MarkRecordingTriggerPosition();
+void WriteRecordingData();
+uint32_t WriteBufferedSamples(uint32_t byteCount);
+void StopRecordingWriter();
+void FlushAndStopRecordingWriter();
+void FreeRecordingBuffer();
+void FinishRecordingFile();
+void StampRecordingHeaderTrigger();
+void ReopenRecordingFileAtEnd();
+void StrToUpper(char* text);
+void StrToLower(char* text);
+int StrDiffersNoCase(const char* a, const char* b);

@@ -1,0 +1,93 @@
+#include "storage/record_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "storage/recording_fixture.h"
+
+namespace {
+
+class RecordReaderTest : public RecordingFixture {
+protected:
+    // A record file of one column (A1) whose data words count up from 0.
+    std::string MakeFile(uint32_t words) {
+        RecordHeaderStart start{};
+        start.Mark = kRecordFileMark;
+        ChannelSetAdd(&start.Channels, 0);
+        start.HeaderLength = RecordHeaderLength(1, 0);
+        std::string file(start.HeaderLength, '\0');
+        memcpy(file.data(), &start, sizeof start);
+        for (uint32_t i = 0; i < words; ++i) file.append(reinterpret_cast<const char*>(&i), 2);
+        return file;
+    }
+    void Edit(std::string* file, size_t offset, const void* value, size_t size) { memcpy(file->data() + offset, value, size); }
+    uint8_t Read(const std::string& file) {
+        root_.Write("SD card/r.rec", file);
+        strcpy(gCurrentFilePath, "\\SD card\\r.rec");
+        ReadRecordingFileHeader(1);
+        return gRecordingStatus;
+    }
+};
+
+TEST_F(RecordReaderTest, StatusOfEachKindOfFile) {
+    struct Case {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+        size_t size;
+        uint8_t status;
+    };
+    const uint32_t huge = 0xFFFFFFF0u;
+    const Case cases[] = {
+        {"valid", 0, 576, 2, 0},
+        {"not a record file", 0, 577, 2, 10},
+        {"analysis file", 19, 'E', 1, 9},
+        {"header length past the file", 64, huge, 4, 1},
+        {"header shorter than its descriptors", 64, 100, 4, 1},
+        {"marker block larger than the file", 60, huge, 4, 1},
+        {"exactly header and markers", 60, 200, 4, 1},
+        {"logic names past 16 read as 16", 57, 0xFF01, 2, 0},
+    };
+    for (const Case& c : cases) {
+        std::string file = MakeFile(100);
+        Edit(&file, c.offset, &c.value, c.size);
+        EXPECT_EQ(Read(file), c.status) << c.what;
+        CloseDataFile(&gReviewFile);
+    }
+}
+
+TEST_F(RecordReaderTest, TooShortAndMissingFilesAreUnreadable) {
+    EXPECT_EQ(Read(std::string(40, '\0')), 1);
+    strcpy(gCurrentFilePath, "\\SD card\\none.rec");
+    ReadRecordingFileHeader(1);
+    EXPECT_EQ(gRecordingStatus, 1);
+}
+
+TEST_F(RecordReaderTest, WordsComeThroughPagesAndNothingPastTheData) {
+    ASSERT_EQ(Read(MakeFile(40000)), 0);
+    struct Case {
+        int64_t index;
+        uint16_t word;
+    };
+    const Case cases[] = {{0, 0}, {16383, 16383}, {16384, 16384}, {39999, 39999}, {5, 5}, {40000, 0}, {-1, 0},
+                          {INT64_MAX, 0}};
+    for (const Case& c : cases) EXPECT_EQ(ReadFileSampleWord(c.index), c.word) << c.index;
+}
+
+TEST_F(RecordReaderTest, ProbeLeavesNoFileOpenAndTheStateAsItWas) {
+    ASSERT_EQ(Read(MakeFile(10)), 0);
+    const uint8_t columns = gStoredColumns;
+    CloseDataFile(&gReviewFile);
+    root_.Write("SD card/p.rec", MakeFile(0));
+    strcpy(gCurrentFilePath, "\\SD card\\p.rec");
+    EXPECT_EQ(ProbeRecordingFile(), 1) << "an empty file cannot be used";
+    EXPECT_EQ(gReviewFile, nullptr);
+    EXPECT_EQ(gStoredColumns, columns);
+    strcpy(gCurrentFilePath, "\\SD card\\r.rec");
+    EXPECT_EQ(ProbeRecordingFile(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "storage/recording_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "storage/record_format.h"
+#include "storage/recording_fixture.h"
+
+namespace {
+
+class RecordingWriterTest : public RecordingFixture {};
+
+const char kFirstFile[] = "SD card/File_Record_0001.rec";
+
+TEST_F(RecordingWriterTest, RowsReadBackInOrderWithEveryColumn) {
+    StartRecording();
+    ASSERT_EQ(gRecordingStatus, 1);
+    EXPECT_STREQ(gCurrentFilePath, "\\SD card\\File_Record_0001.rec");
+    EXPECT_EQ(gRecordColumns, 3);
+    constexpr uint16_t kRows = 5000;
+    for (uint16_t n = 0; n < kRows; ++n) {
+        BufferRow(n);
+        if (n % 1000 == 999) Flush();
+    }
+    StopRecordingWriter();
+    EXPECT_EQ(gRecordingStatus, 0);
+
+    ASSERT_EQ(ReadRecordingFileHeader(1), 0);
+    ASSERT_EQ(gRecordingStatus, 0);
+    EXPECT_EQ(gStoredColumns, 3);
+    EXPECT_EQ(gReviewHeader.HeaderLength, 34288u);
+    EXPECT_EQ(gReviewDataLength, kRows * 3 * 2);
+    for (int64_t n = 0; n < kRows; ++n) {
+        ASSERT_EQ(ReadFileSampleWord(3 * n), n) << n;
+        ASSERT_EQ(ReadFileSampleWord(3 * n + 1), 1000 + n) << n;
+        ASSERT_EQ(ReadFileSampleWord(3 * n + 2), n & 3) << n;
+    }
+    EXPECT_EQ(strncmp(gReviewLogicNames[1], "Pump", 4), 0);
+}
+
+TEST_F(RecordingWriterTest, SampleLimitFillsTheFileAtExactlyItsRows) {
+    gSetup.FileSizeMode = 0;
+    gSetup.FileSizeUnit = 0;
+    gSetup.FileSizeLimit = 1;  // a thousand samples per channel
+    StartRecording();
+    for (uint16_t n = 0; n < 1500; ++n) {
+        BufferRow(n);
+        if (n % 100 == 99) Flush();
+    }
+    Flush();
+    EXPECT_EQ(gRecordingStatus, 6);
+    EXPECT_EQ(gFileWriterState, 0);
+    EXPECT_EQ(root_.Read(kFirstFile).size(), 34288u + 6000u);
+}
+
+TEST_F(RecordingWriterTest, StalledMainLoopOverflowsTheRingIntoDiskError) {
+    StartRecording();
+    const uint32_t rows = gRecordBufferWords / 3 + 1;
+    for (uint32_t n = 0; n < rows; ++n) BufferRow(static_cast<uint16_t>(n));
+    EXPECT_EQ(gDiskOverflowLatch, 1);
+    Flush();
+    EXPECT_EQ(gRecordingStatus, 3);
+    EXPECT_EQ(gFileWriterState, 0);
+    EXPECT_EQ(gRecordingBuffer, nullptr);
+}
+
+TEST_F(RecordingWriterTest, NamesNumberOnAndStepThePrefixPast9999) {
+    struct Case {
+        const char* existing;
+        const char* next;
+    };
+    const Case cases[] = {
+        {nullptr, "File_Record_0001.rec"},
+        {"File_Record_0041.rec", "File_Record_0042.rec"},
+        {"file_record_0007.REC", "File_Record_0042.rec"},
+        {"File_Record_9999.rec", "File_Record00001.rec"},
+    };
+    for (const Case& c : cases) {
+        if (c.existing != nullptr) root_.Write(std::string("SD card/") + c.existing, "x");
+        memcpy(gSetup.RecordFilePrefix, "File_Record_", 12);
+        InitRecordingFileName();
+        NextRecordingFileName();
+        EXPECT_STREQ(strrchr(gCurrentFilePath, '\\') + 1, c.next) << (c.existing ? c.existing : "none");
+    }
+}
+
+TEST_F(RecordingWriterTest, RateCheckAgainstTheMedium) {
+    struct Case {
+        uint8_t medium;
+        uint8_t memoryMode;
+        int channels;
+        int periodIndex;
+        int result;
+    };
+    // Index 19 is 1 ms: four channels give 4000 values a second.
+    const Case cases[] = {
+        {1, 0, 4, 19, 2}, {0, 0, 4, 19, 0}, {1, 1, 4, 19, 0}, {1, 1, 11, 19, 2}, {0, 1, 200, 19, 0}, {0, 1, 204, 19, 2},
+    };
+    FsInsertMedium(kFsUsbDisk);
+    for (const Case& c : cases) {
+        ChannelSetClear(&gSetup.RecordedChannels);
+        for (int i = 0; i < c.channels; ++i) ChannelSetAdd(&gSetup.RecordedChannels, i);
+        gSetup.LogicEnabled = 0;
+        gSetup.RecordingMedium = c.medium;
+        gSetup.AcquisitionModeOn = c.memoryMode;
+        gSetup.NumericMode = 1;
+        gSpeedIndex = c.periodIndex;
+        EXPECT_EQ(CheckDiskTransferRate(), c.result) << int(c.medium) << " " << c.channels;
+    }
+}
+
+TEST_F(RecordingWriterTest, WriteThresholdFollowsThePeriod) {
+    struct Case {
+        int index;
+        int32_t threshold;
+    };
+    // Two channels and logic: 3 columns.
+    const Case cases[] = {{19, 1200}, {26, 12}, {28, 1}};
+    for (const Case& c : cases) {
+        gSpeedIndex = c.index;
+        gFileWriterState = 1;
+        ASSERT_EQ(CreateDataFile("\\SD card\\t.rec", 0, &gRecordingFile), 0u);
+        gRecordingStatus = 1;
+        StartRecordingWriter(ClockTime{});
+        EXPECT_EQ(gRecordWriteThreshold, c.threshold) << c.index;
+        CloseDataFile(&gRecordingFile);
+        FreeRecordingBuffer();
+    }
+}
+
+TEST_F(RecordingWriterTest, FullMediumEndsInDiskFullWithWholeRows) {
+    StartRecording();
+    FsSetMediumCapacity(kFsSdCard, 34288 + 600 + 1);
+    for (uint16_t n = 0; n < 500; ++n) {
+        BufferRow(n);
+        if (n % 50 == 49) Flush();
+    }
+    EXPECT_EQ(gRecordingStatus, 7);
+    const size_t data = root_.Read(kFirstFile).size() - 34288u;
+    EXPECT_EQ(data % 6, 0u) << "a file readable up to its last whole row";
+}
+
+TEST_F(RecordingWriterTest, ProtectedMediumMidRunEndsInWriteProtection) {
+    StartRecording();
+    FsSetMediumProtect(kFsSdCard, true);
+    for (uint16_t n = 0; n < 100; ++n) BufferRow(n);
+    Flush();
+    EXPECT_EQ(gRecordingStatus, 2);
+    EXPECT_EQ(gFileWriterState, 0);
+}
+
+TEST_F(RecordingWriterTest, PulledCardMidRunEndsInDiskError) {
+    StartRecording();
+    FsRemoveMedium(kFsSdCard);
+    for (uint16_t n = 0; n < 100; ++n) BufferRow(n);
+    Flush();
+    EXPECT_EQ(gRecordingStatus, 3);
+    EXPECT_EQ(gFileWriterState, 0);
+    FsInsertMedium(kFsSdCard);
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "ui/shell/status_lines.h"
+
+char gStatusLines[kStatusLineCount][kStatusLineLength] = {};

@@ -1,0 +1,8 @@
+// The status bar's lines, written by the main processing thread and read by
+// the status bar's timer.
+#pragma once
+
+constexpr int kStatusLineCount = 4;
+constexpr int kStatusLineLength = 128;
+
+extern char gStatusLines[kStatusLineCount][kStatusLineLength];
