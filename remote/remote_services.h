@@ -36,7 +36,8 @@ void ApplyPendingRemoteState();
 void StartRemoteLink();
 uint32_t ModbusServerThread(void* arg);
 void CloseModbusListener();
-void InitWlan();
+// 0, or the WLAN service's error when it cannot be opened or list its interfaces.
+uint32_t InitWlan();
 void InitNtpSync();
 void ConfigureFtpServer();
 void SelectUsbOtgDriver();

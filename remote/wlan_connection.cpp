@@ -189,7 +189,7 @@ std::string BuildWlanConfigRecord(const std::u16string& profile, const uint8_t i
     return record;
 }
 
-void InitWlan() {
+uint32_t InitWlan() {
     memset(gWlanSelectedSsid, 0, sizeof gWlanSelectedSsid);
     memset(gWlanKeyText, 0, sizeof gWlanKeyText);
     gWlanAdHoc = 0;
@@ -198,10 +198,13 @@ void InitWlan() {
     gWlanHandle = nullptr;
     gWlanInterfaces.clear();
     gWlanInterfacePresent = 0;
-    if (WlanOpenHandle(kClientVersionStartup, &gWlanHandle) != kWlanOk) return;
-    if (WlanEnumInterfaces(gWlanHandle, &gWlanInterfaces) != kWlanOk || gWlanInterfaces.empty()) return;
+    uint32_t result = WlanOpenHandle(kClientVersionStartup, &gWlanHandle);
+    if (result != kWlanOk) return result;
+    result = WlanEnumInterfaces(gWlanHandle, &gWlanInterfaces);
+    if (result != kWlanOk || gWlanInterfaces.empty()) return result;
     gWlanInterfacePresent = 1;
     RegisterWlanNotifications();
+    return kWlanOk;
 }
 
 void RegisterWlanNotifications() {

@@ -279,11 +279,11 @@ TEST_F(WlanConnectionTest, AThirtyTwoByteNameIsReportedWholeAndTerminated) {
 }
 
 TEST_F(WlanConnectionTest, NoAdapterMeansNoInterfaceAndAFailedRegistrationIsNotFatal) {
-    InitWlan();
+    EXPECT_EQ(InitWlan(), kWlanOk);
     EXPECT_EQ(gWlanInterfacePresent, 0);
     StartAdapter(kLab);
     WlanFailNextRegistrationForTest();
-    InitWlan();
+    EXPECT_EQ(InitWlan(), kWlanOk);
     EXPECT_EQ(gWlanInterfacePresent, 1);
     ConnectWlanNetwork(u"Lab", u"WPA2PSK", u"AES", u"correct horse 42", 0);
     EXPECT_EQ(Connected(), "Lab 77");
