@@ -43,7 +43,11 @@ void ConfigureFtpServer();
 void SelectUsbOtgDriver();
 void LoadEthernetSettings();
 void InitRtcI2cBus();
-void LoadClockFromRtc();
+// Reads the chip into gClockTime and sets the system clock from it. A chip
+// that does not answer, or registers that name no time (bad BCD, month 0 or
+// over 12, day 0, ...), leave the system clock as it is and gClockTime
+// following it, are said on standard error, and give false.
+bool LoadClockFromRtc();
 // The clock texts (clock_texts.h) from gClockTime.
 void UpdateClockTexts();
 void GetClockTime(ClockTime* time);

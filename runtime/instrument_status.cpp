@@ -8,6 +8,7 @@
 #include "acquisition/sample_fifo.h"
 #include "platform/board/board_socket.h"
 #include "platform/os/os_sync.h"
+#include "remote/rtc_clock.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/melody.h"
 #include "runtime/program_entry.h"
@@ -35,6 +36,7 @@ void AppendStatus(std::string* out) {
 void RegisterInstrumentStatus() {
     BoardAddStatusProvider(AppendStatus);
     RegisterMelodyStatus();
+    RegisterClockStatus();
 }
 
 void MarkStartupComplete() { gStartupComplete = true; }

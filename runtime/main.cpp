@@ -11,6 +11,7 @@
 
 #include "platform/board/board.h"
 #include "platform/board/board_config.h"
+#include "platform/board/board_rtc.h"
 #include "platform/board/board_socket.h"
 #include "platform/fpga/fpga_board_settings.h"
 #include "platform/fpga/fpga_device.h"
@@ -227,6 +228,9 @@ bool BringUpBoard(const Options& options) {
     BoardApplyConfig(config);
     BoardSetInputLevel(kPinModelInput, options.model == 560 ? 1 : 0);
     FpgaPowerOn();
+    std::string rtcNote;
+    BoardStartRtc(options.root + "/rtc.txt", config.rtcFirstTime, config.rtcAbsent, &rtcNote);
+    if (!rtcNote.empty()) ConsoleSay("%s", rtcNote.c_str());
     RegisterInstrumentStatus();
     ScreenRegisterBoardCommands();
     if (!BringUpMedia(config)) return false;

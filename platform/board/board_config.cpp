@@ -11,6 +11,7 @@
 
 #include "platform/board/board.h"
 #include "platform/board/board_internal.h"
+#include "platform/board/board_rtc.h"
 
 namespace {
 
@@ -72,6 +73,24 @@ bool ReadPins(json_t* value, BoardConfig* config, std::string* problem) {
     return true;
 }
 
+// "rtc": "YYYY-MM-DD HH:MM:SS" (the time of a fresh chip) or "absent".
+bool ReadRtc(json_t* value, BoardConfig* config, std::string* problem) {
+    const std::string text = json_is_string(value) ? json_string_value(value) : "";
+    const size_t blank = text.find(' ');
+    OsDateTime parsed{};
+    if (text == "absent") {
+        config->rtcAbsent = true;
+        return true;
+    }
+    if (blank == std::string::npos || !BoardParseRtcTime(text.substr(0, blank), text.substr(blank + 1), &parsed)) {
+        *problem = "\"rtc\" must be \"YYYY-MM-DD HH:MM:SS\" from " + std::to_string(kRtcFirstYear) + " to " +
+                   std::to_string(kRtcLastYear) + ", or \"absent\"";
+        return false;
+    }
+    config->rtcFirstTime = text;
+    return true;
+}
+
 struct KeyRow {
     const char* key;
     KeyReader read;
@@ -83,6 +102,7 @@ const KeyRow kKeys[] = {
     {"fpga", ReadFpga},
     {"battery_mv", ReadBattery},
     {"pins", ReadPins},
+    {"rtc", ReadRtc},
 };
 
 // Returns false with *error set when the file exists but cannot be read;

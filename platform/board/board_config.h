@@ -14,6 +14,10 @@ struct BoardConfig {
     bool fpgaPresent = true;
     uint32_t batteryMillivolts = 12000;
     std::map<int, int> pinLevels;  // initial levels of input pins
+    // The clock chip: the time a fresh chip starts at ("" for host UTC), or
+    // no chip on the bus.
+    std::string rtcFirstTime;
+    bool rtcAbsent = false;
     std::string json;              // the whole file as read ("{}" when absent)
     std::vector<std::string> keys; // every key of the file, in its order
 };
