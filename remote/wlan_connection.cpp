@@ -38,6 +38,7 @@ struct ProfileLine {
 
 std::u16string Escaped(const std::u16string& text) {
     std::u16string out;
+    out.reserve(text.size() * 5);  // "&amp;" at most: growing would free a copy of a key
     for (char16_t c : text) {
         if (c == u'&') out += u"&amp;";
         else if (c == u'<') out += u"&lt;";
@@ -47,14 +48,21 @@ std::u16string Escaped(const std::u16string& text) {
     return out;
 }
 
-void AppendLine(std::u16string* out, int level, const std::u16string& text) {
+void AppendLine(std::u16string* out, int level, const char16_t* text) {
     *out += u"\r\n";
     out->append(6 + 2 * level, u' ');
     *out += text;
 }
 
+// Appended piece by piece: no temporary text ever holds the key.
 void AppendElement(std::u16string* out, int level, const char16_t* tag, const std::u16string& value) {
-    AppendLine(out, level, std::u16string(u"<") + tag + u">" + value + u"</" + tag + u">");
+    AppendLine(out, level, u"<");
+    *out += tag;
+    *out += u'>';
+    *out += value;
+    *out += u"</";
+    *out += tag;
+    *out += u'>';
 }
 
 void PutWord(std::string* record, size_t offset, uint32_t value) {
