@@ -32,7 +32,11 @@ uint8_t gFpgaMemoryRun = 0;
 uint8_t gHwTriggerRowEnabled[2] = {0, 0};
 
 // The words behind the window and the word the ReadData register holds.
+// The memory holds a file run's block (about 1,000,000 words) whatever
+// the bring-up reports for the memory blocks.
+constexpr uint32_t kAcqMemoryDeviceWords = 1u << 20;
 static uint16_t* sAcqMemory = nullptr;
+static uint32_t sAcqMemoryDeviceWords = 0;
 static uint32_t sReadPointer = 0;
 
 namespace {
@@ -63,14 +67,14 @@ T GetWindow(int offset) {
 }
 
 uint16_t MemoryWordAt(uint32_t index) {
-    if (sAcqMemory == nullptr || gAcqMemoryWords == 0) return 0;
-    return sAcqMemory[index % gAcqMemoryWords];
+    if (sAcqMemory == nullptr || sAcqMemoryDeviceWords == 0) return 0;
+    return sAcqMemory[index % sAcqMemoryDeviceWords];
 }
 
 // The controller behind the record is the FPGA's: it sees the record as the
 // program wrote it and the memory behind the window, and answers through
 // its own read side.
-FpgaAcqMemory ControllerView() { return FpgaAcqMemory{gAcqStatusRecord, sAcqMemory, gAcqMemoryWords}; }
+FpgaAcqMemory ControllerView() { return FpgaAcqMemory{gAcqStatusRecord, sAcqMemory, sAcqMemoryDeviceWords}; }
 
 // Under the lock: the tick's slow pass and a review read on the main thread
 // both bring the controller up to date.
@@ -107,7 +111,12 @@ void AllocateAcqMemoryWindow() {
     FreeAndClear(&gAcqMemoryWindow);
     FreeAndClear(&sAcqMemory);
     gAcqMemoryWindow = static_cast<AcqMemoryWindow*>(std::calloc(1, sizeof(AcqMemoryWindow)));
-    if (gAcqMemoryWords != 0) sAcqMemory = static_cast<uint16_t*>(std::calloc(gAcqMemoryWords, sizeof(uint16_t)));
+    sAcqMemoryDeviceWords = 0;
+    if (gAcqMemoryWords != 0) {
+        const uint32_t words = gAcqMemoryWords > kAcqMemoryDeviceWords ? gAcqMemoryWords : kAcqMemoryDeviceWords;
+        sAcqMemory = static_cast<uint16_t*>(std::calloc(words, sizeof(uint16_t)));
+        if (sAcqMemory != nullptr) sAcqMemoryDeviceWords = words;
+    }
     sReadPointer = 0;
 }
 
@@ -185,7 +194,7 @@ void WriteAcqMemoryWord(uint16_t word) {
     const uint32_t index = static_cast<uint32_t>(gAcqWritePosition);
     SetAcqMemoryWriteIndex(index);
     PutWindow<uint16_t>(kWindowWriteData, word);
-    if (sAcqMemory != nullptr && gAcqMemoryWords != 0) sAcqMemory[index % gAcqMemoryWords] = word;
+    if (sAcqMemory != nullptr && sAcqMemoryDeviceWords != 0) sAcqMemory[index % sAcqMemoryDeviceWords] = word;
     ++gAcqWritePosition;
 }
 

@@ -6,6 +6,8 @@ namespace {
 
 // Word numbers of the status record the controller reads.
 constexpr int kTriggerLevels = 15;  // 15 + 2 x channel + threshold index
+constexpr int kTimeBase = 27;
+constexpr int kMode = 28;
 constexpr int kDepthSamples = 30;
 constexpr int kPostTriggerSamples = 34;
 constexpr int kBelowMasks = 36;     // 36 + 2 x threshold index + row
@@ -23,6 +25,18 @@ constexpr uint32_t kLogicInputs = 0x0FFF;
 constexpr int kMaskChannels = 16;
 constexpr int kLevelChannels = 4;  // the level table holds channels 0..3
 
+// A file run stores continuously: its block is a ring the recorder empties.
+constexpr uint16_t kModeFileRecording = 5;
+constexpr int kSpecialInputs = 4;
+constexpr int kFirstSpecialMirror = kFrameMirror + 200;
+
+// The time base's periods faster than 1 ms, by time-base code, in
+// microseconds; slower codes, and the external clock, pace the controller
+// by the passes of the scan list.
+constexpr double kFastPeriodsUs[] = {0.1, 0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5,
+                                     1,   2,     5,     10,    20,   50,   100,  200, 500};
+constexpr uint16_t kFastCodes = sizeof kFastPeriodsUs / sizeof kFastPeriodsUs[0];
+
 // Trigger row control bits.
 constexpr uint16_t kRowEnabled = 0x01;
 constexpr uint16_t kRowAnyChannel = 0x02;
@@ -34,6 +48,14 @@ struct Controller {
     uint64_t scansSeen = 0;
     uint32_t postLeft = 0;
     bool rowWasTrue = true;  // an edge row fires on a new crossing only
+    // A file run on the fast time base: each sample is taken at its own
+    // instant, start + n x period, from the inputs of the scan list.
+    bool timeBased = false;
+    double periodUs = 0;
+    int64_t runStartUs = 0;
+    uint64_t samplesTaken = 0;
+    int rowChannels = 0;
+    uint32_t rowSlots[kFpgaAnalogInputs] = {};
 };
 
 // Guarded by gFpgaLock, as the scan it follows.
@@ -133,6 +155,72 @@ void StoreSample(const FpgaAcqMemory& m, FpgaAcqStatus* status) {
     }
 }
 
+// A file run's sample: the scan list's inputs in channel order at the
+// sample's instant; a row wider than them ends with the logic word, and the
+// words between are the special inputs K1.. as the program last published
+// them (the registers name no channel above 15, so the row is derived from
+// what was programmed).
+uint16_t RowWord(const FpgaAcqMemory& m, uint32_t i, uint32_t words, double seconds) {
+    const uint32_t analog = static_cast<uint32_t>(gController.rowChannels);
+    if (i < analog) return FpgaSlotCodeAt(gController.rowSlots[i], seconds);
+    if (i + 1 == words) return FpgaLogicWord();
+    const uint32_t special = i - analog;
+    return special < kSpecialInputs ? Word(m, kFirstSpecialMirror + static_cast<int>(special)) : 0;
+}
+
+void StoreRow(const FpgaAcqMemory& m, FpgaAcqStatus* status, double seconds) {
+    const uint32_t words = WordsPerSample(m);
+    const uint32_t start = Dword(m, kStartPosition);
+    const uint32_t end = start + words * Dword(m, kDepthSamples);
+    for (uint32_t i = 0; i < words; ++i) {
+        const uint16_t word = RowWord(m, i, words, seconds);
+        if (m.memory != nullptr && m.memoryWords != 0) m.memory[status->writePosition % m.memoryWords] = word;
+        ++status->writePosition;
+    }
+    if (status->writePosition >= end) {
+        status->writePosition = start;
+        status->flags |= kFpgaAcqMemoryFull;
+    }
+}
+
+void TakeTimedSample(const FpgaAcqMemory& m, FpgaAcqStatus* status, double seconds) {
+    if (!(status->flags & kFpgaAcqTriggered) && RowZeroFires(m)) MarkTrigger(m, status);
+    StoreRow(m, status, seconds);
+}
+
+// The samples whose instant has passed; of a backlog longer than the block
+// only the last block's worth is stored (the earlier ones would be
+// overwritten before anyone read them).
+void CatchUpTimed(const FpgaAcqMemory& m, FpgaAcqStatus* status) {
+    gController.scansSeen = ScansNow();
+    const double elapsed = static_cast<double>(FpgaNowMicros() - gController.runStartUs);
+    const uint64_t dueTotal = static_cast<uint64_t>(elapsed / gController.periodUs);
+    if (dueTotal <= gController.samplesTaken) return;
+    uint64_t due = dueTotal - gController.samplesTaken;
+    const uint64_t depth = Dword(m, kDepthSamples) == 0 ? 1 : Dword(m, kDepthSamples);
+    if (due > depth) {
+        gController.samplesTaken += due - depth;
+        due = depth;
+    }
+    for (; due > 0 && (status->flags & kFpgaAcqRunning); --due) {
+        const double atUs = static_cast<double>(gController.runStartUs) +
+                            static_cast<double>(gController.samplesTaken) * gController.periodUs;
+        TakeTimedSample(m, status, atUs / 1e6);
+        ++gController.samplesTaken;
+    }
+}
+
+void StartTimedRun(const FpgaAcqMemory& m) {
+    const uint16_t code = Word(m, kTimeBase);
+    gController.timeBased = Word(m, kMode) == kModeFileRecording && code < kFastCodes;
+    if (!gController.timeBased) return;
+    gController.periodUs = kFastPeriodsUs[code];
+    gController.runStartUs = FpgaNowMicros();
+    gController.samplesTaken = 0;
+    int channels[kFpgaAnalogInputs];
+    gController.rowChannels = FpgaScanRowChannels(channels, gController.rowSlots, kFpgaAnalogInputs);
+}
+
 void TakeSample(const FpgaAcqMemory& m, FpgaAcqStatus* status) {
     if (!(status->flags & kFpgaAcqTriggered) && RowZeroFires(m)) MarkTrigger(m, status);
     StoreSample(m, status);
@@ -142,6 +230,10 @@ void TakeSample(const FpgaAcqMemory& m, FpgaAcqStatus* status) {
 }
 
 void CatchUpLocked(const FpgaAcqMemory& m, FpgaAcqStatus* status) {
+    if (gController.timeBased) {
+        CatchUpTimed(m, status);
+        return;
+    }
     const uint64_t scans = ScansNow();
     // A power-on restarts the scan count.
     if (scans < gController.scansSeen) gController.scansSeen = scans;
@@ -166,10 +258,14 @@ void FpgaAcqControl(uint16_t control, const FpgaAcqMemory& memory, FpgaAcqStatus
     }
     if (control & kFpgaAcqRunEnable) {
         // Scans before the run was enabled are not the run's.
-        if (rising & kFpgaAcqRunEnable) gController.scansSeen = ScansNow();
+        if (rising & kFpgaAcqRunEnable) {
+            gController.scansSeen = ScansNow();
+            StartTimedRun(memory);
+        }
         status->flags |= kFpgaAcqRunning;
     } else {
         status->flags &= static_cast<uint16_t>(~kFpgaAcqRunning);
+        gController.timeBased = false;
     }
     if ((control & kFpgaAcqForceTrigger) && !(status->flags & kFpgaAcqTriggered)) MarkTrigger(memory, status);
 }

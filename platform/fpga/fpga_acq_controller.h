@@ -6,6 +6,10 @@
 // write position, wrapping inside the run's block; it marks the trigger when
 // a hardware trigger row fires or a forced trigger is written, and after the
 // post-trigger samples it stops (running and busy cleared).
+// A file run (mode 5) on a time base faster than 1 ms stores instead one
+// sample per period, each taken at its own instant from the inputs of the
+// scan list, and never stops after its trigger: the recorder empties the
+// block as a ring.
 #pragma once
 #include <cstdint>
 

@@ -118,6 +118,35 @@ void DropWholeScans(int64_t now, int64_t firstSlotMicros) {
 
 }  // namespace
 
+int FpgaScanRowChannels(int* channels, uint32_t* slots, int max) {
+    bool seen[kFpgaAnalogInputs] = {};
+    uint32_t slotOf[kFpgaAnalogInputs] = {};
+    for (uint32_t i = 0; i < gFpga.scan.slotCount; ++i) {
+        const FpgaSlot& slot = gFpga.scan.slots[i];
+        const int channel = ChannelOfSlot(slot);
+        const bool measures = !IsAutoZero(slot) && !(slot.select & kSelectTemperatureMode) && !(slot.range & kRangeLeadSlot);
+        if (channel < 0 || !measures || seen[channel]) continue;
+        seen[channel] = true;
+        slotOf[channel] = i;
+    }
+    int count = 0;
+    for (int channel = 0; channel < kFpgaAnalogInputs && count < max; ++channel) {
+        if (!seen[channel]) continue;
+        channels[count] = channel;
+        slots[count++] = slotOf[channel];
+    }
+    return count;
+}
+
+uint16_t FpgaSlotCodeAt(uint32_t slotIndex, double seconds) {
+    const FpgaSlot& slot = gFpga.scan.slots[slotIndex % kFpgaScanSlots];
+    const int channel = ChannelOfSlot(slot);
+    if (channel < 0) return kAbsentInputCode;
+    const double level = FpgaSourceLevel(gFpga.analog[channel], FpgaRangeIsResistance(slot.range), seconds,
+                                         Serial(channel));
+    return FpgaInputCode(slot.range, level);
+}
+
 void FpgaTakeSlotRecord() {
     const uint16_t slot = FpgaWritten(36);
     if (slot >= kFpgaScanSlots) return;

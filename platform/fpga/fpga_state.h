@@ -140,6 +140,12 @@ void FpgaSetSlotCount(uint16_t countMinusOne);
 void FpgaStartScan();
 void FpgaRestartScan();
 void FpgaProduceDueRecords();
+// The module inputs the scan list measures, each once, in channel order:
+// channels[i] and the slot that measures it; returns how many (at most max).
+int FpgaScanRowChannels(int* channels, uint32_t* slots, int max);
+// The converter code of a slot's input at one instant (seconds since
+// power-on), as one conversion would give it.
+uint16_t FpgaSlotCodeAt(uint32_t slot, double seconds);
 
 // fpga_signals.cpp
 bool FpgaParseChannel(const std::string& label, int* channel);

@@ -13,6 +13,7 @@
 #include "acquisition/setup_hooks.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
+#include "platform/fpga/fpga_input_stage.h"
 #include "platform/fpga/fpga_signals.h"
 #include "platform/fpga/fpga_test_support.h"
 
@@ -282,6 +283,77 @@ TEST_F(AcqControllerTest, StartConditionOnALogicInputTriggersTheRun) {
     EXPECT_EQ(gAcquisitionState, kAcqIdle);
     EXPECT_EQ(gRunEnded, 1);
     FpgaSetSignal({"logic", "word", "0"}, &answer);
+}
+
+// A file run at 100 us: the scan list's inputs (programmed out of channel
+// order) in channel order, then the logic word, each sample taken at its own
+// instant; the run goes on through the end of its block.
+class FileRunRowsTest : public AcqControllerTest {
+protected:
+    static constexpr int32_t kHundredMicroseconds = 16;
+
+    void SetUp() override {
+        AcqControllerTest::SetUp();
+        LoadScanList({{Select(2, 5), kRangeOneVolt, 0}, {Select(1, 0), kRangeOneVolt, 0}, {Select(1, 2), kRangeOneVolt, 0}});
+        std::string answer;
+        ASSERT_TRUE(FpgaSetSignal({"A1", "ramp", "-0.4", "0.4", "1"}, &answer)) << answer;
+        ASSERT_TRUE(FpgaSetSignal({"A3", "dc", "0.25"}, &answer)) << answer;
+        ASSERT_TRUE(FpgaSetSignal({"B6", "dc", "-0.25"}, &answer)) << answer;
+        ASSERT_TRUE(FpgaSetSignal({"logic", "word", "5"}, &answer)) << answer;
+        gSetup.RecordToFile = 1;
+        ChannelSet recorded{};
+        for (int channel : {0, 2, 25}) ChannelSetAdd(&recorded, channel);
+        gSetup.RecordedChannels = recorded;
+        gWordsPerSample = 4;
+        gSpeedIndex = kHundredMicroseconds;
+        gPretriggerPercent = 0;
+        gInhibitPretrigger = 1;
+        SetRunMemoryBounds(0, 0);  // 256 samples of 4 words
+        ProgramAcquisitionRegisters(recorded, true);
+    }
+    void TearDown() override {
+        std::string answer;
+        FpgaSetSignal({"logic", "word", "0"}, &answer);
+        AcqControllerTest::TearDown();
+    }
+};
+
+TEST_F(FileRunRowsTest, EachSampleHoldsTheScannedInputsInChannelOrderAndTheLogicWord) {
+    AdvanceMs(10);
+    ASSERT_EQ(WritePosition(), 400u);
+    const uint16_t a3 = FpgaInputCode(kRangeOneVolt, 0.25);
+    const uint16_t b6 = FpgaInputCode(kRangeOneVolt, -0.25);
+    SetAcqMemoryReadIndex(0);
+    uint16_t previousRamp = 0;
+    for (int sample = 0; sample < 100; ++sample) {
+        const uint16_t ramp = ReadAcqMemoryData();
+        EXPECT_EQ(ReadAcqMemoryData(), a3) << sample;
+        EXPECT_EQ(ReadAcqMemoryData(), b6) << sample;
+        EXPECT_EQ(ReadAcqMemoryData(), 5) << sample;
+        // 0.8 V a second on a 1 V calibre: 4.19 codes every 100 us.
+        if (sample > 0) {
+            EXPECT_GE(ramp - previousRamp, 4) << sample;
+            EXPECT_LE(ramp - previousRamp, 5) << sample;
+        }
+        previousRamp = ramp;
+    }
+}
+
+TEST_F(FileRunRowsTest, TheBlockIsARingThatTheTriggerDoesNotEnd) {
+    Force();
+    AdvanceMs(20);
+    ASSERT_EQ(WritePosition(), 800u);
+    AdvanceMs(10);
+    EXPECT_EQ(Flags(), kFlagRunning | kFlagTriggered | kFlagMemoryFull);
+    EXPECT_EQ(WritePosition(), (300u - 256u) * 4u);
+}
+
+TEST_F(FileRunRowsTest, AMemoryRunIsStillPacedByTheScanList) {
+    gSetup.RecordToFile = 0;
+    ChannelSet recorded = gSetup.RecordedChannels;
+    ProgramAcquisitionRegisters(recorded, true);
+    AdvanceMs(9);
+    EXPECT_EQ(WritePosition(), 4u * 3u);
 }
 
 }  // namespace
