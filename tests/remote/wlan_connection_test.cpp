@@ -283,7 +283,10 @@ TEST_F(WlanConnectionTest, NoAdapterMeansNoInterfaceAndAFailedRegistrationIsNotF
     EXPECT_EQ(gWlanInterfacePresent, 0);
     StartAdapter(kLab);
     WlanFailNextRegistrationForTest();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(InitWlan(), kWlanOk);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "qes580: WLAN: unable to register for notifications (error 1062)\n");
     EXPECT_EQ(gWlanInterfacePresent, 1);
     ConnectWlanNetwork(u"Lab", u"WPA2PSK", u"AES", u"correct horse 42", 0);
     EXPECT_EQ(Connected(), "Lab 77");
