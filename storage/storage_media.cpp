@@ -44,7 +44,8 @@ uint8_t IsUsbDiskPresent() { return ProbeUsbDisk(); }
 uint8_t GetActiveMedium() {
     uint8_t* choice = ActiveMediumChoice();
     if (*choice == 1 && IsUsbDiskPresent() == 0) *choice = 0;
-    return *choice;
+    // A damaged state's choice names no medium: the SD card stands in.
+    return *choice == 1 ? 1 : 0;
 }
 
 char gActiveFolderLabel[kActiveFolderLabelSize] = {};

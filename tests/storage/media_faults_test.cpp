@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/fs/instrument_media.h"
+#include "core/saved_state.h"
 #include "storage/file_layer.h"
+#include "storage/storage_media.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -149,6 +151,19 @@ TEST_F(MediaFaultsTest, CreatingTheOutputFileGivesTheStatusOfTheFault) {
         CloseDataFile(&gRecordingFile);
     }
     FsInsertMedium(kFsSdCard);
+}
+
+TEST_F(MediaFaultsTest, DamagedMediumChoiceReadsAsTheSdCard) {
+    const uint8_t use = gSavedState.ActiveUse;
+    const uint8_t choice = gSavedState.MediumChoice1;
+    gSavedState.ActiveUse = 0;
+    gSavedState.MediumChoice1 = 255;
+    EXPECT_EQ(GetActiveMedium(), 0);
+    char root[16];
+    CopyActiveMediumRoot(root);
+    EXPECT_STREQ(root, "\\SD card");
+    gSavedState.ActiveUse = use;
+    gSavedState.MediumChoice1 = choice;
 }
 
 TEST(MediaSettingsTest, BoardJsonSetsTheMedia) {
