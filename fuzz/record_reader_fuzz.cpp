@@ -1,0 +1,63 @@
+// Feeds arbitrary files to the record reader and reads words at any index:
+// every field the file gives must stay bounded to the file and to the
+// reader's buffers.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/setup_record.h"
+#include "platform/fs/instrument_fs.h"
+#include "storage/event_markers.h"
+#include "storage/record_reader.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    fprintf(stderr, "%s\n", what);
+    abort();
+}
+
+const std::string& Root() {
+    static const std::string root = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qes580-reader-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) Fail("no temporary root");
+        std::filesystem::create_directories(pattern + "/SD card");
+        std::filesystem::create_directories(pattern + "/FlashDisk");
+        FsSetRoot(pattern);
+        return pattern;
+    }();
+    return root;
+}
+
+int64_t IndexFrom(const uint8_t* data, size_t size, size_t at) {
+    int64_t index = 0;
+    if (size >= at + sizeof index) memcpy(&index, data + size - at - sizeof index, sizeof index);
+    return index;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string host = Root() + "/SD card/f.rec";
+    std::ofstream(host, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    strcpy(gCurrentFilePath, "\\SD card\\f.rec");
+    gSetup.AnalysisMode = size > 0 && (data[0] & 1) ? 1 : 0;
+    ReadRecordingFileHeader(1);
+    if (gStoredColumns < 1) Fail("row width below 1");
+    if (gReviewDescriptorCount > kMaxChannelDescriptors) Fail("more descriptors than the buffer holds");
+    if (static_cast<int64_t>(gMarkerCount) * kMarkerRecordSize > static_cast<int64_t>(size)) Fail("markers beyond the file");
+    if (gReviewDataLength < 0 || gReviewDataLength > static_cast<int64_t>(size)) Fail("data beyond the file");
+    const int64_t indexes[] = {0, 16383, 16384, gReviewDataLength / 2 - 1, gReviewDataLength / 2, -1, INT64_MAX,
+                               IndexFrom(data, size, 0), IndexFrom(data, size, 8)};
+    for (int64_t index : indexes) ReadFileSampleWord(index);
+    CloseDataFile(&gReviewFile);
+    ProbeRecordingFile();
+    if (gReviewFile != nullptr) Fail("a probe left the file open");
+    ClearMarkers();
+    return 0;
+}
