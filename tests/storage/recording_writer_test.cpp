@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "storage/record_format.h"
 #include "storage/recording_fixture.h"
@@ -38,6 +39,25 @@ TEST_F(RecordingWriterTest, RowsReadBackInOrderWithEveryColumn) {
         ASSERT_EQ(ReadFileSampleWord(3 * n + 2), n & 3) << n;
     }
     EXPECT_EQ(strncmp(gReviewLogicNames[1], "Pump", 4), 0);
+}
+
+// The tick and the main loop on threads of their own, as in the program:
+// the ring alone carries the rows from one to the other.
+TEST_F(RecordingWriterTest, RingCarriesRowsBetweenTwoThreads) {
+    StartRecording();
+    constexpr uint16_t kRows = 30000;
+    std::atomic<bool> done{false};
+    std::thread tick([&] {
+        for (uint16_t n = 0; n < kRows; ++n) BufferRow(n);
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire)) Flush();
+    tick.join();
+    Flush();
+    StopRecordingWriter();
+    ASSERT_EQ(ReadRecordingFileHeader(1), 0);
+    ASSERT_EQ(gReviewDataLength, kRows * 6);
+    for (int64_t n = 0; n < kRows; ++n) ASSERT_EQ(ReadFileSampleWord(3 * n + 1), 1000 + n) << n;
 }
 
 TEST_F(RecordingWriterTest, SampleLimitFillsTheFileAtExactlyItsRows) {
