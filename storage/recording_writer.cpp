@@ -100,23 +100,43 @@ bool RowCountsAsStored() {
     return state == kAcqPostTrigger || state == kAcqStopRequest || !FileMode();
 }
 
-// One word into the ring at the write index; the index is published after
-// the word, so the consumer never reads a word before it is there.
-void PushWord(uint16_t word, bool stored) {
+// The channels of a row in column order, taken once when the writer
+// starts: the tick then walks a list instead of the 204 bits of the set.
+uint8_t gRowChannels[kFunctionChannelFirst];
+int gRowChannelCount = 0;
+
+void TakeRowChannels() {
+    gRowChannelCount = 0;
+    for (int channel = 0; channel < kFunctionChannelFirst; ++channel) {
+        if (ChannelSetHasBit(gRecordedSet, channel)) gRowChannels[gRowChannelCount++] = static_cast<uint8_t>(channel);
+    }
+}
+
+// One row into the ring at the write index. The index is published once,
+// after the row's words, so the consumer never reads a word before it is
+// there, and always whole rows.
+void PushRow(bool stored) {
+    const uint32_t size = gRecordBufferWords;
+    const uint32_t read = gRecordReadIndex.load(std::memory_order_acquire);
     uint32_t at = gRecordWriteIndex.load(std::memory_order_relaxed);
-    gRecordingBuffer[at] = word;
-    if (++at >= gRecordBufferWords) {
-        at = 0;
-        gRecordBufferWrapped = 1;
+    bool metReadIndex = false;
+    const int words = gRowChannelCount + (gLogicNamesInHeader != 0 ? 1 : 0);
+    for (int i = 0; i < words; ++i) {
+        gRecordingBuffer[at] = i < gRowChannelCount ? gOutputSample[gRowChannels[i]] : gOutputLogicWord;
+        if (++at >= size) {
+            at = 0;
+            gRecordBufferWrapped = 1;
+        }
+        metReadIndex = metReadIndex || at == read;
     }
     gRecordWriteIndex.store(at, std::memory_order_release);
     if (!stored) return;
-    if (at == gRecordReadIndex.load(std::memory_order_acquire)) gDiskOverflowLatch = 1;
-    ++gRecordPendingWords;
+    if (metReadIndex) gDiskOverflowLatch = 1;
+    gRecordPendingWords += words;
     if (gFreeSpaceEstimate.load(std::memory_order_relaxed) <= 0) {
         gRecordWritePending = 1;
     } else {
-        gFreeSpaceEstimate.fetch_sub(2, std::memory_order_relaxed);
+        gFreeSpaceEstimate.fetch_sub(2 * words, std::memory_order_relaxed);
     }
 }
 
@@ -387,6 +407,7 @@ void StartRecordingWriter(const ClockTime& clockTime) {
     } else {
         length = BuildRecordingHeader(header.data(), 0, 0);
     }
+    TakeRowChannels();
     WriteExportData(header.data(), length);
 
     const double limit = GetRecordingFileSizeLimit() * (gSetup.FileSizeUnit == kLimitInMillions ? 1000.0 : 1.0) *
@@ -431,10 +452,7 @@ void BufferRecordingSample() {
     if (gFileWriterState == 3) return;
     const bool stored = RowCountsAsStored();
     if (stored) gRecordWordIndex += gRecordColumns;
-    for (int channel = 0; channel < kFunctionChannelFirst; ++channel) {
-        if (ChannelSetHasBit(gRecordedSet, channel)) PushWord(gOutputSample[channel], stored);
-    }
-    if (gLogicNamesInHeader != 0) PushWord(gOutputLogicWord, stored);
+    PushRow(stored);
     if (gRecordPendingWords >= gRecordWriteThreshold) gRecordWritePending = 1;
 }
 
