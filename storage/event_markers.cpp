@@ -1,5 +1,6 @@
 #include "storage/event_markers.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "core/setup_record.h"
 #include "platform/fs/instrument_fs.h"
 #include "runtime/melody.h"
+#include "storage/event_markers_test_hooks.h"
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"
 #include "storage/recording_writer.h"
@@ -18,6 +20,10 @@ namespace {
 
 constexpr uint8_t kMarkerMelody = 7;
 
+std::atomic<bool> gResizeFails{false};
+
+void* ResizeMarkers(size_t bytes) { return gResizeFails.load() ? nullptr : realloc(gMarkers, bytes); }
+
 // Cuts the file at the end of its data when the block could not be written
 // whole, so that the file never ends in a part of a block.
 void CutPartialBlock(DataFileHandle file, int64_t blockStart) {
@@ -26,6 +32,8 @@ void CutPartialBlock(DataFileHandle file, int64_t blockStart) {
 }
 
 }  // namespace
+
+void SetMarkerResizeFailsForTest(bool fails) { gResizeFails.store(fails); }
 
 void ClearMarkers() {
     free(gMarkers);
@@ -36,7 +44,7 @@ void ClearMarkers() {
 void AddMarker() {
     gMelodyRequest = kMarkerMelody;
     const int32_t count = gMarkerCount + 1;
-    void* grown = realloc(gMarkers, static_cast<size_t>(count) * sizeof(MarkerRecord));
+    void* grown = ResizeMarkers(static_cast<size_t>(count) * sizeof(MarkerRecord));
     // A failed resize keeps the markers set so far: only this one is lost.
     if (grown == nullptr) return;
     gMarkers = static_cast<MarkerRecord*>(grown);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "storage/event_markers_test_hooks.h"
 #include "storage/recording_fixture.h"
 
 namespace {
@@ -62,6 +63,18 @@ TEST_F(EventMarkersTest, TextIsCutTo124Characters) {
     ASSERT_EQ(gMarkerCount, 1);
     EXPECT_EQ(strlen(gMarkers[0].Text), 124u);
     EXPECT_EQ(gMarkers[0].Nul147, '\0');
+}
+
+TEST_F(EventMarkersTest, FailedResizeKeepsTheEarlierMarkers) {
+    AddMarker();
+    AddMarker();
+    SetMarkerResizeFailsForTest(true);
+    AddMarker();
+    SetMarkerResizeFailsForTest(false);
+    EXPECT_EQ(gMarkerCount, 2);
+    ASSERT_NE(gMarkers, nullptr);
+    AddMarker();
+    EXPECT_EQ(gMarkerCount, 3);
 }
 
 TEST_F(EventMarkersTest, BlockThatDoesNotFitLeavesNoSizeAndNoPart) {
