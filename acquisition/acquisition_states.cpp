@@ -19,11 +19,12 @@
 #include "runtime/melody.h"
 #include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
+#include "storage/end_of_recording.h"
 #include "storage/recorder.h"
+#include "storage/recording_writer.h"
 
 uint8_t gWordsPerSample = 1;
 uint8_t gInhibitPretrigger = 0;
-SharedWord<uint8_t> gRunEnded = 0;
 uint8_t gUserStopped = 0;
 uint8_t gStoppedBeforeTrigger = 0;
 uint8_t gForcedTriggerAtStop = 0;
@@ -49,12 +50,17 @@ constexpr uint8_t kRemoteEventRunStarted = 32;
 
 namespace {
 
-// ---- Placeholders until the recording file is built: a run is never
-// recorded to a file, so there is nothing to start, mark or hand samples to.
-void StartFileRecordingPlaceholder() {}
-void MarkFileTriggerPlaceholder() {}
-void BufferRecordingSamplePlaceholder() {}
-// ----
+// A file run through the acquisition memory fills the recorder's ring
+// there: rows of the run's width in pairs, about 1,000,000 words from word 0.
+constexpr uint64_t kFileRunBlockWords = 1000000;
+
+void SetFileRunMemoryBounds() {
+    const uint64_t words = gWordsPerSample == 0 ? 1 : gWordsPerSample;
+    gAcqStartPosition = 0;
+    gAcqSampleCount = 2 * (kFileRunBlockWords / (2 * words));
+    gAcqEndPosition = words * gAcqSampleCount;
+    gAcqWritePosition = 0;
+}
 
 // The period of one sample of the run, in microseconds.
 double RunPeriodUs() { return gSamplingPeriods[gSpeedIndex]; }
@@ -152,16 +158,16 @@ void StartAcquisition() {
     ClampSpeedIndex(static_cast<int32_t>(gSetup.SamplingSpeedIndex));
     gPeakMode = (gSpeedIndex > kOneMillisecondIndex && gSetup.PeakHysteresis == 1) ? kPeakModeHysteresis : kPeakModeOff;
     ResetPeakTracking();
-    if (gRunEnded != 0) {
-        StepRecordingStop();
-        gRunEnded = 0;
+    if (gEndOfRecordingStep == 1) {
+        BeginRecordingStop();
+        gEndOfRecordingStep = 0;
     }
     if (gAcquisitionState != kAcqIdle) return;
 
     gUserStopped = 0;
     StampAcquisitionStartTime();
     gLiveTraceRun = 0;
-    if ((gSetup.SaveInDirectMode == 1 && gSetup.ExternalClock != 1) || FileMode()) StartFileRecordingPlaceholder();
+    if ((gSetup.SaveInDirectMode == 1 && gSetup.ExternalClock != 1) || FileMode()) StartFileRecording();
     AdvanceMemoryBlock();
     SetUpAcquisitionRun(1);
     ResetTraceLength();
@@ -214,6 +220,7 @@ void SetUpAcquisitionRun(uint8_t fromStart) {
 
     gHwTriggerRowEnabled[0] = 0;
     gHwTriggerRowEnabled[1] = 0;
+    if (gFpgaMemoryRun == 1 && FileMode()) SetFileRunMemoryBounds();
     if (gFpgaMemoryRun == 1) ProgramAcquisitionRegisters(recorded, gSetup.LogicEnabled != 0);
 
     gAcquisitionTriggered = 0;
@@ -249,7 +256,7 @@ void PollMemoryModeState() {
         gHwTriggerOffset = writePosition - triggerPosition;
         OnTrigger();
     }
-    BufferRecordingSamplePlaceholder();
+    BufferRecordingSample();
 }
 
 void RunAcquisitionStateMachine() {
@@ -259,7 +266,7 @@ void RunAcquisitionStateMachine() {
     case kAcqRunning: EvaluateTriggerConditions(); break;
     case kAcqPostTrigger: CheckStopCondition(); break;
     case kAcqStopRequest:
-        gRunEnded = 1;
+        gEndOfRecordingStep = 1;
         gAcquisitionState = kAcqIdle;
         break;
     default: break;
@@ -272,7 +279,7 @@ void OnTrigger() {
     gTriggerPosition = gAcqWritePosition;
     int32_t share = gPretriggerPercent;
     if (MemoryOrFileMode() && gSetup.StartTriggerKind == 3) share = 0;
-    if (FileMode()) MarkFileTriggerPlaceholder();
+    if (FileMode()) MarkRecordingTriggerPosition();
     gAcquisitionState = kAcqPostTrigger;
     gMemoryViewOn = 1;
     PostUiCommand(kUiCommandRunTriggered, nullptr);

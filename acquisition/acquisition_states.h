@@ -19,7 +19,6 @@ extern uint8_t gWordsPerSample;
 // 1 when triggers wait until the pre-trigger part is full.
 extern uint8_t gInhibitPretrigger;
 // Set when a run returns to Idle; the recording stop completes and clears it.
-extern SharedWord<uint8_t> gRunEnded;
 extern uint8_t gUserStopped;
 extern uint8_t gStoppedBeforeTrigger;
 extern uint8_t gForcedTriggerAtStop;

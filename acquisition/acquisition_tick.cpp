@@ -6,6 +6,7 @@
 #include "acquisition/sample_fifo.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
+#include "storage/recording_writer.h"
 
 uint8_t gPeakMode = kPeakModeOff;
 uint8_t gPeakHysteresis = 8;  // raw units
@@ -35,8 +36,6 @@ bool RunRecordsLogicWord() { return gSetup.LogicEnabled != 0; }
 void MarkRunBlockWrapped() { gRunBlockWrapped = 1; }
 // PLACEHOLDER until the template (GO/NO-GO) test exists: a run never repeats.
 bool TemplateRepeatsRun() { return false; }
-// PLACEHOLDER until recording to files exists: no recording takes the sample.
-void PassSampleToFileRecorder() {}
 
 bool IsAnalysisMode() { return gSetup.AnalysisMode == 1; }
 
@@ -137,6 +136,6 @@ void AcquisitionTick() {
     gDecimationCount = gDecimationReload;
     EmitPeakSample();
     StoreSampleToMemory();
-    PassSampleToFileRecorder();
+    BufferRecordingSample();
     if (gAcquisitionState == kStatePostTrigger) CountDownPostTrigger();
 }

@@ -1,6 +1,7 @@
-// Chart run control: the print mode of the running paper chart.
-//
-// Placeholder until chart run control is built: no chart prints.
+// Chart run control and the record key: in direct mode the record key arms
+// a chart run, started and stopped by the triggers; in memory and file mode
+// it starts an acquisition run. Paper output is not available, so a chart
+// run that starts ends at once.
 #pragma once
 #include <cstdint>
 
@@ -8,9 +9,28 @@
 
 // 0 none, 1 graphic chart, 3 numeric printout, 4 and 5 end-of-chart printouts.
 inline SharedWord<uint8_t> gChartPrintMode = 0;
+// The chart speed index of the paper drive.
+extern SharedWord<uint8_t> gChartSpeed;
+extern SharedWord<uint8_t> gChartRunActive;
+// Set when a chart run stops, served by ServiceRunRequests.
+extern SharedWord<uint8_t> gRunEndedForChart;
+extern SharedWord<uint8_t> gRunMenuRefresh;
+extern SharedWord<uint8_t> gRunMenuPending;
 
-// Placeholders until the paper drive and chart run control are built: the
-// chart's step counter never advances and a chart run start does nothing.
+// Placeholders until the paper drive is built: the chart's step counter
+// never advances.
 inline SharedWord<uint32_t> gChartStepCount = 0;
 inline void ResetChartLineCounters() { gChartStepCount = 0; }
-inline void StartChartRun() {}
+
+void StartStopRecording();
+void ToggleChartRun();
+void ArmChartRun();
+void StartChartRun();
+void StopChartRunIfActive();
+void AdvanceChartRun();
+void ResetChartRun();
+void TriggerNow();
+uint8_t GetChartRearmSetting();
+void PrepareAcquisition();
+void ShowPaperErrorMessage();
+void ShowDiskTooSlowMessage();

@@ -15,10 +15,7 @@ SharedWord<uint8_t> gMemoryViewOn = 0;
 SharedWord<uint8_t> gAcqBlockEnded = 0;
 SharedWord<uint16_t> gPaperStatusWord = 0;
 
-// Placeholders until chart run control and the stored-run review are
-// built: no chart run is served or stopped, and an ended run's block is
-// neither filed nor loaded for review.
-void ServiceRunRequests() {}
-void StopChartRun() {}
+// Placeholders until the stored-run review is built: an ended run's block
+// is neither filed nor loaded for review.
 void FinalizeAcquisitionBlock() {}
 void StepReviewLoad() {}

@@ -5,3 +5,5 @@
 
 // The 200 Hz step run after the acquisition state machine.
 inline void TemplateCheckStep() {}
+// Outside the template mode the comparison always reports the end of the run.
+inline int CompareWithGoNoGoTemplate() { return 1; }

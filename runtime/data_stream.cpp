@@ -3,3 +3,4 @@
 // Placeholders until data streaming is built: no stream ever runs.
 void CaptureStreamSample() {}
 void FlushStreamBuffer() {}
+void StopStreamingToFile() {}

@@ -3,3 +3,4 @@
 
 void CaptureStreamSample();
 void FlushStreamBuffer();
+void StopStreamingToFile();

@@ -1,12 +1,14 @@
 #include "runtime/run_keys.h"
 
 #include "acquisition/acquisition_states.h"
+#include "acquisition/chart_run.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/trace_ring.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "menus/setting_actions.h"
+#include "storage/recording_writer.h"
 
 SharedWord<uint8_t> gKeyFromPanel = 0;
 SharedWord<uint8_t> gLegendRefresh = 0;
@@ -20,18 +22,11 @@ constexpr uint8_t kTraceMenuScreen = 11;
 constexpr uint8_t kChartRunning = 1;
 constexpr uint8_t kChartArmed = 2;
 
-// ---- Placeholders until the paper chart, the chart run control and the
-// recording writer are built: the paper chart is always idle and never
-// runs, there is no chart run to toggle or advance, no recording writer is
-// ever active, and the display and chart recording have nothing to restart.
+// ---- Placeholders until the paper chart and the display controls are
+// built: the paper chart is always idle and never runs, and the display and
+// chart recording have nothing to restart.
 uint8_t PaperChartState() { return 0; }
 uint8_t sPaperRunningPlaceholder = 0;
-void ToggleChartRunPlaceholder() {}
-void AdvanceChartRunPlaceholder() {}
-void StopActiveChartRunPlaceholder() {}
-bool RecordingWriterActivePlaceholder() { return false; }
-void StopRecordingWriterPlaceholder() {}
-void RestartFileRecordingPlaceholder() {}
 void RestartDisplayPlaceholder() {}
 bool ChartStartOptionPlaceholder() { return false; }
 void StartChartRecordingPlaceholder() {}
@@ -56,27 +51,27 @@ void ChartRunKey(uint8_t mode) {
         if (AcquisitionActive()) {
             StopChartRun();
         } else {
-            StopActiveChartRunPlaceholder();
+            StopChartRunIfActive();
         }
         return;
     }
     if (mode == kStopOnly) return;
     if (r == 0) {
         gSavedState.RecordKeyRun = 0;
-        ToggleChartRunPlaceholder();
+        ToggleChartRun();
     }
-    if (gChartRunState == kChartArmed) AdvanceChartRunPlaceholder();
+    if (gChartRunState == kChartArmed) AdvanceChartRun();
 }
 
 void AcquisitionKey(uint8_t mode) {
     if (KeyOperationAllowed() == 0) return;
     if (gSetup.SaveInDirectMode == 1) {
-        if (RecordingWriterActivePlaceholder()) {
-            if (mode != 0) StopRecordingWriterPlaceholder();
+        if (gFileWriterState != 0) {
+            if (mode != 0) StopRecordingWriter();
             return;
         }
         if (gSpeedIndex == 18 && ChartRunning()) ClampSpeedIndex(17);
-        if (mode != kStopOnly) RestartFileRecordingPlaceholder();
+        if (mode != kStopOnly) RestartFileRecording();
         return;
     }
     if (gSetup.SaveOption == 0) return;
@@ -92,7 +87,7 @@ void AcquisitionKey(uint8_t mode) {
         }
         return;
     }
-    if (gChartRunState == 0) ToggleChartRunPlaceholder();
+    if (gChartRunState == 0) ToggleChartRun();
     StartAcquisition();
     gBannerRequest = 1;
 }

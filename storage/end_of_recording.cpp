@@ -1,3 +1,226 @@
 #include "storage/end_of_recording.h"
 
-void StartEndOfRecordingSequence() {}
+#include "acquisition/acq_memory.h"
+#include "acquisition/acquisition_states.h"
+#include "acquisition/chart_run.h"
+#include "acquisition/run_control.h"
+#include "acquisition/run_programming.h"
+#include "acquisition/stored_view.h"
+#include "acquisition/template_test.h"
+#include "acquisition/trace_ring.h"
+#include "core/record_data_writer.h"
+#include "core/setup_record.h"
+#include "display/display_pages.h"
+#include "remote/remote_services.h"
+#include "runtime/data_stream.h"
+#include "runtime/pending_message.h"
+#include "runtime/run_keys.h"
+#include "runtime/ui_command.h"
+#include "storage/csv_summary.h"
+#include "storage/record_reader.h"
+#include "storage/recorder.h"
+#include "storage/recording_status.h"
+#include "storage/recording_writer.h"
+#include "storage/storage_media.h"
+#include "storage/file_layer.h"
+
+SharedWord<uint8_t> gEndOfRecordingStep = 0;
+uint8_t gStopRequestAtEnd = 0;
+
+namespace {
+
+constexpr uint8_t kStepBegin = 1;
+constexpr uint8_t kStepSave = 2;
+constexpr uint8_t kStepReplay = 3;
+constexpr uint8_t kStepRearm = 4;
+constexpr uint8_t kStepFinal = 5;
+constexpr uint32_t kEndOfAcquisitionEvent = 64;
+constexpr int64_t kRestartFreeSpace = 999;
+constexpr uint8_t kMenuShown = 2;
+constexpr uint8_t kRestartAuto = 1;
+constexpr uint8_t kRestartByKey = 2;
+
+bool FileMode() { return gSetup.RecordToFile == 1; }
+bool DirectMode() { return gSetup.AcquisitionModeOn == 0; }
+
+// The writer that ended the run on its status (full file, full disk, disk
+// error, a pulled medium) closed the file, wrote the markers and said why;
+// its status stays for the user to see, and the file is not reopened.
+bool WriterEndedOnStatus() { return gFileWriterState == 0 && gRecordingBuffer == nullptr && gRecordingStatus >= 2; }
+
+void FinishFileRecording() {
+    if (!WriterEndedOnStatus()) {
+        gFileWriterState = 0;
+        gRecordWritePending = 1;
+        gRecordBuffering = 0;
+        gFileRecordingActive = 0;
+        TransferMemoryIfFastRate();
+        WriteRecordingData();
+        // A write that failed here ended the writer on its status, with
+        // its one message.
+        if (!WriterEndedOnStatus()) {
+            StopRecordingWriter();
+            StampRecordingHeaderTrigger();
+            WriteRecordingTrailer();
+        }
+    }
+    gFpgaMemoryRun = 0;
+    if (gRecordingStatus == 1) gRecordingStatus = 0;
+    gBinaryFileRecorded = gTextRecording == 0 ? 1 : 0;
+    gEndOfRecordingStep = kStepRearm;
+}
+
+void FinishMemoryRun() {
+    if (gSetup.ExternalClock == 1 && gUserStopped == 1 && gWordsPerSample != 0) {
+        gAcqWritePosition -= (gAcqWritePosition - gAcqStartPosition) % gWordsPerSample;
+    }
+    gAcquisitionState = kAcqIdle;
+    FinishMemoryRecording();
+    FinishRecordingFile();
+    const bool userStop = gChartStopRequest != 0 || gUserStopped == 1;
+    if (userStop || CompareWithGoNoGoTemplate() != 0) {
+        gStopRequestAtEnd = gChartStopRequest;
+        if (DirectMode() || userStop) ResetReviewRange();
+        gEndOfRecordingStep = userStop && gPanelCommandFlag == 0 ? kStepFinal : kStepSave;
+        return;
+    }
+    gEndOfRecordingStep = 0;
+    gRunBlockWrapped = 0;
+    SetUpAcquisitionRun(0);
+}
+
+void StepSave() {
+    gChartStopRequest = gStopRequestAtEnd;
+    gTextRecording = gSetup.RecordingRateClass == 1 ? 1 : 0;
+    gTraceHold = 1;
+    if (gSetup.SaveFile != 1 || (gSetup.SaveInDirectMode != 0 && CheckDiskTransferRate() == 0)) {
+        gEndOfRecordingStep = kStepReplay;
+        return;
+    }
+    // Placeholder until the trace export is built: the stored run is not saved to a file.
+    gEndOfRecordingStep = kStepReplay;
+}
+
+void StepReplay() {
+    if (gSetup.PlotRun == 1) {
+        ResetReviewRange();
+        // Placeholder until the chart recorder is built: no replay is started.
+    }
+    gEndOfRecordingStep = kStepRearm;
+}
+
+void StepRearm() {
+    if (gReviewFile != nullptr) CloseDataFile(&gReviewFile);
+    StopStreamingToFile();
+    if (gUserStopped == 1) {
+        gEndOfRecordingStep = kStepFinal;
+        return;
+    }
+    switch (gSetup.ChartStopKind) {
+    case kRestartAuto: {
+        gEndOfRecordingStep = 0;
+        const int64_t free = GetMediumFreeSpace(gSetup.RecordingMedium);
+        if (FileMode() && free <= kRestartFreeSpace) {
+            gEndOfRecordingStep = kStepFinal;
+            return;
+        }
+        StartStopAcquisition();
+        return;
+    }
+    case kRestartByKey:
+        gEndOfRecordingStep = 0;
+        if (!DirectMode()) {
+            StartStopAcquisition();
+            return;
+        }
+        gTraceHold = 0;
+        StartStopRecording();
+        return;
+    default: gEndOfRecordingStep = kStepFinal; return;
+    }
+}
+
+void StepFinal() {
+    gEndOfRecordingStep = 0;
+    StopStreamingToFile();
+    const bool nothingStored = gStoppedBeforeTrigger != 0 || gRecordWordIndex <= 0;
+    if (!FileMode() && !DirectMode()) {
+        if (gStoppedBeforeTrigger != 0) gBinaryFileRecorded = 0;
+        if (gStoppedBeforeTrigger == 0 && gRecordWordIndex > 0) gTraceHold = 1;
+        if (gBinaryFileRecorded == 0) ShowStoredAcquisition();
+        if (gBinaryFileRecorded != 0 && gSetup.RecordingRateClass == 1) gBinaryFileRecorded = 0;
+    }
+    gMemoryViewOn = nothingStored ? 0 : 1;
+    PostUiCommand(kUiCommandMeasurementPage, nullptr);
+    gStoppedBeforeTrigger = 0;
+}
+
+}  // namespace
+
+void StartEndOfRecordingSequence() { gEndOfRecordingStep = kStepBegin; }
+
+void BeginRecordingStop() {
+    AppendCsvSummaryLine();
+    if (FileMode()) {
+        FinishFileRecording();
+    } else {
+        FinishMemoryRun();
+    }
+    if (gEndOfRecordingStep != 0) RaiseInstrumentEvent(kEndOfAcquisitionEvent);
+}
+
+void StepRecordingStop() {
+    switch (gEndOfRecordingStep) {
+    case kStepBegin: BeginRecordingStop(); break;
+    case kStepSave: StepSave(); break;
+    case kStepReplay: StepReplay(); break;
+    case kStepRearm: StepRearm(); break;
+    case kStepFinal: StepFinal(); break;
+    default: break;
+    }
+}
+
+void FinishMemoryRecording() {
+    const int64_t width = gWordsPerSample == 0 ? 1 : gWordsPerSample;
+    const int64_t blockStart = static_cast<int64_t>(gAcqStartPosition);
+    const int64_t blockWords = static_cast<int64_t>(gAcqEndPosition) - blockStart;
+    const int64_t rows = blockWords / width;
+    const bool wrapped = gRunBlockWrapped != 0;
+    const bool beforeTrigger = gForcedTriggerAtStop != 0;
+    int64_t position = 0;
+    if (gFpgaMemoryRun == 1) {
+        const int64_t write = static_cast<int64_t>(StatusDword(kStatusWritePosition));
+        gAcqWritePosition = static_cast<uint64_t>(write < 0 ? 0 : write);
+        const int64_t trigger = static_cast<int64_t>(StatusDword(kStatusTriggerPosition));
+        if (wrapped) {
+            const int64_t lead = (write - static_cast<int64_t>(gHwStartPosition)) / width;
+            position = trigger - lead;
+            if (trigger == lead && gPretriggerPercent == 100) position += rows;
+            if (beforeTrigger) position = rows;
+            if (position < 0) position += rows;
+        } else {
+            position = beforeTrigger ? (write - blockStart) / width : trigger;
+        }
+        position *= width;
+    } else {
+        position = static_cast<int64_t>(gTriggerPosition);
+        const int64_t write = static_cast<int64_t>(gAcqWritePosition);
+        if (wrapped) {
+            position = position >= write ? position - write : position + blockWords - write;
+            if (beforeTrigger) position = blockWords;
+            if (gPretriggerPercent < 0) position -= blockWords;
+        } else if (position != 0) {
+            position -= blockStart;
+        }
+    }
+    gAcqEndPosition = gAcqWritePosition;
+    gTriggerPosition = static_cast<uint64_t>(position < 0 ? 0 : position);
+    gForcedTriggerAtStop = 0;
+}
+
+void ResetReviewRange() {
+    gReviewWindowStart = 0;
+    gReviewWindowLength = gReviewScale;
+}
+
+int SubstituteSampleValue() { return 1; }

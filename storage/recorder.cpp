@@ -25,5 +25,4 @@ float GetRecordingFileSizeLimit() {
     return limit < minimum ? minimum : limit;
 }
 
-void StepRecordingStop() {}
 void StepFileCopy() {}

@@ -20,7 +20,7 @@ uint16_t GetMinRecordingFileSize();
 // pre-trigger length, which the file must hold.
 float GetRecordingFileSizeLimit();
 
-// Placeholder until the end-of-recording sequence is built: no recording stop has steps.
+// One step of the end-of-recording sequence.
 void StepRecordingStop();
 // Placeholder until file copies are built: no copy runs.
 void StepFileCopy();

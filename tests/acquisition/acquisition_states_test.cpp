@@ -8,6 +8,7 @@
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
+#include "storage/end_of_recording.h"
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
@@ -69,7 +70,7 @@ protected:
         AllocateAcqMemoryWindow();
         gAcquisitionState = kAcqIdle;
         gAcqControlShadow = 0;
-        gRunEnded = gUserStopped = gStoppedBeforeTrigger = gForcedTriggerAtStop = 0;
+        gEndOfRecordingStep = gUserStopped = gStoppedBeforeTrigger = gForcedTriggerAtStop = 0;
         gAcquisitionTriggered = 0;
         gMemoryScreenPending = 0;
         gMelodyRequest = 0;
@@ -112,7 +113,7 @@ TEST_P(AcquisitionStatesTest, Transition) {
     EXPECT_EQ(gUserStopped, e.userStopped);
     EXPECT_EQ(gStoppedBeforeTrigger, e.stoppedBeforeTrigger);
     EXPECT_EQ(gForcedTriggerAtStop, e.forcedTriggerAtStop);
-    EXPECT_EQ(gRunEnded, e.runEnded);
+    EXPECT_EQ(gEndOfRecordingStep, e.runEnded);
     EXPECT_EQ((StatusWord(kStatusControl) & kControlRunEnable) != 0, e.runEnable);
 }
 
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransitionCase{"IdleStopOnlyMarksTheUser", nullptr, From::Idle, StopAcquisition,
                        {kAcqIdle, -1, 0, 1, 1, 0, 0, false}},
         TransitionCase{"PendingRunEndIsCompletedFirst", nullptr, From::Idle,
-                       [] { gRunEnded = 1; Key(); }, {kAcqArmed, 0, 0, 0, 0, 0, 0, false}},
+                       [] { gEndOfRecordingStep = 1; Key(); }, {kAcqArmed, 0, 0, 0, 0, 0, 0, false}},
         TransitionCase{"StartDuringARunChangesNothing", nullptr, From::Running, StartAcquisition,
                        {kAcqRunning, kPostTrigger30, 0, 0, 0, 0, 0, false}},
         // 10 ms per sample: 1,024 samples make 10.24 ms per trace point, slow

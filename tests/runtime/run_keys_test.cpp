@@ -8,6 +8,7 @@
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
+#include "storage/end_of_recording.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trace_ring.h"
 #include "core/saved_state.h"
@@ -39,7 +40,7 @@ protected:
         AllocateAcqMemoryWindow();
         gAcquisitionState = kAcqIdle;
         gChartRunState = 0;
-        gRunEnded = 0;
+        gEndOfRecordingStep = 0;
         gTraceHold = 0;
         gMenuScreen = 11;
         gMemoryViewOn = 0;

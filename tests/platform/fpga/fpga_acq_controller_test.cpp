@@ -7,6 +7,7 @@
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
+#include "storage/end_of_recording.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/sample_fifo.h"
@@ -226,7 +227,7 @@ TEST_F(AcqControllerTest, StateMachineReachesIdleAfterAForcedTrigger) {
     gSetup.SamplingSpeedIndex = kFpgaSpeed;
     ChannelSetAdd(&gSetup.RecordedChannels, 0);
     gSpeedLimitIndex = 19;
-    gRunEnded = 0;
+    gEndOfRecordingStep = 0;
     StartAcquisition();
     ASSERT_EQ(gFpgaMemoryRun, 1);
     ASSERT_EQ(gAcquisitionState, kAcqArmed);
@@ -244,7 +245,7 @@ TEST_F(AcqControllerTest, StateMachineReachesIdleAfterAForcedTrigger) {
     AdvanceMs(1);
     RunAcquisitionStateMachine();
     EXPECT_EQ(gAcquisitionState, kAcqIdle);
-    EXPECT_EQ(gRunEnded, 1);
+    EXPECT_EQ(gEndOfRecordingStep, 1);
 }
 
 // A whole run triggered by its start condition on a simulated input: logic
@@ -263,7 +264,7 @@ TEST_F(AcqControllerTest, StartConditionOnALogicInputTriggersTheRun) {
     gSetup.SamplingSpeedIndex = kFpgaSpeed;
     ChannelSetAdd(&gSetup.RecordedChannels, 0);
     gSpeedLimitIndex = 19;
-    gRunEnded = 0;
+    gEndOfRecordingStep = 0;
     StartAcquisition();
     ASSERT_EQ(gAcquisitionState, kAcqArmed);
     AdvanceMs(307);
@@ -281,7 +282,7 @@ TEST_F(AcqControllerTest, StartConditionOnALogicInputTriggersTheRun) {
     AdvanceMs(800);
     RunAcquisitionStateMachine();
     EXPECT_EQ(gAcquisitionState, kAcqIdle);
-    EXPECT_EQ(gRunEnded, 1);
+    EXPECT_EQ(gEndOfRecordingStep, 1);
     FpgaSetSignal({"logic", "word", "0"}, &answer);
 }
 

@@ -1,0 +1,234 @@
+#include "acquisition/chart_run.h"
+
+#include "acquisition/acq_memory.h"
+#include "acquisition/acquisition_states.h"
+#include "acquisition/run_control.h"
+#include "acquisition/trace_ring.h"
+#include "acquisition/trigger_conditions.h"
+#include "core/saved_state.h"
+#include "core/setup_files.h"
+#include "core/setup_record.h"
+#include "core/text_lookup.h"
+#include "runtime/melody.h"
+#include "runtime/pending_message.h"
+#include "runtime/run_keys.h"
+#include "runtime/ui_command.h"
+#include "storage/file_layer.h"
+#include "storage/recording_status.h"
+#include "storage/recording_writer.h"
+#include "texts/text_tables.h"
+
+SharedWord<uint8_t> gChartSpeed = 0;
+SharedWord<uint8_t> gChartRunActive = 0;
+SharedWord<uint8_t> gRunEndedForChart = 0;
+SharedWord<uint8_t> gRunMenuRefresh = 0;
+SharedWord<uint8_t> gRunMenuPending = 0;
+
+namespace {
+
+constexpr uint8_t kChartStopped = 0;
+constexpr uint8_t kChartRunning = 1;
+constexpr uint8_t kChartWaiting = 2;
+constexpr uint8_t kPrintGraphic = 1;
+constexpr uint8_t kPrintNumeric = 3;
+constexpr uint8_t kPrintEndOfChart = 5;
+constexpr uint8_t kSpeedNumeric = 13;
+constexpr uint8_t kSpeedIdleFeed = 15;
+constexpr uint8_t kSpeedExternalClock = 128;
+constexpr uint32_t kUiCommandPaperError = 12;
+constexpr uint32_t kUiCommandDiskTooSlow = 13;
+constexpr uint32_t kUiCommandRunMenu = 7;
+constexpr uint32_t kUiCommandChartArmed = 5;
+constexpr uint8_t kMelodyRefused = 3;
+constexpr int64_t kLeastFreeBytes = 1000;
+constexpr uint8_t kDiskFull = 7;
+constexpr uint8_t kDiskError = 3;
+constexpr uint8_t kTooFastForDisk = 2;
+
+bool DirectMode() { return gSetup.AcquisitionModeOn == 0; }
+bool FileMode() { return gSetup.RecordToFile == 1; }
+
+void SetChartRunState(uint8_t state) {
+    gChartRunState = state;
+    SaveSavedStateFile();
+}
+
+bool RunOrRecordingInProgress() {
+    return (gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest) || gFileWriterState != 0;
+}
+
+// The paper drive of this system has no paper and reports no fault.
+bool PaperDriveIdleFeed() { return gChartSpeed == kSpeedIdleFeed && gChartPrintMode == 0; }
+
+// A file run the medium cannot take refuses to start, and says why.
+bool FileRunRefused() {
+    if (!FileMode()) return false;
+    if (CheckDiskTransferRate() == kTooFastForDisk) {
+        ShowDiskTooSlowMessage();
+        gMelodyRequest = kMelodyRefused;
+        PostUiCommand(kUiCommandRunMenu, nullptr);
+        return true;
+    }
+    const int64_t free = GetMediumFreeSpace(gSetup.RecordingMedium);
+    if (free >= kLeastFreeBytes) return false;
+    gRecordingStatus = kDiskFull;
+    PostRecordingErrorMessage();
+    PostUiCommand(kUiCommandRunMenu, nullptr);
+    return true;
+}
+
+}  // namespace
+
+void StartStopRecording() {
+    SaveSetupFile();
+    if (RunOrRecordingInProgress() && gSetup.AcquisitionModeOn != 0) {
+        gLiveTraceUpdates = 1;
+        gMemoryViewOn = gLiveTraceRun == 1 ? 1 : 0;
+        return;
+    }
+    if (FileRunRefused()) return;
+    const bool directSaveTooFast = DirectMode() && gChartRunState == kChartStopped && gSetup.SaveInDirectMode != 0 &&
+                                   gSetup.SaveOption != 0 && CheckDiskTransferRate() != 0;
+    if (directSaveTooFast) {
+        gRecordingStatus = kDiskError;
+        PostRecordingErrorMessage();
+    } else if (gChartPrintMode == kPrintEndOfChart) {
+        StopChartRun();
+    } else {
+        PrepareFileRecording();
+        if (!DirectMode()) {
+            gSavedState.RecordKeyRun = 1;
+            StartStopAcquisition();
+        } else {
+            EnableSampleStorage();
+            ToggleChartRun();
+        }
+    }
+    PostUiCommand(kUiCommandRunMenu, nullptr);
+}
+
+void ToggleChartRun() {
+    gSavedState.RecordKeyRun = 0;
+    switch (gChartRunState) {
+    case kChartStopped:
+        if (gKeyFromPanel == 0) gRecordingStatus = 0;
+        if (gChartPrintMode == kPrintEndOfChart) return;
+        gRearmPending = GetChartRearmSetting();
+        ArmChartRun();
+        gRunMenuRefresh = 1;
+        return;
+    case kChartRunning:
+        gChartRunActive = 0;
+        gRearmPending = 0;
+        StopChartRun();
+        return;
+    default:
+        gRearmPending = 0;
+        AdvanceChartRun();
+        return;
+    }
+}
+
+void ArmChartRun() {
+    gAcquisitionTriggered = 0;
+    gChartRunActive = 1;
+    if (gSetup.SaveInDirectMode != 0 && gKeyFromPanel == 0) StartFileRecording();
+    SetChartRunState(kChartWaiting);
+    PostUiCommand(kUiCommandChartArmed, nullptr);
+    gChartPrintMode = gSetup.NumericMode == 1 ? kPrintNumeric : kPrintGraphic;
+    StampAcquisitionStartTime();
+    ArmTriggerTimers();
+    PrepareAcquisition();
+}
+
+void StartChartRun() { SetChartRunState(kChartStopped); }
+
+void StopChartRun() {
+    gAcqControlShadow |= kControlChartStop;
+    WriteAcqControl();
+    gChartRunActive = 0;
+    SetChartRunState(kChartStopped);
+    FlushAndStopRecordingWriter();
+    if (gPaperFault == 0) {
+        // No end-of-chart printout: paper output is not available.
+        ResetChartRun();
+    } else {
+        ShowPaperErrorMessage();
+    }
+    gRunEndedForChart = 1;
+}
+
+void StopChartRunIfActive() {
+    if (gChartRunState == kChartStopped) return;
+    gChartRunActive = 0;
+    gRearmPending = 0;
+    StopChartRun();
+}
+
+void AdvanceChartRun() {
+    if (gChartRunState == kChartWaiting) {
+        StartChartRun();
+        gRunMenuRefresh = 1;
+        return;
+    }
+    if (gRearmPending != 0) {
+        StopChartRun();
+    } else {
+        StopChartRunIfActive();
+    }
+}
+
+void ResetChartRun() {
+    SetChartRunState(kChartStopped);
+    if (gPaperFault != 0 || PaperDriveIdleFeed()) return;
+    gChartPrintMode = 0;
+    ResetChartLineCounters();
+    gChartSpeed = kSpeedIdleFeed;
+}
+
+void TriggerNow() {
+    const uint8_t state = gAcquisitionState;
+    if (state != kAcqArmed && state != kAcqRunning) return;
+    gTriggerFired = 0;
+    OnTrigger();
+    gRunMenuRefresh = 1;
+}
+
+uint8_t GetChartRearmSetting() {
+    const uint8_t start = gSetup.StartTriggerKind;
+    if (gSetup.StopTriggerKind == 0 || start == 0 || start == 3) return 0;
+    return gSetup.ChartStopKind;
+}
+
+void PrepareAcquisition() {
+    ResetChartLineCounters();
+    switch (gChartRunState) {
+    case kChartStopped: gChartSpeed = 0; break;
+    case kChartRunning: gChartSpeed = gChartPrintMode == 0 ? 0 : (gChartPrintMode == kPrintGraphic ? gSetup.ChartSpeedIndex : kSpeedNumeric); break;
+    default: gChartSpeed = gSetup.ExternalClock != 0 ? kSpeedExternalClock : gSetup.ChartSpeedIndex; break;
+    }
+}
+
+void ServiceRunRequests() {
+    if (gRunMenuRefresh != 0) gRunMenuRefresh = 0;
+    if (gRunEndedForChart == 0 || gChartPrintMode == kPrintEndOfChart || PaperDriveIdleFeed()) return;
+    gRunEndedForChart = 0;
+    if (gKeyFromPanel == 0 && gSavedState.RecordKeyRun == 0) StopRecordingWriter();
+    if (gRearmPending == 0) {
+        gRunMenuPending = 0;
+        return;
+    }
+    if (!DirectMode()) {
+        StartStopAcquisition();
+    } else {
+        ArmChartRun();
+    }
+}
+
+void ShowPaperErrorMessage() {
+    PostUiCommand(kUiCommandPaperError, Tr(kTxtErreurPapier));
+}
+
+void ShowDiskTooSlowMessage() {
+    PostUiCommand(kUiCommandDiskTooSlow, Tr(kTxtTransfertDisqueTropRapide));
+}

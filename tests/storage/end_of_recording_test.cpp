@@ -1,0 +1,124 @@
+// The end-of-recording sequence, one step a pass: which steps a run's end
+// passes through, what it leaves for the user to see, and what it posts.
+#include <vector>
+
+#include "acquisition/acq_memory.h"
+#include "acquisition/trace_ring.h"
+#include "platform/fs/instrument_fs.h"
+#include "recording_fixture.h"
+#include "runtime/ui_message_log.h"
+#include "storage/end_of_recording.h"
+#include "storage/recorder.h"
+#include "storage/recording_status.h"
+
+namespace {
+
+constexpr uint32_t kUiCommandViews = 22;
+constexpr uint32_t kUiCommandErrorText = 16;
+
+class EndOfRecordingTest : public RecordingFixture {
+protected:
+    void SetUp() override {
+        RecordingFixture::SetUp();
+        gEndOfRecordingStep = 0;
+        gUserStopped = 0;
+        gChartStopRequest = 0;
+        gStoppedBeforeTrigger = 0;
+        gFpgaMemoryRun = 0;
+        TakeLoggedUiCommands();
+    }
+    void TearDown() override {
+        gEndOfRecordingStep = 0;
+        gUserStopped = 0;
+        gTraceHold = 0;
+        RecordingFixture::TearDown();
+    }
+
+    // The steps the sequence passes through from step 1 until it rests.
+    static std::vector<int> StepsFromBegin() {
+        std::vector<int> steps;
+        for (int pass = 0; pass < 10 && gEndOfRecordingStep != 0; ++pass) {
+            StepRecordingStop();
+            steps.push_back(gEndOfRecordingStep);
+        }
+        return steps;
+    }
+    static int Posted(uint32_t code) {
+        int n = 0;
+        for (const LoggedUiCommand& c : TakeLoggedUiCommands()) n += c.code == code ? 1 : 0;
+        return n;
+    }
+    // A file run ended by its sample limit: the writer starts the sequence.
+    void FillTheFile() {
+        gSetup.FileSizeMode = 0;
+        gSetup.FileSizeUnit = 0;
+        gSetup.FileSizeLimit = 1;  // a thousand samples per channel
+        StartRecording();
+        for (uint16_t n = 0; n < 1200; ++n) {
+            BufferRow(n);
+            if (n % 100 == 99) Flush();
+        }
+        Flush();
+        ASSERT_EQ(gRecordingStatus, 6);
+        ASSERT_EQ(gEndOfRecordingStep, 1);
+        TakeLoggedUiCommands();
+    }
+};
+
+TEST_F(EndOfRecordingTest, MemoryRunPassesEveryStepAndSwitchesTheViewsOnce) {
+    struct Case {
+        const char* name;
+        uint8_t userStop;
+        std::vector<int> steps;
+    };
+    const Case cases[] = {
+        {"end of the block", 0, {2, 3, 4, 5, 0}},
+        {"user stop", 1, {5, 0}},
+    };
+    for (const Case& c : cases) {
+        gSetup.RecordToFile = 0;
+        gAcquisitionState = kAcqIdle;
+        gUserStopped = c.userStop;
+        gEndOfRecordingStep = 1;
+        EXPECT_EQ(StepsFromBegin(), c.steps) << c.name;
+        EXPECT_EQ(Posted(kUiCommandViews), 1) << c.name;
+    }
+}
+
+TEST_F(EndOfRecordingTest, FullFileGoesFromBeginToTheFinalStepAndKeepsItsStatus) {
+    FillTheFile();
+    EXPECT_EQ(StepsFromBegin(), (std::vector<int>{4, 5, 0}));
+    EXPECT_EQ(gRecordingStatus, 6);
+    EXPECT_EQ(gBinaryFileRecorded, 1);
+    EXPECT_EQ(Posted(kUiCommandErrorText), 0) << "a full file is no disk error";
+    ASSERT_EQ(ReadRecordingFileHeader(1), 0);
+    EXPECT_EQ(gReviewDataLength, 1000 * 6);
+}
+
+// Re-arm on: a card with 999 bytes left takes no new run.
+TEST_F(EndOfRecordingTest, RearmStopsWhenTheMediumIsAlmostFull) {
+    gSetup.ChartStopKind = 1;
+    FillTheFile();
+    const int64_t used = static_cast<int64_t>(root_.Read("SD card/File_Record_0001.rec").size());
+    FsSetMediumCapacity(kFsSdCard, used + 999);
+    EXPECT_EQ(StepsFromBegin(), (std::vector<int>{4, 5, 0}));
+    EXPECT_EQ(gAcquisitionState, kAcqIdle);
+}
+
+// The card pulled before the user's stop: the last write fails, the run
+// ends with a disk error, one message, and the sequence comes to rest.
+TEST_F(EndOfRecordingTest, PulledMediumEndsInDiskErrorWithOneMessage) {
+    StartRecording();
+    for (uint16_t n = 0; n < 50; ++n) BufferRow(n);
+    FsRemoveMedium(kFsSdCard);
+    gUserStopped = 1;
+    gEndOfRecordingStep = 1;
+    const std::vector<int> steps = StepsFromBegin();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), 0);
+    EXPECT_EQ(gRecordingStatus, 3);
+    EXPECT_EQ(Posted(kUiCommandErrorText), 1);
+    FsInsertMedium(kFsSdCard);
+}
+
+}  // namespace
