@@ -44,17 +44,24 @@ std::string ValueText(int channel, uint16_t raw) {
         if (*c != ' ') value += *c;
     }
     if (!value.empty() && (value[0] == '=' || value[0] == '>' || value[0] == '<')) value.erase(0, 1);
-    if (value.empty()) return value;
-    for (const PrefixRow& row : kPrefixes) {
-        if (value.back() != row.prefix) continue;
-        value.pop_back();
-        value += row.power;
-        break;
-    }
-    return value;
+    char number[80];
+    snprintf(number, sizeof(number), "%s", value.c_str());
+    PrefixAsPowerOfTen(number, sizeof(number));
+    return number;
 }
 
 }  // namespace
+
+void PrefixAsPowerOfTen(char* text, size_t size) {
+    const size_t length = strlen(text);
+    if (length == 0) return;
+    for (const PrefixRow& row : kPrefixes) {
+        if (text[length - 1] != row.prefix) continue;
+        text[length - 1] = '\0';
+        snprintf(text + length - 1, size - (length - 1), "%s", row.power);
+        return;
+    }
+}
 
 uint32_t BuildRecordingTextHeading(char* buffer, size_t size) {
     std::vector<uint8_t> scratch(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames) + kRecordAnalysisBlockSize);

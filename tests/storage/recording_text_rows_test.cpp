@@ -55,4 +55,20 @@ TEST_F(RecordingTextRowsTest, RowHasTimeValuesAndLogicBits) {
     EXPECT_EQ(text.find_first_of("=<> "), std::string::npos) << text;
 }
 
+TEST(RecordingTextValues, EveryPrefixBecomesItsPowerOfTen) {
+    struct Case {
+        const char* text;
+        const char* number;
+    };
+    const Case cases[] = {{"12.5m", "12.5E-3"}, {"3.2\xB5", "3.2E-6"}, {"7n", "7E-9"}, {"1.5p", "1.5E-12"},
+                          {"4.7k", "4.7E3"},    {"4.7K", "4.7E3"},       {"2M", "2E6"},   {"1.1G", "1.1E9"},
+                          {"12.5", "12.5"},     {"", ""}};
+    for (const Case& c : cases) {
+        char text[32];
+        snprintf(text, sizeof text, "%s", c.text);
+        PrefixAsPowerOfTen(text, sizeof text);
+        EXPECT_STREQ(text, c.number) << c.text;
+    }
+}
+
 }  // namespace
