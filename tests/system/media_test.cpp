@@ -140,4 +140,33 @@ TEST(MediaBoardJson, MediaStartAsTheFileSays) {
     EXPECT_EQ(instrument.Stop(), 0);
 }
 
+// The copy of the old setup that a held power key leaves on the SD card
+// meets the card as board.json leaves it.
+TEST(MediaBoardJson, SetupCopyOnTheCardMeetsItsFaults) {
+    struct Case {
+        const char* media;
+        bool exists;
+        uintmax_t size;
+    };
+    const Case cases[] = {
+        {R"({"sd": {"capacity": 100000}})", true, 34008},
+        {R"({"sd": {"capacity": 1000}})", true, 0},
+        {R"({"sd": {"protect": true}})", false, 0},
+        {R"({"sd": {"fail": true}})", false, 0},
+    };
+    for (const Case& c : cases) {
+        InstrumentProcess instrument;
+        ASSERT_TRUE(instrument.StartAndWaitReady());
+        ASSERT_EQ(instrument.Stop(), 0);
+        instrument.PlaceFile("board.json", std::string(R"({"pins": {"30": 0}, "media": )") + c.media + "}");
+        ASSERT_TRUE(instrument.StartAndWaitReady());
+        ASSERT_EQ(instrument.Stop(), 0);
+        const std::filesystem::path copy = instrument.root() / "SD card/SETUP_ERROR.cnf";
+        EXPECT_EQ(std::filesystem::exists(copy), c.exists) << c.media;
+        if (c.exists) {
+            EXPECT_EQ(std::filesystem::file_size(copy), c.size) << c.media;
+        }
+    }
+}
+
 }  // namespace
