@@ -28,7 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kColumns = 200;
-constexpr int kTwoHundredMsIndex = 26;
+// 1 ms, the fastest rate the tick records row by row: the writer writes
+// 0.4 s of rows at a time.
+constexpr int kOneMsIndex = 19;
 constexpr int kRowsPerRun = 10000;  // 4 MB of rows
 
 class BenchRoot {
@@ -50,7 +52,7 @@ private:
     fs::path base_;
 };
 
-// 200 channels in file mode past its trigger, no sample limit.
+// 200 channels at 1 ms in file mode past its trigger, no sample limit.
 void SetUpRecording() {
     memset(&gSetup, 0, sizeof gSetup);
     memset(&gSavedState, 0, sizeof gSavedState);
@@ -59,7 +61,7 @@ void SetUpRecording() {
     for (int channel = 0; channel < kColumns; ++channel) ChannelSetAdd(&gSetup.RecordedChannels, channel);
     gSetup.FileSizeMode = 1;
     memcpy(gSetup.RecordFilePrefix, "File_Record_", 12);
-    gSpeedIndex = kTwoHundredMsIndex;
+    gSpeedIndex = kOneMsIndex;
     gAcquisitionState = kAcqPostTrigger;
     gRecordingStatus = 0;
     gFileWriterState = 0;
