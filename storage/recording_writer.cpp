@@ -529,7 +529,9 @@ void MarkRecordingTriggerPosition() {
 
 void WriteRecordingData() {
     if (gRecordWritePending == 0 || gRecordingBuffer == nullptr) return;
-    if (FileMode() && gAcquisitionState == kAcqRunning && gFileWriterState == 2) return;
+    // Before its trigger a file run's rows are only history: a run stopped
+    // before the trigger keeps its header and markers alone.
+    if (FileMode() && gTriggerMarked == 0) return;
     uint32_t read = gRecordReadIndex.load(std::memory_order_relaxed);
     uint32_t write = gRecordWriteIndex.load(std::memory_order_acquire);
     if (gWaitAfterTrigger != 0) {

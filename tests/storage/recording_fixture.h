@@ -66,6 +66,7 @@ protected:
         ASSERT_EQ(PrepareFileRecording(), 0);
         ASSERT_EQ(StartFileRecording(), 0);
         gAcquisitionState = kAcqPostTrigger;
+        MarkRecordingTriggerPosition();
     }
     // One row of the tick: A1 = n, B3 = 1000 + n, logic = n & 3.
     static void BufferRow(uint16_t n) {

@@ -60,6 +60,36 @@ TEST_F(RecordingWriterTest, RingCarriesRowsBetweenTwoThreads) {
     for (int64_t n = 0; n < kRows; ++n) ASSERT_EQ(ReadFileSampleWord(3 * n + 1), 1000 + n) << n;
 }
 
+TEST_F(RecordingWriterTest, RunStoppedBeforeItsTriggerKeepsOnlyItsHeader) {
+    gAcquisitionState = kAcqIdle;
+    ASSERT_EQ(PrepareFileRecording(), 0);
+    ASSERT_EQ(StartFileRecording(), 0);
+    gAcquisitionState = kAcqRunning;
+    for (uint16_t n = 0; n < 100; ++n) BufferRow(n);
+    Flush();
+    StopRecordingWriter();
+    EXPECT_EQ(root_.Read(kFirstFile).size(), 34288u);
+}
+
+TEST_F(RecordingWriterTest, TriggerKeepsThePreTriggerRows) {
+    gSetup.FilePreTriggerLength = 1;  // a thousand rows before the trigger
+    gAcquisitionState = kAcqIdle;
+    ASSERT_EQ(PrepareFileRecording(), 0);
+    ASSERT_EQ(StartFileRecording(), 0);
+    gAcquisitionState = kAcqRunning;
+    for (uint16_t n = 0; n < 1500; ++n) BufferRow(n);
+    gAcquisitionState = kAcqPostTrigger;
+    MarkRecordingTriggerPosition();
+    for (uint16_t n = 1500; n < 1600; ++n) BufferRow(n);
+    Flush();
+    StopRecordingWriter();
+    StampRecordingHeaderTrigger();  // as the end of a file run does
+    ASSERT_EQ(ReadRecordingFileHeader(1), 0);
+    EXPECT_EQ(gReviewDataLength, 1100 * 6);
+    EXPECT_EQ(ReadFileSampleWord(0), 500) << "the first of the thousand rows before the trigger";
+    EXPECT_EQ(gReviewHeader.TriggerPosition, 500) << "1000 rows x 3 words / (2 x 3)";
+}
+
 TEST_F(RecordingWriterTest, SampleLimitFillsTheFileAtExactlyItsRows) {
     gSetup.FileSizeMode = 0;
     gSetup.FileSizeUnit = 0;
