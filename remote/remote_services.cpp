@@ -2,6 +2,4 @@
 
 SharedWord<uint8_t> gModbusStopFlag = 0;
 
-// Placeholder until time synchronisation is built.
-void InitNtpSync() {}
 void NetworkShutdownHook() {}
