@@ -325,8 +325,13 @@ double GetSecondsSince1970() { return static_cast<double>(OsGetSystemTimeAsFileT
 // Day and time of day, then the date from the Julian day number by ACM
 // Algorithm 199.
 void SplitSecondsSince1970(double seconds, SplitTime* split) {
-    const double days = std::floor(seconds / kSecondsPerDay);
+    double days = std::floor(seconds / kSecondsPerDay);
     double rest = seconds - days * kSecondsPerDay;
+    // Rounding may leave a whole day in the rest.
+    if (rest >= kSecondsPerDay) {
+        days += 1;
+        rest -= kSecondsPerDay;
+    }
     split->hours = static_cast<int>(rest / 3600);
     rest -= split->hours * 3600.0;
     split->minutes = static_cast<int>(rest / 60);

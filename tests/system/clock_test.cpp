@@ -24,6 +24,7 @@
 
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/support/chronyd_server.h"
 
 namespace {
 
@@ -275,47 +276,6 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// chronyd serving its own (the host's) clock on loopback, leaving the
-// host's clock alone (-x).
-class Chronyd {
-public:
-    explicit Chronyd(int port) {
-        char pattern[] = "/tmp/qes580-chrony-XXXXXX";
-        folder_ = mkdtemp(pattern) ? pattern : "";
-        const std::string conf = folder_ + "/chrony.conf";
-        std::ofstream(conf) << "bindaddress 127.0.0.1\nport " << port
-                            << "\nlocal stratum 8\nallow 127.0.0.1\ncmdport 0\nbindcmdaddress /\npidfile " << folder_
-                            << "/chronyd.pid\n";
-        pid_ = fork();
-        if (pid_ == 0) {
-            setpgid(0, 0);
-            const std::string log = folder_ + "/chronyd.log";
-            freopen(log.c_str(), "w", stdout);
-            freopen(log.c_str(), "w", stderr);
-            execlp("chronyd", "chronyd", "-x", "-d", "-f", conf.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Chronyd() {
-        Stop();
-        std::filesystem::remove_all(folder_);
-    }
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    std::string Log() const {
-        std::ifstream in(folder_ + "/chronyd.log");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string folder_;
-    pid_t pid_ = -1;
-};
-
 // True once something answers an SNTP request on the port.
 bool Answers(int port) {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -340,7 +300,7 @@ bool Answers(int port) {
 TEST(ClockSystem, ChronydBringsAClockAYearOffToTheHostsAndTheChipKeepsItsOwn) {
     InstrumentProcess instrument;
     const int port = instrument.Port(kNtpPort);
-    Chronyd chronyd(port);
+    ChronydServer chronyd(port);
     ASSERT_TRUE(Answers(port)) << chronyd.Log();
     instrument.PlaceFile("board.json", Json("rtc", ChipText(HostNow() - kYear)));
     instrument.PlaceFile("FlashDisk/ntp.txt", "1\n127.0.0.1\n0\n");
