@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/board/board.h"
 #include "platform/board/board_rtc.h"
@@ -265,6 +267,24 @@ TEST_F(RtcClock, TheCenturyBitOfTheMonthIsMasked) {
     EXPECT_EQ(gClockTime.month, 2);
     EXPECT_EQ(gClockTime.day, 5);
     EXPECT_EQ(gClockTime.years, 100) << "the chip's two year digits";
+}
+
+// The start-up, user-interface and main processing threads all read or
+// write the chip: their transfers never mix on the bus.
+TEST_F(RtcClock, ThreadsTakeTheBusOneTransactionAtATime) {
+    BoardSetRtcTime(OsDateTime{2031, 5, 0, 6, 7, 8, 9, 0});
+    std::vector<std::thread> threads;
+    std::vector<int> loaded(3, 0);
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&loaded, t] {
+            for (int i = 0; i < 40; ++i) loaded[t] += LoadClockFromRtc() ? 1 : 0;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < 3; ++t) EXPECT_EQ(loaded[t], 40) << "thread " << t;
+    OsDateTime now{};
+    OsGetSystemTime(&now);
+    EXPECT_EQ(now.year, 2031);
 }
 
 TEST_F(RtcClock, OnlyTheTwentyFourHourModeIsWritten) {
