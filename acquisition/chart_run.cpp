@@ -3,6 +3,7 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/run_control.h"
+#include "acquisition/run_programming.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/saved_state.h"
@@ -79,8 +80,15 @@ bool FileRunRefused() {
 
 }  // namespace
 
+void TakeSpeedSettingWhenIdle() {
+    // The rate checks before a start read the run's period, which is the
+    // setting's only once a run has started.
+    if (gAcquisitionState == kAcqIdle && gChartRunState == kChartStopped) ApplySpeedSetting();
+}
+
 void StartStopRecording() {
     SaveSetupFile();
+    TakeSpeedSettingWhenIdle();
     if (RunOrRecordingInProgress() && gSetup.AcquisitionModeOn != 0) {
         gLiveTraceUpdates = 1;
         gMemoryViewOn = gLiveTraceRun == 1 ? 1 : 0;

@@ -22,6 +22,8 @@ extern SharedWord<uint8_t> gRunMenuPending;
 inline SharedWord<uint32_t> gChartStepCount = 0;
 inline void ResetChartLineCounters() { gChartStepCount = 0; }
 
+// The sampling setting becomes the run's period while nothing runs.
+void TakeSpeedSettingWhenIdle();
 void StartStopRecording();
 void ToggleChartRun();
 void ArmChartRun();

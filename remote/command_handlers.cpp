@@ -5,6 +5,7 @@
 #include "acquisition/module_bus.h"
 #include "core/device_files.h"
 #include "core/setup_validation.h"
+#include "remote/recording_commands.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "remote/remote_status.h"
@@ -81,6 +82,10 @@ struct BoundNode {
 
 constexpr BoundNode kBoundNodes[] = {
     {kRemoteNodeEmpty, {nullptr, nullptr}},
+    {kRemoteNodeMode, {SetAcquisitionModeCommand, QueryAcquisitionModeCommand}},
+    {kRemoteNodeRecord, {SetRecordCommand, QueryRecordCommand}},
+    {kRemoteNodeRecordQuery, {nullptr, nullptr}},
+    {kRemoteNodeWrite, {WriteMarkerCommand, nullptr}},
     {kRemoteNodeSendSetup, {BeginSetupUpload, nullptr}},
     {kRemoteNodeReadSetup, {nullptr, SendSetupBlock}},
     {kRemoteNodeReadSetupReply, {nullptr, nullptr}},

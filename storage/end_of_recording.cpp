@@ -64,6 +64,9 @@ void FinishFileRecording() {
             WriteRecordingTrailer();
         }
     }
+    // The controller stops with the run: nothing reads its block any more.
+    gAcqControlShadow &= static_cast<uint16_t>(~kControlRunEnable);
+    WriteAcqControl();
     gFpgaMemoryRun = 0;
     if (gRecordingStatus == 1) gRecordingStatus = 0;
     gBinaryFileRecorded = gTextRecording == 0 ? 1 : 0;

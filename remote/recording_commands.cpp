@@ -1,0 +1,135 @@
+#include "remote/recording_commands.h"
+
+#include <cstring>
+
+#include "acquisition/acquisition_states.h"
+#include "acquisition/chart_run.h"
+#include "acquisition/run_control.h"
+#include "acquisition/trigger_conditions.h"
+#include "core/saved_state.h"
+#include "core/setup_record.h"
+#include "menus/acquisition_mode.h"
+#include "remote/command_table.h"
+#include "remote/remote_interpreter.h"
+#include "remote/remote_replies.h"
+#include "storage/event_markers.h"
+#include "storage/recording_writer.h"
+
+namespace {
+
+enum ModeChoice : int32_t { kModeDirect, kModeMemory, kModeTemplate, kModeFile, kModePower };
+enum RecordAction : int32_t { kRecordOff, kRecordOn, kRecordTrig, kRecordMemTrig };
+enum RecordState : int32_t { kStateOff, kStateWaitTrigger, kStateWaitEnd };
+
+constexpr uint8_t kChartRunning = 1;
+constexpr uint8_t kChartWaiting = 2;
+
+// Placeholder until display-trigger captures are built: none runs.
+bool ChartCaptureRunning() { return false; }
+
+bool AcquisitionActive() { return gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest; }
+
+void RecordInMemoryMode(int32_t action) {
+    switch (action) {
+    case kRecordOn:
+        if (gAcquisitionState == kAcqIdle) StartStopRecording();
+        break;
+    case kRecordTrig:
+        if (gAcquisitionState == kAcqArmed || gAcquisitionState == kAcqRunning) ForceTrigger();
+        break;
+    case kRecordOff:
+        if (AcquisitionActive()) StopAcquisition();
+        break;
+    default: break;
+    }
+}
+
+void RecordInDirectMode(int32_t action) {
+    switch (action) {
+    case kRecordOff:
+        if (gSetup.AnalysisMode == 1) {
+            if (AcquisitionActive()) StopAcquisition();
+        } else if (gChartRunState != 0) {
+            if (ChartCaptureRunning()) {
+                StopChartRunIfActive();
+            } else {
+                StartStopRecording();
+            }
+        }
+        break;
+    case kRecordOn:
+        if (gChartRunState == 0) StartStopRecording();
+        break;
+    case kRecordTrig:
+        if (gChartRunState == kChartWaiting) StartChartRun();
+        break;
+    case kRecordMemTrig:
+        if (ChartCaptureRunning()) TriggerNow();
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+// Ignored without an error while a run or a chart is going.
+void SetAcquisitionModeCommand() {
+    if (gChartRunState != 0 || gAcquisitionState != kAcqIdle) return;
+    const int32_t choice = gRemoteIntParams[0];
+    if (choice == kModePower) {
+        EnterNetworkAnalysisMode();
+    } else {
+        SetAcquisitionMode(static_cast<uint8_t>(choice));
+    }
+}
+
+void QueryAcquisitionModeCommand() {
+    int32_t choice = kModeMemory;
+    if (gSetup.AnalysisMode == 1) {
+        choice = kModePower;
+    } else if (gSetup.AcquisitionModeOn == 0) {
+        choice = kModeDirect;
+    } else if (gSetup.RecordToFile == 1) {
+        choice = kModeFile;
+    } else if (gSetup.TemplateMode == 1) {
+        choice = kModeTemplate;
+    }
+    gRemoteIntParams[0] = choice;
+}
+
+void SetRecordCommand() {
+    TakeSpeedSettingWhenIdle();
+    PrepareFileRecording();
+    const int32_t action = gRemoteIntParams[0];
+    if (gSetup.AcquisitionModeOn == 1) {
+        RecordInMemoryMode(action);
+    } else {
+        // Placeholder until the display controls are built: the display is not restarted afterwards.
+        RecordInDirectMode(action);
+    }
+}
+
+void QueryRecordCommand() {
+    int32_t state = kStateOff;
+    if (gSetup.AnalysisMode == 1) {
+        state = AcquisitionActive() ? kStateWaitEnd : kStateOff;
+    } else if (gSetup.AcquisitionModeOn == 1) {
+        if (gAcquisitionState == kAcqArmed || gAcquisitionState == kAcqRunning) state = kStateWaitTrigger;
+        if (gAcquisitionState == kAcqPostTrigger) state = kStateWaitEnd;
+    } else {
+        if (gChartRunState == kChartRunning) state = kStateWaitEnd;
+        if (gChartRunState == kChartWaiting) state = kStateWaitTrigger;
+    }
+    gRemoteIntParams[0] = state;
+    gReplyNodes[0] = static_cast<uint8_t>(kRemoteNodeRecordQuery);
+    gReplyNodeCount = 1;
+}
+
+// During a file recording past its trigger the text marks the row being
+// recorded; otherwise it would go to the paper, which this system has not.
+void WriteMarkerCommand() {
+    if (gSetup.RecordToFile != 1 || gAcquisitionState != kAcqPostTrigger) return;
+    memset(gSavedState.MarkText, 0, sizeof gSavedState.MarkText);
+    strncpy(gSavedState.MarkText, gRemoteStringParam, sizeof gSavedState.MarkText);
+    AddMarker();
+}
