@@ -1,9 +1,12 @@
 #include "acquisition/record_header_channels.h"
 
-#include "core/setup_record.h"
+#include "acquisition/acq_descriptor.h"
 
 uint8_t gRunRecordsLogicWord = 0;
 
-void BuildRecordHeaderChannels() { gRunRecordsLogicWord = gSetup.LogicEnabled != 0 ? 1 : 0; }
+void BuildRecordHeaderChannels() {
+    BuildAcquisitionDescriptor();
+    gRunRecordsLogicWord = gAcqDescriptor.LogicRecorded;
+}
 
 void StopDisplayTriggerCapture() {}

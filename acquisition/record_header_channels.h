@@ -5,7 +5,8 @@
 // 1 when the run's rows carry the logic word.
 extern uint8_t gRunRecordsLogicWord;
 
-// Placeholder until the acquisition descriptor is built: the rows carry the logic word whenever logic is recorded.
+// The run's descriptor, built for the record header; its logic flag says
+// whether the rows carry the logic word.
 void BuildRecordHeaderChannels();
 // Placeholder until display-trigger captures are built: none runs, none is stopped.
 void StopDisplayTriggerCapture();

@@ -2,9 +2,8 @@
 
 int32_t gSpeedLimitIndex = 19;
 
-// Placeholders until run control, the template test, the peak-hold history
-// and the acquisition descriptor are built: there is no run to check.
+// Placeholders until run control, the template test and the peak-hold
+// history are built: there is no run to check.
 void ApplyConfiguredSpeedCheck() {}
 void ClampReviewWindow() {}
 void ApplyTemplateSwitch() {}
-void BuildAcquisitionDescriptor() {}

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/acq_descriptor.h"
+
 // The speed index below which runs are stored by the memory controller.
 extern int32_t gSpeedLimitIndex;
 
@@ -14,4 +16,3 @@ void ResetPeakHoldHistory();
 // Applies the template (GO/NO-GO) switch of the setup.
 void ApplyTemplateSwitch();
 // Rebuilds the description of the current run (the record-header channel block).
-void BuildAcquisitionDescriptor();

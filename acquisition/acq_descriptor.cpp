@@ -1,0 +1,70 @@
+#include "acquisition/acq_descriptor.h"
+
+#include <cstring>
+
+#include "acquisition/channel_programming.h"
+#include "acquisition/run_control.h"
+#include "core/channel_scale.h"
+#include "core/setup_record.h"
+#include "remote/remote_services.h"
+
+AcqDescriptor gAcqDescriptor{};
+
+namespace {
+
+constexpr uint8_t kTypeRtd100 = 2;
+constexpr uint8_t kTypeThermocouple = 3;
+constexpr uint8_t kTypeRtd1000 = 7;
+constexpr int kScreenPositionChannels = kAnalogChannelSlots;
+
+bool IsProbe(uint8_t type) { return type == kTypeRtd100 || type == kTypeRtd1000; }
+
+}  // namespace
+
+uint16_t PackChannelConfig(int channel) {
+    const uint8_t type = gSetup.ChannelType[channel];
+    uint16_t word = type & 0x07;
+    if (IsProbe(type)) word |= static_cast<uint16_t>((gSetup.ptWires[channel] & 0x07) << 8);
+    if (type == kTypeThermocouple) {
+        word |= static_cast<uint16_t>((gSetup.thermocouple[channel] & 0x07) << 8);
+        word |= static_cast<uint16_t>((gSetup.compensationSF[channel] & 0x07) << 11);
+    }
+    if (type == 0 || type == 1) word |= static_cast<uint16_t>((gSetup.SubKind[channel] & 0x07) << 11);
+    if (IsProbe(type) || type == kTypeThermocouple) {
+        word |= static_cast<uint16_t>((gSetup.temperatureUnit[channel] & 0x03) << 14);
+    }
+    return word;
+}
+
+// The network-analysis branch is left out: the analysis mode cannot be
+// entered in this system.
+void BuildAcquisitionDescriptor() {
+    AcqDescriptor& d = gAcqDescriptor;
+    for (int channel = 0; channel < kScreenPositionChannels; ++channel) {
+        d.ChannelConfig[channel] = PackChannelConfig(channel);
+        d.RawOffset[channel] = gCodeOffset[channel];
+        d.RawFactor[channel] = gCodeScale[channel];
+        d.range[channel] = gSetup.range[channel];
+        d.zeroPosition[channel] = gSetup.zeroPosition[channel];
+        d.positionEcran[channel] = gSetup.positionEcran[channel];
+        gScaleBottomCopy[channel] = gScaleBottom[channel];
+        gScaleTopCopy[channel] = gScaleTop[channel];
+    }
+    d.SamplePeriodUs = gSetup.ExternalClock == 1 ? 0.0f : GetSamplingPeriodValue(gSpeedIndex);
+    // Every run that records logic ends its samples with the logic word,
+    // whatever the count of its channels.
+    d.LogicRecorded = gSetup.LogicEnabled != 0 ? 1 : 0;
+    memcpy(d.RecordedChannels.Words, gSetup.RecordedChannels.Words, sizeof d.RecordedChannels.Words);
+    d.RecordedChannels.FunctionFlag = gSetup.RecordedChannels.FunctionFlag;
+    d.TriggerPosition = 0;
+    d.EndPosition = 0;
+    CaptureStartTime();
+}
+
+void CaptureStartTime() {
+    const ClockTime& t = gClockTime;
+    AcqDescriptor& d = gAcqDescriptor;
+    const int32_t fields[6] = {t.seconds, t.minutes, t.hours, t.day, t.month, t.years - 100};
+    for (int i = 0; i < 6; ++i) d.StartTime[i] = static_cast<uint8_t>(fields[i]);
+    d.StartMilliseconds = static_cast<uint16_t>(t.milliseconds);
+}

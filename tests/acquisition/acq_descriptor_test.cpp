@@ -1,0 +1,73 @@
+// The acquisition descriptor: the channel configuration words, the sampling
+// period and the logic flag a run records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "acquisition/acq_descriptor.h"
+#include "acquisition/record_header_channels.h"
+#include "acquisition/run_control.h"
+#include "core/channel_set.h"
+#include "core/setup_record.h"
+
+namespace {
+
+class AcqDescriptorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setup_ = gSetup;
+        memset(&gSetup, 0, sizeof gSetup);
+    }
+    void TearDown() override { gSetup = setup_; }
+    SetupRecord setup_{};
+};
+
+TEST_F(AcqDescriptorTest, ConfigurationWordPacksTheTypeFields) {
+    struct Case {
+        uint8_t type, wires, thermocouple, coldJunction, subKind, unit;
+        uint16_t word;
+    };
+    const Case cases[] = {
+        {2, 1, 0, 0, 0, 1, 0x4102},  // PT100, three wires, Fahrenheit
+        {3, 0, 1, 0, 0, 2, 0x8103},  // thermocouple K, cold junction 0, Kelvin
+        {3, 0, 2, 1, 0, 0, 0x0A03},  // thermocouple, cold junction 1
+        {1, 1, 0, 0, 3, 2, 0x1801},  // current: its sub-kind, no wiring, no unit
+        {8, 1, 1, 1, 1, 1, 0x0000},  // resistance: the type's low 3 bits only
+    };
+    for (const Case& c : cases) {
+        gSetup.ChannelType[5] = c.type;
+        gSetup.ptWires[5] = c.wires;
+        gSetup.thermocouple[5] = c.thermocouple;
+        gSetup.compensationSF[5] = c.coldJunction;
+        gSetup.SubKind[5] = c.subKind;
+        gSetup.temperatureUnit[5] = c.unit;
+        EXPECT_EQ(PackChannelConfig(5), c.word) << int(c.type);
+    }
+}
+
+TEST_F(AcqDescriptorTest, ExternalClockRecordsNoPeriod) {
+    gSpeedIndex = 19;
+    gSetup.ExternalClock = 1;
+    BuildAcquisitionDescriptor();
+    EXPECT_EQ(gAcqDescriptor.SamplePeriodUs, 0.0f);
+    gSetup.ExternalClock = 0;
+    BuildAcquisitionDescriptor();
+    EXPECT_EQ(gAcqDescriptor.SamplePeriodUs, 1000.0f);
+}
+
+// Sixteen channels and the logic inputs: the rows still end with the logic word.
+TEST_F(AcqDescriptorTest, LogicIsRecordedWhateverTheChannelCount) {
+    for (int count : {1, 15, 16, 17}) {
+        gSetup.RecordedChannels = ChannelSet{};
+        for (int channel = 0; channel < count; ++channel) ChannelSetAdd(&gSetup.RecordedChannels, channel);
+        gSetup.LogicEnabled = 1;
+        BuildRecordHeaderChannels();
+        EXPECT_EQ(gRunRecordsLogicWord, 1) << count;
+        EXPECT_EQ(gAcqDescriptor.LogicRecorded, 1) << count;
+        gSetup.LogicEnabled = 0;
+        BuildRecordHeaderChannels();
+        EXPECT_EQ(gRunRecordsLogicWord, 0) << count;
+    }
+}
+
+}  // namespace
