@@ -2,13 +2,21 @@
 
 #include <cstdio>
 
-#include "storage/recording_writer.h"
+#include "acquisition/acq_descriptor.h"
+#include "remote/clock_texts.h"
 
-void FormatRecordStartTime(char* buffer, size_t size, int withSeconds) {
-    const ClockTime& t = gLatchedRecordTime;
-    if (withSeconds) {
-        snprintf(buffer, size, "%02d/%02d/%04d %02d:%02d:%02d", t.day, t.month + 1, t.years + 1900, t.hours, t.minutes, t.seconds);
-    } else {
-        snprintf(buffer, size, "%02d/%02d/%04d %02d:%02d", t.day, t.month + 1, t.years + 1900, t.hours, t.minutes);
-    }
+void FormatRecordStartTime(char* buffer, size_t size, int option) {
+    const uint8_t* t = gAcqDescriptor.StartTime;
+    ClockTime time{};
+    time.seconds = t[0];
+    time.minutes = t[1];
+    time.hours = t[2];
+    time.day = t[3];
+    time.month = t[4];
+    time.years = t[5] + 100;
+    time.milliseconds = -1;
+    char timeText[kClockTimeTextSize] = {};
+    char dateText[kClockDateTextSize] = {};
+    FormatTimeAndDate(time, timeText, dateText, option);
+    snprintf(buffer, size, "%s %s", timeText, dateText);
 }

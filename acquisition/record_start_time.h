@@ -1,6 +1,7 @@
-// The latched start of a recording as a text.
+// The start time of a stored run as its banner and its files show it.
 #pragma once
 #include <cstddef>
 
-// Placeholder until the acquisition descriptor's texts are built: the latched record time as "DD/MM/YYYY HH:MM:SS".
-void FormatRecordStartTime(char* buffer, size_t size, int withSeconds);
+// The descriptor's start time as the clock shows it, milliseconds left
+// out: the time text, one blank, the date text in the date style `option`.
+void FormatRecordStartTime(char* buffer, size_t size, int option);

@@ -6,6 +6,7 @@
 
 #include "acquisition/acq_descriptor.h"
 #include "acquisition/record_header_channels.h"
+#include "acquisition/record_start_time.h"
 #include "acquisition/run_control.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
@@ -68,6 +69,18 @@ TEST_F(AcqDescriptorTest, LogicIsRecordedWhateverTheChannelCount) {
         BuildRecordHeaderChannels();
         EXPECT_EQ(gRunRecordsLogicWord, 0) << count;
     }
+}
+
+TEST_F(AcqDescriptorTest, StartTimeReadsAsTimeThenDate) {
+    const uint8_t start[6] = {5, 4, 13, 27, 11, 26};  // 13:04:05 on 27 December 2026
+    memcpy(gAcqDescriptor.StartTime, start, sizeof start);
+    char text[64];
+    FormatRecordStartTime(text, sizeof text, 1);
+    char timeText[32];
+    char dateText[32];
+    ASSERT_EQ(sscanf(text, "%31s %31s", timeText, dateText), 2) << text;
+    EXPECT_STREQ(timeText, "13:04:05") << text;
+    EXPECT_NE(strstr(dateText, "2026"), nullptr) << text;
 }
 
 }  // namespace
