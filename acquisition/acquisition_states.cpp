@@ -168,6 +168,9 @@ void StartAcquisition() {
     StampAcquisitionStartTime();
     gLiveTraceRun = 0;
     if ((gSetup.SaveInDirectMode == 1 && gSetup.ExternalClock != 1) || FileMode()) StartFileRecording();
+    // A file run whose file could not be made has nowhere to go: it does
+    // not start, and the file's status says why.
+    if (FileMode() && gFileWriterState == 0) return;
     AdvanceMemoryBlock();
     SetUpAcquisitionRun(1);
     ResetTraceLength();

@@ -15,6 +15,7 @@
 #include "acquisition/setup_hooks.h"
 #include "acquisition/trace_ring.h"
 #include "core/setup_record.h"
+#include "support/temp_root.h"
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
 #include "runtime/melody.h"
@@ -222,6 +223,7 @@ class RunSetUpTest : public RunFixture, public ::testing::WithParamInterface<Set
 
 TEST_P(RunSetUpTest, TraceAndStorage) {
     const SetUpCase& c = GetParam();
+    TempRoot root;  // where a file run makes its file
     gSetup.SamplingSpeedIndex = static_cast<uint32_t>(c.speed);
     gSetup.ExternalClock = c.external;
     gSetup.RecordToFile = c.recordToFile;

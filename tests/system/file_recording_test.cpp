@@ -257,4 +257,80 @@ TEST_F(FileRecording, ThreeWrittenTextsBecomeTheMarkerBlock) {
     }
 }
 
+// The medium's faults, each met by a run that starts or one that runs:
+// the run ends in the fault's status with its message, what was written
+// is a header and whole rows, and the next run works.
+TEST_F(FileRecording, MediumFaultsEndTheRunInTheirStatus) {
+    const RunCase run{"Faults", 1, false, 19, 1000.0f, 0, 100.0};
+    StartWithSetup(run);
+    CommandLinkClient link(instrument_.Port(kLinkPort));
+    ASSERT_TRUE(link.connected());
+    ASSERT_TRUE(link.SendLine("MODE FILE"));
+    const auto messages = [this] {
+        std::string all;
+        for (const std::string& line : instrument_.Answer("messages")) all += line + "\n";
+        return all;
+    };
+    const auto waitFor = [this](const char* key, const char* value) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline && instrument_.Status()[key] != value) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return instrument_.Status()[key];
+    };
+    const auto fileAt = [this](int number) {
+        char name[64];
+        snprintf(name, sizeof name, "SD card/File_Record_%04d.rec", number);
+        return instrument_.root() / name;
+    };
+    messages();
+
+    struct StartCase {
+        const char* fault;
+        const char* undo;
+        const char* status;
+        const char* message;
+    };
+    const StartCase atStart[] = {
+        {"medium sd capacity 999", "medium sd capacity off", "7", "Disque plein"},
+        {"medium sd protect on", "medium sd protect off", "2", "Protection"},
+    };
+    for (const StartCase& c : atStart) {
+        ASSERT_EQ(instrument_.Command(c.fault).rfind("ok", 0), 0u) << c.fault;
+        ASSERT_TRUE(link.SendLine("RECord ON"));
+        EXPECT_EQ(waitFor("rec_status", c.status), c.status) << c.fault;
+        EXPECT_EQ(link.Query("RECord ?"), ":RECORD OFF") << c.fault;
+        EXPECT_NE(messages().find(c.message), std::string::npos) << c.fault;
+        EXPECT_FALSE(std::filesystem::exists(fileAt(1))) << c.fault;
+        ASSERT_EQ(instrument_.Command(c.undo).rfind("ok", 0), 0u) << c.undo;
+    }
+
+    // The card pulled while the run writes: a disk error, one message, the
+    // file as far as its last whole row.
+    ASSERT_TRUE(link.SendLine("RECord ON"));
+    ASSERT_TRUE(link.SendLine("RECord TRIG"));
+    ASSERT_EQ(waitFor("writer", "2"), "2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(instrument_.Command("sd remove"), "ok sd=out");
+    EXPECT_EQ(waitFor("rec_status", "3"), "3");
+    EXPECT_EQ(waitFor("writer", "0"), "0");
+    EXPECT_EQ(link.Query("RECord ?"), ":RECORD OFF") << instrument_.Command("status");
+    const std::string said = messages();
+    EXPECT_NE(said.find("Erreur disque"), std::string::npos) << said;
+    ASSERT_EQ(instrument_.Command("sd insert"), "ok sd=in");
+    const std::string pulled = ReadFile(fileAt(1));
+    const uint32_t header = At<uint32_t>(pulled, 64);
+    ASSERT_GE(pulled.size(), header);
+    EXPECT_EQ((pulled.size() - header - At<uint32_t>(pulled, 60)) % 2, 0u);
+
+    // The next run takes the next name and ends as the user asks.
+    ASSERT_TRUE(link.SendLine("RECord ON"));
+    ASSERT_TRUE(link.SendLine("RECord TRIG"));
+    ASSERT_EQ(waitFor("writer", "2"), "2");
+    ASSERT_TRUE(link.SendLine("RECord OFF"));
+    EXPECT_EQ(waitFor("writer", "0"), "0");
+    EXPECT_EQ(instrument_.Status()["rec_status"], "0");
+    EXPECT_TRUE(std::filesystem::exists(fileAt(2)));
+}
+
 }  // namespace
