@@ -10,6 +10,7 @@
 #include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
+#include "runtime/data_stream.h"
 #include "runtime/melody.h"
 #include "runtime/pending_message.h"
 #include "runtime/run_keys.h"
@@ -92,6 +93,16 @@ void StartStopRecording() {
     if (RunOrRecordingInProgress() && gSetup.AcquisitionModeOn != 0) {
         gLiveTraceUpdates = 1;
         gMemoryViewOn = gLiveTraceRun == 1 ? 1 : 0;
+        return;
+    }
+    // With the stream switch on, the key opens and closes a stream instead.
+    if (!DirectMode() && (gStreaming != 0 || StreamingApplies())) {
+        if (gStreaming != 0) {
+            StopStreamingToFile();
+        } else {
+            StartStreamingToFile();
+        }
+        PostUiCommand(kUiCommandRunMenu, nullptr);
         return;
     }
     if (FileRunRefused()) return;

@@ -1,6 +1,163 @@
 #include "runtime/data_stream.h"
 
-// Placeholders until data streaming is built: no stream ever runs.
-void CaptureStreamSample() {}
-void FlushStreamBuffer() {}
-void StopStreamingToFile() {}
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "acquisition/acquisition_states.h"
+#include "acquisition/channel_programming.h"
+#include "acquisition/run_control.h"
+#include "acquisition/sample_fifo.h"
+#include "acquisition/setup_hooks.h"
+#include "core/channel_set.h"
+#include "core/setup_record.h"
+#include "runtime/pending_message.h"
+#include "storage/storage_media.h"
+#include "storage/file_layer.h"
+#include "storage/record_format.h"
+#include "storage/recording_status.h"
+#include "storage/recording_writer.h"
+
+std::atomic<uint8_t> gStreaming{0};
+SharedWord<uint32_t> gStreamOverruns = 0;
+
+namespace {
+
+constexpr int kStreamChannels = 204;
+constexpr uint32_t kCapturesInRing = 1000;
+constexpr float kSlowPassUs = 5000.0f;
+constexpr int kStreamNameLength = 13;
+constexpr uint8_t kDiskError = 3;
+
+ChannelSet gStreamChannels{};
+uint8_t gStreamChannelCount = 0;
+uint16_t* gStreamRing = nullptr;
+uint32_t gStreamRingSize = 0;
+std::atomic<uint32_t> gStreamWrite{0};
+std::atomic<uint32_t> gStreamRead{0};
+SharedWord<uint32_t> gStreamCountdown = 0;
+DataFileHandle gStreamFile = nullptr;
+
+uint8_t CountStreamChannels(const ChannelSet& set) {
+    int count = 0;
+    for (int channel = 0; channel < kStreamChannels; ++channel) count += ChannelSetHasBit(set, channel) ? 1 : 0;
+    return static_cast<uint8_t>(count);
+}
+
+// A period shorter than a slow pass captures on every pass.
+uint32_t PassesPerCapture() {
+    const uint32_t index = gSetup.StreamWord < kSamplingPeriodCount ? gSetup.StreamWord : kSamplingPeriodCount - 1;
+    const uint32_t passes = static_cast<uint32_t>(gSamplingPeriods[index] / kSlowPassUs);
+    return passes < 1 ? 1 : passes;
+}
+
+bool CreateStreamFile() {
+    if (CreateDataFile(gCurrentFilePath, 0, &gStreamFile) == 0 && gStreamFile != nullptr) return true;
+    CloseDataFile(&gStreamFile);
+    DeleteDataFile(gCurrentFilePath);
+    return CreateDataFile(gCurrentFilePath, 0, &gStreamFile) == 0 && gStreamFile != nullptr;
+}
+
+bool WriteStreamHeader() {
+    std::vector<uint8_t> header(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames) + kRecordAnalysisBlockSize);
+    const uint32_t length = BuildRecordingHeader(header.data(), 0, 1);
+    uint32_t written = 0;
+    return WriteFileBlock(gStreamFile, header.data(), length, &written) == 0 && written == length;
+}
+
+}  // namespace
+
+bool StreamingApplies() {
+    return gSetup.RecordToFile == 1 && static_cast<int32_t>(gSetup.SamplingSpeedIndex) <= gSpeedLimitIndex &&
+           gSetup.AnalysisMode == 0 && gSetup.SpeedCheckOption == 1 && gAcquisitionState == kAcqIdle;
+}
+
+void StartStreamingToFile() {
+    if (!StreamingApplies() || gStreaming != 0) return;
+    const uint8_t count = CountStreamChannels(gSetup.ChartChannels);
+    if (count == 0) return;
+    gStreamChannelCount = count;
+    gTextRecording = 0;
+    BuildStreamFileName();
+    gStreamChannels = gSetup.ChartChannels;
+    free(gStreamRing);
+    gStreamRingSize = static_cast<uint32_t>(count) * kCapturesInRing;
+    gStreamRing = static_cast<uint16_t*>(calloc(1, 2 * gStreamRingSize + 10));
+    gStreamWrite.store(0, std::memory_order_relaxed);
+    gStreamRead.store(0, std::memory_order_relaxed);
+    gStreamOverruns = 0;
+    if (gStreamRing == nullptr || !CreateStreamFile() || !WriteStreamHeader()) {
+        CloseDataFile(&gStreamFile);
+        free(gStreamRing);
+        gStreamRing = nullptr;
+        gRecordingStatus = kDiskError;
+        PostRecordingErrorMessage();
+        return;
+    }
+    gStreamCountdown = 1;
+    gStreaming.store(1, std::memory_order_release);
+}
+
+// The next free number of the stream's base name, so that no earlier
+// stream is overwritten.
+void BuildStreamFileName() {
+    gSetup.RecordFilePrefix[sizeof gSetup.RecordFilePrefix - 1] = '\0';
+    memset(gRecordingBaseName, 0, sizeof gRecordingBaseName);
+    memcpy(gRecordingBaseName, gSetup.StreamFileName, kStreamNameLength - 1);
+    gRecordingBaseName[kStreamNameLength - 1] = '*';
+    char folder[kCurrentFilePathSize] = {};
+    BuildActiveFolderPath(folder);
+    FindLastRecordingFileName(folder);
+    NextRecordingFileName();
+}
+
+void CaptureStreamSample() {
+    if (gStreaming.load(std::memory_order_acquire) == 0) return;
+    const uint32_t left = gStreamCountdown;
+    gStreamCountdown = left - 1;
+    if (left != 1) return;
+    gStreamCountdown = PassesPerCapture();
+    uint32_t at = gStreamWrite.load(std::memory_order_relaxed);
+    if (at >= gStreamRingSize) at = 0;
+    const uint32_t read = gStreamRead.load(std::memory_order_acquire);
+    const uint32_t used = at >= read ? at - read : gStreamRingSize - read + at;
+    // A capture that would reach unwritten samples is lost, not written over them.
+    if (used + gStreamChannelCount >= gStreamRingSize) {
+        ++gStreamOverruns;
+        return;
+    }
+    int taken = 0;
+    for (int channel = 0; channel < kStreamChannels && taken < gStreamChannelCount; ++channel) {
+        if (!ChannelSetHasBit(gStreamChannels, channel)) continue;
+        gStreamRing[at++] = gRawFrame[channel];
+        ++taken;
+    }
+    gStreamWrite.store(at, std::memory_order_release);
+}
+
+void FlushStreamBuffer() {
+    if (gStreaming.load(std::memory_order_acquire) == 0) return;
+    const uint32_t write = gStreamWrite.load(std::memory_order_acquire);
+    uint32_t read = gStreamRead.load(std::memory_order_relaxed);
+    if (write == read) return;
+    const uint32_t count = write > read ? write - read : gStreamRingSize - read;
+    uint32_t written = 0;
+    WriteFileBlock(gStreamFile, gStreamRing + read, 2 * count, &written);
+    read += count;
+    if (read >= gStreamRingSize) read = 0;
+    gStreamRead.store(read, std::memory_order_release);
+}
+
+void StopStreamingToFile() {
+    if (gStreaming.load(std::memory_order_acquire) != 1) return;
+    FlushStreamBuffer();
+    FlushStreamBuffer();
+    CloseDataFile(&gStreamFile);
+    gStreaming.store(0, std::memory_order_release);
+    free(gStreamRing);
+    gStreamRing = nullptr;
+    if (gStreamOverruns != 0) {
+        gRecordingStatus = kDiskError;
+        PostRecordingErrorMessage();
+    }
+}

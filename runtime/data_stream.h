@@ -1,6 +1,24 @@
-// Data streaming to file.
+// Data streaming to file: while no acquisition runs, the slow pass copies
+// one sample of each chart channel into a ring at the stream period and the
+// main loop writes what has accumulated to a record file.
+//
+// The ring has one producer (the tick, which advances the write index) and
+// one consumer (the main loop, which advances the read index).
 #pragma once
+#include <atomic>
+#include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
+extern std::atomic<uint8_t> gStreaming;
+// Captures lost because the main loop had not written the ring in time.
+extern SharedWord<uint32_t> gStreamOverruns;
+
+// The record key's question: file mode, no analysis, the stream switch on,
+// a sampling index the acquisition memory need not take, nothing running.
+bool StreamingApplies();
+void StartStreamingToFile();
 void CaptureStreamSample();
 void FlushStreamBuffer();
 void StopStreamingToFile();
+void BuildStreamFileName();
