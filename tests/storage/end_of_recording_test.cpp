@@ -1,5 +1,6 @@
 // The end-of-recording sequence, one step a pass: which steps a run's end
 // passes through, what it leaves for the user to see, and what it posts.
+#include <filesystem>
 #include <vector>
 
 #include "acquisition/acq_memory.h"
@@ -7,6 +8,7 @@
 #include "platform/fs/instrument_fs.h"
 #include "recording_fixture.h"
 #include "runtime/ui_message_log.h"
+#include "acquisition/chart_run.h"
 #include "storage/end_of_recording.h"
 #include "storage/recorder.h"
 #include "storage/recording_status.h"
@@ -119,6 +121,33 @@ TEST_F(EndOfRecordingTest, PulledMediumEndsInDiskErrorWithOneMessage) {
     EXPECT_EQ(gRecordingStatus, 3);
     EXPECT_EQ(Posted(kUiCommandErrorText), 1);
     FsInsertMedium(kFsSdCard);
+}
+
+// The record key in file mode: below 1,000 bytes free the run is refused
+// as a full disk before any file is made; at 1,000 it goes on to make one.
+TEST_F(EndOfRecordingTest, RecordKeyRefusesAMediumBelowAThousandBytes) {
+    struct Case {
+        int64_t free;
+        bool fileMade;
+    };
+    const Case cases[] = {{999, false}, {1000, true}};
+    gSetup.SamplingSpeedIndex = kTwoHundredMsIndex;
+    for (const Case& c : cases) {
+        FsSetMediumCapacity(kFsSdCard, c.free);
+        gAcquisitionState = kAcqIdle;
+        gRecordingStatus = 0;
+        StartStopRecording();
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::path(root_.path()) / "SD card/File_Record_0001.rec"), c.fileMade)
+            << c.free;
+        if (!c.fileMade) {
+            EXPECT_EQ(gRecordingStatus, 7) << c.free;
+            EXPECT_EQ(gAcquisitionState, kAcqIdle) << c.free;
+        }
+        StopAcquisition();
+        gAcquisitionState = kAcqIdle;
+        FreeRecordingBuffer();
+        gFileWriterState = 0;
+    }
 }
 
 }  // namespace
