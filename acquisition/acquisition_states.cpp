@@ -3,6 +3,7 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/channel_programming.h"
+#include "acquisition/pulse_inputs.h"
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
@@ -20,6 +21,8 @@
 #include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
 #include "storage/end_of_recording.h"
+#include "storage/event_markers.h"
+#include "storage/record_reader.h"
 #include "storage/recorder.h"
 #include "storage/recording_writer.h"
 
@@ -184,6 +187,13 @@ void StartAcquisition() {
 }
 
 void SetUpAcquisitionRun(uint8_t fromStart) {
+    // A run starts from fresh special inputs, reads its own memory and
+    // carries no marker of an earlier run into its file. (The sweep capture
+    // that would be stopped here is not built yet.)
+    RestartSpecialChannels();
+    gReadSource = 0;
+    ResetFilePageCache();
+    ClearMarkers();
     ChannelSet recorded{};
     uint8_t words = CountRecordedChannels(&recorded);
     if (words == 0) {

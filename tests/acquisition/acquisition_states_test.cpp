@@ -9,6 +9,7 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "storage/end_of_recording.h"
+#include "storage/event_markers.h"
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
@@ -253,6 +254,15 @@ INSTANTIATE_TEST_SUITE_P(
         SetUpCase{10, 0, 0, 0, 1000.0f, 0, 0, 1},
         // The external clock: 5 ms per point and a controller run.
         SetUpCase{25, 1, 0, 100, 5000.0f, 0, 0, 1}));
+
+TEST_F(RunFixture, ARunStartsWithoutTheMarkersOfTheRunBefore) {
+    AddMarker();
+    AddMarker();
+    ASSERT_EQ(gMarkerCount, 2);
+    SetUpAcquisitionRun(1);
+    EXPECT_EQ(gMarkerCount, 0);
+    EXPECT_EQ(gMarkers, nullptr);
+}
 
 TEST(AcquisitionStates, FpgaTriggerKeepsTheControllerOffset) {
     gAcqMemoryWords = kMemoryWords;
