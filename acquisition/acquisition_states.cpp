@@ -73,7 +73,6 @@ void LoadStartDelay() {
     gStartDelayTicks = (time[kDateTimeHour] * 3600 + time[kDateTimeMinute] * 60 + time[kDateTimeSecond]) * 200;
 }
 
-bool FileMode() { return gSetup.RecordToFile == 1; }
 bool AnalysisRun() { return gSetup.AnalysisMode == 1; }
 bool TemplateRun() { return gSetup.TemplateMode != 0; }
 bool MemoryOrFileMode() { return gSetup.AcquisitionModeOn == 1; }

@@ -47,8 +47,6 @@ constexpr uint8_t kDiskFull = 7;
 constexpr uint8_t kDiskError = 3;
 constexpr uint8_t kTooFastForDisk = 2;
 
-bool DirectMode() { return gSetup.AcquisitionModeOn == 0; }
-bool FileMode() { return gSetup.RecordToFile == 1; }
 
 void SetChartRunState(uint8_t state) {
     gChartRunState = state;

@@ -384,6 +384,11 @@ struct SetupRecord {
 
 extern SetupRecord gSetup;
 
+// The acquisition mode as the run code reads it: direct (scrolling) when
+// the acquisition switch is off; a run to file when the file switch is on.
+inline bool DirectMode() { return gSetup.AcquisitionModeOn == 0; }
+inline bool FileMode() { return gSetup.RecordToFile == 1; }
+
 // Threshold s (0 S1, 1 S2) of channel c, and its enable byte.
 inline float SetupThreshold(const SetupRecord& setup, int c, int s) {
     return s == 0 ? setup.Thresholds[c].S1 : setup.Thresholds[c].S2;

@@ -40,8 +40,6 @@ constexpr uint8_t kMenuShown = 2;
 constexpr uint8_t kRestartAuto = 1;
 constexpr uint8_t kRestartByKey = 2;
 
-bool FileMode() { return gSetup.RecordToFile == 1; }
-bool DirectMode() { return gSetup.AcquisitionModeOn == 0; }
 
 // The writer that ended the run on its status (full file, full disk, disk
 // error, a pulled medium) closed the file, wrote the markers and said why;

@@ -87,8 +87,6 @@ const RateRow kMaxRates[] = {
     {1, 1, 1000, 1000},
 };
 
-bool DirectMode() { return gSetup.AcquisitionModeOn == 0; }
-bool FileMode() { return gSetup.RecordToFile == 1; }
 bool AnalysisMode() { return gSetup.AnalysisMode != 0; }
 
 // Faster than 1 ms, and on the external clock, rows come from the
