@@ -128,8 +128,9 @@ void QueryRecordCommand() {
 // During a file recording past its trigger the text marks the row being
 // recorded; otherwise it would go to the paper, which this system has not.
 void WriteMarkerCommand() {
-    if (gSetup.RecordToFile != 1 || gAcquisitionState != kAcqPostTrigger) return;
+    if (!FileMode() || gAcquisitionState != kAcqPostTrigger) return;
+    // The field is fixed-width: a text that fills it has no terminator.
     memset(gSavedState.MarkText, 0, sizeof gSavedState.MarkText);
-    strncpy(gSavedState.MarkText, gRemoteStringParam, sizeof gSavedState.MarkText);
+    memcpy(gSavedState.MarkText, gRemoteStringParam, strnlen(gRemoteStringParam, sizeof gSavedState.MarkText));
     AddMarker();
 }
