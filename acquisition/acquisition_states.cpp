@@ -9,6 +9,7 @@
 #include "acquisition/run_programming.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/setup_hooks.h"
+#include "acquisition/status_banner.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/setup_record.h"
@@ -289,6 +290,7 @@ void OnTrigger() {
     gRunEventCode = 2;
     EnableSampleStorage();
     gTriggerPosition = gAcqWritePosition;
+    gBannerRequest |= kBannerTriggered;
     int32_t share = gPretriggerPercent;
     if (MemoryOrFileMode() && gSetup.StartTriggerKind == 3) share = 0;
     if (FileMode()) MarkRecordingTriggerPosition();

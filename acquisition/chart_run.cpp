@@ -4,12 +4,14 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
+#include "acquisition/status_banner.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/saved_state.h"
 #include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
+#include "display/chart_recorder.h"
 #include "runtime/data_stream.h"
 #include "runtime/melody.h"
 #include "runtime/pending_message.h"
@@ -93,6 +95,7 @@ void StartStopRecording() {
         gMemoryViewOn = gLiveTraceRun == 1 ? 1 : 0;
         return;
     }
+    BuildStatusBannerText();
     // With the stream switch on, the key opens and closes a stream instead.
     if (!DirectMode() && (gStreaming != 0 || StreamingApplies())) {
         if (gStreaming != 0) {
@@ -221,7 +224,13 @@ void PrepareAcquisition() {
     ResetChartLineCounters();
     switch (gChartRunState) {
     case kChartStopped: gChartSpeed = 0; break;
-    case kChartRunning: gChartSpeed = gChartPrintMode == 0 ? 0 : (gChartPrintMode == kPrintGraphic ? gSetup.ChartSpeedIndex : kSpeedNumeric); break;
+    case kChartRunning:
+        if (gChartPrintMode == 0) {
+            gChartSpeed = 0;
+        } else {
+            gChartSpeed = gChartPrintMode == kPrintGraphic ? ChooseChartSpeedIndex() : kSpeedNumeric;
+        }
+        break;
     default: gChartSpeed = gSetup.ExternalClock != 0 ? kSpeedExternalClock : gSetup.ChartSpeedIndex; break;
     }
 }
@@ -232,7 +241,10 @@ void ServiceRunRequests() {
     gRunEndedForChart = 0;
     if (gKeyFromPanel == 0 && gSavedState.RecordKeyRun == 0) StopRecordingWriter();
     if (gRearmPending == 0) {
-        gRunMenuPending = 0;
+        if (gRunMenuPending != 0) {
+            gRunMenuPending = 0;
+            RedrawStatusArea();
+        }
         return;
     }
     if (!DirectMode()) {

@@ -1,4 +1,6 @@
 #include "acquisition/stored_view.h"
 
-// Placeholder: the chart views that show stored runs are not built yet.
+// Placeholders: the chart views that show stored runs, and the banner texts
+// that describe them, are not built yet.
 void ShowStoredAcquisition() {}
+void FormatStoredRunBanner(uint8_t) {}

@@ -1,4 +1,8 @@
 // The review of a stored acquisition (memory blocks or a loaded file).
 #pragma once
+#include <cstdint>
 
 void ShowStoredAcquisition();
+// The banner lines of the stored run shown: which block or file, its period,
+// trigger time and, with withPoints 1, its points per channel.
+void FormatStoredRunBanner(uint8_t withPoints);

@@ -6,7 +6,7 @@ SharedWord<uint16_t> gLegacyRefreshCountdown = 0;
 
 void PollPaperPrintoutEnd() {}
 void ApplyPendingPaperDrive() {}
-void StepChartRecorder() {}
+void StopPaperDrive() {}
 uint8_t LoadPrinterFont() { return 0; }
 void InitReadoutRowMetrics() {}
 void InitPaperDriveDefaults() {}

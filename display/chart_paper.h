@@ -9,7 +9,7 @@ extern SharedWord<uint16_t> gLegacyRefreshCountdown;
 
 void PollPaperPrintoutEnd();
 void ApplyPendingPaperDrive();
-void StepChartRecorder();
+void StopPaperDrive();
 uint8_t LoadPrinterFont();
 void InitReadoutRowMetrics();
 void InitPaperDriveDefaults();

@@ -4,15 +4,16 @@
 #include "acquisition/chart_run.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
+#include "acquisition/status_banner.h"
 #include "acquisition/trace_ring.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "display/chart_recorder.h"
 #include "menus/setting_actions.h"
 #include "storage/recording_writer.h"
 
 SharedWord<uint8_t> gKeyFromPanel = 0;
 SharedWord<uint8_t> gLegendRefresh = 0;
-SharedWord<uint8_t> gBannerRequest = 0;
 
 namespace {
 
@@ -22,14 +23,12 @@ constexpr uint8_t kTraceMenuScreen = 11;
 constexpr uint8_t kChartRunning = 1;
 constexpr uint8_t kChartArmed = 2;
 
-// ---- Placeholders until the paper chart and the display controls are
-// built: the paper chart is always idle and never runs, and the display and
-// chart recording have nothing to restart.
-uint8_t PaperChartState() { return 0; }
+// ---- Placeholders until the paper drive and the display controls are
+// built: the paper never runs, the display has nothing to restart and the
+// chart start option of a stored run is off.
 uint8_t sPaperRunningPlaceholder = 0;
 void RestartDisplayPlaceholder() {}
 bool ChartStartOptionPlaceholder() { return false; }
-void StartChartRecordingPlaceholder() {}
 // ----
 
 bool AcquisitionActive() { return gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest; }
@@ -40,7 +39,7 @@ void ToggleHold() { gTraceHold = gTraceHold != 0 ? 0 : 1; }
 
 uint8_t KeyOperationAllowed() {
     gKeyFromPanel = 1;
-    return PaperChartState() == 0 ? 1 : 0;
+    return gChartState == kChartIdle ? 1 : 0;
 }
 
 void ChartRunKey(uint8_t mode) {
@@ -89,7 +88,7 @@ void AcquisitionKey(uint8_t mode) {
     }
     if (gChartRunState == 0) ToggleChartRun();
     StartAcquisition();
-    gBannerRequest = 1;
+    gBannerRequest = kBannerRebuild;
 }
 
 void DisplayHoldKey(uint8_t mode) {
@@ -111,7 +110,7 @@ void DisplayHoldKey(uint8_t mode) {
 }
 
 void ChartStartKey(uint8_t mode) {
-    if (mode == kToggle) mode = PaperChartState() == 0 ? 1 : 0;
+    if (mode == kToggle) mode = gChartState == kChartIdle ? 1 : 0;
     if (mode != 1) {
         StopAcquisition();
         return;
@@ -119,11 +118,11 @@ void ChartStartKey(uint8_t mode) {
     if (gMenuScreen != kTraceMenuScreen) return;
     const bool running = AcquisitionActive() || ChartRunning();
     if (gMemoryViewOn == 1) {
-        if (!running && ChartStartOptionPlaceholder()) StartChartRecordingPlaceholder();
+        if (!running && ChartStartOptionPlaceholder()) StartChartRecording();
         return;
     }
     if (gSetup.DisplayView != 0 || running) return;
     if (gTraceHold == 0) ToggleHold();
     gSetup.SamplesPerMm = 1;
-    StartChartRecordingPlaceholder();
+    StartChartRecording();
 }

@@ -10,8 +10,6 @@
 extern SharedWord<uint8_t> gKeyFromPanel;
 // 1 when the channel list and banners are to be redrawn.
 extern SharedWord<uint8_t> gLegendRefresh;
-// 1 while the status banner waits to be redrawn.
-extern SharedWord<uint8_t> gBannerRequest;
 
 // Sets gKeyFromPanel; 1 when the paper chart is idle.
 uint8_t KeyOperationAllowed();

@@ -10,6 +10,7 @@
 #include "acquisition/trace_ring.h"
 #include "core/record_data_writer.h"
 #include "core/setup_record.h"
+#include "display/chart_recorder.h"
 #include "display/display_pages.h"
 #include "remote/remote_services.h"
 #include "runtime/data_stream.h"
@@ -39,6 +40,9 @@ constexpr int64_t kRestartFreeSpace = 999;
 constexpr uint8_t kMenuShown = 2;
 constexpr uint8_t kRestartAuto = 1;
 constexpr uint8_t kRestartByKey = 2;
+
+// 1 once the chart replay of the run's end asked for its printout.
+uint8_t gReplayRequested = 0;
 
 
 // The writer that ended the run on its status (full file, full disk, disk
@@ -102,11 +106,24 @@ void StepSave() {
     gEndOfRecordingStep = kStepReplay;
 }
 
+// The replay asks the chart recorder for a printout once and waits while it
+// runs; the sequence goes on as soon as the recorder is idle again, so that
+// a printout that never starts (no paper output) cannot hold the end of the
+// run for ever.
 void StepReplay() {
-    if (gSetup.PlotRun == 1) {
-        ResetReviewRange();
-        // Placeholder until the chart recorder is built: no replay is started.
+    if (gSetup.PlotRun != 1) {
+        gEndOfRecordingStep = kStepRearm;
+        return;
     }
+    if (gReplayRequested == 0) {
+        ResetReviewRange();
+        gReviewLoadState = 0;
+        RequestChartStart();
+        gReplayRequested = 1;
+        return;
+    }
+    if (gChartState != kChartIdle) return;
+    gReplayRequested = 0;
     gEndOfRecordingStep = kStepRearm;
 }
 
@@ -161,6 +178,7 @@ void StepFinal() {
 void StartEndOfRecordingSequence() { gEndOfRecordingStep = kStepBegin; }
 
 void BeginRecordingStop() {
+    gReplayRequested = 0;
     AppendCsvSummaryLine();
     if (FileMode()) {
         FinishFileRecording();

@@ -66,8 +66,39 @@ struct MarkerRecord {
     uint8_t Reserved148[4];
 };
 
+// One measurement item of the analysis block.
+struct RecordAnalysisItem {
+    uint32_t Descriptor;          // the EpaItem word
+    float ValuePerCount;
+    float FirstLimit;
+    float SecondLimit;
+    char Label[14];
+    char Unit[6];
+};
+
+// The power-analysis description of an analysis run ('E' files only).
+struct RecordAnalysisBlock {
+    uint8_t Unused0;
+    uint8_t NetworkType;
+    uint8_t NetworkVariant;
+    uint8_t ItemCount;            // up to 61
+    uint8_t Unused4;
+    uint8_t VoltageUnit;          // setup byte 20,352
+    uint8_t CurrentUnit;          // setup byte 20,356
+    uint8_t Unused7;
+    uint16_t NominalVoltage;      // the setup's float, as an unsigned integer
+    uint16_t NominalCurrent;
+    ChannelSet Inputs;            // the analog channels the items read
+    RecordAnalysisItem Items[kAnalysisItemSlots];
+};
+
 #pragma pack(pop)
 
+static_assert(sizeof(RecordAnalysisItem) == 36);
+static_assert(sizeof(RecordAnalysisBlock) == kRecordAnalysisBlockSize);
+static_assert(offsetof(RecordAnalysisBlock, NominalVoltage) == 8);
+static_assert(offsetof(RecordAnalysisBlock, Inputs) == 12);
+static_assert(offsetof(RecordAnalysisBlock, Items) == 48);
 static_assert(sizeof(RecordHeaderStart) == kRecordHeaderStartSize);
 static_assert(offsetof(RecordHeaderStart, DeviceName) == 4);
 static_assert(offsetof(RecordHeaderStart, AnalysisMark) == 19);

@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "acquisition/acq_memory.h"
+#include "core/recording_setup.h"
+#include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "core/setup_validation.h"
 #include "storage/event_markers.h"
 
 DataFileHandle gReviewFile = nullptr;
@@ -11,6 +14,7 @@ RecordHeaderStart gReviewHeader = {};
 ChannelDescriptor gReviewDescriptors[kMaxChannelDescriptors] = {};
 char gReviewLogicNames[kMaxLogicNames][kLogicNameSize] = {};
 int gReviewDescriptorCount = 0;
+RecordAnalysisBlock gReviewAnalysisBlock = {};
 char gLoadedFileName[kCurrentFilePathSize] = {};
 int64_t gReviewDataLength = 0;
 uint8_t gStoredColumns = 1;
@@ -37,6 +41,9 @@ bool ReadExactly(void* buffer, uint32_t bytes) {
     uint32_t done = 0;
     return ReadFileBlock(gReviewFile, buffer, bytes, &done) == 0 && done == bytes;
 }
+
+constexpr uint8_t kFunctionKindOperation = 0;
+constexpr uint8_t kFunctionKindCopy = 1;
 
 int Fail(uint8_t status) {
     gRecordingStatus = status;
@@ -90,16 +97,19 @@ int ReadRecordingFileHeader(int full) {
         gReviewDataLength = 0;
         return Fail(1);
     }
-    if (analysisFile && !ReadExactly(gPage, kRecordAnalysisBlockSize)) return Fail(1);
+    if (analysisFile && !ReadExactly(&gReviewAnalysisBlock, kRecordAnalysisBlockSize)) return Fail(1);
 
     if (full) {
-        gReviewDescriptorCount = descriptors;
+        // Only descriptors read whole count: a failed load leaves none.
+        gReviewDescriptorCount = 0;
         const uint32_t descriptorBytes = static_cast<uint32_t>(kChannelDescriptorSize * descriptors);
         if (descriptors > 0 && !ReadExactly(gReviewDescriptors, descriptorBytes)) return Fail(1);
         if (logicNames > 0 && !ReadExactly(gReviewLogicNames, static_cast<uint32_t>(kLogicNameSize * logicNames))) {
             return Fail(1);
         }
+        gReviewDescriptorCount = descriptors;
         if (descriptors > 0) LoadRecordingChannelScales(gReviewDescriptors, descriptors);
+        if (analysisFile && columns > 0) ApplyRecordingChannelDescriptors();
         ReadMarkersFromRecordingFile();
     } else {
         gReviewDataLength /= 2;
@@ -150,6 +160,53 @@ void LoadRecordingForReview() {
     ResetFilePageCache();
     if (gRecordingStatus != 0) return;
     gReadSource = 2;
+    if (gSavedState.OpenFileOption != 0) ApplyRecordingChannelSetup();
+}
+
+void ApplyRecordingChannelDescriptors() {
+    TakeRecordedChannelSet(gReviewHeader.Channels);
+    const int logicNames = LogicNamesOfHeader();
+    gSetup.LogicChannelCount = static_cast<uint8_t>(logicNames);
+    bool functionDescribed = false;
+    ForEachReviewDescriptor(gReviewHeader.Channels, [&](int channel, const ChannelDescriptor& d) {
+        memcpy(gSetup.ChannelName[channel], d.Name, sizeof(d.Name));
+        gSetup.ChannelName[channel][sizeof(d.Name)] = ' ';
+        memcpy(gSetup.UnitText[channel], d.Unit, sizeof(d.Unit));
+        gSetup.UnitText[channel][sizeof(d.Unit)] = ' ';
+        gSetup.coeffFoncA[channel] = d.Coefficients[0];
+        gSetup.coeffFoncB[channel] = d.Coefficients[1];
+        gSetup.coeffFoncC[channel] = d.Coefficients[2];
+        gSetup.coeffFoncD[channel] = d.Coefficients[3];
+        if (channel < kFunctionChannelFirst) {
+            gSetup.function[channel] = d.LawOrKind;
+            return;
+        }
+        functionDescribed = true;
+        const int f = channel - kFunctionChannelFirst;
+        gSetup.FunctionCopyMode[f] = d.LawOrKind;
+        if (d.LawOrKind == kFunctionKindOperation) {
+            gSetup.func_operation[f] = d.Operator;
+            gSetup.func_chX[f] = d.FirstSource;
+            gSetup.func_chY[f] = d.SecondSource;
+        } else if (d.LawOrKind == kFunctionKindCopy) {
+            gSetup.FunctionUnitChoice[f] = d.Operator;
+        }
+    });
+    for (int i = 0; i < logicNames; ++i) memcpy(gSetup.LogicName[i], gReviewLogicNames[i], kLogicNameSize);
+    if (functionDescribed) gSetup.RecordedChannels.FunctionFlag = 1;
+    // Every byte came from the file: sources, laws and texts are repaired
+    // before anything indexes with them.
+    ValidateSetup();
+}
+
+void TakeRecordedChannelSet(const ChannelSet& fileSet) {
+    memcpy(gSetup.RecordedChannels.Words, fileSet.Words, sizeof(fileSet.Words));
+    gSetup.RecordedChannels.FunctionFlag = fileSet.FunctionFlag;
+    // Bits past the function channels name no channel.
+    for (int channel = kLogicWordChannel; channel < kChannelSetBits; ++channel) {
+        ChannelSetRemove(&gSetup.RecordedChannels, channel);
+    }
+    gSetup.LogicEnabled = fileSet.Pad[0] == 1 ? 1 : 0;
 }
 
 uint16_t ReadFileSampleWord(int64_t index) {

@@ -13,7 +13,10 @@ extern DataFileHandle gReviewFile;
 extern RecordHeaderStart gReviewHeader;
 extern ChannelDescriptor gReviewDescriptors[kMaxChannelDescriptors];
 extern char gReviewLogicNames[kMaxLogicNames][kLogicNameSize];
+// The descriptors read from the file (none after a probe).
 extern int gReviewDescriptorCount;
+// The analysis block of an analysis file, as read.
+extern RecordAnalysisBlock gReviewAnalysisBlock;
 extern char gLoadedFileName[kCurrentFilePathSize];
 // Bytes of sample rows (after a probe: words).
 extern int64_t gReviewDataLength;
@@ -48,3 +51,23 @@ void LoadRecordingForReview();
 uint16_t ReadFileSampleWord(int64_t index);
 void ClearReviewSource();
 void ResetFilePageCache();
+
+// Calls visit(channel, descriptor) for each channel 0..243 the set
+// describes, in file order (0-203 ascending, then 204 and up), with the
+// descriptor the file gave it; it stops at the descriptors read, so that a
+// set claiming more channels than the file described reads nothing past them.
+template <typename Visit>
+void ForEachReviewDescriptor(const ChannelSet& set, Visit&& visit) {
+    int index = 0;
+    for (int channel = 0; channel < kMaxChannelDescriptors && index < gReviewDescriptorCount; ++channel) {
+        if (ChannelSetHas(set, channel) == 0) continue;
+        visit(channel, gReviewDescriptors[index]);
+        ++index;
+    }
+}
+// An analysis file's channel texts, scaling and function settings into the
+// setup: its set becomes the recorded set.
+void ApplyRecordingChannelDescriptors();
+// The file's set as the setup's recorded set (channels 0..243 only) and its
+// logic flag as LogicEnabled.
+void TakeRecordedChannelSet(const ChannelSet& fileSet);

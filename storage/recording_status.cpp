@@ -53,11 +53,6 @@ TextEntry StatusEntry(uint8_t code) {
     return kTxtDisquePlein;
 }
 
-void Append(char* line, const char* text) {
-    const size_t length = strlen(line);
-    snprintf(line + length, kStatusLineLength - length, "%s", text);
-}
-
 }  // namespace
 
 const char* GetRecordingErrorText(uint8_t code) { return Tr(StatusEntry(code)); }
@@ -134,26 +129,26 @@ int FormatRecordingStatusLine(int line, int phase) {
     char* text = gStatusLines[line];
     memset(text, 0, kStatusLineLength);
     if (phase == 1 || phase == 2) {
-        Append(text, Tr(phase == 1 ? kTxtOuverture : kTxtFermeture));
+        AppendToStatusLine(text, Tr(phase == 1 ? kTxtOuverture : kTxtFermeture));
         return 0;
     }
     const uint8_t status = gRecordingStatus;
     if (status == 0) return 0;
     const bool running = status == 1 && gSavedState.ActiveUse == 1 && gAcquisitionState != 0;
     if (!running) {
-        Append(text, GetRecordingErrorText(status));
+        AppendToStatusLine(text, GetRecordingErrorText(status));
         return 0;
     }
     char period[48];
     FormatSamplePeriodText(period, sizeof(period), CurrentSamplePeriodUs());
-    Append(text, gRecordingBaseName);
-    Append(text, " ");
-    Append(text, period);
+    AppendToStatusLine(text, gRecordingBaseName);
+    AppendToStatusLine(text, " ");
+    AppendToStatusLine(text, period);
     if (line + 1 >= kStatusLineCount) return 1;
     char* next = gStatusLines[line + 1];
     memset(next, 0, kStatusLineLength);
     if (gAcquisitionState == 2) {
-        Append(next, Tr(kTxtAttenteDeDeclenchement));
+        AppendToStatusLine(next, Tr(kTxtAttenteDeDeclenchement));
         return 1;
     }
     const int64_t columns = gRecordColumns < 1 ? 1 : gRecordColumns;
@@ -161,11 +156,11 @@ int FormatRecordingStatusLine(int line, int phase) {
     char remaining[48];
     FormatFileSize(rows, sizeof(rows), static_cast<uint64_t>(gRecordWordIndex / columns));
     FormatRemainingTime(remaining, sizeof(remaining), RemainingRecordingMicroseconds());
-    Append(next, rows);
-    Append(next, "s ");
-    Append(next, Tr(kTxtReste));
-    Append(next, " : ");
-    Append(next, remaining);
+    AppendToStatusLine(next, rows);
+    AppendToStatusLine(next, "s ");
+    AppendToStatusLine(next, Tr(kTxtReste));
+    AppendToStatusLine(next, " : ");
+    AppendToStatusLine(next, remaining);
     return 1;
 }
 

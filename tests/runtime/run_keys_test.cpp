@@ -10,9 +10,11 @@
 #include "acquisition/acquisition_states.h"
 #include "storage/end_of_recording.h"
 #include "acquisition/run_control.h"
+#include "acquisition/status_banner.h"
 #include "acquisition/trace_ring.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "display/chart_recorder.h"
 #include "menus/setting_actions.h"
 #include "runtime/run_keys.h"
 
@@ -46,9 +48,11 @@ protected:
         gMemoryViewOn = 0;
         gKeyFromPanel = 0;
         gBannerRequest = 0;
+        gChartState = kChartIdle;
         gSavedState.RecordKeyRun = 0;
     }
     void TearDown() override {
+        gChartState = kChartIdle;
         gSetup = setup_;
         gAcquisitionState = kAcqIdle;
         gTraceHold = 0;
@@ -101,10 +105,23 @@ TEST_F(RunKeysTest, ChartStartSetsOneSamplePerMillimetre) {
     gSetup.SamplesPerMm = 5;
     ChartStartKey(2);
     EXPECT_EQ(gSetup.SamplesPerMm, 1);
+    EXPECT_EQ(gChartState, kChartStartRequested) << "a printout of the held trace is asked for";
+    gChartState = kChartIdle;
     gMemoryViewOn = 1;
     gSetup.SamplesPerMm = 5;
     ChartStartKey(1);
     EXPECT_EQ(gSetup.SamplesPerMm, 5);
+}
+
+// While the chart recorder is busy a key only marks that a key operation
+// ran.
+TEST_F(RunKeysTest, KeysWaitForABusyChartRecorder) {
+    gChartState = kChartStartRequested;
+    AcquisitionKey(2);
+    EXPECT_EQ(gKeyFromPanel, 1);
+    EXPECT_EQ(gAcquisitionState, kAcqIdle);
+    DisplayHoldKey(2);
+    EXPECT_EQ(gTraceHold, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "recording_fixture.h"
 #include "runtime/ui_message_log.h"
 #include "acquisition/chart_run.h"
+#include "display/chart_recorder.h"
 #include "storage/end_of_recording.h"
 #include "storage/recorder.h"
 #include "storage/recording_status.h"
@@ -148,6 +149,29 @@ TEST_F(EndOfRecordingTest, RecordKeyRefusesAMediumBelowAThousandBytes) {
         FreeRecordingBuffer();
         gFileWriterState = 0;
     }
+}
+
+// The chart replay asks the chart recorder for its printout once and goes
+// on when the recorder is idle again: without paper output the printout
+// ends at once, and the run's end takes one pass more instead of resting in
+// the replay step for ever.
+TEST_F(EndOfRecordingTest, ChartReplayGoesOnOnceTheChartRecorderIsIdle) {
+    gSetup.RecordToFile = 0;
+    gSetup.PlotRun = 1;
+    gAcquisitionState = kAcqIdle;
+    gEndOfRecordingStep = 1;
+    std::vector<int> steps;
+    std::vector<int> recorder;
+    for (int pass = 0; pass < 10 && gEndOfRecordingStep != 0; ++pass) {
+        StepRecordingStop();
+        recorder.push_back(gChartState);
+        StepChartRecorder();
+        steps.push_back(gEndOfRecordingStep);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{2, 3, 3, 4, 5, 0}));
+    EXPECT_EQ(recorder, (std::vector<int>{0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(gChartPaperLength, 2400);
+    EXPECT_EQ(Posted(kUiCommandViews), 1);
 }
 
 }  // namespace

@@ -6,3 +6,6 @@ constexpr int kStatusLineCount = 4;
 constexpr int kStatusLineLength = 128;
 
 extern char gStatusLines[kStatusLineCount][kStatusLineLength];
+
+// Appends text to a line of kStatusLineLength bytes, cut at its end.
+void AppendToStatusLine(char* line, const char* text);
