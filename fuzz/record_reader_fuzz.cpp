@@ -1,6 +1,6 @@
-// Feeds arbitrary files to the record reader and reads words at any index:
-// every field the file gives must stay bounded to the file and to the
-// reader's buffers.
+// Feeds arbitrary files to the record reader, reads words at any index and
+// takes a loaded file's channel settings into the setup: every field the
+// file gives must stay bounded to the file and to the reader's buffers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,10 +10,12 @@
 #include <fstream>
 #include <string>
 
+#include "core/recording_setup.h"
 #include "core/setup_record.h"
 #include "platform/fs/instrument_fs.h"
 #include "storage/event_markers.h"
 #include "storage/record_reader.h"
+#include "support/setup_invariants.h"
 
 namespace {
 
@@ -46,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string host = Root() + "/SD card/f.rec";
     std::ofstream(host, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     strcpy(gCurrentFilePath, "\\SD card\\f.rec");
-    gSetup.AnalysisMode = size > 0 && (data[0] & 1) ? 1 : 0;
+    // The last byte chooses the analysis mode, so that a file starting with
+    // the record mark can also reach the analysis branch.
+    gSetup.AnalysisMode = size > 0 && (data[size - 1] & 1) ? 1 : 0;
     ReadRecordingFileHeader(1);
     if (gStoredColumns < 1) Fail("row width below 1");
     if (gReviewDescriptorCount > kMaxChannelDescriptors) Fail("more descriptors than the buffer holds");
@@ -55,6 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t indexes[] = {0, 16383, 16384, gReviewDataLength / 2 - 1, gReviewDataLength / 2, -1, INT64_MAX,
                                IndexFrom(data, size, 0), IndexFrom(data, size, 8)};
     for (int64_t index : indexes) ReadFileSampleWord(index);
+    // A file that loads may bring its channel settings into the setup: the
+    // setup must come out valid whatever the descriptors held.
+    if (gRecordingStatus == 0) {
+        ApplyRecordingChannelSetup();
+        const std::string broken = CheckValidatedSetup();
+        if (!broken.empty()) Fail(broken.c_str());
+    }
     CloseDataFile(&gReviewFile);
     ProbeRecordingFile();
     if (gReviewFile != nullptr) Fail("a probe left the file open");

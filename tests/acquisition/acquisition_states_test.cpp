@@ -12,6 +12,7 @@
 #include "storage/event_markers.h"
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/run_control.h"
+#include "acquisition/status_banner.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/setup_hooks.h"
 #include "acquisition/trace_ring.h"
@@ -254,6 +255,15 @@ INSTANTIATE_TEST_SUITE_P(
         SetUpCase{10, 0, 0, 0, 1000.0f, 0, 0, 1},
         // The external clock: 5 ms per point and a controller run.
         SetUpCase{25, 1, 0, 100, 5000.0f, 0, 0, 1}));
+
+// The trigger asks the status banner to show it.
+TEST_F(RunFixture, TheTriggerAsksForTheBanner) {
+    Reach(From::Running);
+    gBannerRequest = 0;
+    OnTrigger();
+    EXPECT_EQ(gBannerRequest, kBannerTriggered);
+    gBannerRequest = 0;
+}
 
 TEST_F(RunFixture, ARunStartsWithoutTheMarkersOfTheRunBefore) {
     AddMarker();
