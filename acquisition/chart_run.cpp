@@ -9,6 +9,7 @@
 #include "core/saved_state.h"
 #include "core/setup_files.h"
 #include "core/setup_record.h"
+#include "menus/setting_actions.h"
 #include "core/text_lookup.h"
 #include "runtime/data_stream.h"
 #include "runtime/melody.h"
@@ -219,6 +220,7 @@ uint8_t GetChartRearmSetting() {
 
 void PrepareAcquisition() {
     ResetChartLineCounters();
+    ResetElapsedClock();
     switch (gChartRunState) {
     case kChartStopped: gChartSpeed = 0; break;
     case kChartRunning: gChartSpeed = gChartPrintMode == 0 ? 0 : (gChartPrintMode == kPrintGraphic ? gSetup.ChartSpeedIndex : kSpeedNumeric); break;
