@@ -123,3 +123,9 @@ void ConvertChannelSample(int channel) {
     gChannelPhysical[channel] = physical;
     gRawFrame[channel] = ClampedCode(PhysicalToCode(channel, physical));
 }
+
+void ResetChannelFilters() {
+    for (uint8_t& control : gFilterControl) {
+        if (control != 0) control = static_cast<uint8_t>(control | kFilterRestart);
+    }
+}

@@ -45,3 +45,6 @@ uint16_t ClampedCode(float v);
 // Physical value to the channel's display code, unclamped; not a number
 // when the channel has no usable scale.
 float PhysicalToCode(int channel, float value);
+// Every running filter starts again from its next sample (after a change of
+// the chart speed).
+void ResetChannelFilters();

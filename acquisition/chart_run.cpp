@@ -10,6 +10,7 @@
 #include "core/saved_state.h"
 #include "core/setup_files.h"
 #include "core/setup_record.h"
+#include "menus/setting_actions.h"
 #include "core/text_lookup.h"
 #include "display/chart_recorder.h"
 #include "runtime/data_stream.h"
@@ -222,6 +223,7 @@ uint8_t GetChartRearmSetting() {
 
 void PrepareAcquisition() {
     ResetChartLineCounters();
+    ResetElapsedClock();
     switch (gChartRunState) {
     case kChartStopped: gChartSpeed = 0; break;
     case kChartRunning:

@@ -15,6 +15,7 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
+#include "display/chart_order.h"
 
 float gScaleBottom[244] = {};
 float gScaleTop[244] = {};
@@ -26,6 +27,8 @@ float gWorkingSpan[244] = {};
 float gWorkingPosition[244] = {};
 float gRecordedCodeScale[204] = {};
 float gRecordedCodeOffset[204] = {};
+uint8_t gThresholdPrintRows[2 * 244] = {};
+uint8_t gThresholdPrintMasks[2 * 244] = {};
 
 namespace {
 
@@ -235,9 +238,6 @@ float DisplayFrom(int channel, float raw, float offset, float scale, bool withLa
     return MapToDisplay(channel, v);
 }
 
-// Placeholder until the legacy channel screen's threshold rows are built.
-void ComputeThresholdTraceRows(int) {}
-
 }  // namespace
 
 ZoomLimits ZoomLimitsForType(uint8_t type) {
@@ -359,6 +359,34 @@ void RecomputeChannelScale(int channel) {
     } else if (channel < kChannelSlots) {
         ClampFunctionSources(channel - kFunctionChannelFirst);
         ComputeFunctionScale(channel - kFunctionChannelFirst);
+    }
+}
+
+// A threshold's dot is kept inside its channel's slot, so the print line
+// composer never reaches outside its 832 dots; a channel without a slot, or
+// a slot without height, gets no mark (mask 0).
+void ComputeThresholdTraceRows(int channel) {
+    if (channel < 0 || channel >= kChannelSlots) return;
+    const int slot = gChartSlots.slotOfChannel[channel];
+    const int top = slot == 0 ? 0 : gChartSlots.topRow[slot];
+    const int bottom = slot == 0 ? 0 : gChartSlots.bottomRow[slot];
+    const float b = gScaleBottom[channel];
+    const float span = gScaleTop[channel] - b;
+    for (int s = 0; s < 2; ++s) {
+        uint8_t& row = gThresholdPrintRows[2 * channel + s];
+        uint8_t& mask = gThresholdPrintMasks[2 * channel + s];
+        row = 0;
+        mask = 0;
+        if (slot == 0 || top == bottom) continue;
+        const float n = (SetupThreshold(gSetup, channel, s) - b) / span;
+        const float dot = n * ((top - bottom) * 8 - 2) + bottom * 8 + 1;
+        const int low = std::min(top, bottom) * 8 + 1;
+        const int high = std::max(top, bottom) * 8 - 1;
+        // A threshold that is not a number sits at the bottom of the slot.
+        const int clamped = std::isnan(dot) ? low : static_cast<int>(std::clamp(dot, float(low), float(high)));
+        const int inLine = std::clamp(clamped, 0, kPrintLineDots - 1);
+        row = static_cast<uint8_t>(inLine / 8);
+        mask = static_cast<uint8_t>(1u << (inLine % 8));
     }
 }
 

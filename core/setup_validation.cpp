@@ -420,6 +420,21 @@ char VariantLetterOf(uint8_t code) {
     }
 }
 
+// Direct, memory, template and file are the only combinations of the three
+// mode flags; anything else becomes file mode. A valid mode is kept, so
+// that a mode chosen before a validation survives it.
+void KeepValidModeFlags() {
+    const uint8_t memory = gSetup.AcquisitionModeOn;
+    const uint8_t file = gSetup.RecordToFile;
+    const uint8_t templateRun = gSetup.TemplateMode;
+    const bool direct = memory == 0 && file == 0 && templateRun == 0;
+    const bool memoryKind = memory == 1 && file <= 1 && templateRun <= 1 && (file & templateRun) == 0;
+    if (direct || memoryKind) return;
+    gSetup.AcquisitionModeOn = 1;
+    gSetup.RecordToFile = 1;
+    gSetup.TemplateMode = 0;
+}
+
 void ValidateHeaderAndModes() {
     gSetup.PeakHysteresis = 0;
     ApplyVariantRestrictions();
@@ -434,9 +449,7 @@ void ValidateHeaderAndModes() {
     WriteFirmwareText();
     gSetup.EditionPanelMode = 0;
     gSetup.AnalysisMode = 0;
-    gSetup.AcquisitionModeOn = 1;
-    gSetup.RecordToFile = 1;
-    gSetup.TemplateMode = 0;
+    KeepValidModeFlags();
     gSetup.NumericMode = 0;
     gSetup.MemoryBlocks = 0;
     gSetup.VariantLetter = VariantLetterOf(gVariantCode);
@@ -606,12 +619,35 @@ void ClampChannelGainFactor(int channel) {
     gSetup.filter[channel] = value;
 }
 
+// A function channel has only the fields of every channel (coefficients,
+// position, range) and its own sources and operator: the input arrays of
+// 204 entries end before it.
+void ValidateFunctionChannelIn(int channel, SetupRecord& image) {
+    const int n = channel - kFunctionChannelFirst;
+    for (uint8_t* source : {&image.func_chX[n], &image.func_chY[n]}) {
+        if (*source >= kChannelSlots) *source = 0;
+        if (*source >= kFunctionChannelFirst && *source >= channel) *source = static_cast<uint8_t>(channel - 1);
+    }
+    if (image.func_operation[n] > 3) image.func_operation[n] = 0;
+    image.positionEcran[channel] = Clamp<int8_t>(image.positionEcran[channel], -100, 100);
+    if (&image == &gSetup) {
+        LoadChannelZoom(channel);
+    } else {
+        LoadChannelZoomFrom(channel, image);
+    }
+}
+
 void ValidateChannelSettingsIn(int channel, SetupRecord& image) {
-    image.SubKind[channel] = 0;
+    if (channel < 0 || channel >= kChannelSlots) return;
     image.coeffFoncA[channel] = Sanitised(image.coeffFoncA[channel]);
     image.coeffFoncB[channel] = Sanitised(image.coeffFoncB[channel]);
     image.coeffFoncC[channel] = Sanitised(image.coeffFoncC[channel]);
     image.coeffFoncD[channel] = Sanitised(image.coeffFoncD[channel]);
+    if (channel >= kFunctionChannelFirst) {
+        ValidateFunctionChannelIn(channel, image);
+        return;
+    }
+    image.SubKind[channel] = 0;
     image.ChannelOffset[channel] = Clamp<int16_t>(image.ChannelOffset[channel], -999, 999);
     const uint8_t type = image.ChannelType[channel];
     const bool specialType = type == 4 || type == 6 || type == 9;
@@ -810,7 +846,7 @@ int ValidateSetup() {
 
 void ApplySetup() {
     ValidateSetup();
-    UpdatePaperPulseStep();
+    ApplyPulsesPerMm();
     ApplyTemplateSwitch();
     BuildAcquisitionDescriptor();
     ApplyAllChannelScales();

@@ -27,5 +27,3 @@ void ResetCustomDisplayPages(DisplayPage pages[2]) {
     }
 }
 
-// Placeholder until the chart channel order is built.
-void ResetChartLabelOrder() {}

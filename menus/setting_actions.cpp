@@ -1,20 +1,59 @@
 #include "menus/setting_actions.h"
 
+#include <iterator>
+
+#include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "remote/clock_texts.h"
 
 uint8_t gModeMenuFlags[2] = {0, 0};
 uint8_t gMenuScreen = 0;
+uint16_t gMenuUiState = 0;
 SharedWord<int16_t> gHardwareTickCountdown = 0;
 
 // Placeholders until the settings menus are built.
 void LoadToolbarBitmap() {}
 void TickPaperAnnotation() {}
-void TickElapsedClock() {}
 
-float gPaperPulseStep = 0.0f;
+uint8_t gElapsedTicks = 0;
+uint8_t gElapsedClock[3] = {0, 0, 0};
 
-void UpdatePaperPulseStep() { gPaperPulseStep = gSetup.PulsesPerMm / 10.0f; }
+namespace {
+
+constexpr uint8_t kSlowPassesPerSecond = 200;
+// The first second of a run is counted half-way through it, so the header
+// turns on the rounded second.
+constexpr uint8_t kSecondStepPass = 100;
+
+}  // namespace
+
+void TickElapsedClock() {
+    if (gSetup.AnnotationClock != 1) return;
+    if (++gElapsedTicks >= kSlowPassesPerSecond) gElapsedTicks = 0;
+    if (gElapsedTicks != kSecondStepPass) return;
+    uint8_t* clock = gElapsedClock;
+    if (++clock[kElapsedSeconds] < 60) return;
+    clock[kElapsedSeconds] = static_cast<uint8_t>(clock[kElapsedSeconds] - 60);
+    if (++clock[kElapsedMinutes] < 60) return;
+    clock[kElapsedMinutes] = 0;
+    if (++clock[kElapsedHours] >= 24) clock[kElapsedHours] = 0;
+}
+
+void ResetElapsedClock() {
+    gElapsedTicks = 0;
+    gElapsedClock[kElapsedSeconds] = gElapsedClock[kElapsedMinutes] = gElapsedClock[kElapsedHours] = 0;
+}
+
+int ChannelSetsDiffer(const ChannelSet& a, const ChannelSet& b) {
+    for (size_t w = 0; w < std::size(a.Words); ++w) {
+        if (a.Words[w] != b.Words[w]) return 1;
+    }
+    return 0;
+}
+
+float gPulsesPerMm = 0.0f;
+
+void ApplyPulsesPerMm() { gPulsesPerMm = gSetup.PulsesPerMm / 10.0f; }
 
 // Stored dates count months 0..11, the clock texts' date 1..12.
 void ClampDateToMinimum(uint8_t* date) {

@@ -9,6 +9,7 @@
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "remote/remote_status.h"
+#include "remote/service_commands.h"
 #include "remote/setup_transfer.h"
 #include "runtime/program_entry.h"
 #include "runtime/version_text.h"
@@ -75,11 +76,6 @@ void QueryInstrumentMask() {
 void QueryInstrumentEvents() { SetIntegerReply(static_cast<int32_t>(TakeInstrumentEvents()), kWidthEventRegister); }
 void QueryLastError() { SetIntegerReply(gRemoteLastError, kWidthErrorCode); }
 
-struct BoundNode {
-    int node;
-    RemoteNodeHandlers handlers;
-};
-
 constexpr BoundNode kBoundNodes[] = {
     {kRemoteNodeEmpty, {nullptr, nullptr}},
     {kRemoteNodeMode, {SetAcquisitionModeCommand, QueryAcquisitionModeCommand}},
@@ -124,6 +120,7 @@ constexpr std::array<RemoteNodeHandlers, kRemoteNodeCount> BindHandlers() {
     std::array<RemoteNodeHandlers, kRemoteNodeCount> table{};
     for (RemoteNodeHandlers& row : table) row = {RemoteContextError, RemoteContextError};
     for (const BoundNode& bound : kBoundNodes) table[bound.node] = bound.handlers;
+    for (const BoundNode& bound : kServiceCommandNodes) table[bound.node] = bound.handlers;
     return table;
 }
 

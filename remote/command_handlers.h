@@ -11,6 +11,12 @@ struct RemoteNodeHandlers {
     void (*query)();
 };
 
+// A node and its handlers, as the families list them for the binding.
+struct BoundNode {
+    int node;
+    RemoteNodeHandlers handlers;
+};
+
 extern const std::array<RemoteNodeHandlers, kRemoteNodeCount> gRemoteNodeHandlers;
 
 // The placeholder: error 14, nothing changed, nothing printed.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/saved_state.h"
+#include "menus/calibration_actions.h"
 #include "platform/os/os_sync.h"
 #include "remote/command_handlers.h"
 #include "remote/command_table.h"
@@ -532,6 +533,10 @@ void ApplyPendingRemoteState() {
     if (gRemoteConnectRequest.exchange(0) != 0) EnterRemoteMode();
     const uint32_t ended = gRemoteEndedGeneration.exchange(0);
     if (ended != 0 && ended == gRemoteAcceptedGeneration) ReturnToLocal();
+    if (gServiceScreenPending == 1) {
+        gServiceScreenPending = 0;
+        EnterServiceScreenAfterAdjust();
+    }
 }
 
 void EnterRemoteMode() {

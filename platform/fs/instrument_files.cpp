@@ -299,6 +299,18 @@ FsError FsRename(const char* from, const char* to) {
     return PathErrno(err, sourceThere ? target.host : source.host);
 }
 
+// Access and last-write times together: the host cannot set a creation
+// time, and the last-write time stands for it.
+FsError FsSetModifiedTime(const char* path, int64_t modifiedUnix) {
+    FsHostPath resolved;
+    FsError error = ResolveFor(path, kFsWriteAccess, &resolved);
+    if (error != kFsOk) return error;
+    if (resolved.isMediumFolder) return kFsAccessDenied;
+    const struct timespec times[2] = {{static_cast<time_t>(modifiedUnix), 0}, {static_cast<time_t>(modifiedUnix), 0}};
+    if (utimensat(AT_FDCWD, resolved.host.c_str(), times, 0) != 0) return PathErrno(errno, resolved.host);
+    return kFsOk;
+}
+
 FsError FsCreateFolder(const char* path) {
     FsHostPath resolved;
     FsError error = ResolveFor(path, kFsWriteAccess, &resolved);

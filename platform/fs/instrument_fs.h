@@ -85,6 +85,8 @@ FsError FsDelete(const char* path);
 // Replaces `to` when it exists (atomically on the host). Both paths must be
 // on one medium (kFsNotSameDevice otherwise).
 FsError FsRename(const char* from, const char* to);
+// Sets a file's access and last-write times (seconds since 1970).
+FsError FsSetModifiedTime(const char* path, int64_t modifiedUnix);
 FsError FsCreateFolder(const char* path);
 FsError FsRemoveFolder(const char* path);
 // Makes the folder entry of `path` durable (fsync of the folder that holds it).

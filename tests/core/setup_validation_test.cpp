@@ -187,8 +187,8 @@ TEST_F(SetupDefaults, AllZeroRecordComesOutValid) {
     EXPECT_EQ(ValidateSetup(), 0);
     EXPECT_EQ(gSetup.FormatVersion, 50);
     EXPECT_EQ(gSetup.VariantLetter, 'E');
-    EXPECT_EQ(gSetup.AcquisitionModeOn, 1);
-    EXPECT_EQ(gSetup.RecordToFile, 1);
+    EXPECT_EQ(gSetup.AcquisitionModeOn, 0) << "direct mode is a valid mode and stays";
+    EXPECT_EQ(gSetup.RecordToFile, 0);
     EXPECT_EQ(gSetup.LogicChannelCount, 1);
     EXPECT_EQ(gSetup.DisplayTimeBaseIndex, 25u);
     EXPECT_EQ(gSetup.SpeedIndex, 28u);

@@ -121,7 +121,9 @@ std::string CheckScalars() {
     const SetupRecord& s = gSetup;
     if (s.FormatVersion != 50) return Broken("FormatVersion", 0, s.FormatVersion);
     if (s.VariantLetter != 'E') return Broken("VariantLetter", 0, s.VariantLetter);
-    if (s.AcquisitionModeOn != 1 || s.RecordToFile != 1 || s.TemplateMode != 0) return Broken("file mode", 0, 0);
+    // Direct, memory, template or file: the only combinations of the mode flags.
+    const int modeFlags = s.AcquisitionModeOn << 2 | s.RecordToFile << 1 | s.TemplateMode;
+    if (modeFlags != 0 && modeFlags != 4 && modeFlags != 5 && modeFlags != 6) return Broken("mode flags", 0, modeFlags);
     if (s.DeviceName[sizeof s.DeviceName - 1] != 0 || s.FirmwareVersion[31] != 0) return Broken("header text end", 0, 0);
     for (uint32_t index : {s.DisplayTimeBaseIndex, s.NumericTimeBaseIndex, s.SamplingSpeedIndex, s.SpeedIndex}) {
         if (index > 255) return Broken("index upper bytes", 0, index);

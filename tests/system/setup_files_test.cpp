@@ -38,8 +38,9 @@ void ExpectValidSetupFile(const InstrumentProcess& instrument) {
     ASSERT_EQ(setup.size(), kSetupSize);
     EXPECT_EQ(Word(setup, 0), 50) << "format version";
     EXPECT_EQ(setup[3], 'E') << "variant letter";
-    EXPECT_EQ(setup[69], 1) << "file acquisition mode";
-    EXPECT_EQ(setup[70], 1);
+    // Template (67), memory (69) and file (70): direct, memory, template or file.
+    const int modeFlags = setup[69] << 2 | setup[70] << 1 | setup[67];
+    EXPECT_TRUE(modeFlags == 0 || modeFlags == 4 || modeFlags == 5 || modeFlags == 6) << "mode flags " << modeFlags;
     EXPECT_EQ(ReadFile(instrument.root() / "FlashDisk/qes580.bbb").size(), 1920u);
 }
 
@@ -48,6 +49,9 @@ TEST(SystemSetupFiles, FirstStartLeavesTheSetupStateAndDeviceFiles) {
     RunOnce(instrument);
     ExpectValidSetupFile(instrument);
     const std::string setup = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+    EXPECT_EQ(setup[69], 1) << "the defaults record to a file";
+    EXPECT_EQ(setup[70], 1);
+    EXPECT_EQ(setup[67], 0);
     EXPECT_EQ(setup.substr(4, 7), "QES580_");
     EXPECT_EQ(setup.substr(24194, 7), "Voie A1") << "default channel name";
     EXPECT_TRUE(std::filesystem::exists(instrument.root() / "FlashDisk/Sniffeur.bin")) << "usage counters";

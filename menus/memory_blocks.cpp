@@ -1,0 +1,17 @@
+#include "menus/memory_blocks.h"
+
+#include "acquisition/run_programming.h"
+#include "menus/channel_actions.h"
+
+void ResetMemoryBlocksIfIdle() {
+    if (RejectIfRunningPopup() != 0) return;
+    ResetMemoryBlocks();
+}
+
+// Nothing keeps a buffered block of words for the acquisition memory in this
+// system, so there is none to write back after the reset.
+void ResetMemoryBlocks() {
+    gRunRecorded = 0;
+    gBlockKindCode = 0;
+    gBlockCountCode = 0;
+}

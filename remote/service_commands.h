@@ -1,0 +1,20 @@
+// The adjustment commands of the service family: ADJust:GAIn, :PT100, :PWM
+// run one adjustment, :VALid stores the calibration, :GAUge and :PT1000 are
+// accepted without effect.
+#pragma once
+
+#include "remote/command_handlers.h"
+
+void AdjustGainCommand();
+void AdjustPt100Command();
+void AdjustPwmCommand();
+void AdjustValidCommand();
+
+inline constexpr BoundNode kServiceCommandNodes[] = {
+    {kRemoteNodeAdjustGauge, {nullptr, nullptr}},
+    {kRemoteNodeAdjustGain, {AdjustGainCommand, nullptr}},
+    {kRemoteNodeAdjustPt100, {AdjustPt100Command, nullptr}},
+    {kRemoteNodeAdjustPwm, {AdjustPwmCommand, nullptr}},
+    {kRemoteNodeAdjustValid, {AdjustValidCommand, nullptr}},
+    {kRemoteNodeAdjustPt1000, {nullptr, nullptr}},
+};
