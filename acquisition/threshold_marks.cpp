@@ -1,15 +1,32 @@
-// Threshold levels of the channels. The line rows wait for the trace view:
-// until the chart bands exist no line is drawn (rows stay 0xFFFF).
+// Threshold levels of the channels and the rows of their lines in the
+// channel's band.
 #include "acquisition/threshold_marks.h"
 
 #include <cmath>
 
 #include "acquisition/run_control.h"
+#include "acquisition/trace_view.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
+#include "ui/chart/chart_bands.h"
 
 uint16_t gThresholdRows[245][2];
+
+namespace {
+
+// Whether the line of a threshold of channel c is drawn in the view shown.
+bool ThresholdLineShown(int channel, int k) {
+    const uint8_t enabled = SetupThresholdEnable(gSetup, channel, k);
+    if (enabled != 1) return false;
+    if (gSetup.DisplayView != 1) return ChannelSetHas(gDisplayChannelSet, channel) != 0;
+    if (gSetup.MoreYChannels != 0) {
+        return ChannelSetHas(gDisplayChannelSet, channel) != 0 && channel != gSetup.CursorChannel;
+    }
+    return channel == gSetup.XChannel;
+}
+
+}  // namespace
 
 void UpdateChannelThresholdMarks(int channel) {
     if (channel < 0 || channel >= 245) return;
@@ -25,5 +42,8 @@ void UpdateChannelThresholdMarks(int channel) {
         // Also false for an empty range (d not a number) and a threshold on an edge.
         if (!(d > 0.0f && d < 1.0f)) continue;
         gThresholdsRaw[channel][k] = static_cast<uint16_t>(std::trunc(d * 65536.0f));
+        if (!ThresholdLineShown(channel, k)) continue;
+        const TraceBand band = GetChannelBand(channel);
+        gThresholdRows[channel][k] = static_cast<uint16_t>(band.top + std::trunc((1.0f - d) * band.height));
     }
 }

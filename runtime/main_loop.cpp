@@ -9,6 +9,7 @@
 #include "core/setup_record.h"
 #include "core/trace_export.h"
 #include "display/chart_paper.h"
+#include "display/print_labels.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_engine.h"

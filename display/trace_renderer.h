@@ -1,0 +1,29 @@
+// The drawing primitives of the scrolling-trace renderer and the trace
+// colours the column drawing asks for.
+//
+// Placeholders until the trace renderer is built: they write straight into
+// the draw bitmap, clipped to it (gTraceBitmapStride x gTraceBitmapHeight),
+// and the column they fill is gTraceDrawColumn.
+#pragma once
+#include <cstdint>
+
+// Column of the draw bitmap the next column segments go to.
+extern int gTraceDrawColumn;
+// Rows of the plot the column segments are clipped to.
+extern int gTracePlotRows;
+
+// Fills rows from..to (either order) of the current column.
+void PlotColumnSegment(int from, int to, uint32_t colour);
+void PlotTraceLine(int x0, int y0, int x1, int y1, uint32_t colour);
+void PutTracePixel(int x, int y, uint32_t colour);
+uint32_t GetTraceColour(int channel);
+uint32_t GetLogicTraceColour(int index);
+
+// For tests only: every primitive is handed to these instead of the bitmap.
+// nullptr restores the bitmap.
+struct TraceDrawingHooks {
+    void (*segment)(int from, int to, uint32_t colour);
+    void (*line)(int x0, int y0, int x1, int y1, uint32_t colour);
+    void (*pixel)(int x, int y, uint32_t colour);
+};
+void SetTraceDrawingForTest(const TraceDrawingHooks* hooks);
