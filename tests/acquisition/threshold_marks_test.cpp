@@ -5,6 +5,8 @@
 #include "acquisition/threshold_marks.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
+#include "acquisition/trace_column.h"
+#include "acquisition/trace_view.h"
 #include "core/setup_record.h"
 
 namespace {
@@ -39,7 +41,7 @@ TEST(ThresholdMarks, LevelsInsideTheRangeOnly) {
         UpdateChannelThresholdMarks(kChannel);
         EXPECT_EQ(gThresholdsRaw[kChannel][0], c.raw1) << c.name;
         EXPECT_EQ(gThresholdsRaw[kChannel][1], c.raw2) << c.name;
-        EXPECT_EQ(gThresholdRows[kChannel][0], kNoThreshold) << "no trace view yet: " << c.name;
+        EXPECT_EQ(gThresholdRows[kChannel][0], kNoThreshold) << "line not enabled: " << c.name;
     }
     gSetup = saved;
     gMemoryViewOn = 0;
@@ -51,6 +53,47 @@ TEST(ThresholdMarks, TheLogicWordAndNumbersPastTheTableHaveNone) {
     EXPECT_EQ(gThresholdsRaw[244][0], kNoThreshold);
     UpdateChannelThresholdMarks(245);  // nothing written past the table
     UpdateChannelThresholdMarks(-1);
+}
+
+TEST(ThresholdMarks, LineRowsInTheChannelsBandWhereTheViewShowsThem) {
+    struct Case {
+        const char* name;
+        uint8_t view, moreY, inView, enabled, xChannel;
+        uint16_t row;
+    };
+    // S1 at the middle of the range, the channel in band 2 of 2 over 400 rows.
+    const Case cases[] = {
+        {"chart, shown channel", 0, 0, 1, 1, 0, 300},
+        {"chart, line not enabled", 0, 0, 1, 0, 0, kNoThreshold},
+        {"chart, channel not shown", 0, 0, 0, 1, 0, kNoThreshold},
+        {"XY, several Y channels", 1, 1, 1, 1, 0, 300},
+        {"XY, one Y channel: the X channel only", 1, 0, 1, 1, 0, kNoThreshold},
+        {"XY, one Y channel, the X channel", 1, 0, 0, 1, kChannel, 300},
+    };
+    const SetupRecord saved = gSetup;
+    gPlotHeight = 400;
+    gSetup.ChartLayout.BandCount = 2;
+    gSetup.ChartLayout.Band[kChannel] = 2;
+    gScaleBottom[kChannel] = -10;
+    gScaleTop[kChannel] = 10;
+    SetSetupThreshold(gSetup, kChannel, 0, 0);
+    SetSetupThreshold(gSetup, kChannel, 1, 20);
+    gSetup.CursorChannel = 1;
+    for (const Case& c : cases) {
+        gSetup.DisplayView = c.view;
+        gSetup.MoreYChannels = c.moreY;
+        gSetup.XChannel = c.xChannel;
+        gDisplayChannelSet = ChannelSet{};
+        if (c.inView) ChannelSetAdd(&gDisplayChannelSet, kChannel);
+        SetupThresholdEnable(gSetup, kChannel, 0) = c.enabled;
+        SetupThresholdEnable(gSetup, kChannel, 1) = 1;
+        UpdateChannelThresholdMarks(kChannel);
+        EXPECT_EQ(gThresholdsRaw[kChannel][0], 32768) << c.name;
+        EXPECT_EQ(gThresholdRows[kChannel][0], c.row) << c.name;
+        EXPECT_EQ(gThresholdRows[kChannel][1], kNoThreshold) << "outside the range: " << c.name;
+    }
+    gSetup = saved;
+    gPlotHeight = kMaxPlotHeight;
 }
 
 }  // namespace
