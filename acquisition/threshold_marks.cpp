@@ -12,6 +12,7 @@
 #include "ui/chart/chart_bands.h"
 
 uint16_t gThresholdRows[245][2];
+uint8_t gTraceAnnotationFlag = 0;
 
 namespace {
 
@@ -47,3 +48,5 @@ void UpdateChannelThresholdMarks(int channel) {
         gThresholdRows[channel][k] = static_cast<uint16_t>(band.top + std::trunc((1.0f - d) * band.height));
     }
 }
+
+void UpdateAnnotationFlag() { gTraceAnnotationFlag = gSetup.EditionPanelMode != 0 ? 1 : 0; }

@@ -96,4 +96,16 @@ TEST(ThresholdMarks, LineRowsInTheChannelsBandWhereTheViewShowsThem) {
     gPlotHeight = kMaxPlotHeight;
 }
 
+TEST(ThresholdMarks, AnnotationFlagOnlyInPanelMode) {
+    const uint8_t mode = gSetup.EditionPanelMode;
+    gSetup.EditionPanelMode = 0;
+    gTraceAnnotationFlag = 1;
+    UpdateAnnotationFlag();
+    EXPECT_EQ(gTraceAnnotationFlag, 0);
+    gSetup.EditionPanelMode = 2;
+    UpdateAnnotationFlag();
+    EXPECT_EQ(gTraceAnnotationFlag, 1);
+    gSetup.EditionPanelMode = mode;
+}
+
 }  // namespace
