@@ -13,3 +13,7 @@ void UpdateChannelThresholdMarks(int channel);
 // 1 only in a customer edition's panel mode, which validation keeps off.
 extern uint8_t gTraceAnnotationFlag;
 void UpdateAnnotationFlag();
+
+// The full redraw of the trace view's grid columns after a redraw request,
+// with the dotted threshold lines of the cursor channel in XY display.
+void DrawChannelTraces();

@@ -18,7 +18,7 @@ const TraceDrawingHooks* gHooks = nullptr;
 void WritePixel(int x, int y, uint32_t colour) {
     if (gTraceDrawBitmap == nullptr) return;
     if (x < 0 || x >= gTraceBitmapStride || y < 0 || y >= gTraceBitmapHeight) return;
-    gTraceDrawBitmap[y * gTraceBitmapStride + x] = colour | 0xFF000000u;
+    gTraceDrawBitmap[y * gTraceBitmapStride + x] = OpaqueTracePixel(colour);
 }
 
 }  // namespace
@@ -60,6 +60,12 @@ void PutTracePixel(int x, int y, uint32_t colour) {
     }
     WritePixel(x, y, colour);
 }
+
+uint32_t OpaqueTracePixel(uint32_t colour) {
+    return 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+}
+
+void DrawGridColumn(int, int) {}
 
 uint32_t GetTraceColour(int channel) {
     if (channel < 0 || channel >= kChannelSlots) return 0xFFFFFF;

@@ -16,7 +16,12 @@ extern int gTracePlotRows;
 void PlotColumnSegment(int from, int to, uint32_t colour);
 void PlotTraceLine(int x0, int y0, int x1, int y1, uint32_t colour);
 void PutTracePixel(int x, int y, uint32_t colour);
+// Draws grid column b of the trace view with a grid pattern kind (the grid
+// patterns are not built: nothing is drawn).
+void DrawGridColumn(int column, int pattern);
 uint32_t GetTraceColour(int channel);
+// A colour word (red in the low byte) as an opaque pixel of the bitmaps.
+uint32_t OpaqueTracePixel(uint32_t colour);
 uint32_t GetLogicTraceColour(int index);
 
 // For tests only: every primitive is handed to these instead of the bitmap.

@@ -1,13 +1,18 @@
 // Threshold levels against the displayed range of a channel.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "acquisition/run_control.h"
 #include "acquisition/threshold_marks.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
 #include "acquisition/trace_column.h"
 #include "acquisition/trace_view.h"
+#include "core/legacy_drawing.h"
 #include "core/setup_record.h"
+#include "display/trace_bitmaps.h"
+#include "display/trace_renderer.h"
 
 namespace {
 
@@ -106,6 +111,39 @@ TEST(ThresholdMarks, AnnotationFlagOnlyInPanelMode) {
     UpdateAnnotationFlag();
     EXPECT_EQ(gTraceAnnotationFlag, 1);
     gSetup.EditionPanelMode = mode;
+}
+
+TEST(ThresholdMarks, XyThresholdLinesAreDottedColumnsInsideTheBitmap) {
+    const SetupRecord saved = gSetup;
+    std::vector<uint32_t> shown(1024 * 600, 0);
+    gTraceShowBitmap = shown.data();
+    gTraceBitmapStride = 1024;
+    gTraceBitmapHeight = 600;
+    gPlotWidth = 1024;
+    gPlotHeight = 600;
+    gSetup.DisplayView = 1;
+    gSetup.CursorChannel = kChannel;
+    gSetup.color[kChannel] = 0x0000FF;   // red
+    gScaleBottom[kChannel] = 0;
+    gScaleTop[kChannel] = 4;
+    SetSetupThreshold(gSetup, kChannel, 0, 1);   // a quarter: column 256
+    SetSetupThreshold(gSetup, kChannel, 1, 4);   // on the top: no line
+    SetupThresholdEnable(gSetup, kChannel, 0) = 1;
+    SetupThresholdEnable(gSetup, kChannel, 1) = 1;
+    DrawChannelTraces();
+    int lit = 0;
+    for (int row = 0; row < 600; ++row) {
+        for (int column = 0; column < 1024; ++column) {
+            if (shown[row * 1024 + column] == 0) continue;
+            ++lit;
+            EXPECT_EQ(column, 256);
+            EXPECT_EQ(row % 2, 0);
+            EXPECT_EQ(shown[row * 1024 + column], 0xFFFF0000u);
+        }
+    }
+    EXPECT_EQ(lit, 300);
+    gTraceShowBitmap = nullptr;
+    gSetup = saved;
 }
 
 }  // namespace
