@@ -105,7 +105,8 @@ void InitDisplayPages() {
     gDisplayPages.Pages[1].PageNumber = 1;
     BuildSpecialInputsPage(&gDisplayPages.Pages[kSpecialInputsPage]);
     for (int page = kFirstModulePage; page <= last; ++page) BuildModulePage(&gDisplayPages.Pages[page], page, tenInputs);
-    gDisplayPages.CurrentPage = kFirstModulePage;
+    // Without a module there is no module page to show first.
+    gDisplayPages.CurrentPage = last < kFirstModulePage ? last : kFirstModulePage;
     gDisplayPages.LastPage = last;
     if (gDisplayPagesMutex == nullptr) gDisplayPagesMutex = OsCreateMutex();
 }

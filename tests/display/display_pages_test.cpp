@@ -80,6 +80,14 @@ TEST_F(DisplayPagesTest, OneModuleCyclesThroughFourPages) {
     EXPECT_EQ(Page(4).PageNumber, 0) << "pages past the last stay zero";
 }
 
+TEST_F(DisplayPagesTest, WithoutModulesTheSpecialInputsPageIsShown) {
+    Build(0, 0);
+    DisplayPage page;
+    EXPECT_EQ(GetCurrentDisplayPage(&page)->PageNumber, 2);
+    EXPECT_EQ(page.SlotChannel[0], 200);
+    EXPECT_EQ(NextDisplayPage(&page)->PageNumber, 0);
+}
+
 TEST_F(DisplayPagesTest, TenModulesOnTheTwentyInputModel) {
     Build(10, 0);
     DisplayPage page;
