@@ -24,8 +24,8 @@ uint16_t gPreviousLogicWord = 0;
 SharedWord<uint8_t> gReferenceShown = 0;
 uint8_t gTraceOnChartPage = 1;
 
-int gPlotWidth = kMaxPlotWidth;
-int gPlotHeight = kMaxPlotHeight;
+uint16_t gPlotWidth = kMaxPlotWidth;
+uint16_t gPlotHeight = kMaxPlotHeight;
 int gTraceAreaHeight = kMaxPlotHeight;
 int gLogicAreaTop = kMaxPlotHeight;
 int gLogicAreaHeight = 0;
@@ -35,7 +35,7 @@ int gLegendHeight = 0;
 uint8_t gRoundedDivisions = 1;
 uint8_t gVerticalChart = 0;
 
-double gTimePerColumn = 1000.0;
+float gTimePerColumn = 1000.0f;
 double gTimePerDivision = 100000.0;
 double gTimeQuarterDivision = 25000.0;
 
@@ -94,7 +94,7 @@ bool ChannelDrawn(int channel) {
 TraceBand BandOf(int channel, int rank) {
     TraceBand band = gTraceOnChartPage != 0 ? GetChannelBand(channel) : GetRankBand(rank);
     // Nothing the layout hands over reaches past the plot.
-    const int rows = std::min(gPlotHeight, kMaxPlotHeight);
+    const int rows = std::min<int>(gPlotHeight, kMaxPlotHeight);
     band.top = std::clamp(band.top, 0, rows);
     band.height = std::clamp(band.height, 0, rows - band.top);
     return band;
@@ -196,7 +196,7 @@ double RoundedDivision(double d) {
 void UpdateTimeAxisScale() {
     double screen = static_cast<double>(gSamplePeriodUs.load()) * gTraceLength;
     if (!(screen > 0.0)) screen = 1.0;
-    gTimePerColumn = screen / std::max(gPlotWidth, 1);
+    gTimePerColumn = static_cast<float>(screen / std::max<int>(gPlotWidth, 1));
     const bool analysis = AnalysisTimeScale();
     double division = screen / (analysis ? 7.0 : 10.0);
     if (gRoundedDivisions != 0) division = RoundedDivision(division);
@@ -213,7 +213,7 @@ void ComputeLogicArea() {
         gLogicAreaTraces = std::min<int>(gSetup.LogicChannelCount, kMaxLogicTraces);
         height -= gLogicAreaHeight;
     }
-    gPlotHeight = std::min(height / 8 * 8, 4088);
+    gPlotHeight = static_cast<uint16_t>(std::min(height / 8 * 8, 4088));
     gLogicAreaTop = gPlotHeight;
 }
 
@@ -230,9 +230,11 @@ void ComputeLegendLayout() {
 void UpdateTraceViewLayout() {
     ComputeLegendLayout();
     // The pages' plot elements are not built: the plot is the trace bitmap.
-    gPlotWidth = std::clamp<int>(gTraceBitmapStride, 1, kMaxPlotWidth);
+    // Divisions stay rounded: no display option of this build turns it off.
+    gPlotWidth = static_cast<uint16_t>(std::clamp<int>(gTraceBitmapStride, 1, kMaxPlotWidth));
     gTraceAreaHeight = std::clamp<int>(gTraceBitmapHeight, 0, kMaxPlotHeight);
     ComputeLogicArea();
     gTracePlotRows = std::min(gPlotHeight + gLogicAreaHeight, kMaxPlotHeight);
+    gVerticalChart = gSetup.ViewOption != 0 && gSetup.DisplayView != 1 ? 1 : 0;
     UpdateTimeAxisScale();
 }

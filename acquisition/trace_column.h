@@ -26,8 +26,8 @@ extern SharedWord<uint8_t> gReferenceShown;
 extern uint8_t gTraceOnChartPage;
 
 // View layout.
-extern int gPlotWidth;         // pixels
-extern int gPlotHeight;        // rows of the analog area
+extern uint16_t gPlotWidth;    // pixels
+extern uint16_t gPlotHeight;   // rows of the analog area
 extern int gTraceAreaHeight;   // rows the page gives the traces
 extern int gLogicAreaTop;
 extern int gLogicAreaHeight;
@@ -35,10 +35,10 @@ extern int gLogicAreaTraces;   // logic traces drawn
 extern uint8_t gLegendShown;
 extern int gLegendHeight;
 extern uint8_t gRoundedDivisions;
-extern uint8_t gVerticalChart;
+extern uint8_t gVerticalChart;   // 1: vertical chart (never in XY display)
 
 // Time axis, microseconds.
-extern double gTimePerColumn;
+extern float gTimePerColumn;
 extern double gTimePerDivision;
 extern double gTimeQuarterDivision;
 

@@ -152,12 +152,12 @@ TEST_F(TraceColumnTest, TimeAxis) {
     const float period = gSamplePeriodUs;
     gSamplePeriodUs = 1000.0f;
     UpdateTimeAxisScale();
-    EXPECT_DOUBLE_EQ(gTimePerColumn, 1000.0);
+    EXPECT_FLOAT_EQ(gTimePerColumn, 1000.0f);
     EXPECT_DOUBLE_EQ(gTimePerDivision, 100000.0);
     EXPECT_DOUBLE_EQ(gTimeQuarterDivision, 25000.0);
     gSamplePeriodUs = -5.0f;   // not positive: one microsecond a screen
     UpdateTimeAxisScale();
-    EXPECT_DOUBLE_EQ(gTimePerColumn, 0.001);
+    EXPECT_FLOAT_EQ(gTimePerColumn, 0.001f);
     gSamplePeriodUs = period;
 }
 
@@ -185,6 +185,19 @@ TEST_F(TraceColumnTest, LogicAreaComesOffThePlotInWholeEights) {
         EXPECT_LE(gLogicAreaTop + gLogicAreaHeight, kMaxPlotHeight);
     }
     gLogicTraceHeightMax = logicMax;
+}
+
+TEST_F(TraceColumnTest, LayoutFitsTheBitmapAndTakesTheVerticalChartOption) {
+    struct Case { uint8_t option, view, vertical; };
+    const Case cases[] = {{1, 0, 1}, {0, 0, 0}, {1, 1, 0}};
+    for (const Case& c : cases) {
+        gSetup.ViewOption = c.option;
+        gSetup.DisplayView = c.view;
+        UpdateTraceViewLayout();
+        EXPECT_EQ(gVerticalChart, c.vertical);
+        EXPECT_LE(gPlotWidth, kMaxPlotWidth);
+        EXPECT_LE(gPlotHeight + gLogicAreaHeight, kMaxPlotHeight);
+    }
 }
 
 TEST(ChartGrid, GridSteps) {
