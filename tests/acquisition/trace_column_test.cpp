@@ -11,6 +11,7 @@
 #include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/trace_view.h"
+#include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/display_pages.h"
@@ -144,6 +145,35 @@ TEST_F(TraceColumnTest, ChannelSegmentsFollowTheDisplayCodeInTheirBand) {
         EXPECT_GE(std::min(s.from, s.to), 300);
         EXPECT_LE(std::max(s.from, s.to), 599);
     }
+}
+
+// The stored code of a channel whose display code equals it that lands on
+// row y of a band of the given height.
+uint16_t CodeForRow(int y, int height) { return static_cast<uint16_t>(65535 - (y * 65536 + height - 1) / height); }
+
+TEST_F(TraceColumnTest, AThickTraceSpansItsRecentRowsThroughTheRenderer) {
+    constexpr int kChannel = 3;
+    gPlotHeight = 600;
+    gInstalledChannels = 20;
+    gSetup.ChartLayout.BandCount = 1;
+    gSetup.thickness[kChannel] = 3;
+    // Display codes equal to the stored codes.
+    gCodeOffset[kChannel] = 0.0f;
+    gCodeScale[kChannel] = 1.0f;
+    gScaleBottom[kChannel] = 0.0f;
+    gScaleTop[kChannel] = 65536.0f;
+    ChannelSetAdd(&gSetup.RecordedChannels, kChannel);
+    ChannelSetAdd(&gDisplayChannelSet, kChannel);
+    const int rows[] = {101, 100, 104, 102};
+    for (int i = 0; i < 4; ++i) {
+        gTraceRing[i][kChannel] = CodeForRow(rows[i], 600);
+        DrawTraceStep(i);
+    }
+    ASSERT_EQ(gSegments.size(), 4u);
+    EXPECT_EQ(gSegments[0].from, 100);   // 101 alone, widened by 1 above and 2 below
+    EXPECT_EQ(gSegments[0].to, 103);
+    EXPECT_EQ(gSegments[3].from, 99);
+    EXPECT_EQ(gSegments[3].to, 106);
 }
 
 TEST_F(TraceColumnTest, TimeAxis) {
