@@ -7,6 +7,7 @@
 #include "acquisition/module_bus.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/trace_column.h"
+#include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
@@ -100,6 +101,14 @@ void ToggleChannelInUse(uint8_t channel, int) {
     }
     // The chart channel slots and the drawn screens are rebuilt by the chart
     // pages when they next read the recorded set.
+}
+
+void RedrawTraceView() {
+    // No text edit of this build stays open over the trace, and the review
+    // position bar of stored runs is redrawn by the stored-run review.
+    UpdateTimeAxisScale();
+    RestartScrollingTrace();
+    if (gLiveTraceRun != 0 && gSetup.DisplayView != 1) gTraceHold = 0;
 }
 
 uint16_t EpaValueToTraceCode(int16_t value, int item) {

@@ -29,6 +29,9 @@ void PlotXyPoints();
 void ResetXyPoints();
 
 void ToggleChannelInUse(uint8_t channel, int keep);
+// The time axis again and a fresh scrolling trace; a live run shown on the
+// chart is no longer held.
+void RedrawTraceView();
 
 // A power-analysis item value as a 16-bit trace code, 0..65,534 (65,535
 // stays the out-of-range marker).

@@ -67,6 +67,8 @@ uint32_t OpaqueTracePixel(uint32_t colour) {
 
 void DrawGridColumn(int, int) {}
 
+void RestartScrollingTrace() {}
+
 uint32_t GetTraceColour(int channel) {
     if (channel < 0 || channel >= kChannelSlots) return 0xFFFFFF;
     return gSetup.color[channel];

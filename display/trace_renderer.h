@@ -20,6 +20,9 @@ void PutTracePixel(int x, int y, uint32_t colour);
 // patterns are not built: nothing is drawn).
 void DrawGridColumn(int column, int pattern);
 uint32_t GetTraceColour(int channel);
+// Restarts the scrolling trace drawing (the renderer is not built: nothing
+// to restart).
+void RestartScrollingTrace();
 // A colour word (red in the low byte) as an opaque pixel of the bitmaps.
 uint32_t OpaqueTracePixel(uint32_t colour);
 uint32_t GetLogicTraceColour(int index);

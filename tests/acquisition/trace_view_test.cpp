@@ -170,6 +170,20 @@ TEST_F(TraceViewTest, InUseToggleMapsAnalysisItems) {
     }
 }
 
+TEST_F(TraceViewTest, RedrawReleasesTheHoldOfALiveRunOutsideXy) {
+    struct Case { uint8_t live, view, held; };
+    const Case cases[] = {{1, 0, 0}, {1, 1, 1}, {0, 0, 1}};
+    for (const Case& c : cases) {
+        gLiveTraceRun = c.live;
+        gSetup.DisplayView = c.view;
+        gTraceHold = 1;
+        RedrawTraceView();
+        EXPECT_EQ(gTraceHold, c.held) << int{c.live} << int{c.view};
+    }
+    gLiveTraceRun = 0;
+    gTraceHold = 0;
+}
+
 TEST_F(TraceViewTest, AnalysisItemCodesNeverReachTheNoValueMark) {
     gEpaItemScale[0] = 1.0f;
     gEpaItemBottom[0] = 0.0f;
