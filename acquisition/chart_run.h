@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/chart_grid.h"
 #include "platform/os/os_shared_word.h"
 
 // 0 none, 1 graphic chart, 3 numeric printout, 4 and 5 end-of-chart printouts.
@@ -17,10 +18,6 @@ extern SharedWord<uint8_t> gRunEndedForChart;
 extern SharedWord<uint8_t> gRunMenuRefresh;
 extern SharedWord<uint8_t> gRunMenuPending;
 
-// Placeholders until the paper drive is built: the chart's step counter
-// never advances.
-inline SharedWord<uint32_t> gChartStepCount = 0;
-inline void ResetChartLineCounters() { gChartStepCount = 0; }
 
 // The sampling setting becomes the run's period while nothing runs.
 void TakeSpeedSettingWhenIdle();

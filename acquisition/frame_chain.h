@@ -3,20 +3,20 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/frame_envelope.h"
 #include "acquisition/function_channels.h"
 #include "acquisition/pulse_inputs.h"
+#include "acquisition/trace_view.h"
 #include "acquisition/trigger_conditions.h"
 #include "platform/os/os_shared_word.h"
 
 void BufferTraceSample();
 void AcquisitionTick();
 void StepLearnedWaveform();
-void TrackFrameEnvelope();
 void BuildModbusValues();
 void BuildLiveValues();
 void BuildRemoteValueFrame();
 
-void UpdateXyPlot();
 void UpdateAlarmOutputs();
 void PublishFrameToStatusRecord();
 void StepPeakHoldHistory();

@@ -1,15 +1,59 @@
-// Threshold levels of the channels. The line rows wait for the trace view:
-// until the chart bands exist no line is drawn (rows stay 0xFFFF).
+// Threshold levels of the channels and the rows of their lines in the
+// channel's band.
 #include "acquisition/threshold_marks.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "acquisition/run_control.h"
+#include "acquisition/trace_column.h"
+#include "acquisition/trace_view.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
+#include "core/legacy_drawing.h"
+#include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "display/trace_bitmaps.h"
+#include "display/trace_renderer.h"
+#include "ui/chart/chart_bands.h"
 
 uint16_t gThresholdRows[245][2];
+uint8_t gTraceAnnotationFlag = 0;
+
+namespace {
+
+// Whether the line of a threshold of channel c is drawn in the view shown.
+bool ThresholdLineShown(int channel, int k) {
+    const uint8_t enabled = SetupThresholdEnable(gSetup, channel, k);
+    if (enabled != 1) return false;
+    if (gSetup.DisplayView != 1) return ChannelSetHas(gDisplayChannelSet, channel) != 0;
+    if (gSetup.MoreYChannels != 0) {
+        return ChannelSetHas(gDisplayChannelSet, channel) != 0 && channel != gSetup.CursorChannel;
+    }
+    return channel == gSetup.XChannel;
+}
+
+// Dotted vertical lines, every other row from row 0, at the cursor
+// channel's thresholds, straight into the shown bitmap.
+void DrawXyThresholdLines() {
+    if (gTraceShowBitmap == nullptr) return;
+    const int c = gSetup.CursorChannel;
+    if (c >= kChannelSlots) return;
+    const int width = std::min<int>(gPlotWidth, std::min<int>(gTraceBitmapStride, kMaxPlotWidth));
+    const int height = std::min<int>(gPlotHeight, std::min<int>(gTraceBitmapHeight, kMaxPlotHeight));
+    const float span = gScaleTop[c] - gScaleBottom[c];
+    const uint32_t pixel = OpaqueTracePixel(GetTraceColour(c));
+    for (int k = 0; k < 2; ++k) {
+        if (SetupThresholdEnable(gSetup, c, k) == 0) continue;
+        const float d = (SetupThreshold(gSetup, c, k) - gScaleBottom[c]) / span;
+        if (!(d > 0.0f && d < 1.0f)) continue;
+        const int column = static_cast<int>(std::trunc(d * width));
+        if (column < 0 || column >= width) continue;
+        for (int row = 0; row < height; row += 2) gTraceShowBitmap[row * gTraceBitmapStride + column] = pixel;
+    }
+}
+
+}  // namespace
 
 void UpdateChannelThresholdMarks(int channel) {
     if (channel < 0 || channel >= 245) return;
@@ -25,5 +69,20 @@ void UpdateChannelThresholdMarks(int channel) {
         // Also false for an empty range (d not a number) and a threshold on an edge.
         if (!(d > 0.0f && d < 1.0f)) continue;
         gThresholdsRaw[channel][k] = static_cast<uint16_t>(std::trunc(d * 65536.0f));
+        if (!ThresholdLineShown(channel, k)) continue;
+        const TraceBand band = GetChannelBand(channel);
+        gThresholdRows[channel][k] = static_cast<uint16_t>(band.top + std::trunc((1.0f - d) * band.height));
     }
+}
+
+void UpdateAnnotationFlag() { gTraceAnnotationFlag = gSetup.EditionPanelMode != 0 ? 1 : 0; }
+
+void DrawChannelTraces() {
+    const bool xy = gSetup.DisplayView == 1;
+    if (xy && gSavedState.CustomGrid == 1) return;
+    // The template's envelope columns and the stored run's grid phases are
+    // not drawn yet: every view redraws its grid columns alone.
+    const int width = std::min<int>(gPlotWidth, std::min<int>(gTraceBitmapStride, kMaxPlotWidth));
+    for (int b = 0; b < width; ++b) DrawGridColumn(b, gColumnGridKinds != nullptr ? gColumnGridKinds[b] : 0);
+    if (xy) DrawXyThresholdLines();
 }

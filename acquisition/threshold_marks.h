@@ -9,3 +9,11 @@ extern uint16_t gThresholdRows[245][2];
 // Recomputes both thresholds of a channel from the setup and its scale; a
 // threshold on or outside the range takes no part (0xFFFF).
 void UpdateChannelThresholdMarks(int channel);
+
+// 1 only in a customer edition's panel mode, which validation keeps off.
+extern uint8_t gTraceAnnotationFlag;
+void UpdateAnnotationFlag();
+
+// The full redraw of the trace view's grid columns after a redraw request,
+// with the dotted threshold lines of the cursor channel in XY display.
+void DrawChannelTraces();

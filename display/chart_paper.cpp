@@ -10,4 +10,4 @@ void StopPaperDrive() {}
 uint8_t LoadPrinterFont() { return 0; }
 void InitReadoutRowMetrics() {}
 void InitPaperDriveDefaults() {}
-void OnPrintLabelsDone() {}
+void ClearPaperStepConfig() {}

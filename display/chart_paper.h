@@ -13,4 +13,4 @@ void StopPaperDrive();
 uint8_t LoadPrinterFont();
 void InitReadoutRowMetrics();
 void InitPaperDriveDefaults();
-void OnPrintLabelsDone();
+void ClearPaperStepConfig();

@@ -3,7 +3,5 @@
 // The replay view's keys are not built yet, so it is never selected.
 uint8_t gReplayView = 0;
 
-// Placeholder: the custom display pages are not built yet.
-void ReloadCustomDisplayPages() {}
 // Placeholder: the trace display it rebuilds is not built yet.
 void RestartDisplay() {}

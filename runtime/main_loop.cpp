@@ -10,6 +10,7 @@
 #include "core/trace_export.h"
 #include "display/chart_paper.h"
 #include "display/chart_recorder.h"
+#include "display/print_labels.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_engine.h"

@@ -1,0 +1,240 @@
+#include "acquisition/trace_column.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "acquisition/frame_envelope.h"
+#include "acquisition/module_bus.h"
+#include "acquisition/trace_ring.h"
+#include "acquisition/trace_view.h"
+#include "core/channel_set.h"
+#include "core/legacy_drawing.h"
+#include "core/setup_record.h"
+#include "core/setup_validation.h"
+#include "display/display_pages.h"
+#include "display/trace_renderer.h"
+#include "ui/chart/chart_bands.h"
+#include "ui/power/power_bands.h"
+
+uint16_t gColumnHistory[245][kColumnHistoryDepth];
+int gColumnHistoryIndex = 0;
+uint16_t gCurvePreviousY[2][245];
+uint16_t gPreviousLogicWord = 0;
+SharedWord<uint8_t> gReferenceShown = 0;
+uint8_t gTraceOnChartPage = 1;
+
+uint16_t gPlotWidth = kMaxPlotWidth;
+uint16_t gPlotHeight = kMaxPlotHeight;
+int gTraceAreaHeight = kMaxPlotHeight;
+int gLogicAreaTop = kMaxPlotHeight;
+int gLogicAreaHeight = 0;
+int gLogicAreaTraces = 0;
+uint8_t gLegendShown = 0;
+int gLegendHeight = 0;
+uint8_t gRoundedDivisions = 1;
+uint8_t gVerticalChart = 0;
+
+float gTimePerColumn = 1000.0f;
+double gTimePerDivision = 100000.0;
+double gTimeQuarterDivision = 25000.0;
+
+namespace {
+
+// Divisions for long times, microseconds: 1 s to 100 days.
+constexpr double kLongDivisions[] = {1e6,    2e6,    5e6,     1e7,     2e7,      3e7,     6e7,     1.2e8,
+                                     3e8,    6e8,    1.2e9,   1.8e9,   3.6e9,    7.2e9,   1.8e10,  3.6e10,
+                                     7.2e10, 8.64e10, 1.728e11, 4.32e11, 8.64e11, 1.728e12, 4.32e12, 8.64e12};
+
+const bool gHistoryCleared = (ResetTraceColumnHistory(), true);
+
+bool AnalysisTimeScale() { return gSetup.AnalysisMode != 0 && gSetup.DisplayView == 0; }
+
+bool LogicTracesShown() { return gSetup.LogicEnabled != 0 && gSetup.LogicChannelCount > 0; }
+
+uint32_t Lightened(uint32_t colour) {
+    uint32_t result = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t part = (colour >> shift) & 0xFF;
+        result |= ((part + 0xFF) / 2) << shift;
+    }
+    return result;
+}
+
+void DrawLogicTraces(uint16_t word) {
+    int count = std::min(gLogicAreaTraces, kMaxLogicTraces);
+    const int area = gLogicAreaHeight;
+    // A logic count of 0 or an area too small for one trace draws nothing,
+    // and no trace is drawn past the bottom of the logic area.
+    if (count <= 0 || area < 3) return;
+    const int height = std::max(1, (area - 2 * count) / count);
+    while (count > 0 && count * (height + 2) > area) --count;
+    const bool thin = (gSetup.LogicBandOption & 1) != 0;
+    for (int i = 0; i < count; ++i) {
+        const int top = gLogicAreaTop + i * (height + 2) + 1;
+        const int bottom = top + height - 1;
+        const bool now = (word >> i) & 1;
+        const bool before = (gPreviousLogicWord >> i) & 1;
+        const uint32_t colour = GetLogicTraceColour(i);
+        if (now && before) {
+            PlotColumnSegment(top, top, colour);
+        } else if (now != before) {
+            PlotColumnSegment(top, bottom, colour);
+        } else {
+            PlotColumnSegment(thin ? bottom : std::max(top, bottom - 1), bottom, colour);
+        }
+    }
+}
+
+bool ChannelDrawn(int channel) {
+    if (gSetup.AnalysisMode != 0) return channel < GetViewChannelCount();
+    return ChannelSetHas(gDisplayChannelSet, channel) != 0 && ChannelSetHas(gSetup.RecordedChannels, channel) != 0;
+}
+
+TraceBand BandOf(int channel, int rank) {
+    TraceBand band = gTraceOnChartPage != 0 ? GetChannelBand(channel) : GetRankBand(rank);
+    // Nothing the layout hands over reaches past the plot.
+    const int rows = std::min<int>(gPlotHeight, kMaxPlotHeight);
+    band.top = std::clamp(band.top, 0, rows);
+    band.height = std::clamp(band.height, 0, rows - band.top);
+    return band;
+}
+
+void DrawChannel(int kind, int channel, int rank) {
+    const uint16_t code = gReviewFrame[channel];
+    const TraceBand band = BandOf(channel, rank);
+    if (band.height <= 0) return;
+    const int y = band.top + static_cast<int>(static_cast<uint16_t>(~code) * static_cast<int64_t>(band.height) / 65536);
+    if (kind != 0) {
+        uint16_t& previous = gCurvePreviousY[kind - 1][channel];
+        const uint32_t colour = kind == 1 ? Lightened(GetTraceColour(channel)) : gSetup.TemplateColour;
+        PlotColumnSegment(previous == kNoColumnY ? y : previous, y, colour);
+        previous = static_cast<uint16_t>(y);
+        return;
+    }
+    uint16_t* history = gColumnHistory[channel];
+    history[gColumnHistoryIndex] = static_cast<uint16_t>(y);
+    const ColumnSpan span =
+        TraceColumnSpan(history, gColumnHistoryIndex, y, gSetup.thickness[channel], band.top, band.height);
+    PlotColumnSegment(span.lo, span.hi, GetTraceColour(channel));
+}
+
+}  // namespace
+
+void ResetTraceColumnHistory() {
+    for (auto& channel : gColumnHistory) std::fill(std::begin(channel), std::end(channel), kNoColumnY);
+    for (auto& curve : gCurvePreviousY) std::fill(std::begin(curve), std::end(curve), kNoColumnY);
+    gColumnHistoryIndex = 0;
+}
+
+ColumnSpan TraceColumnSpan(const uint16_t history[kColumnHistoryDepth], int index, int y, int thickness, int bandTop,
+                           int bandHeight) {
+    const int t = std::clamp(thickness, 1, kColumnHistoryDepth);
+    ColumnSpan span{y, y};
+    for (int k = 1; k <= std::min(t, kColumnHistoryDepth - 1); ++k) {
+        const uint16_t earlier = history[(index - k + kColumnHistoryDepth) % kColumnHistoryDepth];
+        if (earlier == kNoColumnY) continue;
+        span.lo = std::min<int>(span.lo, earlier);
+        span.hi = std::max<int>(span.hi, earlier);
+    }
+    if (t > 1) {
+        const int half = (t - 1) / 2;
+        span.lo = std::max(span.lo - half, bandTop);
+        span.hi = std::min(span.hi + t - half, bandTop + bandHeight - 1);
+    }
+    return span;
+}
+
+void DrawTraceColumn(int kind, int row) {
+    BuildDisplayRow(kind, row);
+    if (kind == 0 && LogicTracesShown()) {
+        const uint16_t word = gReviewFrame[kLogicWordChannel];
+        DrawLogicTraces(word);
+        gPreviousLogicWord = word;
+    }
+    if (kind == 2) {
+        for (int curve = 0; curve < 2 && gReviewFrame[curve] != kNoDisplayCode; ++curve) DrawChannel(kind, curve, curve);
+        return;
+    }
+    const int installed = std::clamp(gInstalledChannels, 0, kSpecialChannelFirst);
+    int rank = 0;
+    for (int c = 0; c < kChannelSlots; ++c) {
+        if (c == installed) c = kSpecialChannelFirst;
+        if (!ChannelDrawn(c) || gReviewFrame[c] == kNoDisplayCode) continue;
+        DrawChannel(kind, c, rank++);
+    }
+}
+
+void DrawTraceStep(int row) {
+    if (gReferenceShown != 0) DrawTraceColumn(1, row);
+    DrawTraceColumn(0, row);
+    gColumnHistoryIndex = (gColumnHistoryIndex + 1) % kColumnHistoryDepth;
+}
+
+double RoundedDivision(double d) {
+    if (d >= kLongDivisions[0]) {
+        for (double entry : kLongDivisions) {
+            if (entry >= d) return entry;
+        }
+        return std::end(kLongDivisions)[-1];
+    }
+    if (!(d > 0.0)) return d;
+    double power = 1.0;
+    while (d > 10.0) {
+        d /= 10.0;
+        power *= 10.0;
+    }
+    while (d <= 1.0) {
+        d *= 10.0;
+        power /= 10.0;
+    }
+    const int m = static_cast<int>(10.0 * d);
+    const int mantissa = m <= 20 ? 2 : (m <= 50 ? 5 : 10);
+    return mantissa * power;
+}
+
+void UpdateTimeAxisScale() {
+    double screen = static_cast<double>(gSamplePeriodUs.load()) * gTraceLength;
+    if (!(screen > 0.0)) screen = 1.0;
+    gTimePerColumn = static_cast<float>(screen / std::max<int>(gPlotWidth, 1));
+    const bool analysis = AnalysisTimeScale();
+    double division = screen / (analysis ? 7.0 : 10.0);
+    if (gRoundedDivisions != 0) division = RoundedDivision(division);
+    gTimePerDivision = division;
+    gTimeQuarterDivision = division / (analysis ? 10.0 : 4.0);
+}
+
+void ComputeLogicArea() {
+    int height = std::clamp(gTraceAreaHeight, 0, kMaxPlotHeight);
+    gLogicAreaHeight = 0;
+    gLogicAreaTraces = 0;
+    if (LogicTracesShown() && gLogicTraceHeightMax > 0) {
+        gLogicAreaHeight = std::min(gSetup.LogicTraceHeight * height / gLogicTraceHeightMax, height);
+        gLogicAreaTraces = std::min<int>(gSetup.LogicChannelCount, kMaxLogicTraces);
+        height -= gLogicAreaHeight;
+    }
+    gPlotHeight = static_cast<uint16_t>(std::min(height / 8 * 8, 4088));
+    gLogicAreaTop = gPlotHeight;
+}
+
+void ComputeLegendLayout() {
+    gLegendHeight = 0;
+    if (gLegendShown == 0) return;
+    int n = CountSelectedChannels(gSetup.RecordedChannels);
+    if (LogicTracesShown()) n += gSetup.LogicChannelCount;
+    if (gSetup.AnalysisMode != 0) n = gSetup.AnalysisItemCount;
+    const int rows = (n + 3) / 4;
+    gLegendHeight = (rows + 1) * gLineHeight;
+}
+
+void UpdateTraceViewLayout() {
+    ComputeLegendLayout();
+    // The pages' plot elements are not built: the plot is the trace bitmap.
+    // Divisions stay rounded: no display option of this build turns it off.
+    gPlotWidth = static_cast<uint16_t>(std::clamp<int>(gTraceBitmapStride, 1, kMaxPlotWidth));
+    gTraceAreaHeight = std::clamp<int>(gTraceBitmapHeight, 0, kMaxPlotHeight);
+    ComputeLogicArea();
+    gTracePlotRows = std::min(gPlotHeight + gLogicAreaHeight, kMaxPlotHeight);
+    gVerticalChart = gSetup.ViewOption != 0 && gSetup.DisplayView != 1 ? 1 : 0;
+    UpdateTimeAxisScale();
+}

@@ -1,0 +1,66 @@
+// The scrolling trace drawn one pixel column at a time, the time axis of
+// the view and the heights of its analog and logic areas.
+#pragma once
+#include <cstdint>
+
+#include "platform/os/os_shared_word.h"
+
+constexpr int kColumnHistoryDepth = 8;
+constexpr uint16_t kNoColumnY = 0xFFFF;
+// The trace bitmap is 1024 x 600: no plot is larger.
+constexpr int kMaxPlotWidth = 1024;
+constexpr int kMaxPlotHeight = 600;
+constexpr int kMaxLogicTraces = 16;
+
+// Column drawing state: recent y of each channel (kNoColumnY none) and the
+// history index shared by all channels, advanced after each step.
+extern uint16_t gColumnHistory[245][kColumnHistoryDepth];
+extern int gColumnHistoryIndex;
+// Previous y of the reference (0) and template (1) curves.
+extern uint16_t gCurvePreviousY[2][245];
+extern uint16_t gPreviousLogicWord;
+// 1 while the reference block is drawn under the live trace.
+extern SharedWord<uint8_t> gReferenceShown;
+// 1 while the trace is drawn on a chart page (bands by channel), 0 on the
+// other pages (bands by rank of the drawn channel).
+extern uint8_t gTraceOnChartPage;
+
+// View layout.
+extern uint16_t gPlotWidth;    // pixels
+extern uint16_t gPlotHeight;   // rows of the analog area
+extern int gTraceAreaHeight;   // rows the page gives the traces
+extern int gLogicAreaTop;
+extern int gLogicAreaHeight;
+extern int gLogicAreaTraces;   // logic traces drawn
+extern uint8_t gLegendShown;
+extern int gLegendHeight;
+extern uint8_t gRoundedDivisions;
+extern uint8_t gVerticalChart;   // 1: vertical chart (never in XY display)
+
+// Time axis, microseconds.
+extern float gTimePerColumn;
+extern double gTimePerDivision;
+extern double gTimeQuarterDivision;
+
+void DrawTraceStep(int row);
+// kind 0 live trace ring, 1 reference (captured copy), 2 template curves.
+void DrawTraceColumn(int kind, int row);
+// Forgets every channel's recent positions and the previous curve points.
+void ResetTraceColumnHistory();
+
+// The first lo..hi rows of a kind-0 column: y and the thickness - 1 recent
+// positions before the history index, widened to the thickness and kept
+// inside the band.
+struct ColumnSpan {
+    int lo;
+    int hi;
+};
+ColumnSpan TraceColumnSpan(const uint16_t history[kColumnHistoryDepth], int index, int y, int thickness, int bandTop,
+                           int bandHeight);
+
+void UpdateTimeAxisScale();
+// The rounded time per division for a division of d microseconds.
+double RoundedDivision(double d);
+void ComputeLogicArea();
+void UpdateTraceViewLayout();
+void ComputeLegendLayout();

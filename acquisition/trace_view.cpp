@@ -1,0 +1,127 @@
+#include "acquisition/trace_view.h"
+
+#include <cmath>
+
+#include "acquisition/frame_envelope.h"
+#include "acquisition/function_channels.h"
+#include "acquisition/module_bus.h"
+#include "acquisition/sample_fifo.h"
+#include "acquisition/trace_column.h"
+#include "acquisition/trace_ring.h"
+#include "core/channel_scale.h"
+#include "core/saved_state.h"
+#include "core/setup_record.h"
+#include "display/display_pages.h"
+#include "display/trace_renderer.h"
+#include "power_analysis/epa_items.h"
+#include "runtime/main_loop.h"
+
+ChannelSet gDisplayChannelSet = {};
+SharedWord<uint8_t> gXyPlotRunning = 0;
+uint16_t gXyLastX = kNoXyPoint;
+uint16_t gXyLastY[244];
+
+namespace {
+
+// A row of the XY plot for a display code; the top code is row 0 and code 0
+// the last row of the plot, never the row below it.
+int XyRow(uint16_t value, int height) {
+    const int row = static_cast<int>(static_cast<int64_t>(height) * (65536 - value) / 65536);
+    return row < height ? row : height - 1;
+}
+
+}  // namespace
+
+void LoadDisplayChannelSet() {
+    // The drawn channel-menu screen, which shows its edited channel alone,
+    // and the analysis display set are not built: the view shows the
+    // recorded set.
+    gDisplayChannelSet = gSetup.RecordedChannels;
+}
+
+void ResetXyPoints() {
+    gXyLastX = kNoXyPoint;
+    for (uint16_t& y : gXyLastY) y = kNoXyPoint;
+}
+
+void UpdateXyPlot() {
+    if (gSetup.DisplayView != 1 || gSavedState.RecordKeyRun == 1 || gXyPlotRunning != 1) return;
+    UpdateXyValues();
+}
+
+void UpdateXyValues() {
+    for (int c = 0; c < gAnalogChannelLimit && c < kAnalogChannelSlots; ++c) {
+        gReviewFrame[c] = RescaleRawValue(c, gRawFrame[c], 0);
+    }
+    ComputeFunctionChannels(gReviewFrame);
+    PlotXyPoints();
+}
+
+void PlotXyPoints() {
+    ComputeFunctionChannels(gReviewFrame);
+    const int width = gPlotWidth;
+    const int height = gPlotHeight;
+    if (width <= 0 || height <= 0) return;
+    const int xChannel = gSetup.CursorChannel;
+    const int x = static_cast<int>(static_cast<int64_t>(width) * gReviewFrame[xChannel < 245 ? xChannel : 0] / 65536);
+    const uint8_t vertical = gVerticalChart;
+    gVerticalChart = 0;
+    DisplayPage page;
+    GetCurrentDisplayPage(&page);
+    for (int slot = 0; slot < kDisplayPageSlots; ++slot) {
+        const int c = page.SlotChannel[slot];
+        if (c < 0 || c >= kChannelSlots || c == xChannel) continue;
+        if (ChannelSetHas(gSetup.RecordedChannels, c) == 0) continue;
+        const int y = XyRow(gReviewFrame[c], height);
+        const uint32_t colour = GetTraceColour(c);
+        if (gSetup.CursorOption == 1 && gXyLastX != kNoXyPoint && gXyLastY[c] != kNoXyPoint) {
+            PlotTraceLine(gXyLastX, gXyLastY[c], x, y, colour);
+        } else {
+            PutTracePixel(x, y, colour);
+        }
+        gXyLastY[c] = static_cast<uint16_t>(y);
+    }
+    gVerticalChart = vertical;
+    gXyLastX = static_cast<uint16_t>(x);
+    gMainLoopNoWait = 1;
+}
+
+void ToggleChannelInUse(uint8_t channel, int) {
+    int c = channel;
+    if (gSetup.AnalysisMode != 0) {
+        const int network = gSetup.NetworkType;
+        c = channel + network + 1 < 4 ? channel + network + 1 : channel + 2 * network + 2;
+    }
+    if (c >= kChannelSlots) return;
+    if (ChannelSetHasBit(gSetup.RecordedChannels, c) != 0) {
+        ChannelSetRemove(&gSetup.RecordedChannels, c);
+    } else {
+        SeedEnvelopeChannel(c);
+        ChannelSetAdd(&gSetup.RecordedChannels, c);
+    }
+    // The chart channel slots and the drawn screens are rebuilt by the chart
+    // pages when they next read the recorded set.
+}
+
+void RedrawTraceView() {
+    // No text edit of this build stays open over the trace, and the review
+    // position bar of stored runs is redrawn by the stored-run review.
+    UpdateTimeAxisScale();
+    RestartScrollingTrace();
+    if (gLiveTraceRun != 0 && gSetup.DisplayView != 1) gTraceHold = 0;
+}
+
+uint16_t EpaValueToTraceCode(int16_t value, int item) {
+    if (!IsEpaItemIndex(item)) return 0;
+    const float v = value * gEpaItemScale[item];
+    float span = gEpaItemTop[item] - gEpaItemBottom[item];
+    if (std::fabs(span) < 1e-20f) span = 1.0f;
+    const float p = (v - gEpaItemBottom[item]) / span * 10000.0f;
+    float window = gSetup.ItemWindowHigh[item] - gSetup.ItemWindowLow[item];
+    if (std::fabs(window) < 1e-20f) window = 1.0f;
+    const float code = (p - gSetup.ItemWindowLow[item]) / window * 65536.0f;
+    // Also a code that is not a number (a broken scale) ends at the bottom.
+    if (!(code > 0.0f)) return 0;
+    if (code >= 65534.0f) return 65534;
+    return static_cast<uint16_t>(code);
+}

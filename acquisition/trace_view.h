@@ -1,0 +1,38 @@
+// Support of the trace views: the displayed channel set, the XY plotting
+// step, the in-use toggle of a channel and the trace code of a power-analysis
+// item.
+#pragma once
+#include <cstdint>
+
+#include "core/channel_set.h"
+#include "platform/os/os_shared_word.h"
+
+// The channels the trace view draws.
+extern ChannelSet gDisplayChannelSet;
+
+// Toggled by the XY page's start/stop button; read by the slow pass.
+extern SharedWord<uint8_t> gXyPlotRunning;
+// The XY page knows the same switch by this name.
+inline SharedWord<uint8_t>& gXyTraceOn = gXyPlotRunning;
+// Column of the previous point (kNoXyPoint before the first), and the row
+// of each channel's previous point.
+constexpr uint16_t kNoXyPoint = 0xFFFF;
+extern uint16_t gXyLastX;
+extern uint16_t gXyLastY[244];
+
+void LoadDisplayChannelSet();
+// Slow pass: plots the live values on the XY page while it runs.
+void UpdateXyPlot();
+void UpdateXyValues();
+void PlotXyPoints();
+// Forgets the previous points, so that the next point starts a new line.
+void ResetXyPoints();
+
+void ToggleChannelInUse(uint8_t channel, int keep);
+// The time axis again and a fresh scrolling trace; a live run shown on the
+// chart is no longer held.
+void RedrawTraceView();
+
+// A power-analysis item value as a 16-bit trace code, 0..65,534 (65,535
+// stays the out-of-range marker).
+uint16_t EpaValueToTraceCode(int16_t value, int item);
