@@ -1,4 +1,12 @@
 // The review of a stored acquisition (memory blocks or a loaded file).
 #pragma once
+#include <cstdint>
 
 void ShowStoredAcquisition();
+
+// The review load's step machine state: 0 idle, 1 requested, then its
+// loading steps. The step machine itself comes with the stored-run review.
+extern uint8_t gReviewLoadState;
+// Asks for the trace to be loaded again from the stored samples of the
+// review window.
+void RequestReviewLoad();

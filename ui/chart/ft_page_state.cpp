@@ -1,3 +1,6 @@
 #include "ui/chart/ft_page_state.h"
 
 SharedWord<uint8_t> gFtRefreshCountdown = 0;
+uint8_t gFtZoomView = 0;
+uint8_t gFtReviewSlider = 0;
+float gFtPlotWidth = 1024.0f;

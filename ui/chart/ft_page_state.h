@@ -6,3 +6,11 @@
 
 // Loaded by the page's timer, decremented every slow pass.
 extern SharedWord<uint8_t> gFtRefreshCountdown;
+
+// Set by the page's zoom-in button and toggled by its zoom button.
+extern uint8_t gFtZoomView;
+// Set while the page's review slider is in use.
+extern uint8_t gFtReviewSlider;
+// Width in pixels of the page's plot area. Until the page sets it from its
+// plot element it is the stand-in plot's full width.
+extern float gFtPlotWidth;
