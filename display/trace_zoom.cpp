@@ -77,7 +77,9 @@ void ZoomTimeWindow(int direction) {
         gReviewWindowLength = std::min(m, gRecordDuration);
         if (gReviewWindowStart + gReviewWindowLength > gRecordDuration)
             gReviewWindowStart = gRecordDuration - gReviewWindowLength;
-        SetReviewWindow(static_cast<int32_t>(std::clamp(t, 0.0, 2147483647.0)));
+        // A position that is no review unit (from a window that is none)
+        // places no cursor.
+        SetReviewWindow(t >= 1.0 && t <= 2147483647.0 ? static_cast<int32_t>(t) : -1);
     }
     RefreshAfterTimeZoom();
 }
