@@ -19,8 +19,6 @@
 #include "display/print_labels.h"
 #include "display/trace_cursors.h"
 #include "display/trace_zoom.h"
-#include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 
 namespace {
 
@@ -56,13 +54,19 @@ void CheckTerminated(const char* text, size_t size, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
-        gDataMutex = OsCreateMutex();
         AllocateAcqMemoryWindow();
         return true;
     }();
     (void)ready;
     Input in{data, size};
-    in.Take(&gAcqDescriptor, sizeof gAcqDescriptor);
+    // The descriptor's fields the read-outs use first, the rest of it last.
+    gAcqDescriptor = AcqDescriptor{};
+    gAcqDescriptor.TriggerPosition = in.Next<uint64_t>();
+    gAcqDescriptor.EndPosition = in.Next<uint64_t>();
+    gAcqDescriptor.SamplePeriodUs = in.Next<float>();
+    gAcqDescriptor.MemoryState = in.Next<uint8_t>();
+    gAcqDescriptor.LogicRecorded = in.Next<uint8_t>();
+    in.Take(&gAcqDescriptor.RecordedChannels, sizeof gAcqDescriptor.RecordedChannels);
     gReviewWindowStart = in.Next<double>();
     gReviewWindowLength = in.Next<double>();
     gRecordDuration = in.Next<double>();
@@ -83,6 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gTraceViewWidth = in.Next<uint16_t>();
     in.Take(&gSetup.DisplayedChannels, sizeof gSetup.DisplayedChannels);
     gReviewScale = 1e9;
+    uint8_t columns[3];
+    in.Take(columns, sizeof columns);
+    const int16_t timeColumn = in.Next<int16_t>();
+    gScrollStep = in.Next<uint8_t>() % 5;
+    const uint8_t action = in.Next<uint8_t>();
+    const int32_t argument = in.Next<int32_t>();
+    const AcqDescriptor fields = gAcqDescriptor;
+    in.Take(&gAcqDescriptor, offsetof(AcqDescriptor, RecordedChannels));
+    gAcqDescriptor.RecordedChannels = fields.RecordedChannels;
 
     ComputeCursorReadouts();
     CheckTerminated(gCursorT1Text, sizeof gCursorT1Text, "T1 line");
@@ -96,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gReadoutFromStore = 1;
     for (int which = 0; which <= 2; ++which) {
         int16_t entry = 0;
-        uint8_t column = in.Next<uint8_t>();
+        uint8_t column = columns[which];
         ReadChannelValuesAtCursor(which, &entry, &column);
         if (entry != kReadoutChannels) Fail("entry counter");
     }
@@ -105,14 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char line[64];
     FormatCursorTime(line, sizeof line, 0);
     CheckTerminated(line, sizeof line, "cursor time");
-    CursorTimeFromTrigger(in.Next<int16_t>());
+    CursorTimeFromTrigger(timeColumn);
 
-    gScrollStep = in.Next<uint8_t>() % 5;
-    const uint8_t action = in.Next<uint8_t>() % 4;
-    if (action == 0) ZoomTimeWindow(in.Next<uint8_t>() & 1);
-    if (action == 1) ZoomBetweenTimeCursors();
-    if (action == 2) ScrollReviewWindow(in.Next<int16_t>());
-    if (action == 3) SetReviewWindow(in.Next<int32_t>());
+    switch (action % 4) {
+    case 0: ZoomTimeWindow(argument & 1); break;
+    case 1: ZoomBetweenTimeCursors(); break;
+    case 2: ScrollReviewWindow(static_cast<int16_t>(argument)); break;
+    default: SetReviewWindow(argument); break;
+    }
     for (uint16_t position : gCursorPositions)
         if (position > 1000) Fail("cursor outside the plot");
     return 0;
