@@ -1,5 +1,6 @@
 #include "display/cursor_readouts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +18,15 @@
 #include "core/unit_texts.h"
 #include "core/value_format.h"
 #include "display/display_pages.h"
+#include "core/saved_state.h"
+#include "core/text_lookup.h"
 #include "display/print_labels.h"
+#include "display/readout_rows.h"
 #include "display/time_texts.h"
 #include "display/trace_cursors.h"
 #include "display/trace_zoom.h"
 #include "menus/channel_texts.h"
+#include "texts/text_tables.h"
 #include "power_analysis/epa_items.h"
 #include "ui/chart/ft_page_state.h"
 
@@ -302,3 +307,100 @@ void FormatCursorDelta(char* out, uint16_t first, uint16_t second) {
 void FormatCursorDeltaY(char* out) { FormatCursorDelta(out, gCursorPositions[2], gCursorPositions[3]); }
 
 void FormatCursorDeltaX(char* out) { FormatCursorDelta(out, gCursorPositions[0], gCursorPositions[1]); }
+
+namespace {
+
+constexpr uint8_t kPrintFirstColumn = 100;
+constexpr int kLinesOfAShortBlock = 7;
+constexpr int kLinesOfALongBlock = 8;
+
+// The label lines of the paper block: each at the current entry, which
+// then advances; the column runs across the paper towards 0.
+struct PrintBlock {
+    int16_t entry = 0;
+    uint8_t column = kPrintFirstColumn;
+
+    void Line(const char* text) { AddPrintLabel(entry++, column, text); }
+    void Back(int units) { column = static_cast<uint8_t>(column > units ? column - units : 0); }
+    // After the time and frequency lines: a column outside 4..28 goes back
+    // a double step.
+    void BackAfterTimeLine() { Back(column < 4 || column > 28 ? 8 : 4); }
+};
+
+int CountChannels(const ChannelSet& set) {
+    int count = 0;
+    for (int c = 0; c < kReadoutChannels; ++c) count += ChannelSetHasBit(set, c);
+    return count;
+}
+
+void PrintCursorBlocks(PrintBlock* block) {
+    if (gMemoryViewOn != 0) {
+        block->Line(Tr(kTxtDeclenchement));
+        ReadChannelValuesAtCursor(0, &block->entry, &block->column);
+        block->Back(8);
+    }
+    PrintBlock first = *block;
+    PrintBlock reached = *block;
+    for (int cursor = 0; cursor < 2; ++cursor) {
+        char line[kReadoutLineSize];
+        if (gMemoryViewOn != 0) {
+            FormatCursorTime(line, sizeof(line), cursor);
+            if (gSetup.TimeAxisAbsolute == 0) line[0] = 'T';
+        } else {
+            snprintf(line, sizeof(line), "T%c", '1' + cursor);
+        }
+        if (cursor == 0) first = *block;
+        block->Line(line);
+        const int lines = CountChannels(ReadChannelValuesAtCursor(cursor + 1, &block->entry, &block->column)) + 1;
+        block->Back(8);
+        if (lines > kLinesOfALongBlock) {
+            reached.entry = std::max(reached.entry, block->entry);
+            reached.column = std::min(reached.column, block->column);
+        }
+        // A long first block takes the second beside it, on the same entries.
+        if (cursor == 0 && lines > kLinesOfAShortBlock) {
+            reached = *block;
+            *block = first;
+        }
+    }
+    if (reached.entry > block->entry) *block = reached;
+
+    char delta[kReadoutLineSize];
+    char frequency[kReadoutLineSize];
+    FormatCursorTimeDelta(delta, frequency, sizeof(delta));
+    block->Line(delta);
+    block->BackAfterTimeLine();
+    block->Line(frequency);
+    block->BackAfterTimeLine();
+    char text[64];
+    GetTrimmedChannelName(text, gCursorChannel);
+    block->Line(text);
+    block->Back(4);
+    for (int n = 0; n < 2; ++n) {
+        FormatCursorLevel(text, n);
+        block->Line(text);
+        block->Back(4);
+    }
+    FormatCursorDeltaY(text);
+    block->Line(text);
+    block->Back(4);
+}
+
+}  // namespace
+
+void PrintCursorReadouts() {
+    ClearPrintLabels();
+    gReadoutFromStore = 1;
+    PrintBlock block;
+    if (gSavedState.CursorOnTrace != 0) PrintCursorBlocks(&block);
+    block.Back(8);
+    for (int row = 0; row < ActiveReadoutCount(); ++row) {
+        char title[kReadoutLineSize] = {};
+        FormatReadoutRow(title, sizeof(title), row);
+        char line[kReadoutLineSize];
+        snprintf(line, sizeof(line), "%.60s%.31s", title, gReadoutValueTexts[row]);
+        block.Line(line);
+        block.Back(4);
+    }
+    FinishPrintLabels();
+}

@@ -52,6 +52,12 @@ void FormatCursorTimeDelta(char* deltaOut, char* frequencyOut, size_t size);
 ChannelSet ReadChannelValuesAtCursor(int which, int16_t* entryCounter, uint8_t* column);
 // The F(t) page's refresh while the level cursors are not in use.
 void ComputeCursorReadouts();
+// The read-outs as paper label lines, from the stored run itself: with the
+// saved state's cursors on the trace, the trigger's values (memory view),
+// T1's and T2's time lines and values, the time difference and frequency,
+// the cursor channel's name and level values; always the measurement
+// read-out rows. Called when a paper chart stops.
+void PrintCursorReadouts();
 // "V1=" and the cursor channel's value at level cursor n + 1 (n 0 or 1).
 void FormatCursorLevel(char* out, int n);
 // " V=" and the signed span between the level cursors (DeltaY) or the time

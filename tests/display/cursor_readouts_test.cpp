@@ -176,4 +176,43 @@ TEST_F(Readouts, LevelCursorsReadTheBandFromItsTop) {
     EXPECT_EQ(span[3], '-') << span;
 }
 
+TEST(PrintLabels, PaddedConvertedAndNeverPastTheEntry) {
+    ClearPrintLabels();
+    EXPECT_EQ(gPrintLabels[0].LabelPosition, -1);
+    AddPrintLabel(3, 96, "25\xB0" "C");
+    EXPECT_EQ(gPrintLabels[3].LabelPosition, 96);
+    EXPECT_STREQ(gPrintLabels[3].LabelText, "25\xF8" "C                    ") << "24 characters, the chart font's degree";
+    AddPrintLabel(3, 12, "second text");
+    EXPECT_EQ(gPrintLabels[3].LabelPosition, 96) << "an entry in use keeps its position";
+    EXPECT_EQ(strlen(gPrintLabels[3].LabelText), 31u) << "appended within the 31 characters";
+    for (int i = 0; i < 40; ++i) AddPrintLabel(3, 0, "more and more and more text");
+    EXPECT_EQ(strlen(gPrintLabels[3].LabelText), 31u);
+    AddPrintLabel(kPrintLabelCount, 0, "outside");
+    AddPrintLabel(-1, 0, "outside");
+    FinishPrintLabels();
+    EXPECT_EQ(gPrintLabelLongest, 31);
+}
+
+TEST_F(Readouts, PaperBlockOfTheCursors) {
+    gSavedState.CursorOnTrace = 1;
+    gTraceRing[100][kA] = 1536;
+    gTraceRing[200][kA] = 1024;
+    PrintCursorReadouts();
+    EXPECT_EQ(std::string(gPrintLabels[0].LabelText).rfind("T1 ", 0), 0u) << gPrintLabels[0].LabelText;
+    EXPECT_EQ(gPrintLabels[0].LabelPosition, 100);
+    EXPECT_EQ(std::string(gPrintLabels[1 + kA].LabelText).rfind("A= 1.5000", 0), 0u) << gPrintLabels[1 + kA].LabelText;
+    EXPECT_EQ(gPrintLabels[1 + kA].LabelPosition, 96);
+    EXPECT_EQ(gPrintLabels[1 + kB].LabelPosition, -1) << "not recorded";
+    EXPECT_EQ(std::string(gPrintLabels[245].LabelText).rfind("T2 ", 0), 0u) << gPrintLabels[245].LabelText;
+    EXPECT_EQ(gPrintLabels[245].LabelPosition, 88);
+    EXPECT_EQ(std::string(gPrintLabels[246 + kA].LabelText).rfind("A= 1.0000", 0), 0u);
+    EXPECT_EQ(std::string(gPrintLabels[490].LabelText).rfind(" T=1.000ms", 0), 0u) << gPrintLabels[490].LabelText;
+    EXPECT_EQ(std::string(gPrintLabels[491].LabelText).rfind("Fr= 1.000 KHz", 0), 0u) << gPrintLabels[491].LabelText;
+    EXPECT_EQ(std::string(gPrintLabels[493].LabelText).rfind("V1=", 0), 0u);
+    EXPECT_EQ(gPrintLabels[496].LabelPosition, -1) << "no read-out rows";
+    gSavedState.CursorOnTrace = 0;
+    PrintCursorReadouts();
+    EXPECT_EQ(gPrintLabels[0].LabelPosition, -1) << "without the cursors on the trace, only read-out rows";
+}
+
 }  // namespace
