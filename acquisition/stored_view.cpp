@@ -3,6 +3,6 @@
 // Placeholder: the chart views that show stored runs are not built yet.
 void ShowStoredAcquisition() {}
 
-uint8_t gReviewLoadState = 0;
+SharedWord<uint8_t> gReviewLoadState = 0;
 
 void RequestReviewLoad() { gReviewLoadState = 1; }

@@ -52,7 +52,7 @@ void SetReviewWindow(int32_t position) {
     // Below one unit the cursor column is not a number to rely on.
     if (position > 0 && gReviewWindowLength >= 1.0) {
         const double column = (position - gReviewWindowStart) * 1000.0 / gReviewWindowLength;
-        if (column >= 0.0 && column < 1000.0) gCursorPositions[gActiveCursor & 1] = static_cast<uint16_t>(column);
+        if (column > -1.0 && column < 1000.0) gCursorPositions[gActiveCursor & 1] = static_cast<uint16_t>(column);
     }
     if (gFtZoomView != 0 && gMemoryViewOn != 0) {
         SwitchToMemoryMode();
