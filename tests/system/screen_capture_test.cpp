@@ -145,4 +145,23 @@ TEST(ScreenCapture, PastTheLastNumberNothingIsOverwritten) {
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
 }
 
+// A medium that fills up in the middle of the file, or refuses writes,
+// leaves no capture behind, not even a part of one.
+TEST(ScreenCapture, AFailedWriteLeavesNoFileAndNamesTheMedium) {
+    InstrumentProcess instrument("capture_failing");
+    ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "none"}));
+    ASSERT_EQ(instrument.Command("medium sd capacity 1000000").rfind("ok", 0), 0u);
+    EXPECT_EQ(instrument.Command("capture"), "error Erreur disque\\nCarte SD");
+    for (const auto& entry : fs::recursive_directory_iterator(instrument.root() / "SD card"))
+        EXPECT_EQ(entry.path().filename().string().find("BMP0"), std::string::npos) << entry.path();
+    ASSERT_EQ(instrument.Command("medium sd capacity off").rfind("ok", 0), 0u);
+    EXPECT_EQ(instrument.Command("capture"), "ok \\SD card\\FolderBMP\\BMP0000.bmp") << "the number was not used up";
+
+    ASSERT_EQ(instrument.Command("usb insert"), "ok usb=in");
+    ASSERT_EQ(instrument.Command("medium usb protect on").rfind("ok", 0), 0u);
+    EXPECT_EQ(instrument.Command("capture"), "error Erreur disque\\nP\xE9riph\xE9rique USB");
+    EXPECT_TRUE(fs::is_empty(instrument.root() / "USB HD"));
+    EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
+}
+
 }  // namespace
