@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "acquisition/acq_descriptor.h"
@@ -58,5 +59,23 @@ void BM_ComputeCursorReadouts244(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kReadoutChannels);
 }
 BENCHMARK(BM_ComputeCursorReadouts244)->Unit(benchmark::kMicrosecond);
+
+// Reference: only printing the 2 x 244 values and 244 differences with one
+// snprintf each, no lookup, no scale, no label table.
+void BM_PlainPrintOf244Pairs(benchmark::State& state) {
+    char cells[3][kReadoutChannels][kReadoutCellSize];
+    for (auto _ : state) {
+        for (int c = 0; c < kReadoutChannels; ++c) {
+            const float v1 = static_cast<float>(c) * 0.013f;
+            const float v2 = static_cast<float>(c) * 0.007f;
+            snprintf(cells[0][c], kReadoutCellSize, "%7.3f", static_cast<double>(v1));
+            snprintf(cells[1][c], kReadoutCellSize, "%7.3f", static_cast<double>(v2));
+            snprintf(cells[2][c], kReadoutCellSize, "%+5.3f", static_cast<double>(v1 - v2));
+        }
+        benchmark::DoNotOptimize(cells[2][243][0]);
+    }
+    state.SetItemsProcessed(state.iterations() * kReadoutChannels);
+}
+BENCHMARK(BM_PlainPrintOf244Pairs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
