@@ -87,3 +87,7 @@ void TruncateToWidth(char* text, int pixelWidth) {
     size_t n = strlen(text);
     while (n > 0 && MeasureTextWidth(text) > pixelWidth) text[--n] = '\0';
 }
+
+const char* FindLastChar(const char* text, char character) { return strrchr(text, character); }
+
+char* FindLastChar(char* text, char character) { return strrchr(text, character); }

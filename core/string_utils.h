@@ -35,3 +35,7 @@ void PrependSpace(char* text);
 // Removes characters from the end until the drawn width of the text is no
 // greater than the pixel width; a width below 0 empties the text.
 void TruncateToWidth(char* text, int pixelWidth);
+// The last occurrence of character in text (the path's last '\' or '.'),
+// or nullptr.
+const char* FindLastChar(const char* text, char character);
+char* FindLastChar(char* text, char character);

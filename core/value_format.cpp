@@ -208,7 +208,7 @@ void FormatValueInRangeNoUnit(char* text, float value, int channel, int style, i
     FormatInRange(text, value, channel, style, withUnit != 0);
 }
 
-void FormatRawAsRange(char* text, int channel, uint16_t raw) {
+void FormatRawAsRange(char* text, int channel, int32_t raw) {
     text[0] = 0;
     if (!IsChannel(channel)) return;
     FormatValueInRange(text, RawToPhysical(raw, channel), channel, kValueStylePrefix);
@@ -264,7 +264,7 @@ float ItemWindowEnd(int item, float fraction) {
     return (gEpaItemTop[item] - gEpaItemBottom[item]) * fraction / kItemWindowScale + gEpaItemBottom[item];
 }
 
-void FormatItemValue(char* text, int item, uint16_t raw) {
+void FormatItemValue(char* text, int item, int32_t raw) {
     const float low = ItemWindowEnd(item, gSetup.ItemWindowLow[item]);
     const float high = ItemWindowEnd(item, gSetup.ItemWindowHigh[item]);
     const float value = (high - low) * static_cast<float>(raw) / 65536.0f + low;
@@ -291,7 +291,7 @@ void FormatChannelDifference(char* text, int channel, uint16_t raw1, uint16_t ra
 
 }  // namespace
 
-void FormatChannelRawValue(char* text, int number, uint16_t raw) {
+void FormatChannelRawValue(char* text, int number, int32_t raw) {
     const ResolvedNumber resolved = ResolveNumber(number);
     switch (resolved.use) {
     case NumberUse::kChannel: FormatRawAsRange(text, resolved.number, raw); return;

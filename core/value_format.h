@@ -36,7 +36,7 @@ void FormatValueInRange(char* text, float value, int channel, int style);
 void FormatValueInRangeNoUnit(char* text, float value, int channel, int style, int withUnit);
 
 // Texts of raw values of the 16-bit display scale (0 bottom, 65536 top).
-void FormatRawAsRange(char* text, int channel, uint16_t raw);
+void FormatRawAsRange(char* text, int channel, int32_t raw);
 // Style 1 without the extra decimal.
 void FormatRawTrimmed(char* text, int channel, uint16_t raw);
 void FormatRawFloatTrimmed(char* text, int channel, float raw);
@@ -50,8 +50,9 @@ void FormatChannelRawSpan(char* text, int channel, float rawSpan);
 // item table: a logic item has no text, a plain-channel item stands for its
 // input channel, and any other item is written from its own scale and unit.
 //
-// The value of a raw 16-bit sample (FormatRawAsRange for a channel).
-void FormatChannelRawValue(char* text, int number, uint16_t raw);
+// The value of a raw sample of the 16-bit scale, 65536 its top
+// (FormatRawAsRange for a channel).
+void FormatChannelRawValue(char* text, int number, int32_t raw);
 // A raw span (FormatRawSpan for a channel). On the drawn channel screen the
 // number is a channel even in power analysis.
 void FormatChannelRawDelta(char* text, int number, float rawSpan);

@@ -46,7 +46,5 @@ void FreePrintLabelBitmap();
 // Main-loop step after the labels are printed.
 void OnPrintLabelsDone();
 
-// The chart font's code of a Windows-1252 character, and a text converted
-// in place.
-uint8_t ToCodePage437Char(uint8_t character);
-void ToCodePage437Text(char* text);
+// The chart font's code page: code_page_437.h.
+#include "display/code_page_437.h"

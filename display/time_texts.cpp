@@ -1,12 +1,19 @@
 #include "display/time_texts.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
+#include "acquisition/acq_descriptor.h"
+#include "acquisition/run_control.h"
+#include "acquisition/trace_ring.h"
 #include "core/string_utils.h"
+#include "platform/os/os_clock.h"
+#include "remote/clock_texts.h"
+#include "runtime/ui_command.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -85,6 +92,8 @@ int32_t gTimeTextLead = 0;
 namespace {
 
 const char* const kShortUnits[] = {"\xB5s", "ms", " s"};
+// About 1.16e9 days: the day count and the leading number fit 32 bits.
+constexpr double kLongestSeconds = 1e14;
 
 // Days, hours, minutes and seconds for 60 s and more; false when nothing
 // was written (then the short form follows).
@@ -141,7 +150,9 @@ void FormatTimeSeconds(char* out, size_t size, float seconds, int plain) {
     out[0] = '\0';
     gTimeTextUnit = 2;
     gTimeTextLead = 0;
-    double x = seconds;
+    // Not a number reads as no time; longer than the longest duration reads
+    // as that duration, so every count below stays a whole number in range.
+    double x = std::isnan(seconds) ? 0.0 : std::clamp<double>(seconds, -kLongestSeconds, kLongestSeconds);
     double a = std::fabs(x);
     double scale = 1.0;
     if (a < 0.001) {
@@ -184,4 +195,130 @@ void FormatTimeSeconds(char* out, size_t size, float seconds, int plain) {
         length = strlen(out);
         snprintf(out + length, size - length, "%s", kShortUnits[gTimeTextUnit]);
     }
+}
+
+void FormatFrequencyFromPeriod(char* out, size_t size, double seconds) {
+    if (size == 0) return;
+    const double x = std::fabs(static_cast<double>(seconds));
+    size_t length = strnlen(out, size - 1);
+    out[length] = '\0';
+    // Not a number fails both tests and reads as no frequency.
+    if (x != 0.0 && x <= 10.0) {
+        double f = 1.0 / x;
+        char prefix = ' ';
+        if (f >= 1000.0) {
+            prefix = 'K';
+            f /= 1000.0;
+        }
+        if (f >= 1000.0) {
+            prefix = 'M';
+            f /= 1000.0;
+        }
+        const char precision = f < 10.0 ? '3' : (f < 100.0 ? '2' : '1');
+        const char format[] = {'%', '6', '.', precision, 'f', ' ', '\0'};
+        snprintf(out + length, size - length, format, f);
+        length = strlen(out);
+        if (prefix != ' ') snprintf(out + length, size - length, "%c", prefix);
+    } else {
+        snprintf(out + length, size - length, "  ---- ");
+    }
+    length = strlen(out);
+    snprintf(out + length, size - length, "Hz   ");
+}
+
+void FormatSampleCount(char* out, size_t size, float count) {
+    if (size == 0) return;
+    // Counts past 4 digits, and what is not a count, take the exponent form.
+    if (!(std::fabs(count) < 10000.0f)) {
+        snprintf(out, size, "%7.1E", static_cast<double>(count));
+        return;
+    }
+    snprintf(out, size, "%4d", static_cast<int>(count));
+}
+
+void FormatSamplePeriod(char* out, size_t size, float microseconds) {
+    if (gAcqDescriptor.SamplePeriodUs == 0.0f && gMemoryViewOn != 0) {
+        FormatSampleCount(out, size, microseconds);
+        return;
+    }
+    FormatTimeMicroseconds(out, size, microseconds);
+}
+
+namespace {
+
+constexpr int64_t kFileTimePerSecond = 10000000;
+
+// The stored run's start as a file time; false when the descriptor names no
+// instant (a month 13 from a file).
+bool StartFileTime(uint64_t* fileTime) {
+    const uint8_t* t = gAcqDescriptor.StartTime;
+    OsDateTime start{};
+    start.year = static_cast<uint16_t>(2000 + t[5]);
+    start.month = static_cast<uint16_t>(t[4] + 1);
+    start.day = t[3];
+    start.hour = t[2];
+    start.minute = t[1];
+    start.second = t[0];
+    return OsDateTimeToFileTime(start, fileTime);
+}
+
+// The start moved by offset 100-ns units, as the clock texts read it;
+// false when the instant is outside the calendar.
+bool ClockTimeAfterStart(double offset, ClockTime* time) {
+    uint64_t fileTime = 0;
+    if (!StartFileTime(&fileTime)) return false;
+    // A moment before the calendar's first or after its last is none.
+    const double moved = static_cast<double>(fileTime) + offset;
+    if (!(moved >= 0.0 && moved < 9.0e18)) return false;
+    OsDateTime at{};
+    OsFileTimeToDateTime(static_cast<uint64_t>(moved), &at);
+    *time = ClockTime{};
+    ClockTimeFromDateTime(at, time);
+    return true;
+}
+
+int16_t StartMilliseconds() { return static_cast<int16_t>(gAcqDescriptor.StartMilliseconds); }
+
+}  // namespace
+
+void FormatTriggerDateTime(char* dateOut, char* timeOut, float seconds) {
+    double s = seconds;
+    if (StartMilliseconds() > 0) s += StartMilliseconds() / 1000.0;
+    ClockTime time{};
+    dateOut[0] = '\0';
+    timeOut[0] = '\0';
+    if (!ClockTimeAfterStart(std::floor(s + 0.5) * kFileTimePerSecond, &time)) return;
+    time.milliseconds = -1;
+    char timeText[kClockTimeTextSize] = {};
+    char dateText[kClockDateTextSize] = {};
+    FormatTimeAndDate(time, timeText, dateText, kDateStyleMonthDigits);
+    // "dd/mm/yyyy" becomes "dd/mm/yy".
+    if (strlen(dateText) >= 10) {
+        dateText[6] = dateText[8];
+        dateText[7] = dateText[9];
+        dateText[8] = '\0';
+    }
+    snprintf(timeOut, kTriggerTimeTextSize, "%.8s", timeText);
+    snprintf(dateOut, kTriggerDateTextSize, "%.8s", dateText);
+}
+
+void FormatAbsoluteCursorTime(float seconds, char* out, size_t size) {
+    if (size == 0) return;
+    out[0] = '\0';
+    const double s = static_cast<double>(seconds) + StartMilliseconds() / 1000.0;
+    ClockTime time{};
+    if (!ClockTimeAfterStart(std::trunc(s * kFileTimePerSecond), &time)) return;
+    char timeText[kClockTimeTextSize] = {};
+    char dateText[kClockDateTextSize] = {};
+    FormatTimeAndDate(time, timeText, dateText, kDateStyleMonthName);
+    snprintf(out, size, "%s %s", timeText, dateText);
+}
+
+void RequestTracePageRefresh() { PostUiCommand(kUiCommandTracePageRefresh, nullptr); }
+
+void ApplyTimeBaseChange() { RequestTracePageRefresh(); }
+
+bool IsMemoryViewActive() {
+    if (gMemoryViewOn == 0) return false;
+    return gAcquisitionState == 0 || gLiveTraceRun != 0;
 }

@@ -20,3 +20,32 @@ extern int32_t gTimeTextLead;
 // "12.3ms", "2.5 s"), else days, hours, minutes and seconds ("1min15.2s",
 // "1H02min05s"); plain 0 puts " T=" before it.
 void FormatTimeSeconds(char* out, size_t size, float seconds, int plain);
+
+// Appends the frequency of the period: "%6.3f" with 1 to 3 decimals, a
+// blank and K or M, or "  ---- " for a period of 0, above 10 s or not a
+// number; then "Hz   ".
+void FormatFrequencyFromPeriod(char* out, size_t size, double seconds);
+// "%4d" of the count, "%7.1E" from 10,000 on (and for what is not a number).
+void FormatSampleCount(char* out, size_t size, float count);
+// The view's sampling period: a sample count for a stored run on the
+// external clock, else FormatTimeMicroseconds.
+void FormatSamplePeriod(char* out, size_t size, float microseconds);
+
+constexpr size_t kTriggerDateTextSize = 9;  // "dd/mm/yy"
+constexpr size_t kTriggerTimeTextSize = 9;  // "hh:mm:ss"
+// The clock time of the instant seconds after the stored run's start,
+// rounded to the second: the date with a two-digit year and the time.
+// Both empty when the descriptor's start names no date.
+void FormatTriggerDateTime(char* dateOut, char* timeOut, float seconds);
+// The same instant as one line: the time (with milliseconds when the clock
+// shows them), a blank and the date with the month's name.
+void FormatAbsoluteCursorTime(float seconds, char* out, size_t size);
+
+// Asks the F(t) page to refresh its time base (UiCommand 23).
+void RequestTracePageRefresh();
+// After a change of the time base: the page refresh. The scale layout that
+// follows it belongs to the chart scale texts, not built yet.
+void ApplyTimeBaseChange();
+// The memory view is on, and while a run is active that run shows its
+// memory as it goes.
+bool IsMemoryViewActive();

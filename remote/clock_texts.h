@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/os/os_clock.h"
 #include "remote/remote_services.h"
 
 // Every time-text buffer handed to FormatTimeAndDate holds at least this
@@ -41,6 +42,8 @@ extern ClockDate gClockDate;
 // and the language under gDataMutex. Time "14:05:09", with ":042" while the
 // time-code input gives milliseconds, or "02:05:09:PM" on the 12-hour clock.
 void FormatTimeAndDate(const ClockTime& time, char* timeText, char* dateText, int dateStyle);
+// The clock record of a calendar date and time, milliseconds included.
+void ClockTimeFromDateTime(const OsDateTime& at, ClockTime* time);
 
 // The hour as the 12-hour clock shows it (12, 1..11) and "AM" or "PM" in
 // suffix (three bytes).

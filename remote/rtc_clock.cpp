@@ -11,6 +11,7 @@
 #include "platform/os/os_clock.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
+#include "remote/clock_texts.h"
 #include "remote/rtc_clock_test_hooks.h"
 #include "runtime/console_report.h"
 #include "runtime/hardware_tick.h"
@@ -307,16 +308,21 @@ void SetSystemTimeFromClock() { SetSystemTimeFrom(CurrentClockRecord(), 0); }
 // never one to remove.
 int ClearUserNotificationsOf(const char*) { return 1; }
 
+void ClockTimeFromDateTime(const OsDateTime& at, ClockTime* time) {
+    time->seconds = at.second;
+    time->minutes = at.minute;
+    time->hours = at.hour;
+    time->day = at.day;
+    time->month = at.month - 1;
+    time->years = at.year - 1900;
+    time->milliseconds = at.milliseconds;
+}
+
 void GetClockTime(ClockTime* time) {
     OsDateTime now{};
     OsGetSystemTime(&now);
-    time->seconds = now.second;
-    time->minutes = now.minute;
-    time->hours = now.hour;
-    time->day = now.day;
-    time->month = now.month - 1;
-    time->years = now.year - 1900;
-    time->milliseconds = gClockMillisecondsValid != 0 ? now.milliseconds : -1;
+    ClockTimeFromDateTime(now, time);
+    if (gClockMillisecondsValid == 0) time->milliseconds = -1;
 }
 
 void AdvanceClockMilliseconds(int milliseconds) {

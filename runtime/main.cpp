@@ -24,6 +24,7 @@
 #include "platform/registry/registry.h"
 #include "platform/screen/screen.h"
 #include "platform/wlan/wlan.h"
+#include "display/screen_capture.h"
 #include "runtime/console_report.h"
 #include "runtime/instrument_status.h"
 #include "runtime/program_entry.h"
@@ -233,6 +234,7 @@ bool BringUpBoard(const Options& options) {
     if (!rtcNote.empty()) ConsoleSay("%s", rtcNote.c_str());
     RegisterInstrumentStatus();
     ScreenRegisterBoardCommands();
+    RegisterCaptureBoardCommand();
     if (!BringUpMedia(config)) return false;
     if (!BringUpWlan(config)) return false;
     if (!BoardStartControlSocket(options.root + "/board.sock")) {

@@ -10,6 +10,7 @@ enum UiCommand : uint32_t {
     kUiCommandRemoteError = 4,
     kUiCommandErrorText = 16,
     kUiCommandMeasurementPage = 22,
+    kUiCommandTracePageRefresh = 23,
     kUiCommandIdleTwoHours = 30,
     kUiCommandLowBattery = 31,
 };

@@ -11,9 +11,9 @@ namespace {
 std::mutex gLogLock;
 std::deque<LoggedUiCommand> gLog;
 
-// A text of several lines stays one answer line: a line break reads "\n",
-// other control bytes '?'.
-std::string OneLine(const std::string& text) {
+}  // namespace
+
+std::string UiTextAsOneLine(const std::string& text) {
     std::string shown;
     for (char c : text) {
         if (c == '\n') {
@@ -25,13 +25,15 @@ std::string OneLine(const std::string& text) {
     return shown;
 }
 
+namespace {
+
 bool RunMessages(const std::vector<std::string>& words, std::string* reply) {
     if (words.size() != 1) return false;
     const std::vector<LoggedUiCommand> taken = TakeLoggedUiCommands();
     *reply = std::to_string(taken.size());
     for (const LoggedUiCommand& message : taken) {
         *reply += "\n" + std::to_string(message.code);
-        if (!message.text.empty()) *reply += " " + OneLine(message.text);
+        if (!message.text.empty()) *reply += " " + UiTextAsOneLine(message.text);
     }
     return true;
 }

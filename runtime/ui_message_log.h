@@ -17,5 +17,8 @@ constexpr size_t kUiMessageLogSize = 64;
 void LogUiCommand(uint32_t code, const char* text);
 // What was posted since the last call, oldest first; the log is emptied.
 std::vector<LoggedUiCommand> TakeLoggedUiCommands();
+// A message window's text as one board answer line: a line break reads
+// "\n", other control bytes '?'.
+std::string UiTextAsOneLine(const std::string& text);
 // The board socket's `messages`: "ok N", then "CODE TEXT" a line.
 void RegisterUiMessageLog();

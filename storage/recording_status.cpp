@@ -107,9 +107,14 @@ void FormatFileSize(char* buffer, size_t size, uint64_t count) {
     static const char kLetters[] = {'K', 'M', 'G'};
     double value = static_cast<double>(count) / 1000.0;
     int letter = 0;
-    while (letter < 2 && value >= 1000.0) {
+    // K to M from 1000 K on, M to G only above 1000 M.
+    if (value >= 1000.0) {
         value /= 1000.0;
-        ++letter;
+        letter = 1;
+    }
+    if (value > 1000.0) {
+        value /= 1000.0;
+        letter = 2;
     }
     snprintf(buffer, size, "%5.3f %c", value, kLetters[letter]);
 }

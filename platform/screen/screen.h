@@ -74,6 +74,17 @@ struct ScreenClient {
 // before destroying it.
 void ScreenSetClient(const ScreenClient* client, HostWindow* uiWindow);
 
+// Brings the surface up to date as the next frame would (a headless screen
+// is painted only on demand). User-interface thread only; nothing while no
+// client is set.
+void ScreenPaintNow();
+
+// Runs work(context, reply) on the user-interface thread for a board command
+// of another part of the program, waiting as the screen's own commands do:
+// false with "user interface busy" or "no user interface" in *reply when it
+// could not run there, else what work answered.
+bool ScreenRunOnUi(bool (*work)(void* context, std::string* reply), void* context, std::string* reply);
+
 // Adds the board commands (once, however often called):
 //   screen FILE          paints, then writes the surface as PNG at the host
 //                        path FILE; "ok FILE"

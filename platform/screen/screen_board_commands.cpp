@@ -61,6 +61,16 @@ bool RunOnUi(UiWork work, const void* args, std::string* reply) {
     return call.ok;
 }
 
+struct PlainCall {
+    bool (*work)(void* context, std::string* reply);
+    void* context;
+};
+
+bool RunPlainCall(const ScreenClient&, const void* args, std::string* reply) {
+    const PlainCall* call = static_cast<const PlainCall*>(args);
+    return call->work(call->context, reply);
+}
+
 // The rest of the line, so that a host path with blanks in it (the root's
 // "SD card") can be named.
 std::string RestOfLine(const Words& words) {
@@ -170,6 +180,17 @@ bool TouchCommand(const Words& words, std::string* reply) {
 }
 
 }  // namespace
+
+bool ScreenRunOnUi(bool (*work)(void* context, std::string* reply), void* context, std::string* reply) {
+    const PlainCall call{work, context};
+    return RunOnUi(RunPlainCall, &call, reply);
+}
+
+void ScreenPaintNow() {
+    ScreenClient client{};
+    HostWindow* window = nullptr;
+    if (ScreenCurrentClient(&client, &window)) client.paint();
+}
 
 void ScreenRegisterBoardCommands() {
     // The board keeps one handler a name: registering again changes nothing.

@@ -166,4 +166,14 @@ TEST(TextAppendEntry, AppendsStringNAfterTheAbsentRule) {
     EXPECT_STREQ(text, " k \xE9" "chant.");
 }
 
+TEST(TextFindLastChar, LastOccurrenceOrNone) {
+    const char path[] = "\\SD card\\FolderREC\\File.rec";
+    EXPECT_STREQ(FindLastChar(path, '\\'), "\\File.rec");
+    EXPECT_STREQ(FindLastChar(path, '.'), ".rec");
+    EXPECT_EQ(FindLastChar(path, '/'), nullptr);
+    char name[] = "a.b.c";
+    *FindLastChar(name, '.') = '\0';
+    EXPECT_STREQ(name, "a.b");
+}
+
 }  // namespace

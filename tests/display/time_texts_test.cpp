@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
+#include "acquisition/acq_descriptor.h"
+#include "acquisition/run_control.h"
+#include "acquisition/trace_ring.h"
 #include "core/saved_state.h"
+#include "core/setup_record.h"
 #include "display/time_texts.h"
 
 namespace {
@@ -81,6 +87,158 @@ TEST(FormatTimeMicrosecondsBounds, CutsToTheBuffer) {
     EXPECT_STREQ(out, "0");
     FormatTimeMicroseconds(out, 0, 1500.0f);
     EXPECT_STREQ(out, "0");
+}
+
+struct SecondsCase {
+    float seconds;
+    int plain;
+    const char* expected;
+};
+
+class FormatTimeSecondsTest : public ::testing::TestWithParam<SecondsCase>, protected LanguageFixture {
+protected:
+    void SetUp() override {
+        Keep();
+        gSavedState.Language = 1;
+    }
+    void TearDown() override { Restore(); }
+};
+
+TEST_P(FormatTimeSecondsTest, ShortAndLongForms) {
+    char out[24];
+    FormatTimeSeconds(out, sizeof(out), GetParam().seconds, GetParam().plain);
+    EXPECT_STREQ(out, GetParam().expected) << GetParam().seconds;
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FormatTimeSecondsTest,
+    ::testing::Values(SecondsCase{0.0005f, 1, "500\xB5s"}, SecondsCase{0.0005f, 0, " T=500.0\xB5s"},
+                      SecondsCase{0.0123f, 1, "12.3ms"}, SecondsCase{2.5f, 1, "2.5 s"},
+                      SecondsCase{0.001f, 0, " T=1.000ms"}, SecondsCase{75.25f, 1, "1min15.2s"},
+                      SecondsCase{3725.0f, 1, "1H02min05s"}, SecondsCase{90000.0f, 1, "1D01H00min"},
+                      SecondsCase{3725.0f, 0, " T=1H02min05s"}, SecondsCase{-75.25f, 1, "-1min15.2s"},
+                      SecondsCase{1000.0f * 86400.0f, 1, "1000D"},
+                      // What is not a time reads as none; the rest is held to about 1.16e9 days.
+                      SecondsCase{kNaN, 1, "0\xB5s"}, SecondsCase{kInf, 1, "1157407407D"},
+                      SecondsCase{-kInf, 1, "-1157407407D"}, SecondsCase{3e38f, 0, " T=1157407407D"}));
+
+TEST(FormatTimeSecondsState, LeavesUnitAndLeadingNumber) {
+    struct Case {
+        float seconds;
+        uint8_t unit;
+        int32_t lead;
+    } cases[] = {{0.5f, 1, 500}, {0.0005f, 0, 500}, {2.5f, 2, 2}, {75.25f, 3, 1}, {3725.0f, 4, 1},
+                 {90000.0f, 5, 1}, {3600.0f, 4, 1}};
+    char out[24];
+    for (const Case& c : cases) {
+        FormatTimeSeconds(out, sizeof(out), c.seconds, 0);
+        EXPECT_EQ(gTimeTextUnit, c.unit) << c.seconds;
+        EXPECT_EQ(gTimeTextLead, c.lead) << c.seconds;
+    }
+}
+
+TEST(FormatTimeSecondsBounds, TheLongFormStaysInItsBuffer) {
+    char out[12];
+    memset(out, '#', sizeof(out));
+    FormatTimeSeconds(out, 10, 3725.0f, 0);
+    EXPECT_STREQ(out, " T=1H02mi");
+    EXPECT_EQ(out[10], '#');
+}
+
+TEST(FormatFrequencyFromPeriod, AppendsTheFrequencyOrDashes) {
+    struct Case {
+        double seconds;
+        const char* expected;
+    } cases[] = {{0.001, "Fr= 1.000 KHz   "}, {0.02, "Fr= 50.00 Hz   "}, {-0.02, "Fr= 50.00 Hz   "},
+                 {0.004, "Fr= 250.0 Hz   "}, {1e-6, "Fr= 1.000 MHz   "}, {0.0, "Fr=  ---- Hz   "},
+                 {20.0, "Fr=  ---- Hz   "},  {kNaN, "Fr=  ---- Hz   "}};
+    for (const Case& c : cases) {
+        char out[32] = "Fr=";
+        FormatFrequencyFromPeriod(out, sizeof(out), c.seconds);
+        EXPECT_STREQ(out, c.expected) << c.seconds;
+    }
+}
+
+TEST(FormatSampleCount, FourDigitsOrTheExponentForm) {
+    struct Case {
+        float count;
+        const char* expected;
+    } cases[] = {{9999.7f, "9999"}, {12.0f, "  12"}, {12345.0f, "1.2E+04"}, {-20000.0f, "-2.0E+04"},
+                 {kNaN, "    NAN"}, {kInf, "    INF"}};
+    for (const Case& c : cases) {
+        char out[16];
+        FormatSampleCount(out, sizeof(out), c.count);
+        EXPECT_STREQ(out, c.expected) << c.count;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class StoredRunClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        memset(&gSetup, 0, sizeof(gSetup));
+        gSavedState.Language = 1;
+        memset(&gAcqDescriptor, 0, sizeof(gAcqDescriptor));
+        // 31 December 2023, 23:59:58.600
+        const uint8_t start[6] = {58, 59, 23, 31, 11, 23};
+        memcpy(gAcqDescriptor.StartTime, start, sizeof(start));
+        gAcqDescriptor.StartMilliseconds = 600;
+    }
+};
+
+TEST_F(StoredRunClock, TriggerDateAndTimeRoundToTheSecondAcrossTheYear) {
+    char date[kTriggerDateTextSize];
+    char time[kTriggerTimeTextSize];
+    FormatTriggerDateTime(date, time, 1.0f);  // 23:59:59.6 rounds to 00:00:00
+    EXPECT_STREQ(time, "00:00:00");
+    EXPECT_STREQ(date, "01/01/24");
+    FormatTriggerDateTime(date, time, 0.0f);
+    EXPECT_STREQ(time, "23:59:59");
+    EXPECT_STREQ(date, "31/12/23");
+}
+
+TEST_F(StoredRunClock, AStartThatNamesNoDateOrNoTimeGivesEmptyTexts) {
+    gAcqDescriptor.StartTime[4] = 14;  // month 15
+    char date[kTriggerDateTextSize] = "x";
+    char time[kTriggerTimeTextSize] = "x";
+    FormatTriggerDateTime(date, time, 1.0f);
+    EXPECT_STREQ(date, "");
+    EXPECT_STREQ(time, "");
+    gAcqDescriptor.StartTime[4] = 11;
+    char line[48] = "x";
+    FormatAbsoluteCursorTime(std::numeric_limits<float>::quiet_NaN(), line, sizeof(line));
+    EXPECT_STREQ(line, "");
+    FormatAbsoluteCursorTime(-1e30f, line, sizeof(line));
+    EXPECT_STREQ(line, "") << "before the calendar";
+}
+
+TEST_F(StoredRunClock, AbsoluteCursorTimeIsTimeThenDate) {
+    char line[48];
+    FormatAbsoluteCursorTime(2.0f, line, sizeof(line));
+    EXPECT_EQ(std::string(line).rfind("00:00:00 01 ", 0), 0u) << line;
+    EXPECT_NE(std::string(line).find("2024"), std::string::npos) << line;
+}
+
+TEST(MemoryView, ActiveWhileARunShowsItsMemory) {
+    gMemoryViewOn = 0;
+    gAcquisitionState = 0;
+    EXPECT_FALSE(IsMemoryViewActive());
+    gMemoryViewOn = 1;
+    EXPECT_TRUE(IsMemoryViewActive());
+    gAcquisitionState = 2;
+    gLiveTraceRun = 0;
+    EXPECT_FALSE(IsMemoryViewActive());
+    gLiveTraceRun = 1;
+    EXPECT_TRUE(IsMemoryViewActive());
+    gAcquisitionState = 0;
+    gLiveTraceRun = 0;
+    gMemoryViewOn = 0;
 }
 
 }  // namespace

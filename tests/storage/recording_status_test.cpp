@@ -106,4 +106,17 @@ TEST_F(RecordingStatusTest, ExternalClockShowsExterne) {
     EXPECT_STREQ(text, " 1ms ");
 }
 
+TEST(FileSizeText, ThousandsWithTheirLetter) {
+    struct Case {
+        uint64_t count;
+        const char* expected;
+    } cases[] = {{512, "0.512 K"}, {999999, "999.999 K"}, {1000000, "1.000 M"},
+                 {1000000000, "1000.000 M"}, {1000000001ull, "1.000 G"}, {0, "0.000 K"}};
+    for (const Case& c : cases) {
+        char text[24];
+        FormatFileSize(text, sizeof(text), c.count);
+        EXPECT_STREQ(text, c.expected) << c.count;
+    }
+}
+
 }  // namespace

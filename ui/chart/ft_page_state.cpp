@@ -1,3 +1,5 @@
 #include "ui/chart/ft_page_state.h"
 
 SharedWord<uint8_t> gFtRefreshCountdown = 0;
+uint8_t gFtZoomView = 0;
+uint8_t gFtReviewSlider = 0;
