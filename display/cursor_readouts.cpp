@@ -396,9 +396,10 @@ void PrintCursorReadouts() {
     block.Back(8);
     for (int row = 0; row < ActiveReadoutCount(); ++row) {
         char title[kReadoutLineSize] = {};
-        FormatReadoutRow(title, sizeof(title), row);
+        char value[kReadoutValueTextSize] = {};
+        ComputeAndFormatReadoutRow(row, 0, title, sizeof(title), value, sizeof(value));
         char line[kReadoutLineSize];
-        snprintf(line, sizeof(line), "%.60s%.31s", title, gReadoutValueTexts[row]);
+        snprintf(line, sizeof(line), "%.60s%.31s", title, value);
         block.Line(line);
         block.Back(4);
     }

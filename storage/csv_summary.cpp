@@ -39,7 +39,7 @@ std::string HeadingLine() {
     std::string text = "date;";
     for (int row = 0; row < ActiveReadoutCount(); ++row) {
         char title[64] = {};
-        FormatReadoutRow(title, sizeof(title), row);
+        FormatReadoutTitle(title, sizeof(title), row);
         text += title;
         text += ";";
     }

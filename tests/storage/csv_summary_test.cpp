@@ -35,12 +35,14 @@ protected:
 };
 
 TEST_F(CsvSummaryTest, NewFileGetsItsHeadingThenEachRecordingALine) {
+    snprintf(gReadoutValueTexts[0], kReadoutValueTextSize, "%s", kReadoutNoValue);
+    snprintf(gReadoutValueTexts[1], kReadoutValueTextSize, "%s", kReadoutNoValue);
     AppendCsvSummaryLine();
     snprintf(gReadoutValueTexts[0], kReadoutValueTextSize, "12.5mV");
     snprintf(gReadoutValueTexts[1], kReadoutValueTextSize, "3 A");
     AppendCsvSummaryLine();
     EXPECT_EQ(root_.Read("SD card/Summary.csv"),
-              "date;Tank:3;Flow:4;\n"
+              "date;A1:Bas;B3:Haut;\n"
               "02/01/2026 03:04:05;0;0;\n"
               "02/01/2026 03:04:05;12.5;3 ;\n");
 }
