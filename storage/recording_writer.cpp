@@ -14,6 +14,7 @@
 #include "acquisition/record_header_channels.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
+#include "core/channel_scale.h"
 #include "core/record_data_writer.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
@@ -361,6 +362,8 @@ void StartRecordingWriter(const ClockTime& clockTime) {
     CountRecordedChannels(&set);
     gRunRecordedChannels = set;
     gLatchedRecordTime = clockTime;
+    // Text rows are converted with the factors in force when the run began.
+    ResetChannelScaleCopies();
     BuildRecordHeaderChannels();
     gRecordWriteIndex.store(0, std::memory_order_relaxed);
     gRecordReadIndex.store(0, std::memory_order_relaxed);
