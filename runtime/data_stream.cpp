@@ -10,6 +10,7 @@
 #include "acquisition/sample_fifo.h"
 #include "acquisition/setup_hooks.h"
 #include "core/channel_set.h"
+#include "core/record_data_writer.h"
 #include "core/setup_record.h"
 #include "runtime/pending_message.h"
 #include "storage/storage_media.h"
@@ -37,6 +38,9 @@ std::atomic<uint32_t> gStreamWrite{0};
 std::atomic<uint32_t> gStreamRead{0};
 SharedWord<uint32_t> gStreamCountdown = 0;
 DataFileHandle gStreamFile = nullptr;
+// The error of the first write the medium refused; later captures are
+// dropped, so that the file holds the captures up to the fault, no gap.
+uint32_t gStreamWriteError = 0;
 
 uint8_t CountStreamChannels(const ChannelSet& set) {
     int count = 0;
@@ -86,6 +90,7 @@ void StartStreamingToFile() {
     gStreamWrite.store(0, std::memory_order_relaxed);
     gStreamRead.store(0, std::memory_order_relaxed);
     gStreamOverruns = 0;
+    gStreamWriteError = 0;
     if (gStreamRing == nullptr || !CreateStreamFile() || !WriteStreamHeader()) {
         CloseDataFile(&gStreamFile);
         free(gStreamRing);
@@ -142,7 +147,7 @@ void FlushStreamBuffer() {
     if (write == read) return;
     const uint32_t count = write > read ? write - read : gStreamRingSize - read;
     uint32_t written = 0;
-    WriteFileBlock(gStreamFile, gStreamRing + read, 2 * count, &written);
+    if (gStreamWriteError == 0) gStreamWriteError = WriteFileBlock(gStreamFile, gStreamRing + read, 2 * count, &written);
     read += count;
     if (read >= gStreamRingSize) read = 0;
     gStreamRead.store(read, std::memory_order_release);
@@ -156,7 +161,11 @@ void StopStreamingToFile() {
     gStreaming.store(0, std::memory_order_release);
     free(gStreamRing);
     gStreamRing = nullptr;
-    if (gStreamOverruns != 0) {
+    // A stream that lost captures says so when it ends.
+    if (gStreamWriteError != 0) {
+        gRecordingStatus = RecordingStatusForError(gStreamWriteError);
+        PostRecordingErrorMessage();
+    } else if (gStreamOverruns != 0) {
         gRecordingStatus = kDiskError;
         PostRecordingErrorMessage();
     }

@@ -14,6 +14,7 @@
 #include "acquisition/setup_hooks.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
+#include "platform/fs/instrument_media.h"
 #include "runtime/data_stream.h"
 #include "storage/file_layer.h"
 #include "storage/recording_writer.h"
@@ -98,6 +99,42 @@ TEST_F(DataStreamTest, FastPeriodCapturesEveryPassAndAFullRingKeepsItsSamples) {
     uint16_t next = 0;
     memcpy(&next, bytes.data() + header + 999 * 6, 2);
     EXPECT_EQ(next, 1200);
+}
+
+// A medium that refuses a write: the file keeps the captures before the
+// fault (no gap after it), and the end of the stream names the fault.
+TEST_F(DataStreamTest, RefusedWriteKeepsTheCapturesBeforeItAndIsReported) {
+    struct Case {
+        const char* name;
+        bool protect;
+        uint8_t status;
+    };
+    for (const Case& c : {Case{"failing", false, 3}, Case{"write-protected", true, 2}}) {
+        FsClearMediumFaults();
+        std::filesystem::remove(std::filesystem::path(root_.path()) / "SD card/Stream_File_0001.rec");
+        gRecordingStatus = 0;
+        gSetup.StreamWord = kOneMillisecondIndex;
+        StartStreamingToFile();
+        ASSERT_EQ(gStreaming, 1) << c.name;
+        for (uint16_t n = 0; n < 5; ++n) Pass(n);
+        FlushStreamBuffer();
+        if (c.protect) {
+            FsSetMediumProtect(kFsSdCard, true);
+        } else {
+            FsSetMediumFail(kFsSdCard, true);
+        }
+        for (uint16_t n = 5; n < 10; ++n) Pass(n);
+        FlushStreamBuffer();
+        FsClearMediumFaults();
+        for (uint16_t n = 10; n < 15; ++n) Pass(n);
+        StopStreamingToFile();
+        EXPECT_EQ(gRecordingStatus, c.status) << c.name;
+        const std::string bytes = File("Stream_File_0001.rec");
+        uint32_t header = 0;
+        memcpy(&header, bytes.data() + 64, 4);
+        EXPECT_EQ(bytes.size(), header + 5 * 6u) << c.name;
+    }
+    gRecordingStatus = 0;
 }
 
 TEST_F(DataStreamTest, EachStreamTakesTheNextFreeNumber) {

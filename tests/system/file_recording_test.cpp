@@ -636,6 +636,25 @@ TEST_F(FileRecording, StreamFileReadsBackAsHeaderAndCaptures) {
         }
     }
     EXPECT_EQ(ReadFile(instrument_.root() / "SD card" / RecordName("Stream_File_", 1)), "an earlier stream");
+
+    // The card failing under a stream: the end of the stream says so, and
+    // the file holds the captures before the fault, none after it.
+    Messages();
+    ASSERT_TRUE(link->SendLine("RECord ON"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(Board("medium sd fail on"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(Board("medium sd fail off"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(link->SendLine("RECord ON"));
+    EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
+    const std::string said = Messages();
+    EXPECT_NE(said.find("Erreur disque"), std::string::npos) << said;
+    const std::string failed = ReadFile(instrument_.root() / "SD card" / RecordName("Stream_File_", 4));
+    const uint32_t header = At<uint32_t>(failed, 64);
+    ASSERT_GE(failed.size(), header);
+    EXPECT_EQ((failed.size() - header) % 6, 0u);
+    EXPECT_LE((failed.size() - header) / 6, 5u) << "nothing after the fault";
 }
 
 }  // namespace
