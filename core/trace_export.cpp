@@ -68,8 +68,8 @@ void RemoveBlanks(char* text) {
     *to = '\0';
 }
 
-// Samples of the live view are written as they were taken; a direct chart
-// run's rows are not calibrated again.
+// The rows of a direct chart run are converted with the factors in force;
+// all others with those of their run (the recording copies).
 int CalibratedRows() { return gSetup.AcquisitionModeOn == 0 && gChartRunState != 0 ? 0 : 1; }
 
 void AppendBytes(const void* data, uint32_t count) {
@@ -104,10 +104,7 @@ void AppendTraceRow(const uint16_t* row) {
     if (gLogicNamesInHeader != 0) {
         const uint16_t logic = row[kTraceLogicWord];
         if (text) {
-            for (int i = 0; i < gRecordedLogicCount; ++i) {
-                line += (logic >> i) & 1 ? '1' : '0';
-                line += '\t';
-            }
+            AppendExportLogicBits(&line, logic);
         } else {
             AppendBytes(&logic, 2);
         }
@@ -174,6 +171,13 @@ void AppendExportSampleRow(std::string* line, uint16_t* rowValues) {
         *line += '\t';
     }
     gSuppressUnitSymbol = suppressed;
+}
+
+void AppendExportLogicBits(std::string* line, uint16_t logic) {
+    for (int i = 0; i < gRecordedLogicCount; ++i) {
+        *line += (logic >> i) & 1 ? '1' : '0';
+        *line += '\t';
+    }
 }
 
 void StartTraceExport() { PrepareTraceExport(); }

@@ -48,3 +48,5 @@ void AppendExportTimeColumn(std::string* line);
 // its physical value without unit, each followed by a TAB. The function
 // channels are computed into rowValues from the rescaled words.
 void AppendExportSampleRow(std::string* line, uint16_t* rowValues);
+// Text rows: '0' or '1' and a TAB for each logic input the header names.
+void AppendExportLogicBits(std::string* line, uint16_t logic);

@@ -74,13 +74,7 @@ void FormatRecordingTextRow(const uint16_t* row, char* line, size_t size) {
         if (ChannelSetHasBit(gRecordedSet, channel)) values[channel] = row[column++];
     }
     AppendExportSampleRow(&text, values);
-    if (gLogicNamesInHeader != 0) {
-        const uint16_t logic = row[column];
-        for (int i = 0; i < gRecordedLogicCount; ++i) {
-            text += (logic >> i) & 1 ? '1' : '0';
-            text += "\t";
-        }
-    }
+    if (gLogicNamesInHeader != 0) AppendExportLogicBits(&text, row[column]);
     snprintf(line, size, "%s", text.c_str());
 }
 
