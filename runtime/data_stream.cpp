@@ -12,6 +12,7 @@
 #include "core/channel_set.h"
 #include "core/record_data_writer.h"
 #include "core/setup_record.h"
+#include "platform/os/os_time.h"
 #include "runtime/pending_message.h"
 #include "storage/storage_media.h"
 #include "storage/file_layer.h"
@@ -41,6 +42,11 @@ DataFileHandle gStreamFile = nullptr;
 // The error of the first write the medium refused; later captures are
 // dropped, so that the file holds the captures up to the fault, no gap.
 uint32_t gStreamWriteError = 0;
+// 1 while the tick is inside a capture: the stop frees the ring only once
+// no capture can still be writing into it.
+std::atomic<uint8_t> gStreamCapturing{0};
+
+void CaptureIntoRing();
 
 uint8_t CountStreamChannels(const ChannelSet& set) {
     int count = 0;
@@ -117,7 +123,16 @@ void BuildStreamFileName() {
 }
 
 void CaptureStreamSample() {
-    if (gStreaming.load(std::memory_order_acquire) == 0) return;
+    // Announced before the stream is tested, so that a stop that clears the
+    // stream after the test waits for the capture to end.
+    gStreamCapturing.store(1, std::memory_order_seq_cst);
+    if (gStreaming.load(std::memory_order_seq_cst) != 0) CaptureIntoRing();
+    gStreamCapturing.store(0, std::memory_order_release);
+}
+
+namespace {
+
+void CaptureIntoRing() {
     const uint32_t left = gStreamCountdown;
     gStreamCountdown = left - 1;
     if (left != 1) return;
@@ -140,6 +155,8 @@ void CaptureStreamSample() {
     gStreamWrite.store(at, std::memory_order_release);
 }
 
+}  // namespace
+
 void FlushStreamBuffer() {
     if (gStreaming.load(std::memory_order_acquire) == 0) return;
     const uint32_t write = gStreamWrite.load(std::memory_order_acquire);
@@ -158,7 +175,8 @@ void StopStreamingToFile() {
     FlushStreamBuffer();
     FlushStreamBuffer();
     CloseDataFile(&gStreamFile);
-    gStreaming.store(0, std::memory_order_release);
+    gStreaming.store(0, std::memory_order_seq_cst);
+    while (gStreamCapturing.load(std::memory_order_seq_cst) != 0) OsSleep(0);
     free(gStreamRing);
     gStreamRing = nullptr;
     // A stream that lost captures says so when it ends.

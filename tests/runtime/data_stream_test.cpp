@@ -2,11 +2,13 @@
 // a record file, the ring never written over, each stream its own file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "acquisition/acquisition_states.h"
 #include "acquisition/run_control.h"
@@ -133,6 +135,36 @@ TEST_F(DataStreamTest, RefusedWriteKeepsTheCapturesBeforeItAndIsReported) {
         uint32_t header = 0;
         memcpy(&header, bytes.data() + 64, 4);
         EXPECT_EQ(bytes.size(), header + 5 * 6u) << c.name;
+    }
+    gRecordingStatus = 0;
+}
+
+// Streams opened and closed while the tick captures on its own thread: no
+// capture outlives its ring, and every file holds whole captures.
+TEST_F(DataStreamTest, StopWaitsForACaptureInProgress) {
+    gSetup.StreamWord = kOneMillisecondIndex;
+    std::atomic<bool> done{false};
+    std::thread tick([&done] {
+        while (!done.load()) CaptureStreamSample();
+    });
+    constexpr int kStreams = 40;
+    for (int i = 0; i < kStreams; ++i) {
+        StartStreamingToFile();
+        ASSERT_EQ(gStreaming, 1) << i;
+        for (int pass = 0; pass < 5; ++pass) FlushStreamBuffer();
+        StopStreamingToFile();
+    }
+    done = true;
+    tick.join();
+    for (int number = 1; number <= kStreams; ++number) {
+        char name[32];
+        snprintf(name, sizeof name, "Stream_File_%04d.rec", number);
+        const std::string bytes = File(name);
+        ASSERT_GT(bytes.size(), 96u) << name;
+        uint32_t header = 0;
+        memcpy(&header, bytes.data() + 64, 4);
+        ASSERT_GE(bytes.size(), header) << name;
+        EXPECT_EQ((bytes.size() - header) % 6, 0u) << name;
     }
     gRecordingStatus = 0;
 }
