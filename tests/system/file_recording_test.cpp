@@ -534,7 +534,7 @@ class TextRecordingSystem : public FileRecording, public ::testing::WithParamInt
 
 TEST_P(TextRecordingSystem, RowsCarryTimeAndValueInTheLanguagesForm) {
     const TextCase& c = GetParam();
-    const RunCase run{"Text", 1, false, 19, 0.05f, 50, 100.0};
+    const RunCase run{"Text", 1, false, 19, 1.0f, 1000, 100.0};
     StartWithSetup(run, [&c](std::string* setup, std::string* state) {
         (*setup)[kTextFormat] = 1;
         (*state)[kStateLanguage] = static_cast<char>(c.language);
@@ -542,6 +542,8 @@ TEST_P(TextRecordingSystem, RowsCarryTimeAndValueInTheLanguagesForm) {
     ASSERT_TRUE(Board("signal A1 dc 0.0125"));
     const auto link = LinkInFileMode();
     StartRun(link.get());
+    // A marker has no place in the text form: the text stays whole.
+    ASSERT_TRUE(link->SendLine("WRIte 'in the text'"));
     EXPECT_EQ(WaitForTheEnd()["rec_status"], "6");
 
     const std::string text = ReadFile(instrument_.root() / "SD card" / RecordName("File_Record_", 1, ".txt"));
@@ -555,7 +557,7 @@ TEST_P(TextRecordingSystem, RowsCarryTimeAndValueInTheLanguagesForm) {
     ASSERT_EQ(lines.size(), 3 + run.rows) << text.substr(0, 400);
     EXPECT_EQ(lines[0].rfind(c.trigger, 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], " 1ms ");
-    EXPECT_EQ(lines[2].rfind(c.dating, 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2], std::string(c.dating) + "Voie A1\t") << "the default name of A1";
     for (size_t row = 0; row < run.rows; ++row) {
         const std::string& line = lines[3 + row];
         ASSERT_EQ(line.find_first_of(" =<>"), std::string::npos) << line;
