@@ -438,8 +438,9 @@ TEST_F(FileRecording, MediumFaultsMidRunEndTheRunInTheirStatus) {
         ASSERT_EQ(WaitFor("writer", "2"), "2") << c.fault;
         ASSERT_TRUE(link->SendLine("WRIte 'before the fault'"));
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // A room of 4k + 3 bytes: what is written into it must stop at a row.
         const std::string fault = std::string(c.fault) == "full"
-                                      ? "medium sd capacity " + std::to_string(usedOnCard() + 3001)
+                                      ? "medium sd capacity " + std::to_string(usedOnCard() + 1203)
                                       : std::string("medium sd ") + c.fault + " on";
         ASSERT_TRUE(Board(fault));
         EXPECT_EQ(WaitFor("rec_status", c.status), c.status) << c.fault;
