@@ -21,7 +21,13 @@ uint32_t WriteExportData(const void* data, uint32_t byteCount) {
     const uint32_t error = WriteFileBlock(gRecordingFile, data, byteCount, &written);
     gExportByteCount += written;
     if (gExportByteCount > kExportFlushBytes) gExportByteCount = 0;
-    if (error != 0 && gRecordingStatus == 1) gRecordingStatus = RecordingStatusForError(error);
+    if (gRecordingStatus != 1) return written;
+    if (error != 0) {
+        gRecordingStatus = RecordingStatusForError(error);
+    } else if (written < byteCount) {
+        // A block the medium took only in part is a full disk.
+        gRecordingStatus = 7;
+    }
     return written;
 }
 

@@ -11,7 +11,8 @@ extern uint32_t gExportByteCount;
 // medium, 3 for any other error.
 uint8_t RecordingStatusForError(uint32_t error);
 // Writes the block to gRecordingFile. When the status is 1 and the write
-// fails, the status becomes that of the error; answers the bytes written.
+// fails, the status becomes that of the error (7 when it wrote less without
+// one); answers the bytes written.
 uint32_t WriteExportData(const void* data, uint32_t byteCount);
 // The marker block of the record file; the harmonics text file of power
 // analysis is never open in this system.

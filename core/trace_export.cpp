@@ -1,6 +1,280 @@
 #include "core/trace_export.h"
 
-// Placeholder until the trace export is built: no export ever runs.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "acquisition/function_channels.h"
+#include "acquisition/module_bus.h"
+#include "acquisition/run_control.h"
+#include "acquisition/trace_ring.h"
+#include "core/channel_scale.h"
+#include "core/channel_set.h"
+#include "core/record_data_writer.h"
+#include "core/saved_state.h"
+#include "core/setup_record.h"
+#include "core/unit_texts.h"
+#include "core/value_format.h"
+#include "display/display_pages.h"
+#include "menus/reject_if_running.h"
+#include "runtime/ui_command.h"
+#include "storage/end_of_recording.h"
+#include "storage/file_layer.h"
+#include "storage/record_format.h"
+#include "storage/recording_status.h"
+#include "storage/recording_text_rows.h"
+#include "storage/recording_writer.h"
+
+SharedWord<uint8_t> gExportState = 0;
+uint8_t gExportFromStore = 0;
+int64_t gExportWordCount = 0;
+SharedWord<uint32_t> gExportProgress = 0;
 SharedWord<uint8_t> gExportRunning = 0;
 
-void StepTraceExport() {}
+namespace {
+
+enum ExportState : uint8_t { kExportIdle, kExportRows, kExportStored, kExportFinish };
+
+constexpr uint8_t kLanguageEnglish = 1;
+constexpr uint8_t kStatusWriting = 1;
+constexpr uint8_t kStatusDiskError = 3;
+constexpr uint8_t kStatusFileExists = 4;
+constexpr uint8_t kEndStepSave = 2;
+constexpr uint8_t kEndStepReplay = 3;
+constexpr uint32_t kUiCommandSavingProgress = 8;
+constexpr uint32_t kUiCommandCloseProgress = 11;
+constexpr uint32_t kUiCommandUnknownFunction = 14;
+constexpr int kValueChannels = 244;  // channels 0-243 of a text row
+constexpr size_t kValueText = 64;
+
+uint8_t* gExportBuffer = nullptr;
+uint32_t gExportFill = 0;
+
+struct PrefixRow {
+    char prefix;
+    const char* power;
+};
+// Every prefix of the value formatter ("pnµm kMGT") as its power of ten.
+const PrefixRow kPrefixes[] = {
+    {'p', "E-12"}, {'n', "E-9"}, {'\xB5', "E-6"}, {'m', "E-3"}, {'K', "E3"},
+    {'k', "E3"},   {'M', "E6"},  {'G', "E9"},     {'T', "E12"},
+};
+
+void RemoveBlanks(char* text) {
+    char* to = text;
+    for (const char* from = text; *from != '\0'; ++from) {
+        if (*from != ' ') *to++ = *from;
+    }
+    *to = '\0';
+}
+
+// The rows of a direct chart run are converted with the factors in force;
+// all others with those of their run (the recording copies).
+int CalibratedRows() { return gSetup.AcquisitionModeOn == 0 && gChartRunState != 0 ? 0 : 1; }
+
+void AppendBytes(const void* data, uint32_t count) {
+    memcpy(gExportBuffer + gExportFill, data, count);
+    gExportFill += count;
+}
+
+void AppendText(const std::string& text) { AppendBytes(text.data(), static_cast<uint32_t>(text.size())); }
+
+// Writes what is buffered while every write so far went whole.
+void WriteBufferedExport() {
+    if (gExportFill != 0 && gRecordingStatus == kStatusWriting) WriteExportData(gExportBuffer, gExportFill);
+    gExportFill = 0;
+}
+
+void AppendTraceRow(const uint16_t* row) {
+    const bool text = gTextRecording != 0;
+    uint16_t values[kTraceRowWords] = {};
+    std::string line;
+    if (text) AppendExportTimeColumn(&line);
+    for (int channel = 0; channel < kFunctionChannelFirst; ++channel) {
+        if (!ChannelSetHasBit(gRecordedSet, channel)) continue;
+        if (text) {
+            values[channel] = row[channel];
+        } else {
+            AppendBytes(&row[channel], 2);
+        }
+    }
+    if (text) AppendExportSampleRow(&line, values);
+    // The logic word goes with the rows exactly when the header names the
+    // logic inputs, so that the reader's row width matches the rows.
+    if (gLogicNamesInHeader != 0) {
+        const uint16_t logic = row[kTraceLogicWord];
+        if (text) {
+            AppendExportLogicBits(&line, logic);
+        } else {
+            AppendBytes(&logic, 2);
+        }
+    }
+    if (text) {
+        line += "\r\n";
+        AppendText(line);
+    }
+}
+
+int TraceRowsToExport() {
+    const int write = gTraceRingWriteIndex;
+    const int length = static_cast<int>(gTraceLength) < kTraceRingRows ? static_cast<int>(gTraceLength) : kTraceRingRows;
+    return write >= length - 1 ? length : write;
+}
+
+}  // namespace
+
+void LocaliseDecimalPoint(char* text) {
+    if (gSavedState.Language == kLanguageEnglish) return;
+    char* point = strchr(text, '.');
+    if (point != nullptr) *point = ',';
+}
+
+void PrefixAsPowerOfTen(char* text, size_t size) {
+    const size_t length = strlen(text);
+    if (length == 0) return;
+    for (const PrefixRow& row : kPrefixes) {
+        if (text[length - 1] != row.prefix) continue;
+        snprintf(text + length - 1, size - (length - 1), "%s", row.power);
+        return;
+    }
+}
+
+void AppendExportTimeColumn(std::string* line) {
+    char time[64];
+    snprintf(time, sizeof(time), "%-6f", static_cast<double>(gTextRowCounter) * CurrentSamplePeriodUs() / 1000000.0);
+    ++gTextRowCounter;
+    LocaliseDecimalPoint(time);
+    RemoveBlanks(time);
+    *line += time;
+    *line += '\t';
+}
+
+void AppendExportSampleRow(std::string* line, uint16_t* rowValues) {
+    const int calibrated = CalibratedRows();
+    for (int channel = 0; channel < kFunctionChannelFirst; ++channel) {
+        if (ChannelSetHasBit(gRecordedSet, channel)) {
+            rowValues[channel] = RescaleRawValue(channel, rowValues[channel], calibrated);
+        }
+    }
+    ComputeFunctionChannels(rowValues);
+    const uint8_t suppressed = gSuppressUnitSymbol;
+    gSuppressUnitSymbol = 1;
+    for (int channel = 0; channel < kValueChannels; ++channel) {
+        if (!ChannelSetHas(gRecordedSet, channel)) continue;
+        char text[kValueText] = {};
+        FormatRawWithLimits(text, channel, rowValues[channel], 1, 1);
+        RemoveBlanks(text);
+        PrefixAsPowerOfTen(text, sizeof(text));
+        LocaliseDecimalPoint(text);
+        // The first character is the range mark ('=', '>' or '<').
+        if (text[0] != '\0') *line += text + 1;
+        *line += '\t';
+    }
+    gSuppressUnitSymbol = suppressed;
+}
+
+void AppendExportLogicBits(std::string* line, uint16_t logic) {
+    for (int i = 0; i < gRecordedLogicCount; ++i) {
+        *line += (logic >> i) & 1 ? '1' : '0';
+        *line += '\t';
+    }
+}
+
+void StartTraceExport() { PrepareTraceExport(); }
+
+void PrepareTraceExport() {
+    gExportFromStore = gMemoryViewOn != 0 ? 1 : 0;
+    if (RejectIfRunning() != 0) return;
+    gTextRecording = 0;
+    BeginTraceExport();
+}
+
+void BeginTraceExport() {
+    if (gExportState != kExportIdle) return;
+    if (IsFileMissing(gCurrentFilePath) != 0) {
+        CreateRecordingFile(0);
+    } else {
+        gRecordingStatus = kStatusFileExists;
+    }
+    if (gRecordingStatus == kStatusWriting) {
+        gExportState = kExportRows;
+        return;
+    }
+    // The legacy overwrite question has no screen here: the message says
+    // that the file exists.
+    if (gEndOfRecordingStep == kEndStepSave) gEndOfRecordingStep = kEndStepReplay;
+    PostRecordingErrorMessage();
+}
+
+void StepTraceExport() {
+    switch (gExportState) {
+    case kExportRows: ExportTraceRows(); break;
+    case kExportStored: ExportStoredSamples(); break;
+    case kExportFinish: FinishTraceExport(); break;
+    default: break;
+    }
+}
+
+void ExportTraceRows() {
+    free(gExportBuffer);
+    gExportBuffer = static_cast<uint8_t*>(calloc(1, kExportBufferBytes));
+    gExportFill = 0;
+    if (gExportBuffer == nullptr) {
+        gRecordingStatus = kStatusDiskError;
+        gExportState = kExportFinish;
+        return;
+    }
+    // The text form's header is its heading lines.
+    gExportFill = gTextRecording != 0
+                      ? BuildRecordingTextHeading(reinterpret_cast<char*>(gExportBuffer), kExportBufferBytes)
+                      : BuildRecordingHeader(gExportBuffer, 1, 0);
+    gTextRowCounter = 0;
+    for (int channel = 0; channel < gAnalogChannelLimit; ++channel) ApplyChannelScale(channel, 0);
+    PostUiCommand(kUiCommandSavingProgress, nullptr);
+    WriteBufferedExport();
+    if (gExportFromStore == 1) {
+        gExportState = kExportStored;
+        return;
+    }
+    // Live rows were taken with the factors in force now; a frozen screen
+    // keeps those it was frozen with.
+    if (gTraceHold == 0) ResetChannelScaleCopies();
+    gExportRunning = 1;
+    const int rows = TraceRowsToExport();
+    for (int row = 0; row < rows; ++row) {
+        AppendTraceRow(gTraceRing[row]);
+        if (gExportFill > kExportWriteBytes) WriteBufferedExport();
+    }
+    gExportRunning = 0;
+    WriteBufferedExport();
+    gExportProgress = 100;
+    gExportState = kExportFinish;
+}
+
+// Placeholder until the review of stored runs is built: the stored samples
+// are not exported; the user is told that the function is missing and the
+// file keeps its header alone.
+void ExportStoredSamples() {
+    gExportWordCount = 0;
+    PostUiCommand(kUiCommandUnknownFunction, nullptr);
+    gExportState = kExportFinish;
+}
+
+void FinishTraceExport() {
+    uint8_t status = gRecordingStatus;
+    if (CloseDataFile(&gRecordingFile) != 0 && status == kStatusWriting) status = kStatusDiskError;
+    WriteRecordingTrailer();
+    free(gExportBuffer);
+    gExportBuffer = nullptr;
+    gExportFill = 0;
+    // A file that did not take every byte is a failed export: its status
+    // is shown before it is cleared.
+    if (status != kStatusWriting) {
+        gRecordingStatus = status;
+        PostRecordingErrorMessage();
+    }
+    gRecordingStatus = 0;
+    gExportState = kExportIdle;
+    if (gEndOfRecordingStep == kEndStepSave) gEndOfRecordingStep = kEndStepReplay;
+    PostUiCommand(kUiCommandCloseProgress, nullptr);
+}

@@ -1,10 +1,52 @@
-// Export of traces to a recording file.
+// Export of traces to a recording file, one step per main-loop pass, and the
+// builders of one text row that the text recordings also use.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/os/os_shared_word.h"
 
-// 1 while an export step fills its buffer from the channel values.
+// 0 idle; 1 header and displayed rows; 2 stored samples; 3 finish.
+extern SharedWord<uint8_t> gExportState;
+// 1: the export takes the samples of the review window, not the displayed rows.
+extern uint8_t gExportFromStore;
+extern int64_t gExportWordCount;
+// Percent done, for the progress box.
+extern SharedWord<uint32_t> gExportProgress;
+// 1 while an export step fills its buffer from the channel values (the tick
+// then leaves them alone).
 extern SharedWord<uint8_t> gExportRunning;
 
+constexpr uint32_t kExportBufferBytes = 4002040;
+constexpr uint32_t kExportWriteBytes = 2000000;  // a buffer fuller than this is written
+
+// From the file pages: the review flag chooses the source; refused while a
+// run or a chart is going; always binary.
+void StartTraceExport();
+void PrepareTraceExport();
+// Creates gCurrentFilePath and enters state 1; an existing file (status 4)
+// or a failed creation posts its status and starts nothing.
+void BeginTraceExport();
 void StepTraceExport();
+void ExportTraceRows();
+void ExportStoredSamples();
+// Closes the file, writes its trailer and ends the export; an export that
+// did not write every byte says so (its status message), never as a success.
+void FinishTraceExport();
+
+// Unless the language is English, the first "." of the text becomes ",".
+void LocaliseDecimalPoint(char* text);
+// A value text ending in a unit prefix gets its power of ten instead
+// ("12.5m" reads "12.5E-3"), so that a spreadsheet takes it as a number.
+void PrefixAsPowerOfTen(char* text, size_t size);
+// Text rows: the time of the next row (gTextRowCounter, which then grows)
+// and a TAB.
+void AppendExportTimeColumn(std::string* line);
+// Text rows: rowValues holds the acquisition words of one row by channel
+// number (245 words); each channel 0-243 of the recorded set is appended as
+// its physical value without unit, each followed by a TAB. The function
+// channels are computed into rowValues from the rescaled words.
+void AppendExportSampleRow(std::string* line, uint16_t* rowValues);
+// Text rows: '0' or '1' and a TAB for each logic input the header names.
+void AppendExportLogicBits(std::string* line, uint16_t logic);

@@ -10,7 +10,9 @@
 #include "acquisition/sample_fifo.h"
 #include "acquisition/setup_hooks.h"
 #include "core/channel_set.h"
+#include "core/record_data_writer.h"
 #include "core/setup_record.h"
+#include "platform/os/os_time.h"
 #include "runtime/pending_message.h"
 #include "storage/storage_media.h"
 #include "storage/file_layer.h"
@@ -37,6 +39,14 @@ std::atomic<uint32_t> gStreamWrite{0};
 std::atomic<uint32_t> gStreamRead{0};
 SharedWord<uint32_t> gStreamCountdown = 0;
 DataFileHandle gStreamFile = nullptr;
+// The error of the first write the medium refused; later captures are
+// dropped, so that the file holds the captures up to the fault, no gap.
+uint32_t gStreamWriteError = 0;
+// 1 while the tick is inside a capture: the stop frees the ring only once
+// no capture can still be writing into it.
+std::atomic<uint8_t> gStreamCapturing{0};
+
+void CaptureIntoRing();
 
 uint8_t CountStreamChannels(const ChannelSet& set) {
     int count = 0;
@@ -86,6 +96,7 @@ void StartStreamingToFile() {
     gStreamWrite.store(0, std::memory_order_relaxed);
     gStreamRead.store(0, std::memory_order_relaxed);
     gStreamOverruns = 0;
+    gStreamWriteError = 0;
     if (gStreamRing == nullptr || !CreateStreamFile() || !WriteStreamHeader()) {
         CloseDataFile(&gStreamFile);
         free(gStreamRing);
@@ -112,7 +123,16 @@ void BuildStreamFileName() {
 }
 
 void CaptureStreamSample() {
-    if (gStreaming.load(std::memory_order_acquire) == 0) return;
+    // Announced before the stream is tested, so that a stop that clears the
+    // stream after the test waits for the capture to end.
+    gStreamCapturing.store(1, std::memory_order_seq_cst);
+    if (gStreaming.load(std::memory_order_seq_cst) != 0) CaptureIntoRing();
+    gStreamCapturing.store(0, std::memory_order_release);
+}
+
+namespace {
+
+void CaptureIntoRing() {
     const uint32_t left = gStreamCountdown;
     gStreamCountdown = left - 1;
     if (left != 1) return;
@@ -135,6 +155,8 @@ void CaptureStreamSample() {
     gStreamWrite.store(at, std::memory_order_release);
 }
 
+}  // namespace
+
 void FlushStreamBuffer() {
     if (gStreaming.load(std::memory_order_acquire) == 0) return;
     const uint32_t write = gStreamWrite.load(std::memory_order_acquire);
@@ -142,7 +164,7 @@ void FlushStreamBuffer() {
     if (write == read) return;
     const uint32_t count = write > read ? write - read : gStreamRingSize - read;
     uint32_t written = 0;
-    WriteFileBlock(gStreamFile, gStreamRing + read, 2 * count, &written);
+    if (gStreamWriteError == 0) gStreamWriteError = WriteFileBlock(gStreamFile, gStreamRing + read, 2 * count, &written);
     read += count;
     if (read >= gStreamRingSize) read = 0;
     gStreamRead.store(read, std::memory_order_release);
@@ -153,10 +175,15 @@ void StopStreamingToFile() {
     FlushStreamBuffer();
     FlushStreamBuffer();
     CloseDataFile(&gStreamFile);
-    gStreaming.store(0, std::memory_order_release);
+    gStreaming.store(0, std::memory_order_seq_cst);
+    while (gStreamCapturing.load(std::memory_order_seq_cst) != 0) OsSleep(0);
     free(gStreamRing);
     gStreamRing = nullptr;
-    if (gStreamOverruns != 0) {
+    // A stream that lost captures says so when it ends.
+    if (gStreamWriteError != 0) {
+        gRecordingStatus = RecordingStatusForError(gStreamWriteError);
+        PostRecordingErrorMessage();
+    } else if (gStreamOverruns != 0) {
         gRecordingStatus = kDiskError;
         PostRecordingErrorMessage();
     }

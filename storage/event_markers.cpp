@@ -60,6 +60,9 @@ void AddMarker() {
 
 void WriteMarkersToRecordingFile() {
     if (gSetup.RecordToFile != 1 || gMarkerCount <= 0 || gMarkers == nullptr) return;
+    // The text form has neither a fixed start nor a marker block: binary
+    // records would end it and bytes 60-63 would overwrite its heading.
+    if (gTextRecording != 0) return;
     CloseDataFile(&gRecordingFile);
     DataFileHandle file = nullptr;
     RecordHeaderStart start;

@@ -16,6 +16,7 @@ void AddMarker();
 // File mode with markers: the marker block at the end of the current record
 // file, replacing an earlier one, and its size in bytes 60-63. The size is
 // set only once the whole block is written; a part of a block is cut off.
+// A text recording gets no block.
 void WriteMarkersToRecordingFile();
 // The marker block of the review file, bounded by the file.
 void ReadMarkersFromRecordingFile();

@@ -10,6 +10,7 @@
 #include "acquisition/run_control.h"
 #include "core/channel_scale.h"
 #include "core/record_data_writer.h"
+#include "core/trace_export.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "menus/channel_texts.h"
@@ -24,44 +25,9 @@ namespace {
 constexpr size_t kLineBufferSize = 10000;
 constexpr size_t kLineWriteThreshold = 3000;
 constexpr size_t kLineSize = 4096;
-
-struct PrefixRow {
-    char prefix;
-    const char* power;
-};
-// A value's unit prefix as its power of ten, so that a spreadsheet reads it.
-const PrefixRow kPrefixes[] = {
-    {'p', "E-12"}, {'n', "E-9"}, {'\xB5', "E-6"}, {'m', "E-3"}, {'K', "E3"}, {'k', "E3"}, {'M', "E6"}, {'G', "E9"},
-};
-
-void Append(std::string* line, const char* text) { line->append(text); }
-
-std::string ValueText(int channel, uint16_t raw) {
-    char text[64] = {};
-    FormatRawWithLimits(text, channel, RescaleRawValue(channel, raw, 0), 0, 1);
-    std::string value;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c != ' ') value += *c;
-    }
-    if (!value.empty() && (value[0] == '=' || value[0] == '>' || value[0] == '<')) value.erase(0, 1);
-    char number[80];
-    snprintf(number, sizeof(number), "%s", value.c_str());
-    PrefixAsPowerOfTen(number, sizeof(number));
-    return number;
-}
+constexpr int kRowValues = 245;  // one word per channel number
 
 }  // namespace
-
-void PrefixAsPowerOfTen(char* text, size_t size) {
-    const size_t length = strlen(text);
-    if (length == 0) return;
-    for (const PrefixRow& row : kPrefixes) {
-        if (text[length - 1] != row.prefix) continue;
-        text[length - 1] = '\0';
-        snprintf(text + length - 1, size - (length - 1), "%s", row.power);
-        return;
-    }
-}
 
 uint32_t BuildRecordingTextHeading(char* buffer, size_t size) {
     std::vector<uint8_t> scratch(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames) + kRecordAnalysisBlockSize);
@@ -99,27 +65,16 @@ uint32_t BuildRecordingTextHeading(char* buffer, size_t size) {
     return static_cast<uint32_t>(length);
 }
 
-void FormatRecordingTextRow(const uint16_t* row, int32_t rowNumber, char* line, size_t size) {
+void FormatRecordingTextRow(const uint16_t* row, char* line, size_t size) {
     std::string text;
-    char time[48];
-    snprintf(time, sizeof(time), "%-6f", static_cast<double>(rowNumber) * CurrentSamplePeriodUs() / 1000000.0);
-    for (const char* c = time; *c != '\0'; ++c) {
-        if (*c != ' ') text += *c;
-    }
-    text += "\t";
+    AppendExportTimeColumn(&text);
+    uint16_t values[kRowValues] = {};
     int column = 0;
     for (int channel = 0; channel < kFunctionChannelFirst; ++channel) {
-        if (!ChannelSetHasBit(gRecordedSet, channel)) continue;
-        Append(&text, ValueText(channel, row[column++]).c_str());
-        text += "\t";
+        if (ChannelSetHasBit(gRecordedSet, channel)) values[channel] = row[column++];
     }
-    if (gLogicNamesInHeader != 0) {
-        const uint16_t logic = row[column];
-        for (int i = 0; i < gRecordedLogicCount; ++i) {
-            text += (logic >> i) & 1 ? '1' : '0';
-            text += "\t";
-        }
-    }
+    AppendExportSampleRow(&text, values);
+    if (gLogicNamesInHeader != 0) AppendExportLogicBits(&text, row[column]);
     snprintf(line, size, "%s", text.c_str());
 }
 
@@ -131,7 +86,7 @@ uint32_t WriteRecordingTextRows(const uint16_t* words, uint32_t byteCount) {
     char line[kLineSize];
     int64_t textBytes = 0;
     for (uint32_t r = 0; r < rows; ++r) {
-        FormatRecordingTextRow(words + r * columns, gTextRowCounter++, line, sizeof(line));
+        FormatRecordingTextRow(words + r * columns, line, sizeof(line));
         buffer += line;
         buffer += "\r\n";
         if (buffer.size() < kLineWriteThreshold) continue;

@@ -14,6 +14,7 @@
 #include "acquisition/record_header_channels.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
+#include "core/channel_scale.h"
 #include "core/record_data_writer.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
@@ -202,8 +203,12 @@ void EndRecordingOnStatus() {
             const uint32_t read = gRecordReadIndex.load(std::memory_order_relaxed);
             const uint32_t write = gRecordWriteIndex.load(std::memory_order_acquire);
             int64_t pending = write >= read ? static_cast<int64_t>(write - read) * 2 : static_cast<int64_t>(gRecordBufferWords - read) * 2;
+            const int64_t limit = gRecordFileLimitWords * 2 - gRecordBytesWritten;
+            if (limit < pending) pending = limit < 0 ? 0 : limit;
             if (room < pending) pending = room < 0 ? 0 : room;
-            pending &= ~static_cast<int64_t>(1);
+            // Whole rows only, so that the file reads up to its last row.
+            const int64_t rowBytes = 2 * static_cast<int64_t>(gRecordColumns < 1 ? 1 : gRecordColumns);
+            pending -= pending % rowBytes;
             uint32_t written = 0;
             if (pending > 0 && SeekDataFile(file, 0, 2) == 0) {
                 WriteFileBlock(file, gRecordingBuffer + read, static_cast<uint32_t>(pending), &written);
@@ -361,6 +366,8 @@ void StartRecordingWriter(const ClockTime& clockTime) {
     CountRecordedChannels(&set);
     gRunRecordedChannels = set;
     gLatchedRecordTime = clockTime;
+    // Text rows are converted with the factors in force when the run began.
+    ResetChannelScaleCopies();
     BuildRecordHeaderChannels();
     gRecordWriteIndex.store(0, std::memory_order_relaxed);
     gRecordReadIndex.store(0, std::memory_order_relaxed);
@@ -536,13 +543,13 @@ void WriteRecordingData() {
         if (write == gTriggerWriteIndex) return;
         if (write > gTriggerWriteIndex || write >= read) gWaitAfterTrigger = 0;
     }
-    if (gRecordingStatus == 1 && write < read) {
-        WriteRange(read, gRecordBufferWords);
+    // A range the medium refused stays unread: the end of the run writes
+    // what of it still fits, and no rows are skipped.
+    if (gRecordingStatus == 1 && write < read && WriteRange(read, gRecordBufferWords)) {
         read = 0;
         gRecordReadIndex.store(0, std::memory_order_release);
     }
-    if (gRecordingStatus == 1) {
-        WriteRange(read, write);
+    if (gRecordingStatus == 1 && WriteRange(read, write)) {
         gRecordReadIndex.store(write, std::memory_order_release);
         gRecordPendingWords = 0;
         gRecordWritePending = 0;

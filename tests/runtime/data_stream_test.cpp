@@ -2,11 +2,13 @@
 // a record file, the ring never written over, each stream its own file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "acquisition/acquisition_states.h"
 #include "acquisition/run_control.h"
@@ -14,6 +16,7 @@
 #include "acquisition/setup_hooks.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
+#include "platform/fs/instrument_media.h"
 #include "runtime/data_stream.h"
 #include "storage/file_layer.h"
 #include "storage/recording_writer.h"
@@ -98,6 +101,72 @@ TEST_F(DataStreamTest, FastPeriodCapturesEveryPassAndAFullRingKeepsItsSamples) {
     uint16_t next = 0;
     memcpy(&next, bytes.data() + header + 999 * 6, 2);
     EXPECT_EQ(next, 1200);
+}
+
+// A medium that refuses a write: the file keeps the captures before the
+// fault (no gap after it), and the end of the stream names the fault.
+TEST_F(DataStreamTest, RefusedWriteKeepsTheCapturesBeforeItAndIsReported) {
+    struct Case {
+        const char* name;
+        bool protect;
+        uint8_t status;
+    };
+    for (const Case& c : {Case{"failing", false, 3}, Case{"write-protected", true, 2}}) {
+        FsClearMediumFaults();
+        std::filesystem::remove(std::filesystem::path(root_.path()) / "SD card/Stream_File_0001.rec");
+        gRecordingStatus = 0;
+        gSetup.StreamWord = kOneMillisecondIndex;
+        StartStreamingToFile();
+        ASSERT_EQ(gStreaming, 1) << c.name;
+        for (uint16_t n = 0; n < 5; ++n) Pass(n);
+        FlushStreamBuffer();
+        if (c.protect) {
+            FsSetMediumProtect(kFsSdCard, true);
+        } else {
+            FsSetMediumFail(kFsSdCard, true);
+        }
+        for (uint16_t n = 5; n < 10; ++n) Pass(n);
+        FlushStreamBuffer();
+        FsClearMediumFaults();
+        for (uint16_t n = 10; n < 15; ++n) Pass(n);
+        StopStreamingToFile();
+        EXPECT_EQ(gRecordingStatus, c.status) << c.name;
+        const std::string bytes = File("Stream_File_0001.rec");
+        uint32_t header = 0;
+        memcpy(&header, bytes.data() + 64, 4);
+        EXPECT_EQ(bytes.size(), header + 5 * 6u) << c.name;
+    }
+    gRecordingStatus = 0;
+}
+
+// Streams opened and closed while the tick captures on its own thread: no
+// capture outlives its ring, and every file holds whole captures.
+TEST_F(DataStreamTest, StopWaitsForACaptureInProgress) {
+    gSetup.StreamWord = kOneMillisecondIndex;
+    std::atomic<bool> done{false};
+    std::thread tick([&done] {
+        while (!done.load()) CaptureStreamSample();
+    });
+    constexpr int kStreams = 40;
+    for (int i = 0; i < kStreams; ++i) {
+        StartStreamingToFile();
+        ASSERT_EQ(gStreaming, 1) << i;
+        for (int pass = 0; pass < 5; ++pass) FlushStreamBuffer();
+        StopStreamingToFile();
+    }
+    done = true;
+    tick.join();
+    for (int number = 1; number <= kStreams; ++number) {
+        char name[32];
+        snprintf(name, sizeof name, "Stream_File_%04d.rec", number);
+        const std::string bytes = File(name);
+        ASSERT_GT(bytes.size(), 96u) << name;
+        uint32_t header = 0;
+        memcpy(&header, bytes.data() + 64, 4);
+        ASSERT_GE(bytes.size(), header) << name;
+        EXPECT_EQ((bytes.size() - header) % 6, 0u) << name;
+    }
+    gRecordingStatus = 0;
 }
 
 TEST_F(DataStreamTest, EachStreamTakesTheNextFreeNumber) {

@@ -57,6 +57,21 @@ TEST_F(EventMarkersTest, WritingTwiceReplacesTheBlock) {
     EXPECT_EQ(root_.Read("SD card/File_Record_0001.rec").size(), 34288u + 24 + 152);
 }
 
+// The text form is lines of text to its end: no block, no size in its heading.
+TEST_F(EventMarkersTest, TextRecordingKeepsItsLinesWhole) {
+    gSetup.RecordingRateClass = 1;
+    Record(10, {2, 5});
+    const std::string text = root_.Read("SD card/File_Record_0001.txt");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 3u + 10u);
+    WriteMarkersToRecordingFile();
+    EXPECT_EQ(root_.Read("SD card/File_Record_0001.txt"), text);
+}
+
 TEST_F(EventMarkersTest, TextIsCutTo124Characters) {
     memset(gSavedState.MarkText, 'a', sizeof gSavedState.MarkText);
     AddMarker();

@@ -45,29 +45,22 @@ TEST_F(RecordingTextRowsTest, HeadingInEachLanguage) {
 }
 
 TEST_F(RecordingTextRowsTest, RowHasTimeValuesAndLogicBits) {
-    Heading();
-    const uint16_t row[] = {0, 65535, 2};
-    char line[512];
-    FormatRecordingTextRow(row, 5, line, sizeof line);
-    const std::string text = line;
-    EXPECT_EQ(text.rfind("1.000000\t", 0), 0u) << text;
-    EXPECT_EQ(text.substr(text.size() - 4), "0\t1\t") << "logic input 2 set, input 1 clear";
-    EXPECT_EQ(text.find_first_of("=<> "), std::string::npos) << text;
-}
-
-TEST(RecordingTextValues, EveryPrefixBecomesItsPowerOfTen) {
     struct Case {
-        const char* text;
-        const char* number;
+        uint8_t language;
+        const char* time;
     };
-    const Case cases[] = {{"12.5m", "12.5E-3"}, {"3.2\xB5", "3.2E-6"}, {"7n", "7E-9"}, {"1.5p", "1.5E-12"},
-                          {"4.7k", "4.7E3"},    {"4.7K", "4.7E3"},       {"2M", "2E6"},   {"1.1G", "1.1E9"},
-                          {"12.5", "12.5"},     {"", ""}};
-    for (const Case& c : cases) {
-        char text[32];
-        snprintf(text, sizeof text, "%s", c.text);
-        PrefixAsPowerOfTen(text, sizeof text);
-        EXPECT_STREQ(text, c.number) << c.text;
+    for (const Case& c : {Case{1, "1.000000\t"}, Case{0, "1,000000\t"}}) {
+        gSavedState.Language = c.language;
+        Heading();
+        const uint16_t row[] = {0, 65535, 2};
+        char line[512];
+        gTextRowCounter = 5;
+        FormatRecordingTextRow(row, line, sizeof line);
+        EXPECT_EQ(gTextRowCounter, 6);
+        const std::string text = line;
+        EXPECT_EQ(text.rfind(c.time, 0), 0u) << text;
+        EXPECT_EQ(text.substr(text.size() - 4), "0\t1\t") << "logic input 2 set, input 1 clear";
+        EXPECT_EQ(text.find_first_of("=<> "), std::string::npos) << text;
     }
 }
 

@@ -192,6 +192,27 @@ TEST_F(RecordingWriterTest, FullMediumEndsInDiskFullWithWholeRows) {
     EXPECT_EQ(data % 6, 0u) << "a file readable up to its last whole row";
 }
 
+// The block the full medium refused is what the end of the run writes, as
+// far as whole rows fit: the file's rows run on with no gap.
+TEST_F(RecordingWriterTest, FullMediumTakesTheRefusedRowsThatFit) {
+    StartRecording();
+    // Two blocks of 50 rows (300 bytes each), then room for 25 rows and 4 bytes.
+    FsSetMediumCapacity(kFsSdCard, 34288 + 750 + 4);
+    for (uint16_t n = 0; n < 150; ++n) {
+        BufferRow(n);
+        if (n % 50 == 49) Flush();
+    }
+    EXPECT_EQ(gRecordingStatus, 7);
+    FsSetMediumCapacity(kFsSdCard, -1);
+    const std::string file = root_.Read(kFirstFile);
+    ASSERT_EQ(file.size(), 34288u + 750u) << "25 rows of the refused block, no half row";
+    for (uint16_t n = 0; n < 125; ++n) {
+        uint16_t a1 = 0;
+        memcpy(&a1, file.data() + 34288 + 6 * n, 2);
+        ASSERT_EQ(a1, n) << "row " << n;
+    }
+}
+
 TEST_F(RecordingWriterTest, ProtectedMediumMidRunEndsInWriteProtection) {
     StartRecording();
     FsSetMediumProtect(kFsSdCard, true);

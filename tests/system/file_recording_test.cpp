@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -34,6 +36,14 @@ constexpr size_t kFileSizeMode = 18132;
 constexpr size_t kFileSizeUnit = 18133;
 constexpr size_t kSamplingSpeedIndex = 18152;
 constexpr size_t kFilePreTrigger = 20116;
+constexpr size_t kTextFormat = 20099;
+constexpr size_t kRecordingMedium = 20100;
+constexpr size_t kChartChannels = 20292;
+constexpr size_t kStreamPeriodIndex = 20328;
+constexpr size_t kStreamSwitch = 20332;
+constexpr size_t kStreamFileName = 33184;
+// The state file.
+constexpr size_t kStateLanguage = 0;
 // A ramp's 2 V fall reads many thousand codes on any range that holds it;
 // the steps of a run are far below this.
 constexpr int kFallCodes = 4000;
@@ -44,6 +54,7 @@ constexpr uint16_t kRecordMark = 576;
 constexpr size_t kFixedStart = 96;
 constexpr size_t kDescriptorBytes = 72;
 constexpr size_t kLogicNameBytes = 20;
+constexpr size_t kMarkerBytes = 152;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -84,6 +95,15 @@ struct RecordFile {
     }
 };
 
+// A medium fault, the board command that undoes it, and the status and
+// message the run ends with.
+struct FaultCase {
+    const char* fault;
+    const char* undo;
+    const char* status;
+    const char* message;
+};
+
 class FileRecording : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -92,11 +112,14 @@ protected:
         }
     }
 
-    // Starts once for the default setup, then again with the run's.
-    void StartWithSetup(const RunCase& run) {
-        ASSERT_TRUE(instrument_.StartAndWaitReady());
+    // Starts once for the default setup (unless it runs), then again with
+    // the run's; edit changes the setup and the state file before that.
+    using Edit = std::function<void(std::string* setup, std::string* state)>;
+    void StartWithSetup(const RunCase& run, const Edit& edit = nullptr) {
+        if (!instrument_.Running()) ASSERT_TRUE(instrument_.StartAndWaitReady());
         ASSERT_EQ(instrument_.Stop(), 0);
         std::string setup = ReadFile(instrument_.root() / "FlashDisk/qes580.cnf");
+        std::string state = ReadFile(instrument_.root() / "FlashDisk/qes580.bbb");
         ASSERT_EQ(setup.size(), kSetupSize);
         for (size_t i = 0; i < 36; ++i) setup[kRecordedChannels + i] = 0;
         for (int channel = 0; channel < run.inputs; ++channel) {
@@ -111,7 +134,9 @@ protected:
         setup[kFileSizeMode] = 0;
         setup[kFileSizeUnit] = 0;
         Put<int32_t>(&setup, kFilePreTrigger, 0);
+        if (edit) edit(&setup, &state);
         instrument_.PlaceFile("FlashDisk/qes580.cnf", setup);
+        instrument_.PlaceFile("FlashDisk/qes580.bbb", state);
         ASSERT_TRUE(instrument_.StartAndWaitReady());
         // Each input rises 2 V over rampSeconds from its own start, 10 mV
         // above the input before it.
@@ -139,16 +164,57 @@ protected:
         return status;
     }
 
-    RecordFile ReadRecord(const RunCase& run) {
+    // The file (below the root) as a header, whole rows and a marker block
+    // of whole markers.
+    RecordFile ReadRecord(const RunCase& run, const std::string& relative = kRecordFile) {
         RecordFile file;
-        file.bytes = ReadFile(instrument_.root() / kRecordFile);
+        file.bytes = ReadFile(instrument_.root() / relative);
         file.columns = static_cast<size_t>(run.inputs) + (run.logic ? 1 : 0);
         file.markerBytes = At<uint32_t>(file.bytes, 60);
         file.headerLength = At<uint32_t>(file.bytes, 64);
+        EXPECT_EQ(At<uint16_t>(file.bytes, 0), kRecordMark) << relative;
+        EXPECT_EQ(file.markerBytes % kMarkerBytes, 0u) << relative;
+        EXPECT_GE(file.bytes.size(), size_t{file.headerLength} + file.markerBytes) << relative;
+        if (file.bytes.size() < size_t{file.headerLength} + file.markerBytes) return file;
         const size_t data = file.bytes.size() - file.headerLength - file.markerBytes;
         file.rows = data / (2 * file.columns);
         EXPECT_EQ(data % (2 * file.columns), 0u);
         return file;
+    }
+
+    // What the instrument told its user since the last call, a line each.
+    std::string Messages() {
+        std::string all;
+        for (const std::string& line : instrument_.Answer("messages")) all += line + "\n";
+        return all;
+    }
+    std::string WaitFor(const char* key, const char* value, int seconds = 20) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline && instrument_.Status()[key] != value) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return instrument_.Status()[key];
+    }
+    bool Board(const std::string& line) {
+        const std::string answer = instrument_.Command(line);
+        EXPECT_EQ(answer.rfind("ok", 0), 0u) << line << ": " << answer;
+        return answer.rfind("ok", 0) == 0;
+    }
+    // A file run from its start through its trigger. The link takes its
+    // commands in order: once the query is answered the run has started, and
+    // the status of an earlier run is gone.
+    static void StartRun(CommandLinkClient* link) {
+        ASSERT_TRUE(link->SendLine("RECord ON"));
+        ASSERT_TRUE(link->SendLine("RECord TRIG"));
+        link->Query("RECord ?");
+    }
+
+    // The lab's link, connected, with the instrument in file mode.
+    std::unique_ptr<CommandLinkClient> LinkInFileMode() {
+        auto link = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
+        EXPECT_TRUE(link->connected());
+        EXPECT_TRUE(link->SendLine("MODE FILE"));
+        return link;
     }
 
     InstrumentProcess instrument_;
@@ -266,18 +332,8 @@ TEST_F(FileRecording, MediumFaultsEndTheRunInTheirStatus) {
     CommandLinkClient link(instrument_.Port(kLinkPort));
     ASSERT_TRUE(link.connected());
     ASSERT_TRUE(link.SendLine("MODE FILE"));
-    const auto messages = [this] {
-        std::string all;
-        for (const std::string& line : instrument_.Answer("messages")) all += line + "\n";
-        return all;
-    };
-    const auto waitFor = [this](const char* key, const char* value) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline && instrument_.Status()[key] != value) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return instrument_.Status()[key];
-    };
+    const auto messages = [this] { return Messages(); };
+    const auto waitFor = [this](const char* key, const char* value) { return WaitFor(key, value); };
     const auto fileAt = [this](int number) {
         char name[64];
         snprintf(name, sizeof name, "SD card/File_Record_%04d.rec", number);
@@ -285,17 +341,11 @@ TEST_F(FileRecording, MediumFaultsEndTheRunInTheirStatus) {
     };
     messages();
 
-    struct StartCase {
-        const char* fault;
-        const char* undo;
-        const char* status;
-        const char* message;
-    };
-    const StartCase atStart[] = {
+    const FaultCase atStart[] = {
         {"medium sd capacity 999", "medium sd capacity off", "7", "Disque plein"},
         {"medium sd protect on", "medium sd protect off", "2", "Protection"},
     };
-    for (const StartCase& c : atStart) {
+    for (const FaultCase& c : atStart) {
         ASSERT_EQ(instrument_.Command(c.fault).rfind("ok", 0), 0u) << c.fault;
         ASSERT_TRUE(link.SendLine("RECord ON"));
         EXPECT_EQ(waitFor("rec_status", c.status), c.status) << c.fault;
@@ -331,6 +381,283 @@ TEST_F(FileRecording, MediumFaultsEndTheRunInTheirStatus) {
     EXPECT_EQ(waitFor("writer", "0"), "0");
     EXPECT_EQ(instrument_.Status()["rec_status"], "0");
     EXPECT_TRUE(std::filesystem::exists(fileAt(2)));
+}
+
+std::string RecordName(const char* prefix, int number, const char* extension = ".rec") {
+    char name[64];
+    snprintf(name, sizeof name, "%s%04d%s", prefix, number, extension);
+    return name;
+}
+
+// The SD card chosen in the setup's place when the USB key is not there:
+// the run records on the card as if it had been chosen, without a fault.
+TEST_F(FileRecording, UsbChosenButAbsentRecordsOnTheCard) {
+    const RunCase run{"UsbAbsent", 1, false, 19, 0.05f, 50, 100.0};
+    StartWithSetup(run, [](std::string* setup, std::string*) { (*setup)[kRecordingMedium] = 1; });
+    ASSERT_EQ(instrument_.Status()["usb"], "out");
+    const auto link = LinkInFileMode();
+    Messages();
+    for (int number : {1, 2}) {
+        StartRun(link.get());
+        EXPECT_EQ(WaitForTheEnd()["rec_status"], "6") << number;
+        const std::string said = Messages();
+        EXPECT_EQ(said.find("Disque plein"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Erreur disque"), std::string::npos) << said;
+        const RecordFile file = ReadRecord(run, "SD card/" + RecordName("File_Record_", number));
+        EXPECT_EQ(file.rows, run.rows) << number;
+    }
+    EXPECT_FALSE(std::filesystem::exists(instrument_.root() / "USB HD"));
+}
+
+// A fault met while the run writes: the run ends in the fault's status with
+// its message; the file holds its header, whole rows and whole markers; the
+// next run works.
+TEST_F(FileRecording, MediumFaultsMidRunEndTheRunInTheirStatus) {
+    const RunCase run{"FaultsMidRun", 2, false, 19, 1000.0f, 0, 100.0};
+    StartWithSetup(run);
+    const auto link = LinkInFileMode();
+    Messages();
+    // The card's used bytes: what its files hold.
+    const auto usedOnCard = [this] {
+        uintmax_t used = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(instrument_.root() / "SD card")) {
+            if (entry.is_regular_file()) used += entry.file_size();
+        }
+        return used;
+    };
+    // The fault is the medium's own word here: fail, protect or full.
+    const FaultCase cases[] = {
+        {"fail", "medium sd fail off", "3", "Erreur disque"},
+        {"protect", "medium sd protect off", "2", "Protection"},
+        {"full", "medium sd capacity off", "7", "Disque plein"},
+    };
+    int number = 0;
+    for (const FaultCase& c : cases) {
+        ++number;
+        StartRun(link.get());
+        ASSERT_EQ(WaitFor("writer", "2"), "2") << c.fault;
+        ASSERT_TRUE(link->SendLine("WRIte 'before the fault'"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // A room of 4k + 3 bytes: what is written into it must stop at a row.
+        const std::string fault = std::string(c.fault) == "full"
+                                      ? "medium sd capacity " + std::to_string(usedOnCard() + 1203)
+                                      : std::string("medium sd ") + c.fault + " on";
+        ASSERT_TRUE(Board(fault));
+        EXPECT_EQ(WaitFor("rec_status", c.status), c.status) << c.fault;
+        EXPECT_EQ(WaitFor("writer", "0"), "0") << c.fault;
+        EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF") << c.fault;
+        const std::string said = Messages();
+        EXPECT_NE(said.find(c.message), std::string::npos) << c.fault << ": " << said;
+        ASSERT_TRUE(Board(c.undo));
+        const RecordFile file = ReadRecord(run, "SD card/" + RecordName("File_Record_", number));
+        EXPECT_GT(file.headerLength, kFixedStart) << c.fault;
+        EXPECT_EQ(file.headerLength, kFixedStart + kDescriptorBytes * run.inputs + kSetupSize) << c.fault;
+    }
+    // The next run takes the next name and ends as the user asks.
+    StartRun(link.get());
+    ASSERT_EQ(WaitFor("writer", "2"), "2");
+    ASSERT_TRUE(link->SendLine("WRIte 'after the faults'"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(link->SendLine("RECord OFF"));
+    EXPECT_EQ(WaitFor("writer", "0"), "0");
+    EXPECT_EQ(instrument_.Status()["rec_status"], "0");
+    const RecordFile next = ReadRecord(run, "SD card/" + RecordName("File_Record_", number + 1));
+    EXPECT_GT(next.rows, 0u);
+    EXPECT_EQ(next.markerBytes, kMarkerBytes);
+}
+
+// With every number of the prefix taken, the prefix's last character steps
+// and the numbering starts again at 0001.
+TEST_F(FileRecording, NamesGoPastNineThousandNineHundredNinetyNine) {
+    const RunCase run{"PastNines", 1, false, 19, 0.05f, 50, 100.0};
+    StartWithSetup(run);
+    ASSERT_EQ(instrument_.Stop(), 0);
+    for (int number = 1; number <= 9999; ++number) {
+        std::ofstream(instrument_.root() / "SD card" / RecordName("File_Record_", number));
+    }
+    ASSERT_TRUE(instrument_.StartAndWaitReady());
+    const auto link = LinkInFileMode();
+    for (int number : {1, 2}) {
+        StartRun(link.get());
+        EXPECT_EQ(WaitForTheEnd()["rec_status"], "6") << number;
+        const RecordFile file = ReadRecord(run, "SD card/" + RecordName("File_Record0", number));
+        EXPECT_EQ(file.rows, run.rows) << number;
+    }
+    EXPECT_EQ(std::filesystem::file_size(instrument_.root() / "SD card" / RecordName("File_Record_", 9999)), 0u);
+}
+
+// The USB key takes 10,000 values a second: ten inputs and the logic word
+// at 1 ms are refused there (nothing is created) and taken by the card once
+// the key is pulled; nine and the logic word are taken by the key.
+TEST_F(FileRecording, UsbKeyAdmitsItsRateOnly) {
+    // The key is there from the start, or the choice of it falls back to
+    // the card.
+    instrument_.PlaceFile("board.json", R"({"media": {"usb": {"inserted": true}}})");
+    const auto onTheKey = [](std::string* setup, std::string*) { (*setup)[kRecordingMedium] = 1; };
+    const RunCase tooFast{"UsbTooFast", 10, true, 19, 0.05f, 50, 100.0};
+    StartWithSetup(tooFast, onTheKey);
+    ASSERT_EQ(instrument_.Status()["usb"], "in");
+    {
+        const auto link = LinkInFileMode();
+        Messages();
+        StartRun(link.get());
+        EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
+        const std::string said = Messages();
+        EXPECT_NE(said.find("\n13 "), std::string::npos) << said;
+        EXPECT_EQ(instrument_.Status()["writer"], "0");
+        EXPECT_TRUE(std::filesystem::is_empty(instrument_.root() / "USB HD"));
+        ASSERT_TRUE(Board("usb remove"));
+        StartRun(link.get());
+        EXPECT_EQ(WaitForTheEnd()["rec_status"], "6");
+        EXPECT_EQ(ReadRecord(tooFast).rows, tooFast.rows);
+        ASSERT_TRUE(Board("usb insert"));
+    }
+    const RunCase admitted{"UsbAdmitted", 9, true, 19, 0.05f, 50, 100.0};
+    StartWithSetup(admitted, onTheKey);
+    const auto link = LinkInFileMode();
+    StartRun(link.get());
+    EXPECT_EQ(WaitForTheEnd()["rec_status"], "6");
+    EXPECT_EQ(ReadRecord(admitted, "USB HD/" + RecordName("File_Record_", 1)).rows, admitted.rows);
+}
+
+// The text form in each language: its heading lines, then a line a row of
+// the time and the value, with the language's decimal mark.
+struct TextCase {
+    const char* name;
+    uint8_t language;
+    const char* trigger;
+    const char* dating;
+    char decimal;
+    char other;
+};
+
+class TextRecordingSystem : public FileRecording, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextRecordingSystem, RowsCarryTimeAndValueInTheLanguagesForm) {
+    const TextCase& c = GetParam();
+    const RunCase run{"Text", 1, false, 19, 1.0f, 1000, 100.0};
+    StartWithSetup(run, [&c](std::string* setup, std::string* state) {
+        (*setup)[kTextFormat] = 1;
+        (*state)[kStateLanguage] = static_cast<char>(c.language);
+    });
+    ASSERT_TRUE(Board("signal A1 dc 0.0125"));
+    const auto link = LinkInFileMode();
+    StartRun(link.get());
+    // A marker has no place in the text form: the text stays whole.
+    ASSERT_TRUE(link->SendLine("WRIte 'in the text'"));
+    EXPECT_EQ(WaitForTheEnd()["rec_status"], "6");
+
+    const std::string text = ReadFile(instrument_.root() / "SD card" / RecordName("File_Record_", 1, ".txt"));
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 3 + run.rows) << text.substr(0, 400);
+    EXPECT_EQ(lines[0].rfind(c.trigger, 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], " 1ms ");
+    EXPECT_EQ(lines[2], std::string(c.dating) + "Voie A1\t") << "the default name of A1";
+    for (size_t row = 0; row < run.rows; ++row) {
+        const std::string& line = lines[3 + row];
+        ASSERT_EQ(line.find_first_of(" =<>"), std::string::npos) << line;
+        ASSERT_EQ(line.find(c.other), std::string::npos) << line;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        ASSERT_EQ(line.back(), '\t') << line;
+        std::string time = line.substr(0, tab);
+        std::string value = line.substr(tab + 1, line.size() - tab - 2);
+        EXPECT_NE(time.find(c.decimal), std::string::npos) << line;
+        std::replace(time.begin(), time.end(), ',', '.');
+        std::replace(value.begin(), value.end(), ',', '.');
+        EXPECT_NEAR(std::stod(time), 0.001 * row, 1e-9) << line;
+        EXPECT_NEAR(std::stod(value), 0.0125, 0.0005) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextRecordingSystem,
+                         ::testing::Values(TextCase{"French", 0, "D\xE9" "clencheur\t", "Datation\t", ',', '.'},
+                                           TextCase{"English", 1, "Trigger\t", "Dating\t", '.', ','}),
+                         [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+// The CSV summary's option is cleared by every validation of the setup and
+// set only by a menu this instrument does not show: a lab cannot switch it
+// on, so its heading and lines are tested on the summary itself. What a lab
+// sees is the name file, created empty at the first start.
+TEST(MathFile, FirstStartCreatesItEmpty) {
+    InstrumentProcess instrument;
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    const std::filesystem::path mathfile = instrument.root() / "FlashDisk/mathfile";
+    EXPECT_TRUE(std::filesystem::exists(mathfile));
+    EXPECT_EQ(std::filesystem::file_size(mathfile), 0u);
+    EXPECT_EQ(instrument.Stop(), 0);
+}
+
+// The stream the record key opens while file mode streams: a record file
+// of the header and the captures of the chart channels, raw words in
+// channel order, under the next free number of the stream's name.
+TEST_F(FileRecording, StreamFileReadsBackAsHeaderAndCaptures) {
+    // The chart channels are recorded too, so that they are scanned.
+    const RunCase run{"Stream", 3, false, 19, 1.0f, 0, 100.0};
+    StartWithSetup(run, [](std::string* setup, std::string*) {
+        for (size_t i = 0; i < 36; ++i) (*setup)[kChartChannels + i] = 0;
+        (*setup)[kChartChannels] = 0x07;  // A1, A2, A3
+        Put<uint32_t>(setup, kStreamPeriodIndex, 26);  // 200 ms
+        (*setup)[kStreamSwitch] = 1;
+        memcpy(setup->data() + kStreamFileName, "Stream_File_\0", 13);
+    });
+    ASSERT_EQ(instrument_.Stop(), 0);
+    instrument_.PlaceFile("SD card/" + RecordName("Stream_File_", 1), "an earlier stream");
+    ASSERT_TRUE(instrument_.StartAndWaitReady());
+    for (const char* line : {"signal A1 dc 1", "signal A2 dc 2", "signal A3 dc 3"}) ASSERT_TRUE(Board(line));
+    const auto link = LinkInFileMode();
+    for (int number : {2, 3}) {
+        ASSERT_TRUE(link->SendLine("RECord ON"));  // the key opens the stream
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        ASSERT_TRUE(link->SendLine("RECord ON"));  // and closes it
+        EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
+        const std::string bytes = ReadFile(instrument_.root() / "SD card" / RecordName("Stream_File_", number));
+        ASSERT_GT(bytes.size(), kFixedStart) << number;
+        EXPECT_EQ(At<uint16_t>(bytes, 0), kRecordMark);
+        const uint32_t header = At<uint32_t>(bytes, 64);
+        EXPECT_EQ(header, kFixedStart + 3 * kDescriptorBytes + kSetupSize);
+        EXPECT_EQ(At<uint32_t>(bytes, 60), 0u);
+        ASSERT_GE(bytes.size(), header);
+        const size_t data = bytes.size() - header;
+        ASSERT_EQ(data % 6, 0u) << "whole captures of three words";
+        const size_t captures = data / 6;
+        EXPECT_GE(captures, 5u) << "five captures a second";
+        EXPECT_LE(captures, 15u);
+        for (size_t k = 0; k < captures; ++k) {
+            const uint16_t a1 = At<uint16_t>(bytes, header + 6 * k);
+            const uint16_t a2 = At<uint16_t>(bytes, header + 6 * k + 2);
+            const uint16_t a3 = At<uint16_t>(bytes, header + 6 * k + 4);
+            EXPECT_LT(a1, a2) << "capture " << k;
+            EXPECT_LT(a2, a3) << "capture " << k;
+            EXPECT_NEAR(a1, At<uint16_t>(bytes, header), 50) << "capture " << k;
+        }
+    }
+    EXPECT_EQ(ReadFile(instrument_.root() / "SD card" / RecordName("Stream_File_", 1)), "an earlier stream");
+
+    // The card failing under a stream: the end of the stream says so, and
+    // the file holds the captures before the fault, none after it.
+    Messages();
+    ASSERT_TRUE(link->SendLine("RECord ON"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(Board("medium sd fail on"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(Board("medium sd fail off"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(link->SendLine("RECord ON"));
+    EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
+    const std::string said = Messages();
+    EXPECT_NE(said.find("Erreur disque"), std::string::npos) << said;
+    const std::string failed = ReadFile(instrument_.root() / "SD card" / RecordName("Stream_File_", 4));
+    const uint32_t header = At<uint32_t>(failed, 64);
+    ASSERT_GE(failed.size(), header);
+    EXPECT_EQ((failed.size() - header) % 6, 0u);
+    EXPECT_LE((failed.size() - header) / 6, 5u) << "nothing after the fault";
 }
 
 }  // namespace
