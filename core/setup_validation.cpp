@@ -432,7 +432,7 @@ void ValidateHeaderAndModes() {
     memset(SetupBytes(offsetof(SetupRecord, ModuleCount)), 0, 16);  // bytes 19..34
     gSetup.ModuleCount = gModuleCount;
     WriteFirmwareText();
-    gSetup.EditionPanelMode = 0;
+    if (gSetup.EditionPanelMode > 2) gSetup.EditionPanelMode = 0;
     gSetup.AnalysisMode = 0;
     gSetup.AcquisitionModeOn = 1;
     gSetup.RecordToFile = 1;
@@ -520,11 +520,6 @@ void ValidateReadoutRows() {
     }
 }
 
-void ClampLogicTraceHeight() {
-    if (gSetup.LogicTraceHeight < 3) gSetup.LogicTraceHeight = 3;
-    if (gSetup.LogicTraceHeight > gLogicTraceHeightMax) gSetup.LogicTraceHeight = gLogicTraceHeightMax;
-}
-
 // The port shares its word with the colour array of the analysis items: a
 // colour imported or corrupted over it would leave the server on no port.
 void KeepModbusPortUsable() {
@@ -532,6 +527,11 @@ void KeepModbusPortUsable() {
 }
 
 }  // namespace
+
+void ClampLogicTraceHeight() {
+    if (gSetup.LogicTraceHeight < 3) gSetup.LogicTraceHeight = 3;
+    if (gSetup.LogicTraceHeight > gLogicTraceHeightMax) gSetup.LogicTraceHeight = gLogicTraceHeightMax;
+}
 
 const SetupRangeRow* SetupByteRanges(int* count) {
     static SetupRangeRow rows[sizeof kMainByteTable / sizeof kMainByteTable[0] +

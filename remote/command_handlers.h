@@ -11,6 +11,12 @@ struct RemoteNodeHandlers {
     void (*query)();
 };
 
+// A node and the handlers bound to it; each command family lists its own.
+struct RemoteBoundNode {
+    int node;
+    RemoteNodeHandlers handlers;
+};
+
 extern const std::array<RemoteNodeHandlers, kRemoteNodeCount> gRemoteNodeHandlers;
 
 // The placeholder: error 14, nothing changed, nothing printed.

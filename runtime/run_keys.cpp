@@ -7,6 +7,7 @@
 #include "acquisition/trace_ring.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "display/paper_drive.h"
 #include "menus/setting_actions.h"
 #include "storage/recording_writer.h"
 
@@ -26,7 +27,6 @@ constexpr uint8_t kChartArmed = 2;
 // built: the paper chart is always idle and never runs, and the display and
 // chart recording have nothing to restart.
 uint8_t PaperChartState() { return 0; }
-uint8_t sPaperRunningPlaceholder = 0;
 void RestartDisplayPlaceholder() {}
 bool ChartStartOptionPlaceholder() { return false; }
 void StartChartRecordingPlaceholder() {}
@@ -46,7 +46,7 @@ uint8_t KeyOperationAllowed() {
 void ChartRunKey(uint8_t mode) {
     if (KeyOperationAllowed() == 0 || gSetup.AcquisitionModeOn != 0) return;
     const uint8_t r = gChartRunState;
-    if (r == 0 && sPaperRunningPlaceholder == 1) return;
+    if (r == 0 && gPaperDriveReady == 1) return;
     if (r == kChartRunning) {
         if (AcquisitionActive()) {
             StopChartRun();
@@ -80,7 +80,7 @@ void AcquisitionKey(uint8_t mode) {
         if (mode != 0) {
             if (gChartRunState == kChartArmed) {
                 gChartRunState = 0;
-                sPaperRunningPlaceholder = 0;
+                gPaperDriveReady = 0;
             }
             StopAcquisition();
             gRearmPending = 0;
