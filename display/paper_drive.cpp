@@ -170,8 +170,8 @@ void RequestPaperAdvance(uint8_t printoutRunning) {
 void ApplyPendingPaperDrive() {
     if (gPaperChangePending == 0) return;
     gPaperChangePending = 0;
+    gChartSpeed = sAdvanceSavedIndex;
     if (sAdvancePrintout != 0) {
-        gChartSpeed = sAdvanceSavedIndex;
         SetupPaperDrive(sAdvanceSavedIndex);
     } else {
         StopPaperDrive();

@@ -131,7 +131,12 @@ bool ParseFirmwarePackage(const uint8_t* data, size_t size, std::vector<Firmware
         entry.offset = at;
         at += entry.size;
         entries->push_back(std::move(entry));
-        if (mark - at <= kEntryGap) return true;
+        // The last bytes before the check line are read as no entry: a NUL
+        // among them is an entry that would be left unwritten unseen.
+        if (mark - at <= kEntryGap) {
+            if (memchr(data + at, '\0', mark - at) == nullptr) return true;
+            break;
+        }
     }
     entries->clear();
     return false;
