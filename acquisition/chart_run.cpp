@@ -170,6 +170,7 @@ void ArmChartRun() {
 // drive its arming programmed stops with it, so that the record key, which
 // waits for a moving paper, is not left waiting.
 void StartChartRun() {
+    LatchPaperStepCounter();
     SetChartRunState(kChartStopped);
     StopPaperDrive();
 }

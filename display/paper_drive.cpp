@@ -17,6 +17,7 @@ uint32_t gPaperStepDivider = 0;
 SharedWord<uint8_t> gPaperChangePending = 0;
 uint32_t* gPrinterFont = nullptr;
 size_t gPrinterFontGlyphs = 0;
+uint8_t gPaperStepLatch = 0;
 
 namespace {
 
@@ -75,6 +76,8 @@ constexpr uint32_t kMostHeadOhms = 8000;
 uint8_t sStrobeRunning = 0;
 uint8_t sHeadBusy = 0;
 uint8_t sAdvanceSavedIndex = 0;
+uint32_t sStepAccumulator = 0;
+uint32_t sStepLinesGiven = 0;
 uint8_t sAdvancePrintout = 0;
 
 void StartPaperMotor(bool microstepping) {
@@ -176,6 +179,12 @@ void ApplyPendingPaperDrive() {
     } else {
         StopPaperDrive();
     }
+}
+
+void LatchPaperStepCounter() {
+    gPaperStepLatch = static_cast<uint8_t>(StatusWord(kStatusPaperStepCount) & 0xFF);
+    sStepAccumulator = 0;
+    sStepLinesGiven = 0;
 }
 
 void RestartChartAtNewSpeed() {

@@ -44,6 +44,10 @@ void StopPaperDrive();
 void RequestPaperAdvance(uint8_t printoutRunning);
 // Main loop: ends a temporary advance.
 void ApplyPendingPaperDrive();
+// Chart start: the low byte of the drive's step counter, from which an
+// external-clock advance would count; the step accumulators start at 0.
+void LatchPaperStepCounter();
+extern uint8_t gPaperStepLatch;
 // Re-programs a running chart after a speed or clock change; an armed chart
 // picks the speed up when it starts.
 void RestartChartAtNewSpeed();
