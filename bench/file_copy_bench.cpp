@@ -56,8 +56,9 @@ private:
 
 double Seconds(BenchClock::time_point start) { return std::chrono::duration<double>(BenchClock::now() - start).count(); }
 
-// The copy as the main loop runs it; the longest step in ms.
-double SteppedCopy(double* longestMs) {
+// The copy as the main loop runs it; in ms the longest step, the closing step
+// (its close flushes the store) and the longest other step.
+double SteppedCopy(double* longestMs, double* closingMs, double* chunkMs) {
     memset(&gSavedState, 0, sizeof gSavedState);
     snprintf(gCurrentFilePath, kCurrentFilePathSize, "%s", "\\SD card\\big.bin");
     gCopySingleFile = 1;
@@ -65,8 +66,12 @@ double SteppedCopy(double* longestMs) {
     StartCopyToUsbKey();
     while (gCopyState != 0) {
         const auto step = BenchClock::now();
+        const bool closing = gCopyState == 2 && gCopyRemaining <= kCopyChunkBytes;
         StepFileCopy();
-        *longestMs = std::max(*longestMs, Seconds(step) * 1000.0);
+        const double ms = Seconds(step) * 1000.0;
+        *longestMs = std::max(*longestMs, ms);
+        if (closing) *closingMs = std::max(*closingMs, ms);
+        if (!closing) *chunkMs = std::max(*chunkMs, ms);
     }
     sync();
     return Seconds(start);
@@ -92,9 +97,11 @@ void BM_SteppedCopyAgainstPlainCopy(benchmark::State& state) {
     double stepped = 0;
     double plain = 0;
     double longestMs = 0;
+    double closingMs = 0;
+    double chunkMs = 0;
     for (auto _ : state) {
         sync();
-        stepped += SteppedCopy(&longestMs);
+        stepped += SteppedCopy(&longestMs, &closingMs, &chunkMs);
         fs::remove(root.path() / "USB HD" / "big.bin");
         sync();
         plain += PlainCopy(root.path() / "SD card" / "big.bin", root.path() / "USB HD" / "plain.bin");
@@ -106,6 +113,8 @@ void BM_SteppedCopyAgainstPlainCopy(benchmark::State& state) {
     state.counters["stepped_to_plain"] = plain / stepped;
     state.counters["longest_step_ms"] = longestMs;
     state.counters["longest_step_of_pass"] = longestMs / kMainLoopPassMs;
+    state.counters["closing_step_ms"] = closingMs;
+    state.counters["longest_chunk_step_ms"] = chunkMs;
 }
 BENCHMARK(BM_SteppedCopyAgainstPlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
