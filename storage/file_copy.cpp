@@ -98,7 +98,14 @@ void CopyChunk() {
     }
     if (gRecordingStatus == kStatusOk && read > 0) {
         uint32_t written = 0;
-        const uint32_t error = WriteFileBlock(sDestination, sContext->data, read, &written);
+        uint32_t error = WriteFileBlock(sDestination, sContext->data, read, &written);
+        // Each chunk is made durable as it goes, so that the close at the
+        // end has no whole file left to write back in one pass.
+        const FsError synced = error == 0 ? FsSync(sDestination) : kFsOk;
+        if (error == 0 && synced != kFsOk) {
+            SetPlatformFileError(synced);
+            error = SaveLastFileError();
+        }
         if (error != 0) {
             gRecordingStatus = RecordingStatusForError(error);
             sDestinationFailed = true;
