@@ -55,6 +55,20 @@ DataFileHandle sDestination = nullptr;
 // Set when the destination failed: a folder copy stops with it, as every
 // next file would fail the same way.
 bool sDestinationFailed = false;
+// The copy's own outcome: another output (a configuration save) may set the
+// shared status between two steps. Every change is published.
+uint8_t sStatus = 0;
+
+void SetStatus(uint8_t status) {
+    sStatus = status;
+    gRecordingStatus = status;
+}
+
+// Posts the copy's outcome as the message of its status.
+void PostCopyStatus() {
+    gRecordingStatus = sStatus;
+    PostRecordingErrorMessage();
+}
 
 void FreeContext() {
     delete sContext;
@@ -80,10 +94,14 @@ void SetProgress() {
 // Ends the current file: both closed, an unfinished one deleted and said.
 void EndCurrentFile() {
     CloseDataFile(&sSource);
-    CloseDataFile(&sDestination);
-    if (gRecordingStatus != kStatusOk) {
+    const uint32_t closed = CloseDataFile(&sDestination);
+    if (closed != 0 && sStatus == kStatusOk) {
+        SetStatus(RecordingStatusForError(closed));
+        sDestinationFailed = true;
+    }
+    if (sStatus != kStatusOk) {
         DeleteDataFile(sContext->destination);
-        PostRecordingErrorMessage();
+        PostCopyStatus();
     }
     const bool stop = gCopySingleFile == 1 || sDestinationFailed;
     gCopyState = stop ? kCopyFinished : kCopyNextEntry;
@@ -94,9 +112,9 @@ void CopyChunk() {
     uint32_t read = 0;
     if (want > 0 && (ReadFileBlock(sSource, sContext->data, want, &read) != 0 || read == 0)) {
         // A source that fails or ends early ends this file.
-        gRecordingStatus = kStatusDiskError;
+        SetStatus(kStatusDiskError);
     }
-    if (gRecordingStatus == kStatusOk && read > 0) {
+    if (sStatus == kStatusOk && read > 0) {
         uint32_t written = 0;
         uint32_t error = WriteFileBlock(sDestination, sContext->data, read, &written);
         // Each chunk is made durable as it goes, so that the close at the
@@ -107,30 +125,30 @@ void CopyChunk() {
             error = SaveLastFileError();
         }
         if (error != 0) {
-            gRecordingStatus = RecordingStatusForError(error);
+            SetStatus(RecordingStatusForError(error));
             sDestinationFailed = true;
         }
         gCopyRemaining -= written;
     }
-    if (gRecordingStatus == kStatusOk) SetProgress();
-    if (gCopyRemaining > 0 && gRecordingStatus == kStatusOk) return;
+    if (sStatus == kStatusOk) SetProgress();
+    if (gCopyRemaining > 0 && sStatus == kStatusOk) return;
     EndCurrentFile();
 }
 
 void OpenCurrentFile() {
-    gRecordingStatus = kStatusOk;
+    SetStatus(kStatusOk);
     if (OpenDataFile(sContext->source, 1, &sSource) != 0) {
-        gRecordingStatus = kStatusDiskError;
+        SetStatus(kStatusDiskError);
         EndCurrentFile();
         return;
     }
     const uint32_t error = CreateDataFile(sContext->destination, 0, &sDestination);
     if (error != 0) {
-        gRecordingStatus = RecordingStatusForError(error);
+        SetStatus(RecordingStatusForError(error));
         sDestinationFailed = true;
         CloseDataFile(&sSource);
         CloseDataFile(&sDestination);
-        PostRecordingErrorMessage();
+        PostCopyStatus();
         gCopyState = kCopyFinished;
         return;
     }
@@ -172,19 +190,19 @@ void StartCopy(const char* root) {
         PostNoDiskMessage();
         return;
     }
-    gRecordingStatus = kStatusOk;
+    SetStatus(kStatusOk);
     const char* name = NamePart(gCurrentFilePath);
     char destination[kCopyPathSize];
     if (!JoinPath(destination, root, name)) return;
     if (gCopySingleFile == 1) {
         if (PathExists(destination)) {
-            gRecordingStatus = kStatusExists;
-            PostRecordingErrorMessage();
+            SetStatus(kStatusExists);
+            PostCopyStatus();
             return;
         }
     } else if (name[0] == '.' || (name[0] == '\\' && name[1] == '.')) {
-        gRecordingStatus = kStatusDiskError;
-        PostRecordingErrorMessage();
+        SetStatus(kStatusDiskError);
+        PostCopyStatus();
         return;
     }
     sContext = new (std::nothrow) CopyContext;

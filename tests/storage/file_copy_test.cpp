@@ -203,6 +203,19 @@ TEST_F(FileCopy, TheRecordingFileIsNotTouchedAndBusyOutputsRefuse) {
     EXPECT_FALSE(root_.Exists("USB HD/a.txt"));
 }
 
+// A configuration save between two steps sets the shared status; the copy
+// goes on with its own.
+TEST_F(FileCopy, AnotherOutputsStatusDoesNotEndTheCopy) {
+    const std::string bytes = Pattern(1000000);
+    root_.Write("SD card/big.bin", bytes);
+    Select("\\SD card\\big.bin", 1);
+    StartCopyToUsbKey();
+    StepFileCopy();
+    gRecordingStatus = 4;
+    RunToEnd();
+    EXPECT_EQ(root_.Read("USB HD/big.bin"), bytes);
+}
+
 TEST_F(FileCopy, CancelStopsTheCopyAndDeletesItsFile) {
     root_.Write("SD card/big.bin", Pattern(1000000));
     Select("\\SD card\\big.bin", 1);
