@@ -55,4 +55,35 @@ TEST_F(BaseSpeed, OnlyAWaitingChartWithItsDriveTakesTheNewSpeed) {
     gChartRunState = 0;
 }
 
+TEST(LegacyClockFields, DateAndTimeEditsStayInTheirRanges) {
+    const struct {
+        uint8_t day, month;
+        uint16_t year;
+        uint8_t keptDay, keptMonth;
+        uint16_t keptYear;
+    } dates[] = {{0, 1, 2020, 1, 1, 2020}, {32, 13, 2060, 31, 12, 2055}, {31, 12, 2015, 31, 12, 2015},
+                 {200, 0, 2000, 1, 1, 2015}, {15, 101, 2030, 15, 1, 2030}};
+    for (const auto& d : dates) {
+        gLegacyClockFields.day = d.day;
+        gLegacyClockFields.month = d.month;
+        gLegacyClockFields.year = d.year;
+        ClampLegacyDateFields();
+        EXPECT_EQ(gLegacyClockFields.day, d.keptDay) << int(d.day);
+        EXPECT_EQ(gLegacyClockFields.month, d.keptMonth) << int(d.month);
+        EXPECT_EQ(gLegacyClockFields.year, d.keptYear) << d.year;
+    }
+    const struct {
+        uint8_t hours, minutes, keptHours, keptMinutes;
+    } times[] = {{0xFF, 0x80, 0, 0}, {24, 59, 23, 59}, {12, 58, 12, 58}, {23, 70, 23, 59}};
+    for (const auto& t : times) {
+        gLegacyClockFields.hours = t.hours;
+        gLegacyClockFields.minutes = t.minutes;
+        gLegacyClockFields.seconds = 42;
+        ClampLegacyTimeFields();
+        EXPECT_EQ(gLegacyClockFields.hours, t.keptHours) << int(t.hours);
+        EXPECT_EQ(gLegacyClockFields.minutes, t.keptMinutes) << int(t.minutes);
+        EXPECT_EQ(gLegacyClockFields.seconds, 0);
+    }
+}
+
 }  // namespace
