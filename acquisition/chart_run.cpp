@@ -11,6 +11,7 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/text_lookup.h"
+#include "display/chart_texts.h"
 #include "display/paper_drive.h"
 #include "runtime/data_stream.h"
 #include "runtime/melody.h"
@@ -160,6 +161,7 @@ void ArmChartRun() {
     StampAcquisitionStartTime();
     ArmTriggerTimers();
     PrepareAcquisition();
+    PrepareChartChannelLabels();
     // A graphic chart started by its trigger or by hand feeds the paper at
     // its speed; the external clock (speed 128) drives no motor.
     const bool triggeredStart = gSetup.ChartStartMode == kChartStartTrigger || gSetup.ChartStartMode == kChartStartManual;

@@ -4,11 +4,19 @@
 #include <cstring>
 #include <string>
 
+#include "core/channel_set.h"
+#include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/string_utils.h"
 #include "core/text_lookup.h"
+#include "display/display_pages.h"
+#include "menus/channel_texts.h"
 #include "texts/text_tables.h"
+
+char gChartHeaderLine[kChartHeaderSize] = {};
+char gChartChannelLabels[kChartLabelChannels][kChartLabelLineSize] = {};
+uint8_t gChartLabelLayoutMode = 0;
 
 namespace {
 
@@ -113,4 +121,18 @@ void FormatChartSpeedText(uint8_t speedIndex, char* buffer, size_t size, int var
     TrimTrailingSpaces(buffer);
     const size_t length = strlen(buffer);
     snprintf(buffer + length, size - length, "/cm  ");
+}
+
+void PrepareChartChannelLabels() {
+    gChartHeaderLine[0] = gSavedState.RecordKeyRun != 0 ? '\0' : kChartMarkGlyph;
+    gChartHeaderLine[1] = '\0';
+    for (int channel = 0; channel < kChartLabelChannels; ++channel) {
+        char* line = gChartChannelLabels[channel];
+        line[0] = '\0';
+        if (!ChannelSetHas(gSetup.ChartChannels, channel)) continue;
+        line[0] = kChartMarkGlyph;
+        FormatChannelLabel(line + 1, static_cast<uint8_t>(channel));
+    }
+    gChartLabelLayoutMode = 4;
+    ResetChartLabelOrder();
 }

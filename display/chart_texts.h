@@ -19,3 +19,17 @@ double ChartSpeedMmPerSecond(uint8_t speedIndex);
 // Variant 2 shows "Sans" when the paper cannot run at that speed. An index
 // past the table reads as index 0.
 void FormatChartSpeedText(uint8_t speedIndex, char* buffer, size_t size, int variant);
+
+// The chart's header line and one label line per plotted channel, in chart
+// font codes, prepared when a chart run is armed.
+constexpr size_t kChartHeaderSize = 256;
+constexpr size_t kChartLabelLineSize = 244;
+constexpr int kChartLabelChannels = 244;
+// The mark glyph that opens the header and every label line.
+constexpr char kChartMarkGlyph = static_cast<char>(138);
+extern char gChartHeaderLine[kChartHeaderSize];
+extern char gChartChannelLabels[kChartLabelChannels][kChartLabelLineSize];
+extern uint8_t gChartLabelLayoutMode;
+// The header is the mark alone (empty for a chart a recording drives); each
+// plotted channel's line is the mark and its label.
+void PrepareChartChannelLabels();

@@ -8,6 +8,7 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/chart_run.h"
 #include "acquisition/run_control.h"
+#include "core/channel_set.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/chart_texts.h"
@@ -206,6 +207,26 @@ TEST(ChartCodePage, LettersMoveToTheChartFont) {
     char text[] = "d\xE9j\xE0 \xB5s";
     ToCodePage437Text(text);
     EXPECT_STREQ(text, "d\x82j\x85 \xE6s");
+}
+
+TEST(ChartChannelLabels, EachPlottedChannelGetsTheMarkAndItsLabel) {
+    const SetupRecord setup = gSetup;
+    const SavedState state = gSavedState;
+    memset(&gSetup.ChartChannels, 0, sizeof gSetup.ChartChannels);
+    ChannelSetAdd(&gSetup.ChartChannels, 0);
+    ChannelSetAdd(&gSetup.ChartChannels, 22);
+    gSavedState.RecordKeyRun = 0;
+    PrepareChartChannelLabels();
+    EXPECT_STREQ(gChartHeaderLine, "\x8A");
+    EXPECT_STREQ(gChartChannelLabels[0], "\x8A" "A1");
+    EXPECT_STREQ(gChartChannelLabels[22], "\x8A" "B3");
+    EXPECT_STREQ(gChartChannelLabels[1], "");
+    EXPECT_EQ(gChartLabelLayoutMode, 4);
+    gSavedState.RecordKeyRun = 1;
+    PrepareChartChannelLabels();
+    EXPECT_STREQ(gChartHeaderLine, "") << "a chart a recording drives";
+    gSetup = setup;
+    gSavedState = state;
 }
 
 }  // namespace
