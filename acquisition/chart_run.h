@@ -17,8 +17,8 @@ extern SharedWord<uint8_t> gRunEndedForChart;
 extern SharedWord<uint8_t> gRunMenuRefresh;
 extern SharedWord<uint8_t> gRunMenuPending;
 
-// Placeholders until the paper drive is built: the chart's step counter
-// never advances.
+// The chart's line counter: the print line advances it, and with no paper
+// output no print line is composed, so it stays at 0 between resets.
 inline SharedWord<uint32_t> gChartStepCount = 0;
 inline void ResetChartLineCounters() { gChartStepCount = 0; }
 
