@@ -13,6 +13,9 @@
 #include "menus/setting_actions.h"
 #include "core/text_lookup.h"
 #include "display/chart_recorder.h"
+#include "core/setup_validation.h"
+#include "display/chart_texts.h"
+#include "display/paper_drive.h"
 #include "runtime/data_stream.h"
 #include "runtime/melody.h"
 #include "runtime/pending_message.h"
@@ -38,6 +41,8 @@ constexpr uint8_t kPrintGraphic = 1;
 constexpr uint8_t kPrintNumeric = 3;
 constexpr uint8_t kPrintEndOfChart = 5;
 constexpr uint8_t kSpeedNumeric = 13;
+constexpr uint8_t kChartStartTrigger = 1;
+constexpr uint8_t kChartStartManual = 2;
 constexpr uint8_t kSpeedIdleFeed = 15;
 constexpr uint8_t kSpeedExternalClock = 128;
 constexpr uint32_t kUiCommandPaperError = 12;
@@ -160,15 +165,28 @@ void ArmChartRun() {
     StampAcquisitionStartTime();
     ArmTriggerTimers();
     PrepareAcquisition();
+    PrepareChartChannelLabels();
+    // A graphic chart started by its trigger or by hand feeds the paper at
+    // its speed; the external clock (speed 128) drives no motor.
+    const bool triggeredStart = gSetup.ChartStartMode == kChartStartTrigger || gSetup.ChartStartMode == kChartStartManual;
+    if (gChartPrintMode == kPrintGraphic && triggeredStart && gChartSpeed <= gMaxChartSpeedIndex) SetupPaperDrive(gChartSpeed);
 }
 
-void StartChartRun() { SetChartRunState(kChartStopped); }
+// Paper output is not available: the chart ends as it starts, and the
+// drive its arming programmed stops with it, so that the record key, which
+// waits for a moving paper, is not left waiting.
+void StartChartRun() {
+    LatchPaperStepCounter();
+    SetChartRunState(kChartStopped);
+    StopPaperDrive();
+}
 
 void StopChartRun() {
     gAcqControlShadow |= kControlChartStop;
     WriteAcqControl();
     gChartRunActive = 0;
     SetChartRunState(kChartStopped);
+    StopPaperDrive();
     FlushAndStopRecordingWriter();
     if (gPaperFault == 0) {
         // No end-of-chart printout: paper output is not available.

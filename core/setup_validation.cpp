@@ -447,7 +447,7 @@ void ValidateHeaderAndModes() {
     memset(SetupBytes(offsetof(SetupRecord, ModuleCount)), 0, 16);  // bytes 19..34
     gSetup.ModuleCount = gModuleCount;
     WriteFirmwareText();
-    gSetup.EditionPanelMode = 0;
+    if (gSetup.EditionPanelMode > 2) gSetup.EditionPanelMode = 0;
     gSetup.AnalysisMode = 0;
     KeepValidModeFlags();
     gSetup.NumericMode = 0;
@@ -533,11 +533,6 @@ void ValidateReadoutRows() {
     }
 }
 
-void ClampLogicTraceHeight() {
-    if (gSetup.LogicTraceHeight < 3) gSetup.LogicTraceHeight = 3;
-    if (gSetup.LogicTraceHeight > gLogicTraceHeightMax) gSetup.LogicTraceHeight = gLogicTraceHeightMax;
-}
-
 // The port shares its word with the colour array of the analysis items: a
 // colour imported or corrupted over it would leave the server on no port.
 void KeepModbusPortUsable() {
@@ -545,6 +540,11 @@ void KeepModbusPortUsable() {
 }
 
 }  // namespace
+
+void ClampLogicTraceHeight() {
+    if (gSetup.LogicTraceHeight < 3) gSetup.LogicTraceHeight = 3;
+    if (gSetup.LogicTraceHeight > gLogicTraceHeightMax) gSetup.LogicTraceHeight = gLogicTraceHeightMax;
+}
 
 const SetupRangeRow* SetupByteRanges(int* count) {
     static SetupRangeRow rows[sizeof kMainByteTable / sizeof kMainByteTable[0] +

@@ -32,6 +32,8 @@ void ValidateTriggerAndAlarmConditions();
 void ClampFunctionSources(int n);
 void ComputeFunctionScale(int n);
 void ClampChannelIndex(uint8_t* channel);
+// The logic trace height within 3 and its maximum.
+void ClampLogicTraceHeight();
 void ClampChannelSetToModel(ChannelSet* set);
 void ClampTraceLayout(TraceLayout* layout);
 void ResetTraceLayout(TraceLayout* layout);

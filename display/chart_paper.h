@@ -2,15 +2,11 @@
 #pragma once
 #include <cstdint>
 
+#include "display/paper_drive.h"
 #include "platform/os/os_shared_word.h"
 
-extern uint32_t* gPrinterFont;
 extern SharedWord<uint16_t> gLegacyRefreshCountdown;
 
 void PollPaperPrintoutEnd();
-void ApplyPendingPaperDrive();
-void StopPaperDrive();
-uint8_t LoadPrinterFont();
 void InitReadoutRowMetrics();
-void InitPaperDriveDefaults();
 void ClearPaperStepConfig();

@@ -10,6 +10,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "display/paper_drive.h"
 #include "menus/setting_actions.h"
 #include "runtime/pending_message.h"
 #include "storage/recording_writer.h"
@@ -31,11 +32,6 @@ struct ModeFlags {
 constexpr ModeFlags kModeFlags[] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {1, 1, 0}};
 
 const PendingMessage kModeImpossible = {1, kTxtModeImpossible};
-
-// Placeholders until the paper drive is built: it is never programmed for a
-// run, so a running chart has no drive to re-program.
-bool PaperDriveReady() { return false; }
-void ReprogramPaperDrive() {}
 
 }  // namespace
 
@@ -83,13 +79,6 @@ void SetChartSpeed(uint8_t index) {
     if (gSetup.AcquisitionModeOn == 1) return;
     if (index == kSpeed200MmPerS && gFileWriterState != 0) index = kSpeed100MmPerS;
     SetChartSpeedIndex(index);
-}
-
-void RestartChartAtNewSpeed() {
-    if (gChartRunState != kChartRunning || !PaperDriveReady()) return;
-    ResetChannelFilters();
-    PrepareAcquisition();
-    ReprogramPaperDrive();
 }
 
 void ForceTimeChartsForAnalysis() {

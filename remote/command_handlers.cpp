@@ -10,6 +10,7 @@
 #include "remote/remote_replies.h"
 #include "remote/remote_status.h"
 #include "remote/service_commands.h"
+#include "remote/setup_commands.h"
 #include "remote/setup_transfer.h"
 #include "runtime/program_entry.h"
 #include "runtime/version_text.h"
@@ -76,7 +77,7 @@ void QueryInstrumentMask() {
 void QueryInstrumentEvents() { SetIntegerReply(static_cast<int32_t>(TakeInstrumentEvents()), kWidthEventRegister); }
 void QueryLastError() { SetIntegerReply(gRemoteLastError, kWidthErrorCode); }
 
-constexpr BoundNode kBoundNodes[] = {
+constexpr RemoteBoundNode kBoundNodes[] = {
     {kRemoteNodeEmpty, {nullptr, nullptr}},
     {kRemoteNodeMode, {SetAcquisitionModeCommand, QueryAcquisitionModeCommand}},
     {kRemoteNodeRecord, {SetRecordCommand, QueryRecordCommand}},
@@ -119,8 +120,9 @@ constexpr BoundNode kBoundNodes[] = {
 constexpr std::array<RemoteNodeHandlers, kRemoteNodeCount> BindHandlers() {
     std::array<RemoteNodeHandlers, kRemoteNodeCount> table{};
     for (RemoteNodeHandlers& row : table) row = {RemoteContextError, RemoteContextError};
-    for (const BoundNode& bound : kBoundNodes) table[bound.node] = bound.handlers;
-    for (const BoundNode& bound : kServiceCommandNodes) table[bound.node] = bound.handlers;
+    for (const RemoteBoundNode& bound : kBoundNodes) table[bound.node] = bound.handlers;
+    for (const RemoteBoundNode& bound : kServiceCommandNodes) table[bound.node] = bound.handlers;
+    for (const RemoteBoundNode& bound : kSetupCommandNodes) table[bound.node] = bound.handlers;
     return table;
 }
 

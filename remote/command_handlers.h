@@ -11,8 +11,8 @@ struct RemoteNodeHandlers {
     void (*query)();
 };
 
-// A node and its handlers, as the families list them for the binding.
-struct BoundNode {
+// A node and the handlers bound to it; each command family lists its own.
+struct RemoteBoundNode {
     int node;
     RemoteNodeHandlers handlers;
 };

@@ -10,7 +10,7 @@ void AdjustPt100Command();
 void AdjustPwmCommand();
 void AdjustValidCommand();
 
-inline constexpr BoundNode kServiceCommandNodes[] = {
+inline constexpr RemoteBoundNode kServiceCommandNodes[] = {
     {kRemoteNodeAdjustGauge, {nullptr, nullptr}},
     {kRemoteNodeAdjustGain, {AdjustGainCommand, nullptr}},
     {kRemoteNodeAdjustPt100, {AdjustPt100Command, nullptr}},

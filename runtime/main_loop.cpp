@@ -20,6 +20,7 @@
 #include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 #include "runtime/ui_command.h"
+#include "storage/file_copy.h"
 #include "storage/recorder.h"
 #include "ui/shell/ui_action_queue.h"
 

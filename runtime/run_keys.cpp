@@ -9,6 +9,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/chart_recorder.h"
+#include "display/paper_drive.h"
 #include "menus/setting_actions.h"
 #include "storage/recording_writer.h"
 
@@ -23,10 +24,8 @@ constexpr uint8_t kTraceMenuScreen = 11;
 constexpr uint8_t kChartRunning = 1;
 constexpr uint8_t kChartArmed = 2;
 
-// ---- Placeholders until the paper drive and the display controls are
-// built: the paper never runs, the display has nothing to restart and the
-// chart start option of a stored run is off.
-uint8_t sPaperRunningPlaceholder = 0;
+// ---- Placeholders until the display controls are built: the display has
+// nothing to restart and the chart start option of a stored run is off.
 void RestartDisplayPlaceholder() {}
 bool ChartStartOptionPlaceholder() { return false; }
 // ----
@@ -45,7 +44,7 @@ uint8_t KeyOperationAllowed() {
 void ChartRunKey(uint8_t mode) {
     if (KeyOperationAllowed() == 0 || gSetup.AcquisitionModeOn != 0) return;
     const uint8_t r = gChartRunState;
-    if (r == 0 && sPaperRunningPlaceholder == 1) return;
+    if (r == 0 && gPaperDriveReady == 1) return;
     if (r == kChartRunning) {
         if (AcquisitionActive()) {
             StopChartRun();
@@ -79,7 +78,7 @@ void AcquisitionKey(uint8_t mode) {
         if (mode != 0) {
             if (gChartRunState == kChartArmed) {
                 gChartRunState = 0;
-                sPaperRunningPlaceholder = 0;
+                gPaperDriveReady = 0;
             }
             StopAcquisition();
             gRearmPending = 0;

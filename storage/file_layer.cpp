@@ -1,5 +1,6 @@
 #include "storage/file_layer.h"
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -29,12 +30,17 @@ uint32_t SaveError(FsError error) {
     return SaveLastFileError();
 }
 
-int64_t QueryMediumFreeSpace(int medium) {
-    if (medium < 0 || medium >= kMediumCount) return -1;
+// Free bytes of the medium that holds the path, -1 when it cannot be queried.
+int64_t PathFreeSpace(const char* path) {
     uint64_t freeBytes = 0;
-    if (FsFreeSpace(gMediaRoots[medium], &freeBytes, nullptr) != kFsOk) return -1;
+    if (FsFreeSpace(path, &freeBytes, nullptr) != kFsOk) return -1;
     constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
     return static_cast<int64_t>(freeBytes > kMax ? kMax : freeBytes);
+}
+
+int64_t QueryMediumFreeSpace(int medium) {
+    if (medium < 0 || medium >= kMediumCount) return -1;
+    return PathFreeSpace(gMediaRoots[medium]);
 }
 
 std::atomic<MediumFreeSpaceQuery> gFreeSpaceQuery{QueryMediumFreeSpace};
@@ -150,8 +156,10 @@ int64_t GetMediumFreeSpace(int medium) { return gFreeSpaceQuery.load()(medium); 
 
 uint32_t CreateRecordingFile(int fileUse, const char* path) {
     gRecordingStatus = 1;
-    const int medium = fileUse == 1 ? gSetup.RecordingMedium : GetActiveMedium();
-    const int64_t freeSpace = GetMediumFreeSpace(medium);
+    const char* target = path != nullptr ? path : gCurrentFilePath;
+    const int64_t freeSpace = fileUse == kFileUsePathMedium
+                                  ? PathFreeSpace(target)
+                                  : GetMediumFreeSpace(fileUse == 1 ? gSetup.RecordingMedium : GetActiveMedium());
     gFreeSpaceEstimate = freeSpace;
     gDiskOverflowLatch = 255;
     gRecordingStatus = 1;
@@ -159,7 +167,6 @@ uint32_t CreateRecordingFile(int fileUse, const char* path) {
         gRecordingStatus = freeSpace == -1 ? 3 : 7;
         return 0;
     }
-    const char* target = path != nullptr ? path : gCurrentFilePath;
     uint32_t error = CreateDataFile(target, 0, &gRecordingFile);
     if (gRecordingFile == nullptr) {
         CloseDataFile(&gRecordingFile);
@@ -193,4 +200,13 @@ uint32_t WriteDataFileWhole(const char* path, const void* data, uint32_t size) {
     }
     FlushInternalStore();
     return 0;
+}
+
+bool IsPlainFileName(const char* name) {
+    if (name == nullptr || name[0] == '\0') return false;
+    if (strstr(name, "..") != nullptr || strcmp(name, ".") == 0) return false;
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) < 0x20 || strchr("\\/:*?\"<>|", *c) != nullptr) return false;
+    }
+    return true;
 }

@@ -87,9 +87,11 @@ int PathExists(const char* path);
 // Free bytes of the medium's root (gMediaRoots), or -1 when it cannot be
 // queried (absent medium, medium number out of the table).
 int64_t GetMediumFreeSpace(int medium);
+// The file use that checks the free space of the medium the path names.
+constexpr int kFileUsePathMedium = -1;
 // Creates the output file into gRecordingFile after checking the free space
 // of the medium: file use 1 (recordings) the setup's recording medium, 0 the
-// active file use's medium. path nullptr: gCurrentFilePath. The outcome is
+// active file use's medium, kFileUsePathMedium the path's own. path nullptr: gCurrentFilePath. The outcome is
 // gRecordingStatus (1: the file is open and empty; 3 the free space cannot be
 // queried; 7 no free space; 4 the file cannot be created). Returns the result
 // of the last CreateDataFile, 0 when none was tried.
@@ -101,3 +103,8 @@ uint32_t CreateRecordingFile(int fileUse, const char* path = nullptr);
 // Returns 0, or the error code of the first failing step (the previous file
 // is then untouched).
 uint32_t WriteDataFileWhole(const char* path, const void* data, uint32_t size);
+
+// True for a name that can only name a file of the folder it is put in: not
+// empty, no separator or drive ("\", "/", ":"), no "." or ".." part, no
+// control character nor any of * ? " < > |.
+bool IsPlainFileName(const char* name);

@@ -25,4 +25,3 @@ float GetRecordingFileSizeLimit() {
     return limit < minimum ? minimum : limit;
 }
 
-void StepFileCopy() {}

@@ -22,5 +22,3 @@ float GetRecordingFileSizeLimit();
 
 // One step of the end-of-recording sequence.
 void StepRecordingStop();
-// Placeholder until file copies are built: no copy runs.
-void StepFileCopy();

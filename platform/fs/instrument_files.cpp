@@ -383,6 +383,44 @@ FsError FsListFolder(const char* path, std::vector<FsEntry>* entries) {
     return kFsOk;
 }
 
+namespace {
+
+// Seconds between 1601-01-01 and 1970-01-01, in 100-ns units.
+constexpr int64_t kUnixEpochFileTime = 116444736000000000;
+constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
+
+}  // namespace
+
+FsError FsGetFileTime(const char* path, uint64_t* fileTime) {
+    FsHostPath resolved;
+    FsError error = ResolveFor(path, kFsReadAccess, &resolved);
+    if (error != kFsOk) return error;
+    struct stat st {};
+    if (stat(resolved.host.c_str(), &st) != 0) return PathErrno(errno, resolved.host);
+    if (!S_ISREG(st.st_mode)) return kFsAccessDenied;
+    const int64_t units = static_cast<int64_t>(st.st_mtim.tv_sec) * kFileTimeUnitsPerSecond +
+                          st.st_mtim.tv_nsec / 100 + kUnixEpochFileTime;
+    if (fileTime != nullptr) *fileTime = units < 0 ? 0 : static_cast<uint64_t>(units);
+    return kFsOk;
+}
+
+FsError FsSetFileTime(const char* path, uint64_t fileTime) {
+    FsHostPath resolved;
+    FsError error = ResolveFor(path, kFsWriteAccess, &resolved);
+    if (error != kFsOk) return error;
+    const int64_t units = static_cast<int64_t>(fileTime) - kUnixEpochFileTime;
+    timespec times[2];
+    times[0].tv_sec = units / kFileTimeUnitsPerSecond;
+    times[0].tv_nsec = (units % kFileTimeUnitsPerSecond) * 100;
+    if (times[0].tv_nsec < 0) {
+        times[0].tv_sec -= 1;
+        times[0].tv_nsec += 1000000000;
+    }
+    times[1] = times[0];
+    if (utimensat(AT_FDCWD, resolved.host.c_str(), times, 0) != 0) return PathErrno(errno, resolved.host);
+    return kFsOk;
+}
+
 FsError FsFreeSpace(const char* path, uint64_t* freeBytes, uint64_t* totalBytes) {
     FsHostPath resolved;
     FsError error = ResolveFor(path, kFsReadAccess, &resolved);

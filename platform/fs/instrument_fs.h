@@ -109,5 +109,11 @@ struct FsEntry {
 // Lists a folder (without "." and ".."), sorted by name without regard to case.
 FsError FsListFolder(const char* path, std::vector<FsEntry>* entries);
 
+// The time of a file in 100-ns units since 1 January 1601: its last write,
+// which also stands for the creation time that the host cannot set.
+FsError FsGetFileTime(const char* path, uint64_t* fileTime);
+// Sets the last write (and access) time of a file.
+FsError FsSetFileTime(const char* path, uint64_t fileTime);
+
 // Free and total bytes of the medium that holds `path`.
 FsError FsFreeSpace(const char* path, uint64_t* freeBytes, uint64_t* totalBytes);

@@ -1,0 +1,225 @@
+// A lab saves and recalls configurations, sets the bench mode, the base chart
+// speed, the logic traces and the clock through the command link, and reads
+// what the instrument wrote on its card, what its REST service serves and
+// what it told its user.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/system/command_link_client.h"
+#include "tests/system/instrument_harness.h"
+#include "tests/system/loopback_client.h"
+
+namespace {
+
+constexpr int kLinkPort = 23;
+constexpr int kHttpPort = 8080;
+constexpr size_t kSetupSize = 34008;
+constexpr size_t kBenchMode = 20112;
+constexpr size_t kLogicTraceHeight = 18934;
+constexpr size_t kLogicPosition = 18936;
+constexpr int kErrorProhibited = 3;
+const char kRunningText[] = "Arr\xEAter le trac\xE9 ou l'acquisition";
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class HttpClient : public LoopbackClient {
+public:
+    using LoopbackClient::LoopbackClient;
+    std::string ReadToClose() {
+        std::string all;
+        char buffer[65536];
+        for (;;) {
+            pollfd entry{fd_, POLLIN, 0};
+            if (poll(&entry, 1, 4000) <= 0) break;
+            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            all.append(buffer, static_cast<size_t>(n));
+        }
+        return all;
+    }
+};
+
+class SetupCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(instrument_.StartAndWaitReady());
+        link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
+        ASSERT_TRUE(link_->connected());
+        Messages();
+    }
+    void TearDown() override {
+        link_.reset();
+        if (instrument_.Running()) {
+            EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        }
+    }
+    // Sends a command and waits until the instrument has run it: the error
+    // query behind it is answered only then.
+    int Run(const std::string& line) {
+        EXPECT_TRUE(link_->SendLine(line));
+        return link_->Error();
+    }
+    std::string Messages() {
+        std::string all;
+        for (const std::string& line : instrument_.Answer("messages")) all += line + "\n";
+        return all;
+    }
+    // The setup as the REST service serves it.
+    std::string FileConfig() {
+        HttpClient client(instrument_.Port(kHttpPort));
+        EXPECT_TRUE(client.connected());
+        EXPECT_TRUE(client.Send("GET /fileConfig HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        const std::string all = client.ReadToClose();
+        const size_t body = all.find("\r\n\r\n");
+        return body == std::string::npos ? std::string() : all.substr(body + 4);
+    }
+    std::vector<std::string> CardFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(instrument_.root())) {
+            names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::filesystem::path Card(const std::string& name) const { return instrument_.root() / "SD card" / name; }
+
+    InstrumentProcess instrument_;
+    std::unique_ptr<CommandLinkClient> link_;
+};
+
+TEST_F(SetupCommands, StoreWritesTheServedSetupAndNeverOverwritesIt) {
+    EXPECT_EQ(Run("STORe 'CFG1'"), 0);
+    const std::string stored = ReadFile(Card("CFG1.cnf"));
+    ASSERT_EQ(stored.size(), kSetupSize);
+    EXPECT_EQ(stored, FileConfig());
+
+    EXPECT_EQ(Run("BANC BIS"), 0);
+    EXPECT_EQ(FileConfig()[kBenchMode], 1) << "the setup changed";
+    Messages();
+    EXPECT_EQ(Run("STORe 'CFG1'"), 0) << "no error for the client";
+    EXPECT_EQ(ReadFile(Card("CFG1.cnf")), stored) << "the file is kept byte for byte";
+    EXPECT_NE(Messages().find("Le fichier existe d\xE9j\xE0"), std::string::npos);
+
+    EXPECT_EQ(Run("RECAll 'CFG1'"), 0);
+    EXPECT_EQ(FileConfig()[kBenchMode], 0) << "the stored bench mode is back";
+}
+
+TEST_F(SetupCommands, DuringARunNothingIsStoredOrBenched) {
+    ASSERT_EQ(Run("MODE MEM"), 0);
+    ASSERT_EQ(Run("RECord ON"), 0);
+    ASSERT_NE(link_->Query("RECord ?"), ":RECORD OFF");
+    Messages();
+    EXPECT_EQ(Run("STORe 'RUN1'"), 0);
+    EXPECT_FALSE(std::filesystem::exists(Card("RUN1.cnf")));
+    EXPECT_EQ(Run("BANC SIMU"), 0);
+    EXPECT_EQ(FileConfig()[kBenchMode], 0);
+    const std::string said = Messages();
+    size_t count = 0;
+    for (size_t at = said.find(kRunningText); at != std::string::npos; at = said.find(kRunningText, at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << said;
+    ASSERT_EQ(Run("RECord OFF"), 0);
+}
+
+// A name reaches the card's root and no other place: a separator, a drive or
+// ".." is refused before anything is written.
+TEST_F(SetupCommands, NamesThatLeaveTheCardsRootAreRefused) {
+    const std::vector<std::string> before = CardFiles();
+    for (const char* name : {"..\\FlashDisk\\q", "\\FlashDisk\\x", "C:x", "a/b", "..", "sub\\x"}) {
+        Messages();
+        EXPECT_EQ(Run(std::string("STORe '") + name + "'"), kErrorProhibited) << name;
+        EXPECT_EQ(instrument_.Status()["rec_status"], "5") << name;
+        EXPECT_NE(Messages().find("Erreur nom de fichier"), std::string::npos) << name;
+        EXPECT_EQ(Run(std::string("RECAll '") + name + "'"), kErrorProhibited) << name;
+    }
+    EXPECT_EQ(CardFiles(), before) << "nothing written anywhere";
+}
+
+TEST_F(SetupCommands, AFullOrProtectedCardTakesNoFile) {
+    const struct {
+        const char* fault;
+        const char* undo;
+        const char* status;
+        const char* text;
+    } cases[] = {
+        {"medium sd capacity 1000", "medium sd capacity off", "7", "Disque plein"},
+        {"medium sd protect on", "medium sd protect off", "2", "Protection \xE9" "criture"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(instrument_.Command(c.fault).rfind("ok", 0), 0u);
+        Messages();
+        EXPECT_EQ(Run("STORe 'FAULT'"), 0);
+        EXPECT_EQ(instrument_.Status()["rec_status"], c.status) << c.fault;
+        EXPECT_NE(Messages().find(c.text), std::string::npos) << c.fault;
+        ASSERT_EQ(instrument_.Command(c.undo).rfind("ok", 0), 0u);
+        EXPECT_FALSE(std::filesystem::exists(Card("FAULT.cnf"))) << c.fault;
+    }
+}
+
+TEST_F(SetupCommands, BenchModeSimulationLasts) {
+    EXPECT_EQ(Run("BANC SIMU"), 0);
+    EXPECT_EQ(FileConfig()[kBenchMode], 2);
+    EXPECT_EQ(Run("BANC NORMAL"), 0);
+    EXPECT_EQ(FileConfig()[kBenchMode], 0);
+}
+
+TEST_F(SetupCommands, BaseSpeedIsStoredClampedOrNone) {
+    struct Case {
+        const char* command;
+        int error;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"BASESPeed:SPEed 25,MM_S", 0, ":BASESPEED:SPEED  25,MM_S"},
+        {"BASESPeed:SPEed 200,MM_S", 0, ":BASESPEED:SPEED  50,MM_S"},  // 18 kept at 16
+        {"BASESPeed:SPEed 25,MM_H", kErrorProhibited, ":BASESPEED:SPEED   1,MM_M"},  // code 5 stored all the same
+        {"BASESPeed:NONe", 0, ":BASESPEED:NONE "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.command), c.error) << c.command;
+        EXPECT_EQ(link_->Query("BASESPeed ?"), c.reply) << c.command;
+    }
+}
+
+TEST_F(SetupCommands, LogicPlacementClampsTheHeight) {
+    const struct {
+        const char* command;
+        uint16_t height;
+        uint8_t bottom;
+    } cases[] = {{"PTOR B,2", 3, 1}, {"PTOR H,252", 250, 0}, {"PTOR B,40", 40, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.command), 0) << c.command;
+        const std::string setup = FileConfig();
+        ASSERT_EQ(setup.size(), kSetupSize);
+        uint16_t height = 0;
+        memcpy(&height, setup.data() + kLogicTraceHeight, sizeof height);
+        EXPECT_EQ(height, c.height) << c.command;
+        EXPECT_EQ(setup[kLogicPosition], c.bottom) << c.command;
+    }
+}
+
+TEST_F(SetupCommands, DateAndTimeReachTheClock) {
+    EXPECT_EQ(Run("DATe 1,1,0"), 0);
+    EXPECT_EQ(link_->Query("DATe ?"), ":DATE  1, 1, 0");
+    EXPECT_EQ(Run("HOUrs 10,20,30"), 0);
+    // The clock texts of the last refresh: this one, or the next second's.
+    EXPECT_EQ(link_->Query("HOUrs ?").rfind(":HOURS 10,20,3", 0), 0u);
+    EXPECT_EQ(link_->Query("DATe ?"), ":DATE  1, 1, 0") << "the date is kept";
+    const std::string rtc = instrument_.Command("rtc");
+    EXPECT_NE(rtc.find("2000-01-01"), std::string::npos) << rtc;
+}
+
+}  // namespace
