@@ -7,11 +7,8 @@
 
 constexpr uint8_t kChartSpeedIndexCount = 19;
 
-// The chart-font code of a Windows-1252 byte; a byte the font has at the
-// same code is returned as it is.
-uint8_t ToCodePage437Char(uint8_t c);
-// Converts a NUL-terminated text in place.
-void ToCodePage437Text(char* text);
+// The chart font's code page.
+#include "display/code_page_437.h"
 // Paper speed in mm/s of a speed index (0..18).
 double ChartSpeedMmPerSecond(uint8_t speedIndex);
 // "1mm/s-10 s/cm  " for index 10: the speed, a separator ("-", or the chart
