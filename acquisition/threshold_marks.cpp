@@ -42,7 +42,7 @@ void DrawXyThresholdLines() {
     const int width = std::min<int>(gPlotWidth, std::min<int>(gTraceBitmapStride, kMaxPlotWidth));
     const int height = std::min<int>(gPlotHeight, std::min<int>(gTraceBitmapHeight, kMaxPlotHeight));
     const float span = gScaleTop[c] - gScaleBottom[c];
-    const uint32_t pixel = OpaqueTracePixel(GetTraceColour(c));
+    const uint32_t pixel = ColourToOpaqueArgb(GetTraceColour(c));
     for (int k = 0; k < 2; ++k) {
         if (SetupThresholdEnable(gSetup, c, k) == 0) continue;
         const float d = (SetupThreshold(gSetup, c, k) - gScaleBottom[c]) / span;

@@ -12,6 +12,25 @@ TraceRow gTraceRing[kTraceRingRows] = {};
 TraceRow gTraceRingCopy[kTraceRingRows] = {};
 
 SharedWord<uint16_t> gTraceRingWriteIndex = 0;
+std::atomic<uint64_t> gTraceRingPublished = 0;
+
+namespace {
+
+uint32_t gTraceRowsStored = 0;   // written by the tick only
+
+void PublishTraceRing(uint16_t index) {
+    gTraceRingWriteIndex = index;
+    gTraceRingPublished.store(static_cast<uint64_t>(gTraceRowsStored) << 16 | index, std::memory_order_release);
+}
+
+}  // namespace
+
+TraceRingPosition LoadTraceRingPosition() {
+    const uint64_t word = gTraceRingPublished.load(std::memory_order_acquire);
+    return {static_cast<uint16_t>(word & 0xFFFF), static_cast<uint32_t>(word >> 16)};
+}
+
+void SetTraceRingWriteIndex(uint16_t index) { PublishTraceRing(index); }
 SharedWord<uint8_t> gTraceRingWrapped = 0;
 
 uint16_t gColumnMax[kTracePeakChannels] = {};
@@ -115,7 +134,7 @@ void RunTimeBaseStep() {
     if (gTraceRowCount == 0) {
         gTraceFrameCount = 0;
         gTraceRowBase = 0;
-        gTraceRingWriteIndex = 0;
+        SetTraceRingWriteIndex(0);
         gTraceHold = 0;
     }
     int stored = 0;
@@ -186,7 +205,8 @@ void StoreTraceRow() {
         index = 0;
         gTraceRingWrapped = 1;
     }
-    gTraceRingWriteIndex = index;
+    ++gTraceRowsStored;
+    PublishTraceRing(index);
     // PLACEHOLDER until the display sweep capture exists: there is no
     // software sweep trigger to step.
 }
@@ -198,7 +218,7 @@ void StoreTraceRowIfLive() {
 void RequestTraceRow() { gTraceRowRequest = 1; }
 
 void ResetTraceBuffer() {
-    gTraceRingWriteIndex = 0;
+    SetTraceRingWriteIndex(0);
     // PLACEHOLDER until the review of stored runs exists: it has no progress
     // counter to clear.
     gTraceRowBase = 0;

@@ -2,6 +2,7 @@
 // chain, with each channel's smallest and largest value between two rows
 // kept so that no peak between two columns is lost.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "platform/os/os_shared_word.h"
@@ -22,6 +23,18 @@ extern TraceRow gTraceRingCopy[kTraceRingRows];
 // Rows per screen (gTraceLength, of the display pages) is always 1,000.
 // The row written next; readers draw the rows below it.
 extern SharedWord<uint16_t> gTraceRingWriteIndex;
+// The write index and a running count of the rows stored, published
+// together after each row (release): a reader that takes them with acquire
+// reads only rows below that index, all of them whole, and counts the rows
+// it missed even when they lapped the ring.
+extern std::atomic<uint64_t> gTraceRingPublished;
+struct TraceRingPosition {
+    uint16_t writeIndex;
+    uint32_t rowsStored;
+};
+TraceRingPosition LoadTraceRingPosition();
+// Moves the write index (a reset, a loader) and publishes it.
+void SetTraceRingWriteIndex(uint16_t index);
 extern SharedWord<uint8_t> gTraceRingWrapped;
 
 // Column peaks: the extremes of each channel since the last stored row.

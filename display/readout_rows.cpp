@@ -16,6 +16,7 @@
 #include "display/waveform_measurements.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
 #include "power_analysis/epa_item_texts.h"
 #include "power_analysis/epa_items.h"
 #include "texts/text_tables.h"
@@ -29,6 +30,7 @@ constexpr int kKindRms = 17;
 constexpr int kEpaChannelItemKind = 7;
 constexpr float kLongestFrequencyPeriod = 10.0f;   // seconds: below 0.1 Hz
 constexpr size_t kTitleTextSize = 64;
+constexpr uint32_t kDataWaitMs = 5000;
 
 const char* const kKindKeywords[kReadoutKinds] = {
     "MIN",      "MAX",     "PK_PK",   "LOW",           "HIGH",          "AMPL", "P_OVERSH",
@@ -207,6 +209,10 @@ void FormatReadoutTitle(char* title, size_t titleSize, int row) {
 void ComputeAndFormatReadoutRow(int row, uint8_t betweenCursors, char* title, size_t titleSize, char* value,
                                 size_t valueSize) {
     if (row < 0 || row >= kReadoutRowCount) return;
+    // The ring's rows are read under the data lock the tick stores them
+    // under, taken before the read-out lock.
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    if (!data.held()) return;
     ReadoutLock lock;
     ComputeReadoutStatistic(row, betweenCursors);
     FormatReadoutRow(title, titleSize, value, valueSize, row);

@@ -1,39 +1,328 @@
 #include "display/trace_renderer.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
+#include "acquisition/threshold_marks.h"
+#include "acquisition/trace_column.h"
+#include "acquisition/trace_ring.h"
+#include "acquisition/trace_view.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
+#include "display/display_pages.h"
 #include "display/trace_bitmaps.h"
+#include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
+#include "runtime/ui_command.h"
+#include "storage/event_markers.h"
 
-int gTraceDrawColumn = 1023;
+uint16_t gTraceColumnPos = 0;
+uint16_t gLastColumnPos = 0;
+uint16_t gPlotRowLimit = 599;
+uint8_t gTraceOverwriteMode = 0;
+int16_t gTraceReadIndex = 0;
+int16_t gTraceDrawIndex = 0;
+float gTraceSampleTime = 0.0f;
+float gTraceColumnEnd = 0.0f;
+uint8_t gFirstColumnDrawn = 0;
+uint32_t gTraceRowsRendered = 0;
+int32_t gGridColumnCounter = 0;
+float gNextMajorGridTime = 0.0f;
+float gNextMinorGridTime = 0.0f;
+float gMajorGridStep = 0.0f;
+float gMinorGridStep = 0.0f;
+float gGridPhase = 0.0f;
 int gTracePlotRows = 600;
 
 namespace {
 
+constexpr int kColumnCountLimit = 10001;
+constexpr int kSamplesPerUpdateLimit = 10000;
+constexpr int kPresentationBands = 10;
+constexpr uint32_t kDataWaitMs = 5000;
+// Posted after new samples: the chart page refreshes its channel list.
+constexpr uint32_t kUiCommandChartRefresh = 33;
+
 const TraceDrawingHooks* gHooks = nullptr;
 
-// Every write into the trace bitmap goes through here.
-void WritePixel(int x, int y, uint32_t colour) {
-    if (gTraceDrawBitmap == nullptr) return;
-    if (x < 0 || x >= gTraceBitmapStride || y < 0 || y >= gTraceBitmapHeight) return;
-    gTraceDrawBitmap[y * gTraceBitmapStride + x] = OpaqueTracePixel(colour);
+OsCriticalSection* Section() {
+    static OsCriticalSection* section = OsCreateCriticalSection();
+    return section;
+}
+
+int Stride() { return gTraceBitmapStride; }
+int BitmapRows() { return gTraceBitmapHeight; }
+bool HaveBitmaps() { return gTraceDrawBitmap != nullptr && gTraceShowBitmap != nullptr; }
+int RingLength() { return std::clamp<int>(static_cast<int>(gTraceLength), 1, kTraceRingRows); }
+int PlotHeight() { return std::clamp<int>(gPlotHeight, 1, BitmapRows()); }
+
+uint32_t* TargetBitmap() { return gTraceOverwriteMode ? gTraceShowBitmap : gTraceDrawBitmap; }
+
+// The pixel column of a column position on the horizontal chart.
+int ColumnX(int position) {
+    const int x = ColumnsPerScreen() - position - 1;
+    return std::clamp(x, 0, Stride() - 1);
+}
+
+void StepColumn() {
+    if (gTraceColumnPos > 0) {
+        --gTraceColumnPos;
+    } else if (gTraceOverwriteMode) {
+        gTraceColumnPos = static_cast<uint16_t>(ColumnsPerScreen() - 1);
+    }
+}
+
+void DrawRingRow(int index) {
+    DrawTraceStep(index);
+    gFirstColumnDrawn = 1;
+}
+
+// Columns the new samples need, counted up to the bound.
+int CountNewColumns(float target) {
+    int f = 0;
+    while (f < kColumnCountLimit && gTraceColumnEnd + f * gTimePerColumn < target) ++f;
+    return f;
+}
+
+void DrawSamples(int count) {
+    const int length = RingLength();
+    const int drawn = std::min(count, kSamplesPerUpdateLimit);
+    for (int i = 0; i < drawn; ++i) {
+        gTraceSampleTime += gSamplePeriodUs;
+        if (gTraceSampleTime <= gTraceColumnEnd) {
+            DrawRingRow(gTraceDrawIndex);
+            DrawRingRow(gTraceDrawIndex);
+        } else {
+            StepColumn();
+            gTraceColumnEnd += gTimePerColumn;
+            while (gTraceSampleTime > gTraceColumnEnd && gTraceColumnPos != 0) {
+                DrawRingRow(gTraceDrawIndex);
+                StepColumn();
+                gTraceColumnEnd += gTimePerColumn;
+            }
+            DrawRingRow(gTraceDrawIndex);
+        }
+        gTraceDrawIndex = static_cast<int16_t>((gTraceDrawIndex + 1) % length);
+    }
+}
+
+void Renormalise(float target) {
+    gTraceSampleTime = target;
+    if (gTraceSampleTime >= gTraceColumnEnd) {
+        gTraceSampleTime -= gTraceColumnEnd;
+        gTraceColumnEnd = 0.0f;
+    } else {
+        gTraceColumnEnd -= gTraceSampleTime;
+        gTraceSampleTime = 0.0f;
+    }
+}
+
+void ComposeAndPresent() {
+    if (!HaveBitmaps()) return;
+    if (gTraceOverwriteMode) {
+        DrawMarkersOnTrace();
+        PresentTraceBitmap(0, 0, Stride(), BitmapRows());
+        return;
+    }
+    std::memcpy(gTraceShowBitmap, gTraceDrawBitmap, static_cast<size_t>(Stride()) * BitmapRows() * sizeof(uint32_t));
+    DrawChannelTraces();
+    PresentTraceArea();
+}
+
+void FillBackground(uint32_t* from, size_t count) {
+    std::fill(from, from + count, ColourToOpaqueArgb(gSetup.BackgroundColour));
+}
+
+void GridPixel(int x, int y, uint32_t word) {
+    if (x < 0 || x >= Stride() || y < 0 || y >= BitmapRows() || gTraceShowBitmap == nullptr) return;
+    gTraceShowBitmap[y * Stride() + x] = word;
+}
+
+void DrawGridPattern(int position, const uint8_t* pattern) {
+    const uint32_t grid = gSetup.GridColour;
+    if (gVerticalChart) {
+        const int row = std::clamp(position, 0, BitmapRows() - 1);
+        for (int x = 0; x < ColumnsPerScreen(); ++x) {
+            if (pattern != nullptr && pattern[x] != 0) GridPixel(x, row, grid);
+        }
+    } else {
+        const int x = ColumnX(std::min(position, ColumnsPerScreen() - 1));
+        for (int y = 0; y < PlotHeight(); ++y) {
+            if (pattern != nullptr && pattern[y] != 0) GridPixel(x, y, grid);
+        }
+    }
+    for (int mark = 0; mark < 2; ++mark) {
+        for (int c = 0; c < 244; ++c) {
+            const uint16_t row = gThresholdRows[c][mark];
+            if (row == 0xFFFF) continue;
+            if (gVerticalChart) {
+                GridPixel(row, std::clamp(position, 0, BitmapRows() - 1), GetScrollTraceColour(c));
+            } else {
+                GridPixel(ColumnX(std::min(position, ColumnsPerScreen() - 1)), row, GetScrollTraceColour(c));
+            }
+        }
+    }
+}
+
+const uint8_t* PatternOfKind(int kind) {
+    const int index = kind >= 1 && kind <= 3 ? kind - 1 : 3;
+    return gGridPatternRows[index];
 }
 
 }  // namespace
 
+RendererLock::RendererLock() { OsEnterCriticalSection(Section()); }
+RendererLock::~RendererLock() { OsLeaveCriticalSection(Section()); }
+
+int ColumnsPerScreen() { return std::clamp<int>(gPlotWidth, 1, std::min<int>(Stride(), 1024)); }
+
 void SetTraceDrawingForTest(const TraceDrawingHooks* hooks) { gHooks = hooks; }
+
+void UpdateScrollingTrace() {
+    // The tick stores rows under the data lock: holding it while the rows
+    // are read keeps a lap of the ring from overwriting the oldest row being
+    // drawn. Always taken before the renderer's own lock.
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    if (!data.held()) return;
+    RendererLock lock;
+    // The ring's position is taken once: rows below it are whole, and the
+    // running count tells how many arrived, laps included.
+    const TraceRingPosition ring = LoadTraceRingPosition();
+    const int length = RingLength();
+    const uint32_t arrived = ring.rowsStored - gTraceRowsRendered;
+    const int w = ring.writeIndex % length;
+    if (arrived == 0 && gTraceReadIndex == w) return;
+    gTraceRowsRendered = ring.rowsStored;
+    int d = w - gTraceReadIndex;
+    if (d < 0) d += length;
+    // A stall longer than the ring: the rows it still holds are drawn (the
+    // one at the write index is the tick's next), the others are gone but
+    // their time is counted.
+    double missedRows = 0.0;
+    if (arrived > static_cast<uint32_t>(d)) {
+        const int held = static_cast<int>(std::min<uint32_t>(arrived, static_cast<uint32_t>(length - 1)));
+        missedRows = static_cast<double>(arrived - held);
+        d = held;
+        gTraceReadIndex = static_cast<int16_t>((w - d + length) % length);
+    }
+    const float target = static_cast<float>(gTraceSampleTime + (d + missedRows) * gSamplePeriodUs);
+    int f = CountNewColumns(target);
+    const int n = ColumnsPerScreen();
+    if (f > n) f = n - 1;
+    if (f > 0 && !gTraceOverwriteMode) ScrollTraceBitmap(static_cast<uint16_t>(f));
+    gTraceSampleTime += static_cast<float>(missedRows * gSamplePeriodUs);
+    gTraceDrawIndex = gTraceReadIndex;
+    gTraceReadIndex = static_cast<int16_t>(w);
+    f = f + 1;
+    if (!gTraceOverwriteMode) gTraceColumnPos = static_cast<uint16_t>(std::min(f, n));
+    DrawSamples(d);
+    gLastColumnPos = gTraceColumnPos;
+    Renormalise(target);
+    ComposeAndPresent();
+    PostUiCommand(kUiCommandChartRefresh, nullptr);
+}
+
+void RestartScrollingTrace() {
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    if (!data.held()) return;
+    RendererLock lock;
+    gTraceReadIndex = 0;
+    gFirstColumnDrawn = 0;
+    ClearColumnPeaks();
+    ClearTraceBitmaps();
+    gTraceRowsRendered = LoadTraceRingPosition().rowsStored;
+    UpdateScrollingTrace();
+}
+
+void ResetTraceScroll() {
+    RendererLock lock;
+    const TraceRingPosition ring = LoadTraceRingPosition();
+    const int length = RingLength();
+    if (gTraceRingWrapped == 1) {
+        gTraceReadIndex = static_cast<int16_t>(ring.writeIndex + 1 >= length ? 0 : ring.writeIndex + 1);
+    } else {
+        gTraceReadIndex = 0;
+    }
+    gTraceRowsRendered = ring.rowsStored;
+    gFirstColumnDrawn = 0;
+    ClearColumnPeaks();
+    gTraceSampleTime = 0.0f;
+    gTraceColumnEnd = 0.0f;
+    gGridColumnCounter = 0;
+    gNextMajorGridTime = gGridPhase;
+    gNextMinorGridTime = gGridPhase;
+}
+
+void ResetTraceView() {
+    RendererLock lock;
+    SetTraceRingWriteIndex(0);
+    gTraceRingWrapped = 0;
+    gTraceHold = 0;
+    gTraceReadIndex = 0;
+    gTraceClockMode = gSetup.TimeBaseFromChart == 1 && gSetup.AcquisitionModeOn == 0 ? 1 : 0;
+    ResetTraceScroll();
+}
+
+void ClearAndRedrawTrace() {
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    if (!data.held()) return;
+    RendererLock lock;
+    UpdateTraceViewLayout();
+    UpdateAnnotationFlag();
+    if (gSetup.DisplayView != 1) ClearTraceBitmaps();
+    LoadDisplayChannelSet();
+}
+
+void ClearTraceBitmaps() {
+    RendererLock lock;
+    const size_t pixels = static_cast<size_t>(Stride()) * BitmapRows();
+    if (gTraceDrawBitmap != nullptr) std::memset(gTraceDrawBitmap, 0, pixels * sizeof(uint32_t));
+    if (gTraceShowBitmap != nullptr) std::memset(gTraceShowBitmap, 0, pixels * sizeof(uint32_t));
+    gLastColumnPos = 0;
+    gTraceColumnPos = 0;
+}
+
+void ClearColumnPeaks() {
+    RendererLock lock;
+    ResetTraceColumnHistory();
+}
+
+void ScrollTraceBitmap(uint16_t n) {
+    RendererLock lock;
+    if (gTraceDrawBitmap == nullptr || n == 0) return;
+    const size_t stride = static_cast<size_t>(Stride());
+    const size_t pixels = stride * BitmapRows();
+    if (gVerticalChart) {
+        const size_t rows = std::min<size_t>(n, BitmapRows());
+        std::memmove(gTraceDrawBitmap + rows * stride, gTraceDrawBitmap, (pixels - rows * stride) * sizeof(uint32_t));
+        FillBackground(gTraceDrawBitmap, rows * stride);
+        return;
+    }
+    const size_t columns = std::min<size_t>(n, stride);
+    std::memmove(gTraceDrawBitmap, gTraceDrawBitmap + columns, (pixels - columns) * sizeof(uint32_t));
+    for (int y = 0; y < PlotHeight(); ++y) FillBackground(gTraceDrawBitmap + y * stride + stride - columns, columns);
+}
 
 void PlotColumnSegment(int from, int to, uint32_t colour) {
     if (gHooks != nullptr && gHooks->segment != nullptr) {
         gHooks->segment(from, to, colour);
         return;
     }
+    RendererLock lock;
+    uint32_t* bitmap = TargetBitmap();
+    if (bitmap == nullptr) return;
     if (from > to) std::swap(from, to);
-    if (from < 0) from = 0;
-    if (to >= gTracePlotRows) to = gTracePlotRows - 1;
-    for (int y = from; y <= to; ++y) WritePixel(gTraceDrawColumn, y, colour);
+    to = std::min(to, static_cast<int>(gPlotRowLimit));
+    from = std::max(from, 0);
+    const uint32_t pixel = ColourToOpaqueArgb(colour);
+    if (gVerticalChart) {
+        const int row = std::min<int>(gTraceColumnPos, BitmapRows() - 1);
+        for (int x = from; x <= std::min(to, Stride() - 1); ++x) bitmap[row * Stride() + x] = pixel;
+        return;
+    }
+    const int x = ColumnX(gTraceColumnPos);
+    for (int y = from; y <= to; ++y) bitmap[std::min(y, BitmapRows() - 1) * Stride() + x] = pixel;
 }
 
 void PlotTraceLine(int x0, int y0, int x1, int y1, uint32_t colour) {
@@ -41,15 +330,24 @@ void PlotTraceLine(int x0, int y0, int x1, int y1, uint32_t colour) {
         gHooks->line(x0, y0, x1, y1, colour);
         return;
     }
-    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int error = dx + dy;
-    for (;;) {
-        WritePixel(x0, y0, colour);
-        if (x0 == x1 && y0 == y1) return;
-        const int twice = 2 * error;
-        if (twice >= dy) { error += dy; x0 += sx; }
-        if (twice <= dx) { error += dx; y0 += sy; }
+    RendererLock lock;
+    if (x1 < x0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    const int w = ColumnsPerScreen();
+    if (x0 == x1) {
+        gTraceColumnPos = static_cast<uint16_t>(std::clamp(w - x0, 0, 65535));
+        PlotColumnSegment(y0, y1, colour);
+        return;
+    }
+    const float slope = static_cast<float>(y1 - y0) / static_cast<float>(x1 - x0);
+    int previous = y0;
+    for (int x = x0; x <= x1; ++x) {
+        const int row = static_cast<uint16_t>(y0 + (x - x0) * slope);
+        gTraceColumnPos = static_cast<uint16_t>(std::clamp(w - x, 0, 65535));
+        PlotColumnSegment(previous, row, colour);
+        previous = row;
     }
 }
 
@@ -58,19 +356,57 @@ void PutTracePixel(int x, int y, uint32_t colour) {
         gHooks->pixel(x, y, colour);
         return;
     }
-    WritePixel(x, y, colour);
+    RendererLock lock;
+    if (gTraceShowBitmap == nullptr || x < 0 || x >= Stride() || y < 0 || y >= BitmapRows()) return;
+    gTraceShowBitmap[y * Stride() + x] = ColourToOpaqueArgb(colour);
 }
 
-uint32_t OpaqueTracePixel(uint32_t colour) {
-    return 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+void StepGridColumn() {
+    RendererLock lock;
+    ++gGridColumnCounter;
+    if (gGridColumnCounter % 2 == 0) return;
+    const float elapsed = gGridColumnCounter * gTimePerColumn;
+    int kind = gGridColumnCounter == ColumnsPerScreen() - 1 ? 4 : 2;
+    if (elapsed > gNextMajorGridTime) {
+        gNextMajorGridTime += gMajorGridStep;
+        gNextMinorGridTime += gMinorGridStep;
+        kind = 4;
+    } else if (elapsed > gNextMinorGridTime) {
+        gNextMinorGridTime += gMinorGridStep;
+        kind = 3;
+    }
+    DrawGridColumn(gTraceColumnPos, kind);
 }
 
-void DrawGridColumn(int, int) {}
+void DrawGridColumn(int position, int kind) {
+    if (kind == 0) return;
+    RendererLock lock;
+    DrawGridPattern(position, PatternOfKind(kind));
+}
 
-void RestartScrollingTrace() {}
+void PresentTraceArea() { PresentTraceBitmap(0, 0, Stride(), BitmapRows()); }
 
-uint32_t GetTraceColour(int channel) {
-    if (channel < 0 || channel >= kChannelSlots) return 0xFFFFFF;
+void PresentTraceAreaInBands() {
+    const int band = PlotHeight() / kPresentationBands;
+    for (int b = 0; b < kPresentationBands; ++b) {
+        const int top = b * band;
+        const int bottom = b == kPresentationBands - 1 ? PlotHeight() : top + band;
+        PresentTraceBitmap(0, top, Stride(), bottom);
+    }
+}
+
+uint32_t GetRawTraceColour(int channel) {
+    if (channel < 0 || channel >= kChannelSlots) return gSetup.GridColour;
     return gSetup.color[channel];
 }
 
+uint32_t GetTraceColour(int channel) {
+    const uint32_t colour = GetRawTraceColour(channel);
+    return colour == gSetup.BackgroundColour ? gSetup.GridColour : colour;
+}
+
+uint32_t GetScrollTraceColour(int channel) { return GetTraceColour(channel); }
+
+uint32_t ColourToOpaqueArgb(uint32_t colour) {
+    return 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+}

@@ -1,33 +1,84 @@
-// The drawing primitives of the scrolling-trace renderer and the trace
-// colours the column drawing asks for.
+// The scrolling trace renderer: the trace ring's new rows become pixel
+// columns of the draw bitmap, scrolled leftwards (downwards on the vertical
+// chart) as time advances or, in overwrite mode, drawn in place with a
+// wrapping column; then the show bitmap is composed and presented. Also the
+// drawing primitives the column drawing, the XY plot and the markers use,
+// and the resets the display controls call.
 //
-// Placeholders until the trace renderer is built: they write straight into
-// the draw bitmap, clipped to it (gTraceBitmapStride x gTraceBitmapHeight),
-// and the column they fill is gTraceDrawColumn.
+// The user-interface thread (the chart page's timer) and the main thread
+// (remote commands, queued actions, the review step) both rebuild the view:
+// every entry holds the renderer's own lock, so one runs at a time. The
+// entries that read the trace ring first take the data lock the tick stores
+// its rows under (always in that order: data lock, then renderer lock).
 #pragma once
 #include <cstdint>
 
 // The logic traces' colours.
 #include "menus/logic_channels.h"
 
-// Column of the draw bitmap the next column segments go to.
-extern int gTraceDrawColumn;
-// Rows of the plot the column segments are clipped to.
+// Renderer state. Column position counted back from the plot's last column:
+// pixel column W - pos - 1 on the horizontal chart, bitmap row pos on the
+// vertical chart.
+extern uint16_t gTraceColumnPos;
+extern uint16_t gLastColumnPos;
+extern uint16_t gPlotRowLimit;
+extern uint8_t gTraceOverwriteMode;
+extern int16_t gTraceReadIndex;
+extern int16_t gTraceDrawIndex;
+extern float gTraceSampleTime;
+extern float gTraceColumnEnd;
+extern uint8_t gFirstColumnDrawn;
+// Rows counted by the ring when the renderer last read it.
+extern uint32_t gTraceRowsRendered;
+extern int32_t gGridColumnCounter;
+extern float gNextMajorGridTime;
+extern float gNextMinorGridTime;
+extern float gMajorGridStep;
+extern float gMinorGridStep;
+extern float gGridPhase;
+// Kept for the column drawing's placeholders' callers.
 extern int gTracePlotRows;
 
-// Fills rows from..to (either order) of the current column.
+// Columns one screen spans (the plot width, 1..1024).
+int ColumnsPerScreen();
+
+// Holds the renderer's lock for a scope (re-entrant).
+class RendererLock {
+public:
+    RendererLock();
+    ~RendererLock();
+    RendererLock(const RendererLock&) = delete;
+    RendererLock& operator=(const RendererLock&) = delete;
+};
+
+void UpdateScrollingTrace();
+void RestartScrollingTrace();
+void ResetTraceScroll();
+void ResetTraceView();
+void ClearAndRedrawTrace();
+void ClearTraceBitmaps();
+void ClearColumnPeaks();
+void ScrollTraceBitmap(uint16_t n);
+
+// Fills rows from..to (either order) of the column at gTraceColumnPos.
 void PlotColumnSegment(int from, int to, uint32_t colour);
 void PlotTraceLine(int x0, int y0, int x1, int y1, uint32_t colour);
+// One pixel of the show bitmap; outside it nothing is written.
 void PutTracePixel(int x, int y, uint32_t colour);
-// Draws grid column b of the trace view with a grid pattern kind (the grid
-// patterns are not built: nothing is drawn).
-void DrawGridColumn(int column, int pattern);
+// Steps the division clock and, every other column, draws the grid column
+// at gTraceColumnPos.
+void StepGridColumn();
+// The grid column of a kind at a column position (kind 0 draws nothing).
+void DrawGridColumn(int position, int kind);
+void PresentTraceArea();
+void PresentTraceAreaInBands();
+
+// The trace colours of the view. A colour word holds red in its low byte.
+uint32_t GetRawTraceColour(int channel);
 uint32_t GetTraceColour(int channel);
-// Restarts the scrolling trace drawing (the renderer is not built: nothing
-// to restart).
-void RestartScrollingTrace();
-// A colour word (red in the low byte) as an opaque pixel of the bitmaps.
-uint32_t OpaqueTracePixel(uint32_t colour);
+uint32_t GetScrollTraceColour(int channel);
+// A colour word as an opaque pixel of the bitmaps (ARGB, alpha 0xFF).
+uint32_t ColourToOpaqueArgb(uint32_t colour);
 
 // For tests only: every primitive is handed to these instead of the bitmap.
 // nullptr restores the bitmap.

@@ -39,7 +39,7 @@ void SetAcquisitionMode(uint8_t mode) {
     gMemoryViewOn = 0;
     gTraceClockMode = 0;
     if (gSetup.AnalysisMode == 1) {
-        gTraceRingWriteIndex = 0;
+        SetTraceRingWriteIndex(0);
         gSetup.DisplayView = 0;
     }
     gSetup.AnalysisMode = 0;

@@ -1,0 +1,248 @@
+// The scrolling trace renderer: columns counted from the time bookkeeping,
+// scrolls, overwrite wrap, primitives, resets, and two threads driving it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "acquisition/module_bus.h"
+#include "acquisition/trace_column.h"
+#include "acquisition/trace_ring.h"
+#include "acquisition/trace_view.h"
+#include "core/channel_set.h"
+#include "core/legacy_drawing.h"
+#include "core/setup_record.h"
+#include "display/display_pages.h"
+#include "display/screen_surface.h"
+#include "display/trace_bitmaps.h"
+#include "display/trace_renderer.h"
+#include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
+#include "runtime/ui_message_log.h"
+
+namespace {
+
+constexpr int kWidth = 1000;   // one column a sample at 1,000 samples a screen
+
+// Column position of every segment the column drawing asked for.
+std::vector<int> gSegmentColumns;
+const TraceDrawingHooks kRecorder = {
+    [](int, int, uint32_t) { gSegmentColumns.push_back(gTraceColumnPos); }, nullptr, nullptr};
+
+class Renderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setup_ = gSetup;
+        memset(&gSetup, 0, sizeof gSetup);
+        InitLegacyScreen();
+        installed_ = gInstalledChannels;
+        gInstalledChannels = 200;
+        gPlotWidth = kWidth;
+        gPlotHeight = 600;
+        gPlotRowLimit = 599;
+        gVerticalChart = 0;
+        gTraceOverwriteMode = 0;
+        gTraceLength = kTraceRingRows;
+        gSamplePeriodUs = 1000.0f;
+        gTimePerColumn = 1000.0f;
+        gDisplayChannelSet = ChannelSet{};
+        ChannelSetAdd(&gDisplayChannelSet, 0);
+        ChannelSetAdd(&gSetup.RecordedChannels, 0);
+        gSetup.color[0] = 0x0000FF;   // red
+        gSetup.BackgroundColour = 0x000000;
+        memset(gTraceRing, 0, sizeof gTraceRing);
+        ResetTraceView();
+        gSegmentColumns.clear();
+        TakeLoggedUiCommands();
+    }
+    void TearDown() override {
+        SetTraceDrawingForTest(nullptr);
+        ResetTraceView();
+        gInstalledChannels = installed_;
+        gSetup = setup_;
+    }
+    // The tick storing n rows.
+    static void Store(int n) {
+        for (int i = 0; i < n; ++i) StoreTraceRow();
+    }
+    static std::map<int, int> SegmentsByColumn() {
+        std::map<int, int> counts;
+        for (int c : gSegmentColumns) ++counts[c];
+        return counts;
+    }
+    static bool ChartRefreshPosted() {
+        for (const auto& command : TakeLoggedUiCommands()) {
+            if (command.code == 33) return true;
+        }
+        return false;
+    }
+    SetupRecord setup_;
+    int installed_ = 0;
+};
+
+TEST_F(Renderer, NoNewSampleDrawsAndPostsNothing) {
+    SetTraceDrawingForTest(&kRecorder);
+    gTraceShowBitmap[5] = 0x12345678;
+    UpdateScrollingTrace();
+    EXPECT_TRUE(gSegmentColumns.empty());
+    EXPECT_FALSE(ChartRefreshPosted());
+    EXPECT_EQ(gTraceShowBitmap[5], 0x12345678u) << "nothing composed";
+}
+
+TEST_F(Renderer, SamplesInsideTheCurrentColumnAreDrawnTwiceWithoutScrolling) {
+    gTimePerColumn = 10000.0f;   // ten samples a column
+    Store(1);
+    UpdateScrollingTrace();
+    SetTraceDrawingForTest(&kRecorder);
+    gTraceDrawBitmap[0] = 0xFF00FF00;
+    Store(3);
+    UpdateScrollingTrace();
+    EXPECT_EQ(gTraceDrawBitmap[0], 0xFF00FF00u) << "no scroll";
+    const auto counts = SegmentsByColumn();
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts.begin()->second, 6) << "three samples, each twice";
+    EXPECT_TRUE(ChartRefreshPosted());
+}
+
+TEST_F(Renderer, ASampleSpanningThreeColumnsIsDrawnOnceInEach) {
+    Store(1);
+    UpdateScrollingTrace();
+    SetTraceDrawingForTest(&kRecorder);
+    gSamplePeriodUs = 3000.0f;   // one sample, three columns
+    Store(1);
+    UpdateScrollingTrace();
+    const auto counts = SegmentsByColumn();
+    EXPECT_EQ(counts.size(), 3u);
+    for (const auto& [column, n] : counts) EXPECT_EQ(n, 1) << "column " << column;
+}
+
+TEST_F(Renderer, AGapOfMoreThanAScreenScrollsOneColumnLessThanAScreen) {
+    // Marks the draw bitmap's columns so that the scroll shows in them.
+    Store(1);
+    UpdateScrollingTrace();
+    for (int x = 0; x < 1024; ++x) gTraceDrawBitmap[x] = 0xFF000000u | static_cast<uint32_t>(x);
+    gSamplePeriodUs = (kWidth + 1) * 1000.0f;   // a gap of N + 1 columns
+    Store(1);
+    UpdateScrollingTrace();
+    EXPECT_EQ(gTraceDrawBitmap[0] & 0xFFFFu, static_cast<uint32_t>(kWidth - 1)) << "scrolled by N - 1";
+
+    ResetTraceView();
+    for (int x = 0; x < 1024; ++x) gTraceDrawBitmap[x] = 0xFF000000u | static_cast<uint32_t>(x);
+    gSamplePeriodUs = kWidth * 1000.0f;   // exactly N columns
+    Store(1);
+    UpdateScrollingTrace();
+    EXPECT_EQ(gTraceDrawBitmap[0] & 0xFFFFu, static_cast<uint32_t>(kWidth)) << "scrolled by N";
+}
+
+TEST_F(Renderer, AStallLongerThanTheRingStillCountsEveryMissedRowsTime) {
+    Store(1);
+    UpdateScrollingTrace();
+    gTimePerColumn = 10000.0f;
+    for (int x = 0; x < 1024; ++x) gTraceDrawBitmap[x] = 0xFF000000u | static_cast<uint32_t>(x);
+    Store(2500);   // 2.5 laps of the ring
+    UpdateScrollingTrace();
+    // 2,500 ms at 10 ms a column: 250 columns, not the 50 a count modulo
+    // the ring would give.
+    EXPECT_EQ(gTraceDrawBitmap[0] & 0xFFFFu, 250u);
+}
+
+TEST_F(Renderer, OverwriteModeWrapsTheColumnAndLeavesTheDrawBitmap) {
+    gTraceOverwriteMode = 1;
+    gTraceColumnPos = 1;
+    gTraceDrawBitmap[7] = 0xFF112233;
+    SetTraceDrawingForTest(&kRecorder);
+    Store(3);
+    UpdateScrollingTrace();
+    ASSERT_FALSE(gSegmentColumns.empty());
+    EXPECT_NE(std::find(gSegmentColumns.begin(), gSegmentColumns.end(), kWidth - 1), gSegmentColumns.end())
+        << "position 0 wraps to N - 1";
+    EXPECT_EQ(gTraceDrawBitmap[7], 0xFF112233u);
+}
+
+TEST_F(Renderer, ALineIsDrawnAsColumnSegments) {
+    ClearTraceBitmaps();
+    PlotTraceLine(10, 5, 12, 9, 0x0000FF);
+    const uint32_t red = ColourToOpaqueArgb(0x0000FF);
+    EXPECT_EQ(red, 0xFFFF0000u) << "red in the colour word's low byte";
+    auto lit = [&](int x, int y) { return gTraceDrawBitmap[y * 1024 + x] == red; };
+    EXPECT_TRUE(lit(9, 5));
+    EXPECT_FALSE(lit(9, 6));
+    for (int y = 5; y <= 7; ++y) EXPECT_TRUE(lit(10, y)) << y;
+    EXPECT_FALSE(lit(10, 8));
+    for (int y = 7; y <= 9; ++y) EXPECT_TRUE(lit(11, y)) << y;
+    EXPECT_FALSE(lit(12, 9));
+}
+
+TEST_F(Renderer, AVerticalScrollMovesRowsDownAndFillsTheTopWithTheBackground) {
+    gVerticalChart = 1;
+    gSetup.BackgroundColour = 0x00FF00;
+    for (int x = 0; x < 1024; ++x) gTraceDrawBitmap[x] = 0xFF000001;
+    ScrollTraceBitmap(3);
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(gTraceDrawBitmap[y * 1024 + 17], ColourToOpaqueArgb(0x00FF00)) << y;
+    EXPECT_EQ(gTraceDrawBitmap[3 * 1024 + 17], 0xFF000001u) << "row 0 is now row 3";
+}
+
+TEST_F(Renderer, SegmentsStayInsideTheBitmap) {
+    ClearTraceBitmaps();
+    gTraceColumnPos = 5000;   // left of the plot: column 0
+    gPlotRowLimit = 599;
+    PlotColumnSegment(590, 5000, 0x0000FF);
+    EXPECT_EQ(gTraceDrawBitmap[599 * 1024], ColourToOpaqueArgb(0x0000FF));
+    gVerticalChart = 1;
+    gTraceColumnPos = 900;   // a row past the bitmap: its last row
+    PlotColumnSegment(0, 5000, 0x0000FF);
+    EXPECT_EQ(gTraceDrawBitmap[599 * 1024 + 599], ColourToOpaqueArgb(0x0000FF));
+    PutTracePixel(1024, 600, 0x0000FF);   // nothing, no write past the end
+    PutTracePixel(-1, 3, 0x0000FF);
+}
+
+TEST_F(Renderer, AResetRedrawsTheRingFromJustAfterTheWriteIndexWhenWrapped) {
+    Store(kTraceRingRows + 10);   // wrapped, write index 10
+    ResetTraceScroll();
+    EXPECT_EQ(gTraceReadIndex, 11);
+    SetTraceDrawingForTest(&kRecorder);
+    gTimePerColumn = 1.0e9f;   // every sample in the first column
+    UpdateScrollingTrace();
+    // 999 samples: the first opens the column and is drawn once, the others
+    // stay inside it and are drawn twice.
+    EXPECT_EQ(gSegmentColumns.size(), static_cast<size_t>(1 + 2 * (kTraceRingRows - 2)));
+}
+
+TEST_F(Renderer, ATraceColourEqualToTheBackgroundIsDrawnInTheGridColour) {
+    gSetup.color[3] = 0x123456;
+    gSetup.BackgroundColour = 0x123456;
+    gSetup.GridColour = 0x333333;
+    EXPECT_EQ(GetTraceColour(3), 0x333333u);
+    EXPECT_EQ(GetRawTraceColour(3), 0x123456u);
+}
+
+// The user-interface thread updating while the main thread restarts: the
+// renderer's lock keeps them apart (the sanitizers see no race).
+TEST_F(Renderer, TwoThreadsUpdateAndRestartTogether) {
+    std::thread tick([] {
+        for (int i = 0; i < 3000; ++i) {
+            // The tick stores its rows under the data lock.
+            OsMutexLock hold(gDataMutex, 0);
+            if (hold.held()) StoreTraceRow();
+        }
+    });
+    std::thread ui([] {
+        for (int i = 0; i < 200; ++i) UpdateScrollingTrace();
+    });
+    std::thread main([] {
+        for (int i = 0; i < 50; ++i) {
+            RestartScrollingTrace();
+            ResetTraceScroll();
+        }
+    });
+    tick.join();
+    ui.join();
+    main.join();
+    UpdateScrollingTrace();
+    EXPECT_EQ(gTraceReadIndex, LoadTraceRingPosition().writeIndex);
+}
+
+}  // namespace
