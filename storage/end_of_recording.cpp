@@ -11,6 +11,7 @@
 #include "core/record_data_writer.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "power_analysis/epa_harmonics_file.h"
 #include "remote/remote_services.h"
 #include "runtime/data_stream.h"
 #include "runtime/pending_message.h"
@@ -47,6 +48,7 @@ constexpr uint8_t kRestartByKey = 2;
 bool WriterEndedOnStatus() { return gFileWriterState == 0 && gRecordingBuffer == nullptr && gRecordingStatus >= 2; }
 
 void FinishFileRecording() {
+    CloseHarmonicsTextFile();
     if (!WriterEndedOnStatus()) {
         gFileWriterState = 0;
         gRecordWritePending = 1;
