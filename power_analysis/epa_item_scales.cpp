@@ -6,13 +6,15 @@
 
 #include "core/setup_record.h"
 #include "power_analysis/epa_items.h"
+#include "power_analysis/epa_measurements.h"
 #include "power_analysis/epa_setup.h"
 
 namespace {
 
 // Display codes are 16-bit; power codes count raw-step products / 16384.
 constexpr float kPowerCodeUnit = 16384.0f;
-constexpr float kEnergyFactorDivisor = 18000000.0f;
+// Wh of one raw-step product held for one sample period.
+constexpr float kEnergyFactorDivisor = static_cast<float>(3600.0 / kEpaSamplePeriodS);
 constexpr float kEnergyCodeRange = 32768.0f;
 constexpr char kUnitPrefixes[] = "pn\xB5m kMGT";
 constexpr const char* kPowerUnits[4] = {"W", "VAR", "VA", "VAR"};

@@ -11,6 +11,7 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_engine.h"
+#include "power_analysis/epa_measurements.h"
 #include "remote/remote_services.h"
 #include "runtime/data_stream.h"
 #include "runtime/instrument_threads.h"
@@ -135,6 +136,7 @@ void OnAcquisitionFrame() {
     BuildModbusValues();
     BuildLiveValues();
     BuildRemoteValueFrame();
+    MeasureEpaPass();
     if (gFrameCounter % 5 == 0) OnTickDivider();
 }
 

@@ -12,6 +12,7 @@
 #include "core/setup_record.h"
 #include "display/chart_recorder.h"
 #include "display/display_pages.h"
+#include "power_analysis/epa_harmonics_file.h"
 #include "remote/remote_services.h"
 #include "runtime/data_stream.h"
 #include "runtime/pending_message.h"
@@ -51,6 +52,7 @@ uint8_t gReplayRequested = 0;
 bool WriterEndedOnStatus() { return gFileWriterState == 0 && gRecordingBuffer == nullptr && gRecordingStatus >= 2; }
 
 void FinishFileRecording() {
+    CloseHarmonicsTextFile();
     if (!WriterEndedOnStatus()) {
         gFileWriterState = 0;
         gRecordWritePending = 1;

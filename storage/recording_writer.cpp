@@ -21,6 +21,7 @@
 #include "core/text_cleaning.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
+#include "power_analysis/epa_harmonics_file.h"
 #include "runtime/pending_message.h"
 #include "runtime/program_entry.h"
 #include "storage/end_of_recording.h"
@@ -339,6 +340,7 @@ int StartFileRecording() {
         return 0;
     }
     memcpy(GetFolderOfUse(2), gSetup.RecordFolder, sizeof(gSetup.RecordFolder));
+    if (AnalysisMode()) OpenHarmonicsTextFile();
     if (DirectMode() || FileMode()) {
         gFileRecordingActive = 1;
         StopDisplayTriggerCapture();

@@ -20,14 +20,7 @@ protected:
     void TearDown() override {
         gEpaItems[kItem] = 0;
         gEpaItemScale[kItem] = 0.0f;
-        memset(gEpaRms, 0, sizeof gEpaRms);
-        memset(gEpaPeak, 0, sizeof gEpaPeak);
-        memset(gEpaThd, 0, sizeof gEpaThd);
-        memset(gEpaHarmonics, 0, sizeof gEpaHarmonics);
-        memset(gEpaActivePower, 0, sizeof gEpaActivePower);
-        memset(gEpaEnergy, 0, sizeof gEpaEnergy);
-        gEpaFrequency = 0.0f;
-        gEpaTotalCurrent = 0;
+        ResetEpaMeasurements();
     }
 };
 

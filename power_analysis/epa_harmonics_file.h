@@ -1,0 +1,25 @@
+// The harmonics text file beside a power-analysis recording: a heading,
+// then a line a print period with the date, the time and, per exported
+// input, its fundamental and the levels of ranks 2 to 50. Tab-separated
+// cells, CR LF, Windows-1252, readable as a table by spreadsheets.
+#pragma once
+#include <cstdint>
+
+#include "storage/file_layer.h"
+
+constexpr int kEpaExportFlags = 21;
+
+extern uint8_t gHarmonicExported[kEpaExportFlags];
+extern uint8_t gHarmonicsExportActive;
+extern uint32_t gHarmonicsCountdown;
+extern DataFileHandle gHarmonicsFile;
+
+// The harmonics file's path for a record path: the file name's extension
+// replaced by "txt". False when the file name has no extension, or when the
+// record is itself the text file of that name.
+bool BuildHarmonicsFilePath(const char* recordPath, char* path, int size);
+void SelectExportedHarmonicInputs();
+void OpenHarmonicsTextFile();
+// Called on every slow pass of the tick.
+void WriteHarmonicsTextLine();
+void CloseHarmonicsTextFile();
