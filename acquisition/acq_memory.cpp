@@ -212,11 +212,25 @@ uint16_t ReadAcqMemoryWord(uint32_t index) {
 
 // Placeholder until the file recorder exists: there is neither a RAM copy of
 // a recording (source 1) nor a recording file open for review (source 2), so
-// those sources hold no words.
-static uint16_t ReadRecordingSourceWord(uint8_t, uint64_t) { return 0; }
+// those sources hold no words until a reader is installed.
+static uint16_t NoRecordingSourceWord(uint8_t, uint64_t) { return 0; }
+static RecordingWordReader sRecordingWordReader = NoRecordingSourceWord;
+
+void SetRecordingWordReader(RecordingWordReader reader) {
+    sRecordingWordReader = reader != nullptr ? reader : NoRecordingSourceWord;
+}
+
+static uint16_t ReadRecordingSourceWord(uint8_t source, uint64_t index) { return sRecordingWordReader(source, index); }
+
+void ReadAcqMemoryRun(uint64_t from, uint32_t count, uint16_t* out) {
+    if (count == 0) return;
+    AcqMemoryLock lock;
+    SetAcqMemoryReadIndex(static_cast<uint32_t>(from));
+    for (uint32_t i = 0; i < count; ++i) out[i] = ReadAcqMemoryData();
+}
 
 uint16_t ReadStoredWord(uint64_t index) {
-    if (gReadSource == 1) return ReadRecordingSourceWord(1, static_cast<uint32_t>(index));
+    if (gReadSource == 1) return ReadRecordingSourceWord(1, index);
     if (gReadSource == 2) return ReadRecordingSourceWord(2, index);
     return ReadAcqMemoryWord(static_cast<uint32_t>(index));
 }

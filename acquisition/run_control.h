@@ -26,5 +26,3 @@ void ServiceRunRequests();
 void StopChartRun();
 void StopAcquisition();
 void StartLiveTraceAfterTrigger();
-void FinalizeAcquisitionBlock();
-void StepReviewLoad();

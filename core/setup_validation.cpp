@@ -811,7 +811,7 @@ int ValidateSetup() {
 void ApplySetup() {
     ValidateSetup();
     UpdatePaperPulseStep();
-    ApplyTemplateSwitch();
+    ApplyGoNoGoSetting();
     BuildAcquisitionDescriptor();
     ApplyAllChannelScales();
 }

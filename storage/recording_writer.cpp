@@ -11,7 +11,9 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/channel_programming.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/record_header_channels.h"
+#include "acquisition/sweep_capture.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "core/record_data_writer.h"
@@ -357,9 +359,6 @@ int StartFileRecording() {
 
 void StartRecordingWriter(const ClockTime& clockTime) {
     if (gFileWriterState != 1) return;
-    ChannelSet set;
-    CountRecordedChannels(&set);
-    gRunRecordedChannels = set;
     gLatchedRecordTime = clockTime;
     BuildRecordHeaderChannels();
     gRecordWriteIndex.store(0, std::memory_order_relaxed);
@@ -371,7 +370,7 @@ void StartRecordingWriter(const ClockTime& clockTime) {
     gWaitAfterTrigger = 0;
     gTriggerMarked = 0;
     gRecordTriggerPosition = 0;
-    ChannelSet columnsSet = gRunRecordedChannels;
+    ChannelSet columnsSet = RunRecordedChannels();
     ChannelSetIntersect(&columnsSet, gSetup.RecordedChannels);
     columnsSet.FunctionFlag = gSetup.RecordedChannels.FunctionFlag;
     CountRecordedColumns(&columnsSet);

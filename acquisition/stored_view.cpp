@@ -1,4 +1,0 @@
-#include "acquisition/stored_view.h"
-
-// Placeholder: the chart views that show stored runs are not built yet.
-void ShowStoredAcquisition() {}
