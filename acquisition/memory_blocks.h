@@ -21,9 +21,9 @@ constexpr uint32_t kReviewRedrawMs = 2000;
 constexpr uint8_t kTraceScreen = 11;
 
 struct BlockTable {
+    AcqDescriptor Blocks[kBlockTableSize];
     uint16_t Mark;        // 0 until a run has been stored since start-up
     uint8_t RunBlock;     // the block the last run wrote
-    AcqDescriptor Blocks[kBlockTableSize];
 };
 extern BlockTable gBlockTable;
 extern AcqDescriptor gLoadedFileDescriptor;
