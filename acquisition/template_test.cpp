@@ -36,9 +36,12 @@ constexpr uint16_t kAmplitudeStep = 655;  // 1 % of the 16-bit scale
 // The band has a point for each row of the ring.
 int Points() { return TraceRingLength(); }
 
+// A row where no channel was compared keeps max 0 below min 0xFFFF: it
+// proves nothing, and a tested point fails on it.
 bool PointFails(int k, uint16_t max, uint16_t min) {
     const uint16_t lower = gGoNoGoTemplate.LowerLimit[k];
-    return lower != kPointNotTested && (gGoNoGoTemplate.UpperLimit[k] < max || min < lower);
+    if (lower == kPointNotTested) return false;
+    return max < min || gGoNoGoTemplate.UpperLimit[k] < max || min < lower;
 }
 
 void BoundTolerances() {
