@@ -306,12 +306,13 @@ void FinalizeAcquisitionBlock() {
         return;
     }
     gAcqBlockEnded = 0;
+    // Placeholder until the file review is built: a file run's finished
+    // file does not become the stored run, and it has no memory block.
+    if (gSetup.RecordToFile == 1) return;
     const uint64_t width = gWordsPerSample == 0 ? 1 : gWordsPerSample;
     const uint64_t written = gAcqWritePosition > gAcqStartPosition ? (gAcqWritePosition - gAcqStartPosition) / width : 0;
     gAcqDescriptor.EndPosition = gAcqStartPosition + written * width;
     gAcqDescriptor.TriggerPosition = gTriggerPosition;
-    // Placeholder until the file review is built: a file run's finished
-    // file does not become the stored run.
     gBlockTable.Blocks[TableIndex(gCurrentBlock)] = gAcqDescriptor;
     ResetReviewRange();
     if (written < gTraceLength && !CircularBlock()) return;

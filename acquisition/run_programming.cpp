@@ -334,8 +334,10 @@ uint8_t ShowMemoryScreenIfPending() {
 void SwitchToMemoryMode() {
     gSetup.DisplayView = 0;
     gMemoryViewOn = 1;
-    // Placeholder until the stored trace screen exists: the review is
-    // rebuilt and loaded without a screen to show it on.
+    // Placeholder until the stored trace screen and the file review exist:
+    // the review is rebuilt and loaded without a screen to show it on, and
+    // a file run's review waits for its file.
+    if (gSetup.RecordToFile == 1) return;
     ResetTraceBuffer();
     ComputeStoredRunBounds();
     RebuildReviewTrace(0);

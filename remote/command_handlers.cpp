@@ -10,6 +10,7 @@
 #include "remote/remote_replies.h"
 #include "remote/remote_status.h"
 #include "remote/setup_transfer.h"
+#include "remote/stored_run_commands.h"
 #include "runtime/program_entry.h"
 #include "runtime/version_text.h"
 
@@ -118,6 +119,13 @@ constexpr BoundNode kBoundNodes[] = {
     {kRemoteNodeTrg, {nullptr, nullptr}},
     {kRemoteNodeWai, {nullptr, nullptr}},
     {kRemoteNodeRem, {EnterRemoteMode, nullptr}},
+    {kRemoteNodePage, {SetPageCommand, QueryPageCommand}},
+    {kRemoteNodeOutBloc, {SetReviewBlockCommand, QueryReviewBlockCommand}},
+    {kRemoteNodeReadCurrent, {nullptr, SendCurrentDescriptor}},
+    {kRemoteNodeReadCurrentReply, {nullptr, nullptr}},
+    {kRemoteNodeReadPacket, {nullptr, SendStoredRunPacket}},
+    {kRemoteNodeReadPacketReply, {nullptr, nullptr}},
+    {kRemoteNodeDefPacket, {SetPacketCommand, nullptr}},
 };
 
 constexpr std::array<RemoteNodeHandlers, kRemoteNodeCount> BindHandlers() {
