@@ -114,9 +114,9 @@ uint64_t AdvancePosition(uint64_t p, unsigned __int128 by) {
 }
 
 // A memory word is read twice until two reads agree; a file's word at its
-// full 64-bit position.
+// full 64-bit position, and none past the file's data.
 uint16_t ReadReviewWord(uint64_t p) {
-    if (FileSource()) return ReadStoredWord(p);
+    if (FileSource()) return p < gAcqEndPosition ? ReadStoredWord(p) : 0;
     return ReadStoredWordConfirmed(static_cast<int32_t>(static_cast<uint32_t>(p)));
 }
 
@@ -204,8 +204,8 @@ void ReadChunk(uint32_t count) {
     uint32_t done = 0;
     while (done < count) {
         if (FileSource()) {
-            gReviewChunk[done++] = ReadStoredWord(p);
-            p = WrapIntoBlock(p + 1);
+            gReviewChunk[done++] = ReadReviewWord(p);
+            p = AdvancePosition(p, 1);
             continue;
         }
         p = WrapIntoBlock(p);
@@ -510,7 +510,7 @@ void LoadReviewRow(uint8_t toReference) {
     }
     if (gAcqDescriptor.LogicRecorded == 1) {
         if (AnalysisMode()) {
-            row[kLogicSlot] = ReadStoredWord(p);
+            row[kLogicSlot] = FileSource() ? ReadReviewWord(p) : ReadStoredWord(p);
         } else {
             row[kLogicSlot] = ReadReviewWord(p);
             p = AdvancePosition(p, 1);
