@@ -2,6 +2,7 @@
 // block load and the review of a stored run: whatever a stored block or a
 // file's descriptor brings, the review stays inside the block, the ring,
 // the chunk and the source, and every number it derives stays defined.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "acquisition/acq_memory.h"
+#include "acquisition/acquisition_states.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
@@ -72,10 +74,20 @@ void CheckInside() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Setup();
-    if (size < sizeof(AcqDescriptor)) return 0;
+    // The controls first, then the descriptor's run fields (recorded set,
+    // logic flag, positions, period, start time, memory state), then the
+    // per-channel tables from the descriptor's start: short inputs reach
+    // the fields that place the run.
     Controls c{};
-    memcpy(&gBlockTable.Blocks[0], data, sizeof(AcqDescriptor));
-    memcpy(&c, data + sizeof(AcqDescriptor), std::min(sizeof c, size - sizeof(AcqDescriptor)));
+    AcqDescriptor d{};
+    constexpr size_t kRunFields = offsetof(AcqDescriptor, RecordedChannels);
+    size_t at = std::min(sizeof c, size);
+    memcpy(&c, data, at);
+    const size_t tail = std::min(sizeof d - kRunFields, size - at);
+    memcpy(reinterpret_cast<uint8_t*>(&d) + kRunFields, data + at, tail);
+    at += tail;
+    memcpy(&d, data + at, std::min(kRunFields, size - at));
+    gBlockTable.Blocks[0] = d;
     gSetup = SetupRecord{};
     gSetup.AcquisitionModeOn = 1;
     gAcquisitionState = 0;
