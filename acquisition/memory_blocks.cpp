@@ -15,6 +15,7 @@
 #include "display/display_pages.h"
 #include "menus/reject_if_running.h"
 #include "platform/os/os_time.h"
+#include "power_analysis/epa_setup.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/ui_command.h"
 #include "storage/end_of_recording.h"
@@ -654,8 +655,9 @@ void ShowStoredAcquisition() {
     gSweepMode = 0;
     ResetTraceLength();
     SelectMemoryBlock(1);
-    // Placeholder until the power-analysis block check is built: a stored
-    // analysis block is shown whatever its set-up.
+    // A block made with another analysis set-up is not shown. Placeholder
+    // until the message windows exist: no message says so.
+    if (AnalysisMode() && CompareEpaBlockSetup() == 1) return;
     const bool data = RunRecordedSinceStart() || FileSource();
     if (!(gReviewLoaded == 1 && data)) gTraceRingWriteIndex = 0;
     if (gSetup.DisplayView == 0 && data && gReviewLoaded != 1) {

@@ -1,6 +1,6 @@
 // One step of the stored-run review at its bound: 16,000 words read from an
-// in-memory source (the acquisition memory, or a recording's words through
-// the recording source) and tracked into the column peaks. The main loop's
+// in-memory source (a recording's words through the recording source) and
+// tracked into the column peaks. The main loop's
 // pass is 20 ms; BM_CopyReviewWords is the plain copy of the same words.
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,6 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
-#include "acquisition/run_programming.h"
 #include "acquisition/trace_ring.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
@@ -23,8 +22,10 @@ std::vector<uint16_t> sSource(kSourceWords);
 uint16_t SourceWord(uint8_t, uint64_t index) { return sSource[index & (kSourceWords - 1)]; }
 
 // A window so long that every step is a full 16,000-word step: two words a
-// sample, 2^40 words over the 1,000 rows.
-void StartLongReview(uint8_t source) {
+// sample, 2^40 words over the 1,000 rows. (A block of the acquisition
+// memory holds at most 1,048 words a row, so its steps never reach the
+// bound: the recording source is the one that does.)
+void StartLongReview() {
     memset(&gSetup, 0, sizeof gSetup);
     for (uint64_t i = 0; i < kSourceWords; ++i) sSource[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
     gAcquisitionState = 0;
@@ -33,36 +34,14 @@ void StartLongReview(uint8_t source) {
     gReviewWindowStart = 0;
     gReviewWindowLength = 1e9;
     gCurrentScreen = kTraceScreen;
-    gReadSource = source;
+    gReadSource = 1;
+    SetRecordingWordReader(SourceWord);
     AcqDescriptor d{};
     d.RecordedChannels.Words[0] = 0x3;
-    if (source == 0) {
-        gAcqMemoryWords = 1u << 20;
-        AllocateAcqStatusRecord();
-        AllocateAcqMemoryWindow();
-        for (uint32_t i = 0; i < gAcqMemoryWords; ++i) {
-            gAcqWritePosition = i;
-            WriteAcqMemoryWord(sSource[i]);
-        }
-        gBlockCountCode = 0;
-        gBlockTable.Mark = kBlockMarkRun;
-        d.MemoryState = 1;
-        d.EndPosition = 0;
-        gBlockTable.Blocks[0] = d;
-        gCurrentBlock = 0;
-        gLastBlockIndex = 0;
-        gShownBlockCount = 0;
-        // Over the 1,000 rows: 1,048 words a row; a window of many passes
-        // round the block keeps every step at its bound.
-        gAcqSampleCount = 1ull << 38;
-    } else {
-        SetRecordingWordReader(SourceWord);
-        d.EndPosition = 1ull << 40;
-        gLoadedFileDescriptor = d;
-        gAcqSampleCount = 1ull << 39;
-    }
+    d.EndPosition = 1ull << 40;
+    gLoadedFileDescriptor = d;
+    gAcqSampleCount = 1ull << 39;
     SelectMemoryBlock(0);
-    if (source == 0) gAcqSampleCount = 1ull << 38;
     ResetTraceBuffer();
     RequestReviewLoad();
     StepReviewLoad();
@@ -70,7 +49,7 @@ void StartLongReview(uint8_t source) {
 }
 
 void BM_ReviewStep(benchmark::State& state) {
-    StartLongReview(static_cast<uint8_t>(state.range(0)));
+    StartLongReview();
     for (auto _ : state) {
         const uint64_t before = gReviewWordsLoaded;
         StepReviewLoad();
@@ -84,7 +63,7 @@ void BM_ReviewStep(benchmark::State& state) {
     SetRecordingWordReader(nullptr);
     gReadSource = 0;
 }
-BENCHMARK(BM_ReviewStep)->Arg(0)->Arg(1)->ArgName("source");
+BENCHMARK(BM_ReviewStep);
 
 void BM_CopyReviewWords(benchmark::State& state) {
     std::vector<uint16_t> to(kReviewChunkWords);
