@@ -15,23 +15,23 @@
 #include "power_analysis/epa_measurements.h"
 #include "runtime/hardware_tick.h"
 
-uint8_t gDisplayTriggerChannel = 0;
+SharedWord<uint8_t> gDisplayTriggerChannel = 0;
 int8_t gDisplayTriggerLevel = 0;
-uint8_t gDisplayTriggerEdge = 0;
+SharedWord<uint8_t> gDisplayTriggerEdge = 0;
 uint8_t gDisplayTriggerPosition = 0;
-uint16_t gDisplayTriggerRaw = 0;
+SharedWord<uint16_t> gDisplayTriggerRaw = 0;
 
-uint8_t gSweepMode = 0;
-uint8_t gHwSweepActive = 0;
-uint8_t gSweepState = kSweepStopped;
-uint8_t gSweepCaptured = 0;
-int16_t gSweepPostRows = 1;
-uint16_t gSweepPreCountdown = 0;
-uint16_t gSweepTimeout = 1000;
-uint8_t gSweepSoftTrigger = 0;
-uint8_t gSingleSweepState = kSweepStopped;
-uint8_t gSingleSweepCaptured = 0;
-int16_t gSingleSweepPostRows = 0;
+SharedWord<uint8_t> gSweepMode = 0;
+SharedWord<uint8_t> gHwSweepActive = 0;
+SharedWord<uint8_t> gSweepState = kSweepStopped;
+SharedWord<uint8_t> gSweepCaptured = 0;
+SharedWord<int16_t> gSweepPostRows = 1;
+SharedWord<uint16_t> gSweepPreCountdown = 0;
+SharedWord<uint16_t> gSweepTimeout = 1000;
+SharedWord<uint8_t> gSweepSoftTrigger = 0;
+SharedWord<uint8_t> gSingleSweepState = kSweepStopped;
+SharedWord<uint8_t> gSingleSweepCaptured = 0;
+SharedWord<int16_t> gSingleSweepPostRows = 0;
 uint16_t gSweepChannelMask = 0;
 uint8_t gSweepChannelCount = 0;
 uint32_t gSweepDeadline = 0;
@@ -127,8 +127,8 @@ void ProgramSweepCommon(uint32_t depth, int16_t postRows, uint16_t lastPage) {
 }
 
 // Shared by both variants: poll the FPGA's sweep until it reports stopped.
-void PollHardwareSweep(uint8_t* state, uint8_t* captured) {
-    if (gSweepMode != 1 || !Running(*state) || gHwSweepActive != 1) return;
+void PollHardwareSweep(SharedWord<uint8_t>& state, SharedWord<uint8_t>& captured) {
+    if (gSweepMode != 1 || !Running(state) || gHwSweepActive != 1) return;
     if (StatusDword(kStatusWritePosition) > gPreTriggerSampleCount) {
         PulseAcqControl(kControlTriggerArm);
         gTriggerControlShadow[0] |= 1;
@@ -141,8 +141,8 @@ void PollHardwareSweep(uint8_t* state, uint8_t* captured) {
         }
         return;
     }
-    *state = kSweepComplete;
-    *captured = 1;
+    state = kSweepComplete;
+    captured = 1;
 }
 
 // The ring oldest row first, in both copies; the write index at the last row.
@@ -244,7 +244,8 @@ void StepSoftwareSweepTrigger() {
         gSweepTimeout = static_cast<uint16_t>(gSweepTimeout - 1);
         bool trigger = false;
         if (gSweepSoftTrigger == 1) {
-            const uint8_t c = gDisplayTriggerChannel < kStoredChannels ? gDisplayTriggerChannel : 0;
+            const uint8_t channel = gDisplayTriggerChannel;
+            const uint8_t c = channel < kStoredChannels ? channel : 0;
             bool side = (gTraceSource[c] > gDisplayTriggerRaw) != (gDisplayTriggerEdge == 1);
             if (gAcquisitionState != kAcqIdle && gSetup.AcquisitionModeOn == 1 && gSetup.AnalysisMode == 0) side = false;
             if (gSweepState == kSweepArmed && !side) gSweepState = kSweepReady;
@@ -266,7 +267,7 @@ void PollSweepCapture() {
         PollSingleSweepCapture();
         return;
     }
-    PollHardwareSweep(&gSweepState, &gSweepCaptured);
+    PollHardwareSweep(gSweepState, gSweepCaptured);
 }
 
 void LoadCapturedSweep() {
@@ -338,11 +339,11 @@ void StepSingleSweep() {
     gSingleSweepCaptured = 1;
 }
 
-void PollSingleSweepCapture() { PollHardwareSweep(&gSingleSweepState, &gSingleSweepCaptured); }
+void PollSingleSweepCapture() { PollHardwareSweep(gSingleSweepState, gSingleSweepCaptured); }
 
 bool SweepHoldsRing() {
     if (gSweepMode != 1) return false;
-    const uint8_t state = SingleVariant() ? gSingleSweepState : gSweepState;
-    const uint8_t captured = SingleVariant() ? gSingleSweepCaptured : gSweepCaptured;
+    const uint8_t state = SingleVariant() ? gSingleSweepState.load() : gSweepState.load();
+    const uint8_t captured = SingleVariant() ? gSingleSweepCaptured.load() : gSweepCaptured.load();
     return (gHwSweepActive == 1 && Running(state)) || state == kSweepComplete || captured == 1;
 }

@@ -6,25 +6,27 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 enum SweepState : uint8_t { kSweepStopped, kSweepArmed, kSweepReady, kSweepPostTrigger, kSweepComplete };
 
-extern uint8_t gDisplayTriggerChannel;
+extern SharedWord<uint8_t> gDisplayTriggerChannel;
 extern int8_t gDisplayTriggerLevel;
-extern uint8_t gDisplayTriggerEdge;
+extern SharedWord<uint8_t> gDisplayTriggerEdge;
 extern uint8_t gDisplayTriggerPosition;
-extern uint16_t gDisplayTriggerRaw;
+extern SharedWord<uint16_t> gDisplayTriggerRaw;
 
-extern uint8_t gSweepMode;
-extern uint8_t gHwSweepActive;
-extern uint8_t gSweepState;
-extern uint8_t gSweepCaptured;
-extern int16_t gSweepPostRows;
-extern uint16_t gSweepPreCountdown;
-extern uint16_t gSweepTimeout;
-extern uint8_t gSweepSoftTrigger;
-extern uint8_t gSingleSweepState;
-extern uint8_t gSingleSweepCaptured;
-extern int16_t gSingleSweepPostRows;
+extern SharedWord<uint8_t> gSweepMode;
+extern SharedWord<uint8_t> gHwSweepActive;
+extern SharedWord<uint8_t> gSweepState;
+extern SharedWord<uint8_t> gSweepCaptured;
+extern SharedWord<int16_t> gSweepPostRows;
+extern SharedWord<uint16_t> gSweepPreCountdown;
+extern SharedWord<uint16_t> gSweepTimeout;
+extern SharedWord<uint8_t> gSweepSoftTrigger;
+extern SharedWord<uint8_t> gSingleSweepState;
+extern SharedWord<uint8_t> gSingleSweepCaptured;
+extern SharedWord<int16_t> gSingleSweepPostRows;
 extern uint16_t gSweepChannelMask;
 extern uint8_t gSweepChannelCount;
 extern uint32_t gSweepDeadline;
@@ -43,6 +45,8 @@ void StartSingleSweepCapture();
 void ProgramSingleSweepCapture();
 void StepSingleSweep();
 void PollSingleSweepCapture();
+// The capture state is shared: the user-interface thread arms and loads,
+// the tick steps the software trigger.
 // 1 while a sweep holds the ring: captured by hardware, complete, or
 // waiting to be loaded. The time base then stores no rows.
 bool SweepHoldsRing();

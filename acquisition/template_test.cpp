@@ -22,10 +22,10 @@ uint8_t gTemplateAmplitudeTolerance = 1;
 uint8_t gTemplateStartPercent = 1;
 uint8_t gTemplateEndPercent = 99;
 uint8_t gTemplateChannel = 0;
-uint8_t gTemplateRepeat = 0;
-uint8_t gTemplatePhase = 0;
-int32_t gTemplateIndex = 0;
-uint8_t gTemplateFailed = 0;
+SharedWord<uint8_t> gTemplateRepeat = 0;
+SharedWord<uint8_t> gTemplatePhase = 0;
+SharedWord<int32_t> gTemplateIndex = 0;
+SharedWord<uint8_t> gTemplateFailed = 0;
 uint8_t gTemplateLoaded = 0;
 
 namespace {
@@ -148,7 +148,7 @@ void TemplateComparePoint(uint16_t row) {
     // Rows after the last point compare nothing: the index never leaves the band.
     const int32_t k = gTemplateIndex;
     if (k >= 0 && k < n && PointFails(k, max, min)) gTemplateFailed = 1;
-    gTemplateIndex = gTemplateIndex + 1;
+    ++gTemplateIndex;
 }
 
 void TemplateCheckStep() {

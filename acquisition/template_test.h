@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 constexpr int kTemplatePoints = 1000;
 constexpr uint16_t kPointNotTested = 0xFFFF;
 
@@ -31,12 +33,14 @@ extern uint8_t gTemplateStartPercent;
 extern uint8_t gTemplateEndPercent;
 
 extern uint8_t gTemplateChannel;
+// Shared: the run's start and trigger set them on the main thread or the
+// tick, the comparison runs on the tick.
 // 0 no template run, 1 repeat mode (live comparison), 2 single comparison.
-extern uint8_t gTemplateRepeat;
+extern SharedWord<uint8_t> gTemplateRepeat;
 // 0 idle, 1 triggered, 2 comparing.
-extern uint8_t gTemplatePhase;
-extern int32_t gTemplateIndex;
-extern uint8_t gTemplateFailed;
+extern SharedWord<uint8_t> gTemplatePhase;
+extern SharedWord<int32_t> gTemplateIndex;
+extern SharedWord<uint8_t> gTemplateFailed;
 extern uint8_t gTemplateLoaded;
 
 // Written whole: a failed save leaves the previous file.
