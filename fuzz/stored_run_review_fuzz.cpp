@@ -15,6 +15,7 @@
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
+#include "acquisition/stored_run_texts.h"
 #include "acquisition/trace_ring.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
@@ -120,5 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StepReviewLoad();
         CheckInside();
     }
+    char line0[kBannerLineSize] = {};
+    char line1[kBannerLineSize] = {};
+    FormatStoredRunBanner(1, line0, line1);
+    if (memchr(line0, 0, sizeof line0) == nullptr || memchr(line1, 0, sizeof line1) == nullptr) Fail("banner line unterminated");
+    DrawPositionBar(static_cast<int16_t>(c.steps * 7 - 300), 8, c.blockCode & 3, 1);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "platform/os/os_time.h"
+#include "power_analysis/epa_setup.h"
 #include "storage/end_of_recording.h"
 
 namespace {
@@ -280,6 +281,44 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDescriptor{"AnyMemoryState", 400, 12, 1.0f, 200, 0xFFFFFFFF},
                       BadDescriptor{"NothingRecorded", 280, 0, 1.0f, 1, 0}),
     [](const ::testing::TestParamInfo<BadDescriptor>& info) { return info.param.name; });
+
+TEST_F(MemoryBlocksTest, TheEndOfABlockFilesItAndRequestsItsReview) {
+    gSetup.MemoryBlocks = 1;
+    ClampSpeedIndex(kSoftwareSpeed);
+    AdvanceMemoryBlock();
+    AdvanceMemoryBlock();  // block 1: words 512 .. 1,023
+    SetUpAcquisitionRun(1);
+    for (int s = 0; s < 400; ++s) {
+        gOutputSample[0] = static_cast<uint16_t>(s);
+        StoreSampleToMemory();
+    }
+    gTriggerPosition = 612;
+    gAcquisitionState = kAcqPostTrigger;
+    gReviewWindowStart = 3e8;
+    gReviewLoadState = 0;
+    FinalizeAcquisitionBlock();
+    const uint64_t end = gBlockTable.Blocks[1].EndPosition;
+    const uint64_t trigger = gBlockTable.Blocks[1].TriggerPosition;
+    EXPECT_EQ(end, 512u + 400u);
+    EXPECT_EQ(trigger, 612u);
+    EXPECT_EQ(gReviewWindowStart, 0.0);
+    EXPECT_EQ(gReviewLoadState, 0) << "fewer samples than rows: the quick load shows them";
+    for (int s = 400; s < 1200; ++s) StoreSampleToMemory();  // the block wraps
+    EXPECT_EQ(gBlockTable.Blocks[1].MemoryState, 1);
+    FinalizeAcquisitionBlock();
+    EXPECT_EQ(gReviewLoadState, 1);
+}
+
+TEST_F(MemoryBlocksTest, TheAnalysisBlockCheckNeedsItsMark) {
+    gBlockTable.Mark = kBlockMarkRun;
+    EXPECT_EQ(CompareEpaBlockSetup(), 2);
+    gBlockTable.Mark = kBlockMarkAnalysis;
+    gViewBlock = 3;
+    gBlockTable.Blocks[3].EndPosition = 77;
+    EXPECT_EQ(CompareEpaBlockSetup(), 0);
+    const uint64_t end = gAcqDescriptor.EndPosition;
+    EXPECT_EQ(end, 77u);
+}
 
 TEST_F(MemoryBlocksTest, ClampedWindowStaysInsideTheScale) {
     const struct { double start; double length; double start_; double length_; } cases[] = {
