@@ -89,6 +89,16 @@ uint64_t ToCount(double value) {
 
 uint32_t RingRows() { return static_cast<uint32_t>(TraceRingLength()); }
 
+// A derived time as a float: a NaN is 0 and a value past the float range
+// is held at its end, never an undefined conversion.
+float ToTime(double value) {
+    constexpr double kLimit = 3.0e38;
+    if (!(value == value)) return 0.0f;
+    if (value > kLimit) return static_cast<float>(kLimit);
+    if (value < -kLimit) return static_cast<float>(-kLimit);
+    return static_cast<float>(value);
+}
+
 uint64_t BlockWords() { return gAcqEndPosition > gAcqStartPosition ? gAcqEndPosition - gAcqStartPosition : 0; }
 
 // A position past the block's end comes back inside it; a block of no words
@@ -442,7 +452,7 @@ void ClampReviewWindow() {
     const float period = DescriptorPeriodUs(gAcqDescriptor);
     if (period != 0.0f) samples *= period;
     const double rows = gTraceLength == 0 ? 1.0 : static_cast<double>(gTraceLength);
-    gSamplePeriodUs = static_cast<float>((samples / rows) * length / scale);
+    gSamplePeriodUs = ToTime((samples / rows) * length / scale);
 
     double t = static_cast<double>(gAcqDescriptor.TriggerPosition);
     if (gAcquisitionState > kAcqRunning) t -= static_cast<double>(gAcqStartPosition);
@@ -454,11 +464,11 @@ void ClampReviewWindow() {
     const double timePerColumn = gSamplePeriodUs;
     const double timePerDivision = timePerColumn * rows / 10.0;
     const double timePerStep = timePerDivision / 5.0;
-    gTriggerTimeInWindow = static_cast<float>(timePerColumn * ((t / words) * scale - start) / span * rows);
+    gTriggerTimeInWindow = ToTime(timePerColumn * ((t / words) * scale - start) / span * rows);
     if (gSetup.TimeAxisAbsolute == 1 && period != 0.0f) return;
     const auto remainder = [](double x, double d) { return d > 0.0 && std::isfinite(x) ? x - std::trunc(x / d) * d : 0.0; };
-    gGridPhaseDivision = static_cast<float>(remainder(gTriggerTimeInWindow, timePerDivision));
-    gGridPhaseSub = static_cast<float>(remainder(gTriggerTimeInWindow, timePerStep));
+    gGridPhaseDivision = ToTime(remainder(gTriggerTimeInWindow, timePerDivision));
+    gGridPhaseSub = ToTime(remainder(gTriggerTimeInWindow, timePerStep));
     PostUiCommand(kUiCommandTracePageRefresh, nullptr);
 }
 

@@ -278,6 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDescriptor{"PeriodNotANumber", 300, 0, std::numeric_limits<float>::quiet_NaN(), 1, 3},
                       BadDescriptor{"PeriodInfinite", 300, 0, std::numeric_limits<float>::infinity(), 0, 3},
                       BadDescriptor{"PeriodNegative", 300, 0, -5.0f, 0, 3},
+                      BadDescriptor{"PeriodPastTheFloats", 300, 0, 3.0e38f, 0, 1},
                       BadDescriptor{"AnyMemoryState", 400, 12, 1.0f, 200, 0xFFFFFFFF},
                       BadDescriptor{"NothingRecorded", 280, 0, 1.0f, 1, 0}),
     [](const ::testing::TestParamInfo<BadDescriptor>& info) { return info.param.name; });
