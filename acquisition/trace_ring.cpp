@@ -182,7 +182,9 @@ void StoreTraceRow() {
     uint16_t* row = gTraceRing[index];
     for (int channel = 0; channel < kTracePeakChannels; ++channel) row[channel] = TakeTracePeak(channel);
     row[kTraceLogicWord] = TakeTraceLogicChanges();
-    TemplateComparePoint(index);
+    // Only a template run reads the rows' extremes: other rows are spared
+    // the comparison's pass over the channels.
+    if (gTemplateRepeat != 0) TemplateComparePoint(index);
     index = static_cast<uint16_t>(index + 1);
     if (index == TraceRingLength()) {
         index = 0;
