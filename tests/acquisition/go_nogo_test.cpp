@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "acquisition/memory_blocks.h"
+#include "acquisition/sample_fifo.h"
 #include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
@@ -106,6 +107,26 @@ TEST_F(TemplateTest, NothingComparedMeansEveryTestedPointFails) {
     EXPECT_EQ(gGoNoGoTemplate.RowMin[10], 0xFFFF);
     EXPECT_EQ(gTemplateFailed, 1);
     EXPECT_EQ(gTemplateIndex, 11);
+}
+
+TEST_F(TemplateTest, ARepeatRunComparesEveryStoredRow) {
+    ChannelSetAdd(&gSetup.DisplayedChannels, 0);
+    ChannelSetAdd(&gSetup.RecordedChannels, 0);
+    for (int i = 0; i < kTemplatePoints; ++i) gGoNoGoTemplate.UpperLimit[i] = 100;
+    static uint16_t frame[kTraceRowWords] = {};
+    frame[0] = 50000;
+    gTraceSource = frame;
+    ResetTracePeaks(frame);
+    gTraceRingWriteIndex = 0;
+    gTemplateRepeat = 1;
+    gTemplatePhase = 2;
+    StoreTraceRow();
+    EXPECT_EQ(gTemplateFailed, 1);
+    EXPECT_EQ(gTemplateIndex, 1);
+    gTemplateRepeat = 0;  // outside a template run no row is compared
+    StoreTraceRow();
+    EXPECT_EQ(gTemplateIndex, 1);
+    gTraceSource = gRawFrame;
 }
 
 TEST_F(TemplateTest, OutsideASingleComparisonTheRunEnds) {
