@@ -1,5 +1,6 @@
 #include "acquisition/acq_memory.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "platform/os/os_sync.h"
 #include "runtime/melody.h"
 #include "runtime/program_entry.h"
+#include "storage/record_reader.h"
 
 uint16_t* gAcqStatusRecord = nullptr;
 AcqMemoryWindow* gAcqMemoryWindow = nullptr;
@@ -210,14 +212,17 @@ uint16_t ReadAcqMemoryWord(uint32_t index) {
     return ReadAcqMemoryData();
 }
 
-// Placeholder until the file recorder exists: there is neither a RAM copy of
-// a recording (source 1) nor a recording file open for review (source 2), so
-// those sources hold no words until a reader is installed.
-static uint16_t NoRecordingSourceWord(uint8_t, uint64_t) { return 0; }
-static RecordingWordReader sRecordingWordReader = NoRecordingSourceWord;
+// A recording file open for review (source 2) is read through the record
+// reader. Placeholder until the file recorder keeps a RAM copy of a
+// recording: source 1 holds no words unless a reader is installed.
+static uint16_t RecordingSourceWord(uint8_t source, uint64_t index) {
+    if (source != 2 || index > static_cast<uint64_t>(INT64_MAX)) return 0;
+    return ReadFileSampleWord(static_cast<int64_t>(index));
+}
+static RecordingWordReader sRecordingWordReader = RecordingSourceWord;
 
 void SetRecordingWordReader(RecordingWordReader reader) {
-    sRecordingWordReader = reader != nullptr ? reader : NoRecordingSourceWord;
+    sRecordingWordReader = reader != nullptr ? reader : RecordingSourceWord;
 }
 
 static uint16_t ReadRecordingSourceWord(uint8_t source, uint64_t index) { return sRecordingWordReader(source, index); }
