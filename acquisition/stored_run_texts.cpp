@@ -11,6 +11,7 @@
 #include "acquisition/record_start_time.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
+#include "acquisition/trace_ring.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "display/display_pages.h"
@@ -109,4 +110,20 @@ ReviewBarLayout DrawPositionBar(int16_t width, uint8_t height, uint8_t kind, uin
     layout.markFrom = from;
     layout.markTo = to;
     return layout;
+}
+
+ReviewBarTrigger DrawReviewPositionBar(uint16_t areaRight, uint16_t charWidth) {
+    const int span = static_cast<int>(areaRight) - static_cast<int>(charWidth) - static_cast<int>(gReviewBarOrigin);
+    const int16_t width = static_cast<int16_t>(span < 1 ? 1 : span);
+    const bool live = gAcquisitionState != kAcqIdle && gLiveTraceRun == 1;
+    DrawPositionBar(width, 8, live ? 2 : 1, live ? 1 : 0);
+    if (live || gSetup.AnalysisMode == 1) return ReviewBarTrigger{};
+    const uint64_t end = gAcqDescriptor.MemoryState == 1 ? gAcqEndPosition : gAcqDescriptor.EndPosition;
+    double words = static_cast<double>(end) - static_cast<double>(gAcqStartPosition);
+    if (words == 0.0) words = 1.0;
+    const double at = static_cast<double>(width) *
+                      (static_cast<double>(gAcqDescriptor.TriggerPosition) - static_cast<double>(gAcqStartPosition)) / words;
+    if (!(at >= 0.0)) return ReviewBarTrigger{'<', 0};
+    if (at > width) return ReviewBarTrigger{'>', static_cast<uint16_t>(width)};
+    return ReviewBarTrigger{'T', static_cast<uint16_t>(at)};
 }

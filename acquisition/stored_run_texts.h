@@ -31,3 +31,12 @@ struct ReviewBarLayout {
 // Records the geometry and lays the bar out (the drawing calls themselves
 // are empty in this system).
 ReviewBarLayout DrawPositionBar(int16_t width, uint8_t height, uint8_t kind, uint8_t withFill);
+
+struct ReviewBarTrigger {
+    char mark;        // 'T' at the trigger, '<' before the bar, '>' past it, 0 none
+    uint16_t column;  // where the mark stands on the bar
+};
+// The review bar of the drawn trace screen from gReviewBarOrigin to areaRight
+// less one character, with the trigger mark outside a live-traced run and
+// outside analysis mode.
+ReviewBarTrigger DrawReviewPositionBar(uint16_t areaRight, uint16_t charWidth);

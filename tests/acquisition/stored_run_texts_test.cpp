@@ -75,4 +75,20 @@ TEST_F(StoredRunTextsTest, TheWindowMarkerOfTheSecondHalf) {
     EXPECT_EQ(middle.markTo, 200);
 }
 
+TEST_F(StoredRunTextsTest, TheTriggerMarkStandsWhereTheTriggerIs) {
+    gReviewBarOrigin = 100;
+    gAcqStartPosition = 1000;
+    gAcqDescriptor.EndPosition = 2000;
+    const struct { uint64_t trigger; char mark; uint16_t column; } cases[] = {
+        {1500, 'T', 200}, {1000, 'T', 0}, {999, '<', 0}, {2001, '>', 400}, {UINT64_MAX, '>', 400}};
+    for (const auto& c : cases) {
+        gAcqDescriptor.TriggerPosition = c.trigger;
+        const ReviewBarTrigger t = DrawReviewPositionBar(510, 10);  // a 400-pixel bar
+        EXPECT_EQ(t.mark, c.mark) << c.trigger;
+        EXPECT_EQ(t.column, c.column) << c.trigger;
+    }
+    gSetup.AnalysisMode = 1;
+    EXPECT_EQ(DrawReviewPositionBar(510, 10).mark, 0);
+}
+
 }  // namespace
