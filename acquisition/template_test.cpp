@@ -127,6 +127,29 @@ void BuildGoNoGoTemplate() {
     // channel is not shown alone on it.
 }
 
+void SaveAndUpdateGoNoGoTemplate(uint8_t cursorChannel) {
+    SaveGoNoGoFile();
+    gTemplateChannel = cursorChannel;
+    BuildGoNoGoTemplate();
+}
+
+void UpdateGoNoGoTemplateIfLoaded() {
+    // Placeholder until the message windows exist: without a stored run the
+    // "Il n'y a pas" window is not shown, and nothing is built.
+    if (RunRecordedSinceStart()) BuildGoNoGoTemplate();
+}
+
+void ToggleTemplateChannel(uint8_t channel) {
+    if (channel >= kDescriptorChannels) return;
+    if (ChannelSetHasBit(gSetup.DisplayedChannels, channel)) {
+        ChannelSetRemove(&gSetup.DisplayedChannels, channel);
+    } else {
+        ChannelSetAdd(&gSetup.DisplayedChannels, channel);
+    }
+    // Placeholder until the setup keeps a changed mark: the change is saved
+    // with the setup's next save.
+}
+
 void TemplateComparePoint(uint16_t row) {
     uint16_t max = 0;
     uint16_t min = 0xFFFF;

@@ -59,5 +59,11 @@ void TemplateCheckStep();
 uint8_t CompareWithGoNoGoTemplate();
 // A repeat-mode run re-arms at the end of its post-trigger part while it passes.
 bool TemplateRepeatsRun();
+// The band built again from the cursor channel, after the file is saved.
+void SaveAndUpdateGoNoGoTemplate(uint8_t cursorChannel);
+// Builds the band when a run has been stored since start-up.
+void UpdateGoNoGoTemplateIfLoaded();
+// Adds the channel to the displayed (compared) set, or takes it out.
+void ToggleTemplateChannel(uint8_t channel);
 // 2 when no channel is displayed, 1 when a displayed one is not recorded, else 0.
 uint8_t TemplateChannelsNotRecorded();

@@ -129,6 +129,18 @@ TEST_F(TemplateTest, ARepeatRunComparesEveryStoredRow) {
     gTraceSource = gRawFrame;
 }
 
+TEST_F(TemplateTest, TemplateChannelsAreToggledAndChecked) {
+    EXPECT_EQ(TemplateChannelsNotRecorded(), 2);
+    ToggleTemplateChannel(3);
+    EXPECT_EQ(TemplateChannelsNotRecorded(), 1);
+    ChannelSetAdd(&gSetup.RecordedChannels, 3);
+    EXPECT_EQ(TemplateChannelsNotRecorded(), 0);
+    ToggleTemplateChannel(3);
+    EXPECT_EQ(TemplateChannelsNotRecorded(), 2);
+    ToggleTemplateChannel(250);
+    EXPECT_EQ(TemplateChannelsNotRecorded(), 2);
+}
+
 TEST_F(TemplateTest, OutsideASingleComparisonTheRunEnds) {
     gTemplateRepeat = 0;
     EXPECT_EQ(CompareWithGoNoGoTemplate(), 1);
