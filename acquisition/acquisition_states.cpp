@@ -42,7 +42,6 @@ uint32_t gHwTriggerOffset = 0;
 uint8_t gRunEventCode = 0;
 
 // Trace-view commands of a run.
-constexpr uint32_t kUiCommandTracePageRefresh = 23;
 constexpr uint32_t kUiCommandRunTriggered = 27;
 constexpr uint32_t kUiCommandTraceRefresh = 28;
 constexpr uint32_t kDefaultTraceLength = 1000;

@@ -63,10 +63,6 @@ namespace {
 
 constexpr int kStoredChannels = 204;
 constexpr int kLogicSlot = 244;
-constexpr uint32_t kUiCommandReviewDone = 11;
-constexpr uint32_t kUiCommandTracePageRefresh = 23;
-constexpr uint32_t kUiCommandReviewSteps = 24;
-constexpr uint32_t kUiCommandReviewProgress = 25;
 // The largest count a window computation may give: far beyond any source,
 // and exactly representable, so that no double converts out of range.
 constexpr double kCountLimit = 9.0e18;
@@ -609,7 +605,7 @@ void StepReviewLoad() {
             if (gReviewDeferToSteps == 1) {
                 gReviewLoadState = 2;
                 if (!AcquisitionActive() && sStepsPosted == 0) {
-                    PostUiCommand(kUiCommandReviewSteps, nullptr);
+                    PostUiCommand(kUiCommandReviewBySteps, nullptr);
                     sStepsPosted = 1;
                 }
             }
@@ -628,7 +624,7 @@ void StepReviewLoad() {
         RequestMainLoopPass();
         gReviewRow = static_cast<int16_t>(gReviewRow + 1);
         if (gReviewRow >= static_cast<int16_t>(RingRows())) {
-            if (sStepsPosted == 1) PostUiCommand(kUiCommandReviewDone, nullptr);
+            if (sStepsPosted == 1) PostUiCommand(kUiCommandReviewLoaded, nullptr);
             sStepsPosted = 0;
             gReviewLoadState = 1;
             RedrawTraceView();

@@ -11,6 +11,8 @@
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "menus/reject_if_running.h"
+#include "runtime/ui_command.h"
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"
 
@@ -22,6 +24,7 @@ uint8_t gTemplateAmplitudeTolerance = 1;
 uint8_t gTemplateStartPercent = 1;
 uint8_t gTemplateEndPercent = 99;
 uint8_t gTemplateChannel = 0;
+ChannelSet gTemplateDisplaySet{};
 SharedWord<uint8_t> gTemplateRepeat = 0;
 SharedWord<uint8_t> gTemplatePhase = 0;
 SharedWord<int32_t> gTemplateIndex = 0;
@@ -123,8 +126,19 @@ void BuildGoNoGoTemplate() {
     RebuildReviewTrace(0);
     gSetup.RecordedChannels = setupRecorded;
     ComputeTemplateEnvelope();
-    // Placeholder until the chart page's template view exists: the template
-    // channel is not shown alone on it.
+    gTemplateDisplaySet = ChannelSet{};
+    ChannelSetAdd(&gTemplateDisplaySet, gTemplateChannel);
+    // Placeholder until the chart page's template view exists: nothing is
+    // redrawn to show it.
+}
+
+void EnterGoNoGoMode() {
+    if (RejectIfRunning() != 0) return;
+    ResetTraceLength();
+    gTraceRingWriteIndex = static_cast<uint16_t>(TraceRingLength() - 1);
+    gTemplateDisplaySet = ChannelSet{};
+    gTemplateChannel = 0;
+    PostUiCommand(kUiCommandTracePageRefresh, nullptr);
 }
 
 void SaveAndUpdateGoNoGoTemplate(uint8_t cursorChannel) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/channel_set.h"
 #include "platform/os/os_shared_word.h"
 
 constexpr int kTemplatePoints = 1000;
@@ -33,6 +34,8 @@ extern uint8_t gTemplateStartPercent;
 extern uint8_t gTemplateEndPercent;
 
 extern uint8_t gTemplateChannel;
+// The channels the template view draws with the band.
+extern ChannelSet gTemplateDisplaySet;
 // Shared: the run's start and trigger set them on the main thread or the
 // tick, the comparison runs on the tick.
 // 0 no template run, 1 repeat mode (live comparison), 2 single comparison.
@@ -59,6 +62,9 @@ void TemplateCheckStep();
 uint8_t CompareWithGoNoGoTemplate();
 // A repeat-mode run re-arms at the end of its post-trigger part while it passes.
 bool TemplateRepeatsRun();
+// Opens the template view on the stored run; refused while a run or the
+// chart runs.
+void EnterGoNoGoMode();
 // The band built again from the cursor channel, after the file is saved.
 void SaveAndUpdateGoNoGoTemplate(uint8_t cursorChannel);
 // Builds the band when a run has been stored since start-up.

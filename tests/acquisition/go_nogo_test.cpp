@@ -129,6 +129,17 @@ TEST_F(TemplateTest, ARepeatRunComparesEveryStoredRow) {
     gTraceSource = gRawFrame;
 }
 
+TEST_F(TemplateTest, EnteringTheTemplateViewStartsFromAnEmptySet) {
+    ChannelSetAdd(&gTemplateDisplaySet, 7);
+    gTemplateChannel = 7;
+    gTraceLength = 500;
+    EnterGoNoGoMode();
+    EXPECT_EQ(gTraceLength, 1000u);
+    EXPECT_EQ(gTraceRingWriteIndex, 999);
+    EXPECT_EQ(gTemplateChannel, 0);
+    EXPECT_EQ(ChannelSetHasBit(gTemplateDisplaySet, 7), 0);
+}
+
 TEST_F(TemplateTest, TemplateChannelsAreToggledAndChecked) {
     EXPECT_EQ(TemplateChannelsNotRecorded(), 2);
     ToggleTemplateChannel(3);
