@@ -600,7 +600,7 @@ void StepReviewLoad() {
         if (PrepareReviewSpan() == 1) {
             gReviewLoadState = 0;
             gReviewLoaded = 1;
-        } else if (gReviewReadPosition <= gStoredLast || CircularBlock() || FileSource()) {
+        } else if (gReviewReadPosition <= gStoredLast || CircularBlock()) {
             gReviewLoadState = 4;
             if (gReviewDeferToSteps == 1) {
                 gReviewLoadState = 2;
