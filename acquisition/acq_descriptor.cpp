@@ -4,6 +4,7 @@
 
 #include "acquisition/channel_programming.h"
 #include "acquisition/run_control.h"
+#include "acquisition/run_programming.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "remote/remote_services.h"
@@ -51,11 +52,14 @@ void BuildAcquisitionDescriptor() {
         gScaleTopCopy[channel] = gScaleTop[channel];
     }
     d.SamplePeriodUs = gSetup.ExternalClock == 1 ? 0.0f : GetSamplingPeriodValue(gSpeedIndex);
-    // Every run that records logic ends its samples with the logic word,
-    // whatever the count of its channels.
+    // The set and the logic flag are what the run stores: every run that
+    // records logic ends its samples with the logic word, whatever the
+    // count of its channels (16 of them included).
+    ChannelSet stored{};
+    CountRecordedChannels(&stored);
+    memcpy(d.RecordedChannels.Words, stored.Words, sizeof d.RecordedChannels.Words);
+    d.RecordedChannels.FunctionFlag = stored.FunctionFlag;
     d.LogicRecorded = gSetup.LogicEnabled != 0 ? 1 : 0;
-    memcpy(d.RecordedChannels.Words, gSetup.RecordedChannels.Words, sizeof d.RecordedChannels.Words);
-    d.RecordedChannels.FunctionFlag = gSetup.RecordedChannels.FunctionFlag;
     d.TriggerPosition = 0;
     d.EndPosition = 0;
     CaptureStartTime();

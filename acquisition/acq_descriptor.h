@@ -41,13 +41,18 @@ static_assert(offsetof(AcqDescriptor, range) == 2440);
 static_assert(offsetof(AcqDescriptor, zeroPosition) == 3416);
 static_assert(offsetof(AcqDescriptor, positionEcran) == 4392);
 static_assert(offsetof(AcqDescriptor, RecordedChannels) == 4636);
+static_assert(offsetof(AcqDescriptor, ChannelConfig) == 0);
 static_assert(offsetof(AcqDescriptor, LogicRecorded) == 4669);
+static_assert(offsetof(AcqDescriptor, RunFlag) == 4670);
+static_assert(offsetof(AcqDescriptor, Reserved4671) == 4671);
 static_assert(offsetof(AcqDescriptor, TriggerPosition) == 4672);
 static_assert(offsetof(AcqDescriptor, EndPosition) == 4680);
 static_assert(offsetof(AcqDescriptor, SamplePeriodUs) == 4688);
 static_assert(offsetof(AcqDescriptor, StartTime) == 4692);
 static_assert(offsetof(AcqDescriptor, StartMilliseconds) == 4698);
 static_assert(offsetof(AcqDescriptor, MemoryState) == 4700);
+static_assert(offsetof(AcqDescriptor, Reserved4701) == 4701);
+static_assert(sizeof(DescriptorChannelSet) == 33);
 
 extern AcqDescriptor gAcqDescriptor;
 

@@ -1,5 +1,6 @@
 #include "acquisition/acq_memory.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "platform/os/os_sync.h"
 #include "runtime/melody.h"
 #include "runtime/program_entry.h"
+#include "storage/record_reader.h"
 
 uint16_t* gAcqStatusRecord = nullptr;
 AcqMemoryWindow* gAcqMemoryWindow = nullptr;
@@ -210,13 +212,30 @@ uint16_t ReadAcqMemoryWord(uint32_t index) {
     return ReadAcqMemoryData();
 }
 
-// Placeholder until the file recorder exists: there is neither a RAM copy of
-// a recording (source 1) nor a recording file open for review (source 2), so
-// those sources hold no words.
-static uint16_t ReadRecordingSourceWord(uint8_t, uint64_t) { return 0; }
+// A recording file open for review (source 2) is read through the record
+// reader. Placeholder until the file recorder keeps a RAM copy of a
+// recording: source 1 holds no words unless a reader is installed.
+static uint16_t RecordingSourceWord(uint8_t source, uint64_t index) {
+    if (source != 2 || index > static_cast<uint64_t>(INT64_MAX)) return 0;
+    return ReadFileSampleWord(static_cast<int64_t>(index));
+}
+static RecordingWordReader sRecordingWordReader = RecordingSourceWord;
+
+void SetRecordingWordReader(RecordingWordReader reader) {
+    sRecordingWordReader = reader != nullptr ? reader : RecordingSourceWord;
+}
+
+static uint16_t ReadRecordingSourceWord(uint8_t source, uint64_t index) { return sRecordingWordReader(source, index); }
+
+void ReadAcqMemoryRun(uint64_t from, uint32_t count, uint16_t* out) {
+    if (count == 0) return;
+    AcqMemoryLock lock;
+    SetAcqMemoryReadIndex(static_cast<uint32_t>(from));
+    for (uint32_t i = 0; i < count; ++i) out[i] = ReadAcqMemoryData();
+}
 
 uint16_t ReadStoredWord(uint64_t index) {
-    if (gReadSource == 1) return ReadRecordingSourceWord(1, static_cast<uint32_t>(index));
+    if (gReadSource == 1) return ReadRecordingSourceWord(1, index);
     if (gReadSource == 2) return ReadRecordingSourceWord(2, index);
     return ReadAcqMemoryWord(static_cast<uint32_t>(index));
 }

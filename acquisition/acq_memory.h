@@ -126,6 +126,13 @@ uint16_t ReadAcqMemoryWord(uint32_t index);
 // One read of the ReadData register: the word it holds, the next one loaded.
 uint16_t ReadAcqMemoryData();
 uint16_t ReadStoredWord(uint64_t index);
+// count words of the acquisition memory from `from` on, under one hold of
+// the lock and one index set-up.
+void ReadAcqMemoryRun(uint64_t from, uint32_t count, uint16_t* out);
+// The reader of the recording sources (1 the RAM copy, 2 the file) that
+// ReadStoredWord asks; nullptr restores the empty sources.
+using RecordingWordReader = uint16_t (*)(uint8_t source, uint64_t index);
+void SetRecordingWordReader(RecordingWordReader reader);
 uint16_t ReadStoredWordNoLock(uint64_t index);
 uint16_t ReadAcqMemoryWordSynced(uint32_t index);
 uint16_t ReadStoredWordConfirmed(int32_t index);

@@ -5,11 +5,14 @@
 #include "acquisition/channel_programming.h"
 #include "acquisition/pulse_inputs.h"
 #include "acquisition/fpga_bringup.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/setup_hooks.h"
 #include "acquisition/status_banner.h"
+#include "acquisition/sweep_capture.h"
+#include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/setup_record.h"
@@ -129,7 +132,7 @@ void StepArmed() {
         EvaluateTriggerConditions();
         if (gAcquisitionState == kAcqPostTrigger) return;
     }
-    const bool filling = gStoreSamples == 1 && gRunBlockWrapped == 0 &&
+    const bool filling = gStoreSamples == 1 && RunBlockWrapped() == 0 &&
                          gAcqWritePosition < static_cast<uint64_t>(gPostTriggerCount);
     if (filling) return;
     LoadStartDelay();
@@ -140,6 +143,7 @@ void StepArmed() {
 
 void EnterRunningState() {
     gAcquisitionState = kAcqRunning;
+    gTemplatePhase = 0;
     gPostTriggerCount = PostTriggerSamples(gPretriggerPercent);
     ArmTriggerTimers();
     gMelodyRequest = 1;   // the run-start sound
@@ -167,6 +171,8 @@ void StartAcquisition() {
     if (gAcquisitionState != kAcqIdle) return;
 
     gUserStopped = 0;
+    gTemplateRepeat = gSetup.TemplateMode;
+    gTemplatePhase = 0;
     StampAcquisitionStartTime();
     gLiveTraceRun = 0;
     if ((gSetup.SaveInDirectMode == 1 && gSetup.ExternalClock != 1) || FileMode()) StartFileRecording();
@@ -186,10 +192,10 @@ void StartAcquisition() {
 }
 
 void SetUpAcquisitionRun(uint8_t fromStart) {
-    // A run starts from fresh special inputs, reads its own memory and
-    // carries no marker of an earlier run into its file. (The sweep capture
-    // that would be stopped here is not built yet.)
+    // A run starts from fresh special inputs, no display sweep, reads its
+    // own memory and carries no marker of an earlier run into its file.
     RestartSpecialChannels();
+    StopDisplayTriggerCapture();
     gReadSource = 0;
     ResetFilePageCache();
     ClearMarkers();
@@ -200,7 +206,8 @@ void SetUpAcquisitionRun(uint8_t fromStart) {
         ChannelSetAdd(&recorded, 0);
         words = 1;
     }
-    gRunRecordedChannels = recorded;
+    if (fromStart == 1) BuildAcquisitionDescriptor();
+    SetRunRecordedChannels(recorded, gSetup.LogicEnabled != 0 ? 1 : 0);
     gWordsPerSample = words;
 
     if (FileMode()) {
@@ -218,7 +225,8 @@ void SetUpAcquisitionRun(uint8_t fromStart) {
     gStoreSamples = 1;
     gFpgaMemoryRun = (gSpeedIndex < gSpeedLimitIndex || gSetup.ExternalClock == 1) ? 1 : 0;
     ChooseLiveTrace();
-    gRunBlockWrapped = 0;
+    ClearRunBlockWrapped();
+    if (gTemplateRepeat != 0) gTemplateRepeat = gSetup.ExternalClock == 1 ? 1 : 2;
 
     const uint8_t startKind = gSetup.StartTriggerKind;
     gPretriggerPercent = startKind == 3 ? 0 : gSetup.PreTriggerPercent;
@@ -256,7 +264,7 @@ void PollMemoryModeState() {
     }
     if (!(flags & kFlagRunning)) gAcquisitionState = kAcqStopRequest;
     gAcqWritePosition = writePosition;
-    if (flags & kFlagMemoryFull) gRunBlockWrapped = 1;
+    if (flags & kFlagMemoryFull) MarkRunBlockWrapped();
     if (gAcquisitionState == kAcqPostTrigger) {
         int64_t written = (static_cast<int64_t>(gAcqWritePosition) - static_cast<int64_t>(gTriggerPosition)) /
                           gWordsPerSample;
@@ -295,6 +303,7 @@ void OnTrigger() {
     if (FileMode()) MarkRecordingTriggerPosition();
     gAcquisitionState = kAcqPostTrigger;
     gMemoryViewOn = 1;
+    if (gTemplateRepeat == 1 && gTemplatePhase == 0) gTemplatePhase = 1;
     PostUiCommand(kUiCommandRunTriggered, nullptr);
     if (!MemoryOrFileMode() || (!TemplateRun() && gLiveTraceUpdates == 1)) {
         PostUiCommand(kUiCommandTraceRefresh, nullptr);

@@ -1,9 +1,11 @@
 #include "acquisition/acquisition_tick.h"
 
 #include "acquisition/acq_memory.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/sample_fifo.h"
+#include "acquisition/template_test.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "storage/recording_writer.h"
@@ -31,11 +33,6 @@ constexpr uint8_t kStateStopRequest = 4;
 constexpr uint8_t kPeakBothNow = kPeakNewMax | kPeakNewMin;
 
 bool RunRecordsLogicWord() { return gSetup.LogicEnabled != 0; }
-// PLACEHOLDER until the block table exists: only the current run's wrapped
-// flag is kept, not that of its block's table entry.
-void MarkRunBlockWrapped() { gRunBlockWrapped = 1; }
-// PLACEHOLDER until the template (GO/NO-GO) test exists: a run never repeats.
-bool TemplateRepeatsRun() { return false; }
 
 bool IsAnalysisMode() { return gSetup.AnalysisMode == 1; }
 
@@ -113,7 +110,7 @@ void EmitPeakSample() {
 void StoreSampleToMemory() {
     if (gStoreSamples != 1) return;
     if (!IsAnalysisMode()) {
-        const ChannelSet& recorded = gRunRecordedChannels;
+        const ChannelSet recorded = RunRecordedChannels();
         for (int n = 0; n < kPeakChannels; ++n) {
             if (InSet(recorded, n)) WriteAcqMemoryWord(gOutputSample[n]);
         }

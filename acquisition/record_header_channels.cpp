@@ -8,5 +8,3 @@ void BuildRecordHeaderChannels() {
     BuildAcquisitionDescriptor();
     gRunRecordsLogicWord = gAcqDescriptor.LogicRecorded;
 }
-
-void StopDisplayTriggerCapture() {}

@@ -8,5 +8,3 @@ extern uint8_t gRunRecordsLogicWord;
 // The run's descriptor, built for the record header; its logic flag says
 // whether the rows carry the logic word.
 void BuildRecordHeaderChannels();
-// Placeholder until display-trigger captures are built: none runs, none is stopped.
-void StopDisplayTriggerCapture();

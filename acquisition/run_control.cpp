@@ -14,9 +14,3 @@ SharedWord<uint8_t> gPaperFault = 0;
 SharedWord<uint8_t> gMemoryViewOn = 0;
 SharedWord<uint8_t> gAcqBlockEnded = 0;
 SharedWord<uint16_t> gPaperStatusWord = 0;
-SharedWord<uint8_t> gReviewLoadState = 0;
-
-// Placeholders until the stored-run review is built: an ended run's block
-// is neither filed nor loaded for review.
-void FinalizeAcquisitionBlock() {}
-void StepReviewLoad() {}

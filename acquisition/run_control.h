@@ -26,7 +26,3 @@ void ServiceRunRequests();
 void StopChartRun();
 void StopAcquisition();
 void StartLiveTraceAfterTrigger();
-void FinalizeAcquisitionBlock();
-// The review-load step machine of the main loop; its state 0 is idle.
-extern SharedWord<uint8_t> gReviewLoadState;
-void StepReviewLoad();

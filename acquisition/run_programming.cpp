@@ -4,9 +4,11 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/fpga_bringup.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/setup_hooks.h"
+#include "acquisition/sweep_capture.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
 #include "core/condition_record.h"
@@ -17,11 +19,6 @@ uint8_t gLastBlockIndex = 0;
 uint8_t gAllBlocksUsed = 0;
 uint8_t gBlockCountCode = 0;
 uint8_t gShownBlockCount = 0;
-uint8_t gRunRecorded = 0;
-uint8_t gRunBlock = 0;
-ChannelSet gRunRecordedChannels{};
-uint8_t gRunBlockWrapped = 0;
-uint16_t gBlockKindCode = 0;
 uint32_t gHwStartPosition = 0;
 uint32_t gPreTriggerSampleCount = 0;
 uint8_t gMemoryScreenPending = 0;
@@ -66,18 +63,9 @@ void SyncFunctionChannelSources() {
     // show the new set when they are next drawn.
 }
 
-void AdvanceMemoryBlock() {
-    if (gSetup.RecordToFile == 1) return;
-    gLastBlockIndex = static_cast<uint8_t>((1u << (gBlockCountCode & 7)) - 1);
-    if (gSetup.MemoryBlocks != gBlockCountCode) {
-        gBlockCountCode = gSetup.MemoryBlocks & 7;
-        gLastBlockIndex = static_cast<uint8_t>((1u << gBlockCountCode) - 1);
-        gShownBlockCount = 0;
-        gAllBlocksUsed = 0;
-        gCurrentBlock = 255;
-        // Placeholder until the stored-run review exists: there is no
-        // reference-block mode to clear or to keep a block for.
-    }
+namespace {
+
+void NextMemoryBlock() {
     ++gCurrentBlock;
     if (gCurrentBlock > gLastBlockIndex) {
         gCurrentBlock = 0;
@@ -89,9 +77,26 @@ void AdvanceMemoryBlock() {
         gShownBlockCount = gCurrentBlock;
         gLastBlockIndex = gCurrentBlock;
     }
-    gBlockKindCode = gSetup.AnalysisMode == 1 ? 4321 : 1234;
-    gRunRecorded = 1;
-    gRunBlock = gCurrentBlock;
+}
+
+}  // namespace
+
+void AdvanceMemoryBlock() {
+    if (gSetup.RecordToFile == 1) return;
+    gLastBlockIndex = static_cast<uint8_t>((1u << (gBlockCountCode & 7)) - 1);
+    if (gSetup.MemoryBlocks != gBlockCountCode) {
+        gBlockCountCode = gSetup.MemoryBlocks & 7;
+        gLastBlockIndex = static_cast<uint8_t>((1u << gBlockCountCode) - 1);
+        gShownBlockCount = 0;
+        gAllBlocksUsed = 0;
+        gCurrentBlock = 255;
+        gReferenceMode = 0;
+    }
+    NextMemoryBlock();
+    // The reference block is kept: the run after it takes the next block.
+    if (StepReferenceCountdown()) NextMemoryBlock();
+    gBlockTable.Mark = gSetup.AnalysisMode == 1 ? kBlockMarkAnalysis : kBlockMarkRun;
+    gBlockTable.RunBlock = gCurrentBlock;
 }
 
 void SetRunMemoryBounds(uint8_t block, uint8_t code) {
@@ -314,10 +319,9 @@ void ProgramAcquisitionRegisters(const ChannelSet& recorded, bool logic) {
 }
 
 void PublishFrameToStatusRecord() {
-    // Placeholder for the hardware sweep capture of the trace view, which
-    // does not exist yet: only FPGA runs publish the frame.
     const bool active = gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest;
-    if (active && gFpgaMemoryRun == 1) MirrorFrame();
+    const bool sweep = !active && gHwSweepActive == 1 && gSweepMode == 1;
+    if ((active && gFpgaMemoryRun == 1) || sweep) MirrorFrame();
 }
 
 uint8_t ShowMemoryScreenIfPending() {
@@ -330,7 +334,14 @@ uint8_t ShowMemoryScreenIfPending() {
 void SwitchToMemoryMode() {
     gSetup.DisplayView = 0;
     gMemoryViewOn = 1;
-    // Placeholder until the stored trace screen and the review load exist.
+    // Placeholder until the stored trace screen and the file review exist:
+    // the review is rebuilt and loaded without a screen to show it on, and
+    // a file run's review waits for its file.
+    if (gSetup.RecordToFile == 1) return;
+    ResetTraceBuffer();
+    ComputeStoredRunBounds();
+    RebuildReviewTrace(0);
+    RequestReviewLoad();
 }
 
 void StartLiveTraceAfterTrigger() {

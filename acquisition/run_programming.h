@@ -20,16 +20,6 @@ extern uint8_t gLastBlockIndex;
 extern uint8_t gAllBlocksUsed;
 extern uint8_t gBlockCountCode;
 extern uint8_t gShownBlockCount;
-// 1 once a run has been recorded since start-up.
-extern uint8_t gRunRecorded;
-// The block the last run wrote.
-extern uint8_t gRunBlock;
-// The current run's recorded set and its block's wrapped flag (what the
-// block descriptor of the run keeps).
-extern ChannelSet gRunRecordedChannels;
-extern uint8_t gRunBlockWrapped;
-// The block table's kind code: 4321 analysis runs, 1234 the others.
-extern uint16_t gBlockKindCode;
 extern uint32_t gHwStartPosition;
 extern uint32_t gPreTriggerSampleCount;
 // 1 when the stored run waits to be shown on the memory screen.

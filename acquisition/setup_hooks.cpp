@@ -2,8 +2,5 @@
 
 int32_t gSpeedLimitIndex = 19;
 
-// Placeholders until run control, the template test and the peak-hold
-// history are built: there is no run to check.
+// Placeholder until run control re-checks the speed: there is no run to check.
 void ApplyConfiguredSpeedCheck() {}
-void ClampReviewWindow() {}
-void ApplyTemplateSwitch() {}

@@ -10,7 +10,7 @@
 #include "acquisition/chart_run.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
-#include "acquisition/stored_view.h"
+#include "acquisition/stored_run_texts.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
@@ -90,7 +90,7 @@ void BuildAcquisitionBannerLine(uint8_t line) {
 void BuildStatusBannerText() {
     for (int line = 0; line < kStatusLineCount; ++line) ClearLine(line);
     if (gAcquisitionState == kAcqIdle && gShowingLiveData == 0) {
-        FormatStoredRunBanner(1);
+        FormatStoredRunBanner(1, gStatusBanner[0], gStatusBanner[1]);
         return;
     }
     if (gSetup.AcquisitionModeOn != 0) {

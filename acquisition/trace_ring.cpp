@@ -2,8 +2,11 @@
 
 #include "acquisition/channel_programming.h"
 #include "acquisition/frame_chain.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
+#include "acquisition/sweep_capture.h"
+#include "acquisition/template_test.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "runtime/hardware_tick.h"
@@ -57,12 +60,6 @@ namespace {
 constexpr uint8_t kAcquisitionIdle = 0;
 constexpr float kFrameUs = 1000.0f;  // the time bases count one frame as 1 ms
 
-// The ring holds kTraceRingRows rows whatever gTraceLength says.
-int RingLength() {
-    const uint32_t length = gTraceLength;
-    return length > 0 && length <= kTraceRingRows ? static_cast<int>(length) : kTraceRingRows;
-}
-
 // In analysis mode the raw codes are signed.
 inline bool Above(uint16_t value, uint16_t extreme, bool isSigned) {
     if (isSigned) return static_cast<int16_t>(value) > static_cast<int16_t>(extreme);
@@ -79,6 +76,8 @@ inline void TrackPeak(uint16_t value, int channel, bool isSigned) {
     }
 }
 
+bool ReviewFeedsRing() { return gReviewLoadState == 4 || gReviewLoadState == 5; }
+
 bool AnalysisSigned() { return gSetup.AnalysisMode == 1; }
 
 bool TraceFollowsLiveSignal() {
@@ -90,7 +89,7 @@ float DisplayRowPeriodUs() {
     int index = gDisplaySpeedIndex;
     if (index < 0) index = 0;
     if (index >= kSamplingPeriodCount) index = kSamplingPeriodCount - 1;
-    const float period = 10.0f * gSamplingPeriods[index] / static_cast<float>(RingLength());
+    const float period = 10.0f * gSamplingPeriods[index] / static_cast<float>(TraceRingLength());
     return period > 0.0f ? period : kFrameUs;
 }
 
@@ -148,6 +147,11 @@ void RunTimeBaseStep() {
 
 }  // namespace
 
+int TraceRingLength() {
+    const uint32_t length = gTraceLength;
+    return length > 0 && length <= kTraceRingRows ? static_cast<int>(length) : kTraceRingRows;
+}
+
 void TrackTracePeak(uint16_t value, uint8_t channel) {
     if (channel >= kTracePeakChannels) return;
     TrackPeak(value, channel, AnalysisSigned());
@@ -190,25 +194,24 @@ void ResetTracePeaks(const uint16_t* frame) {
 }
 
 void StoreTraceRow() {
-    // PLACEHOLDER until the review of stored runs exists: no review load
-    // feeds the ring, so the column always comes from the trace source.
-    TrackTraceColumn(gTraceSource);
+    // The review load has tracked its own column from the stored samples.
+    if (!ReviewFeedsRing()) TrackTraceColumn(gTraceSource);
     uint16_t index = gTraceRingWriteIndex;
-    if (index >= RingLength()) index = 0;  // the sweep and review loaders also move it
+    if (index >= TraceRingLength()) index = 0;  // the sweep and review loaders also move it
     uint16_t* row = gTraceRing[index];
     for (int channel = 0; channel < kTracePeakChannels; ++channel) row[channel] = TakeTracePeak(channel);
     row[kTraceLogicWord] = TakeTraceLogicChanges();
-    // PLACEHOLDER until the template test exists: no live template
-    // comparison runs on the stored row.
+    // Only a template run reads the rows' extremes: other rows are spared
+    // the comparison's pass over the channels.
+    if (gTemplateRepeat != 0) TemplateComparePoint(index);
     index = static_cast<uint16_t>(index + 1);
-    if (index == RingLength()) {
+    if (index == TraceRingLength()) {
         index = 0;
         gTraceRingWrapped = 1;
     }
     ++gTraceRowsStored;
     PublishTraceRing(index);
-    // PLACEHOLDER until the display sweep capture exists: there is no
-    // software sweep trigger to step.
+    StepSoftwareSweepTrigger();
 }
 
 void StoreTraceRowIfLive() {
@@ -219,8 +222,7 @@ void RequestTraceRow() { gTraceRowRequest = 1; }
 
 void ResetTraceBuffer() {
     SetTraceRingWriteIndex(0);
-    // PLACEHOLDER until the review of stored runs exists: it has no progress
-    // counter to clear.
+    gReviewRowsLoaded = 0;
     gTraceRowBase = 0;
     gTraceFrameCount = 0;
     gTraceNextRowDue = 0;
@@ -234,8 +236,7 @@ void ResetTraceBuffer() {
 void ResetTraceLength() { gTraceLength = kTraceRingRows; }
 
 void BufferTraceSample() {
-    // PLACEHOLDER until the display sweep capture exists: no hardware or
-    // software sweep ever holds the ring.
+    if (SweepHoldsRing()) return;
     if (TraceFollowsLiveSignal()) {
         DisplayTimeBaseStep();
     } else {

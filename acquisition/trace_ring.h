@@ -71,6 +71,8 @@ extern SharedWord<float> gSamplePeriodUs;
 extern SharedWord<uint8_t> gLiveTraceRun;
 extern SharedWord<uint8_t> gChartRunAcquisition;
 
+// Rows of the ring in use: gTraceLength, kept within the ring.
+int TraceRingLength();
 void TrackTracePeak(uint16_t value, uint8_t channel);
 // The extreme of the column that came first; the one that came last opens
 // the next column as both its minimum and maximum.

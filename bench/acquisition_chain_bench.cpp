@@ -14,6 +14,7 @@
 #include "acquisition/alarm_outputs.h"
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/channel_conversion.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/sample_fifo.h"
@@ -39,8 +40,9 @@ void PrepareRun(int32_t framesPerSample) {
         gCodeScale[c] = 20.0f / 65536.0f;
         gCodeOffset[c] = 32768.0f;
     }
-    gRunRecordedChannels = ChannelSet{};
-    for (int c = 0; c < kRecordedChannels; ++c) ChannelSetAdd(&gRunRecordedChannels, c);
+    ChannelSet recorded{};
+    for (int c = 0; c < kRecordedChannels; ++c) ChannelSetAdd(&recorded, c);
+    SetRunRecordedChannels(recorded, 0);
     gSetup.LogicEnabled = 1;
     const uint8_t specialTypes[4] = {4, 6, 9, 4};
     for (int k = 0; k < 4; ++k) gSetup.ChannelType[200 + k] = specialTypes[k];

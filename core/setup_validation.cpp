@@ -847,7 +847,7 @@ int ValidateSetup() {
 void ApplySetup() {
     ValidateSetup();
     ApplyPulsesPerMm();
-    ApplyTemplateSwitch();
+    ApplyGoNoGoSetting();
     BuildAcquisitionDescriptor();
     ApplyAllChannelScales();
 }

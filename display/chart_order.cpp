@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "acquisition/chart_run.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_programming.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
@@ -29,7 +30,7 @@ ChannelSet BuildChartChannelSet() {
     ChannelSet set = gSetup.RecordedChannels;
     if (gSavedState.RecordKeyRun == 1) {
         for (int c = 0; c < kFunctionChannelFirst; ++c) {
-            if (ChannelSetHasBit(gRunRecordedChannels, c) == 0) ChannelSetRemove(&set, c);
+            if (ChannelSetHasBit(RunRecordedChannels(), c) == 0) ChannelSetRemove(&set, c);
         }
     }
     // The chart speed index, setup offset 18,140.

@@ -2,6 +2,7 @@
 
 #include "acquisition/acquisition_states.h"
 #include "acquisition/channel_programming.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"

@@ -7,7 +7,7 @@
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/setup_hooks.h"
-#include "acquisition/stored_view.h"
+#include "acquisition/memory_blocks.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "display/display_pages.h"

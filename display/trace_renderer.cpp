@@ -41,8 +41,6 @@ constexpr int kColumnCountLimit = 10001;
 constexpr int kSamplesPerUpdateLimit = 10000;
 constexpr int kPresentationBands = 10;
 constexpr uint32_t kDataWaitMs = 5000;
-// Posted after new samples: the chart page refreshes its channel list.
-constexpr uint32_t kUiCommandChartRefresh = 33;
 
 const TraceDrawingHooks* gHooks = nullptr;
 
@@ -220,6 +218,7 @@ void UpdateScrollingTrace() {
     gLastColumnPos = gTraceColumnPos;
     Renormalise(target);
     ComposeAndPresent();
+    // New samples: the chart page refreshes its channel list.
     PostUiCommand(kUiCommandChartRefresh, nullptr);
 }
 

@@ -7,7 +7,7 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/run_control.h"
-#include "acquisition/stored_view.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"

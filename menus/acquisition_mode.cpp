@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint8_t kTraceScreen = 11;
+constexpr uint8_t kTraceMenuScreen = 11;
 constexpr uint8_t kChartRunning = 1;
 constexpr uint8_t kSpeed200MmPerS = 18;
 constexpr uint8_t kSpeed100MmPerS = 17;
@@ -50,7 +50,7 @@ void SetAcquisitionMode(uint8_t mode) {
         gSetup.TemplateMode = kModeFlags[mode].templateRun;
     }
     ApplySetup();
-    gMenuScreen = kTraceScreen;
+    gMenuScreen = kTraceMenuScreen;
 }
 
 void EnterNetworkAnalysisMode() {

@@ -1,5 +1,6 @@
 #include "menus/memory_blocks.h"
 
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_programming.h"
 #include "menus/channel_actions.h"
 
@@ -11,7 +12,7 @@ void ResetMemoryBlocksIfIdle() {
 // Nothing keeps a buffered block of words for the acquisition memory in this
 // system, so there is none to write back after the reset.
 void ResetMemoryBlocks() {
-    gRunRecorded = 0;
-    gBlockKindCode = 0;
+    gBlockTable.Mark = 0;
+    gBlockTable.RunBlock = 0;
     gBlockCountCode = 0;
 }

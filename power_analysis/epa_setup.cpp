@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "acquisition/memory_blocks.h"
 #include "acquisition/module_bus.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
@@ -176,4 +177,14 @@ void RestrictEpaInputSet() {
     for (int n = 0; n < 3; ++n) {
         if (ChannelSetHasBit(drawn, n) && n < gInstalledChannels) ChannelSetAdd(&gSetup.AnalysisInputs, n);
     }
+}
+
+uint8_t CompareEpaBlockSetup() {
+    if (gBlockTable.Mark != kBlockMarkAnalysis) return 2;
+    gAcqDescriptor = gBlockTable.Blocks[gViewBlock % kBlockTableSize];
+    if (gSetup.AnalysisMode == 0) return 0;
+    // Placeholder until the loaded recording header's analysis block is
+    // read: its network type, variant and items are taken as the current
+    // ones, so no stored block is refused.
+    return 0;
 }

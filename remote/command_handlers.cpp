@@ -12,6 +12,7 @@
 #include "remote/service_commands.h"
 #include "remote/setup_commands.h"
 #include "remote/setup_transfer.h"
+#include "remote/stored_run_commands.h"
 #include "runtime/program_entry.h"
 #include "runtime/version_text.h"
 
@@ -115,6 +116,13 @@ constexpr RemoteBoundNode kBoundNodes[] = {
     {kRemoteNodeTrg, {nullptr, nullptr}},
     {kRemoteNodeWai, {nullptr, nullptr}},
     {kRemoteNodeRem, {EnterRemoteMode, nullptr}},
+    {kRemoteNodePage, {SetPageCommand, QueryPageCommand}},
+    {kRemoteNodeOutBloc, {SetReviewBlockCommand, QueryReviewBlockCommand}},
+    {kRemoteNodeReadCurrent, {nullptr, SendCurrentDescriptor}},
+    {kRemoteNodeReadCurrentReply, {nullptr, nullptr}},
+    {kRemoteNodeReadPacket, {nullptr, SendStoredRunPacket}},
+    {kRemoteNodeReadPacketReply, {nullptr, nullptr}},
+    {kRemoteNodeDefPacket, {SetPacketCommand, nullptr}},
 };
 
 constexpr std::array<RemoteNodeHandlers, kRemoteNodeCount> BindHandlers() {

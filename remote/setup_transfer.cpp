@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "acquisition/run_control.h"
-#include "acquisition/stored_view.h"
+#include "acquisition/memory_blocks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/display_refresh.h"

@@ -1,6 +1,7 @@
 #include "runtime/main_loop.h"
 
 #include "acquisition/fpga_bringup.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trigger_conditions.h"

@@ -8,9 +8,13 @@ enum UiCommand : uint32_t {
     kUiCommandRemoteMode = 2,
     kUiCommandLocalMode = 3,
     kUiCommandRemoteError = 4,
+    kUiCommandReviewLoaded = 11,
     kUiCommandErrorText = 16,
     kUiCommandMeasurementPage = 22,
     kUiCommandTracePageRefresh = 23,
+    kUiCommandReviewBySteps = 24,
+    kUiCommandReviewProgress = 25,
+    kUiCommandChartRefresh = 33,
     kUiCommandIdleTwoHours = 30,
     kUiCommandLowBattery = 31,
 };

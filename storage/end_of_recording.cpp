@@ -5,7 +5,7 @@
 #include "acquisition/chart_run.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
-#include "acquisition/stored_view.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
 #include "core/record_data_writer.h"
@@ -83,6 +83,7 @@ void FinishMemoryRun() {
     }
     gAcquisitionState = kAcqIdle;
     FinishMemoryRecording();
+    FileRunBlock();
     FinishRecordingFile();
     const bool userStop = gChartStopRequest != 0 || gUserStopped == 1;
     if (userStop || CompareWithGoNoGoTemplate() != 0) {
@@ -92,7 +93,7 @@ void FinishMemoryRun() {
         return;
     }
     gEndOfRecordingStep = 0;
-    gRunBlockWrapped = 0;
+    ClearRunBlockWrapped();
     SetUpAcquisitionRun(0);
 }
 
@@ -206,7 +207,7 @@ void FinishMemoryRecording() {
     const int64_t blockStart = static_cast<int64_t>(gAcqStartPosition);
     const int64_t blockWords = static_cast<int64_t>(gAcqEndPosition) - blockStart;
     const int64_t rows = blockWords / width;
-    const bool wrapped = gRunBlockWrapped != 0;
+    const bool wrapped = RunBlockWrapped() != 0;
     const bool beforeTrigger = gForcedTriggerAtStop != 0;
     int64_t position = 0;
     if (gFpgaMemoryRun == 1) {

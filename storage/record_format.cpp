@@ -5,6 +5,7 @@
 
 #include "acquisition/acquisition_states.h"
 #include "acquisition/channel_programming.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/record_header_channels.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
@@ -137,7 +138,7 @@ void FillRecordingHeaderStart(RecordHeaderStart* header, int32_t triggerPosition
     snprintf(header->DeviceName, sizeof(header->DeviceName), "QES580_%05d", gAppConfig.serialNumber);
     header->AnalysisMark = gSetup.AnalysisMode != 0 ? kAnalysisFileMark : 0;
     header->SamplePeriodUs = CurrentSamplePeriodUs();
-    header->Channels = gRunRecordedChannels;
+    header->Channels = RunRecordedChannels();
     SetHeaderReferenceTime(header, gLatchedRecordTime);
     header->TriggerPosition = triggerPosition;
 }
@@ -156,7 +157,7 @@ int CountRecordedColumns(ChannelSet* set) {
 }
 
 uint32_t BuildRecordingHeader(uint8_t* buffer, int forExport, int forStream) {
-    ChannelSet set = gRunRecordedChannels;
+    ChannelSet set = RunRecordedChannels();
     int columns = 0;
     if (forStream) {
         set = gSetup.ChartChannels;

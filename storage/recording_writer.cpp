@@ -11,7 +11,9 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/channel_programming.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/record_header_channels.h"
+#include "acquisition/sweep_capture.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "core/channel_scale.h"
@@ -364,9 +366,6 @@ int StartFileRecording() {
 
 void StartRecordingWriter(const ClockTime& clockTime) {
     if (gFileWriterState != 1) return;
-    ChannelSet set;
-    CountRecordedChannels(&set);
-    gRunRecordedChannels = set;
     gLatchedRecordTime = clockTime;
     // Text rows are converted with the factors in force when the run began.
     ResetChannelScaleCopies();
@@ -380,7 +379,7 @@ void StartRecordingWriter(const ClockTime& clockTime) {
     gWaitAfterTrigger = 0;
     gTriggerMarked = 0;
     gRecordTriggerPosition = 0;
-    ChannelSet columnsSet = gRunRecordedChannels;
+    ChannelSet columnsSet = RunRecordedChannels();
     ChannelSetIntersect(&columnsSet, gSetup.RecordedChannels);
     columnsSet.FunctionFlag = gSetup.RecordedChannels.FunctionFlag;
     CountRecordedColumns(&columnsSet);

@@ -3,6 +3,8 @@
 // make, without threads.
 #include <gtest/gtest.h>
 
+#include "acquisition/memory_blocks.h"
+
 #include <cstring>
 #include <functional>
 
@@ -143,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [] { gAcqWritePosition = kFillTarget30; SlowPass(); },
                        {kAcqRunning, kPostTrigger30, 0, 0, 0, 0, 0, false}},
         TransitionCase{"InhibitedArmedRunsWhenWrapped", Inhibit, From::Armed,
-                       [] { gRunBlockWrapped = 1; SlowPass(); },
+                       [] { MarkRunBlockWrapped(); SlowPass(); },
                        {kAcqRunning, kPostTrigger30, 0, 0, 0, 0, 0, false}},
         TransitionCase{"ArmedTrigger", nullptr, From::Armed, OnTrigger,
                        {kAcqPostTrigger, kPostTrigger30, 1, 0, 0, 0, 0, false}},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "acquisition/memory_blocks.h"
+
 #include <cstring>
 #include <vector>
 
@@ -13,6 +15,12 @@
 #include "core/setup_record.h"
 
 namespace {
+
+void RecordChannel(int n) {
+    ChannelSet set = RunRecordedChannels();
+    ChannelSetAdd(&set, n);
+    SetRunRecordedChannels(set, gAcqDescriptor.LogicRecorded);
+}
 
 constexpr uint8_t kArmed = 1;
 constexpr uint8_t kPostTrigger = 3;
@@ -28,8 +36,8 @@ protected:
         std::memset(gPeakLastWasMax, 0, sizeof gPeakLastWasMax);
         std::memset(gPeakEvents, 0, sizeof gPeakEvents);
         std::memset(gPeakPrevChoice, 0, sizeof gPeakPrevChoice);
-        gRunRecordedChannels = ChannelSet{};
-        gRunBlockWrapped = 0;
+        SetRunRecordedChannels(ChannelSet{}, 0);
+        ClearRunBlockWrapped();
         gAcqMemoryWords = 1024;
         AllocateAcqMemoryWindow();
         gFpgaMemoryRun = 0;
@@ -59,7 +67,7 @@ protected:
 };
 
 TEST_F(AcquisitionTickTest, DecimatesToTheSamplingPeriod) {
-    ChannelSetAdd(&gRunRecordedChannels, 0);
+    RecordChannel(0);
     StartRun(kPeakModeOff, 10);  // 10 ms period: every 10th frame
     std::vector<int> emitted;
     for (int frame = 0; frame < 31; ++frame) {
@@ -122,9 +130,9 @@ TEST_F(AcquisitionTickTest, LogicPulseInsideAnIntervalComesOutToggled) {
 }
 
 TEST_F(AcquisitionTickTest, StoresRecordedChannelsThenTheLogicWord) {
-    ChannelSetAdd(&gRunRecordedChannels, 2);
-    ChannelSetAdd(&gRunRecordedChannels, 150);
-    ChannelSetAdd(&gRunRecordedChannels, 203);
+    RecordChannel(2);
+    RecordChannel(150);
+    RecordChannel(203);
     gSetup.LogicEnabled = 1;
     StartRun(kPeakModeOff, 1);
     gRawFrame[2] = 222;
@@ -138,17 +146,17 @@ TEST_F(AcquisitionTickTest, StoresRecordedChannelsThenTheLogicWord) {
 }
 
 TEST_F(AcquisitionTickTest, WriteReachingTheEndWrapsToTheStart) {
-    ChannelSetAdd(&gRunRecordedChannels, 0);
+    RecordChannel(0);
     gAcqStartPosition = 100;
     gAcqEndPosition = 103;
     gAcqWritePosition = 101;
     StartRun(kPeakModeOff, 1);
     Frame(1);
     EXPECT_EQ(gAcqWritePosition, 102u);
-    EXPECT_EQ(gRunBlockWrapped, 0);
+    EXPECT_EQ(RunBlockWrapped(), 0);
     Frame(2);  // reaches the end exactly
     EXPECT_EQ(gAcqWritePosition, 100u);
-    EXPECT_EQ(gRunBlockWrapped, 1);
+    EXPECT_EQ(RunBlockWrapped(), 1);
     Frame(3);
     EXPECT_EQ(ReadAcqMemoryWord(100), 3);
 }
@@ -170,7 +178,7 @@ TEST_F(AcquisitionTickTest, PostTriggerEndsAtTheNextSample) {
 }
 
 TEST_F(AcquisitionTickTest, DoesNothingOutsideASoftwareRun) {
-    ChannelSetAdd(&gRunRecordedChannels, 0);
+    RecordChannel(0);
     struct Case {
         const char* name;
         uint8_t state;

@@ -12,6 +12,7 @@
 #include "acquisition/channel_programming.h"
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/run_control.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/setup_hooks.h"
 #include "acquisition/trace_ring.h"
@@ -211,7 +212,7 @@ TEST_F(RunProgrammingTest, BlocksRotateAndAreAllUsedFromTheThirdRun) {
         EXPECT_EQ(gAllBlocksUsed, allUsed[run]) << "run " << run;
         EXPECT_EQ(gShownBlockCount, run == 0 ? 0 : 1) << "run " << run;
     }
-    EXPECT_EQ(gBlockKindCode, 1234);
+    EXPECT_EQ(gBlockTable.Mark, kBlockMarkRun);
 }
 
 TEST_F(RunProgrammingTest, ChangedBlockCountStartsAtBlockZero) {

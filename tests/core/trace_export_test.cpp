@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/memory_blocks.h"
 #include "acquisition/record_header_channels.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
@@ -52,7 +53,7 @@ protected:
         RecordingFixture::SetUp();
         gSavedState.Language = 1;
         ChannelSetAdd(&gSetup.RecordedChannels, kChannelH11);
-        gRunRecordedChannels = gSetup.RecordedChannels;
+        SetRunRecordedChannels(gSetup.RecordedChannels, gSetup.LogicEnabled);
         BuildRecordHeaderChannels();
         gSpeedIndex = kOneMillisecondIndex;
         gAcquisitionState = kAcqIdle;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "acquisition/acquisition_states.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/chart_run.h"
 #include "acquisition/run_control.h"
 #include "core/saved_state.h"

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "core/channel_scale.h"
@@ -553,16 +554,16 @@ TEST(CalibrationWords, CheckValueInRangeHasExclusiveBounds) {
 }
 
 TEST_F(SettingActions, MemoryBlocksAreForgottenOnlyWhenIdle) {
-    gRunRecorded = 1;
-    gBlockKindCode = 1234;
+    gBlockTable.Mark = kBlockMarkRun;
+    gBlockTable.RunBlock = 2;
     gBlockCountCode = 3;
     gFileWriterState = 1;
     ResetMemoryBlocksIfIdle();
-    EXPECT_EQ(gBlockKindCode, 1234) << "refused while the writer runs";
+    EXPECT_EQ(gBlockTable.Mark, kBlockMarkRun) << "refused while the writer runs";
     gFileWriterState = 0;
     ResetMemoryBlocksIfIdle();
-    EXPECT_EQ(gRunRecorded, 0);
-    EXPECT_EQ(gBlockKindCode, 0);
+    EXPECT_FALSE(RunRecordedSinceStart());
+    EXPECT_EQ(gBlockTable.RunBlock, 0);
     EXPECT_EQ(gBlockCountCode, 0);
 }
 

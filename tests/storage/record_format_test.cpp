@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "acquisition/memory_blocks.h"
+
 #include <cstring>
 #include <vector>
 
@@ -32,7 +34,7 @@ TEST_F(RecordFormatTest, HeaderLengthFollowsDescriptorsAndNames) {
 
 TEST_F(RecordFormatTest, BuiltHeaderHasItsFieldsAtTheirBytes) {
     gSetup.ChannelName[kChannelB3][0] = 'B';
-    gRunRecordedChannels = gSetup.RecordedChannels;
+    SetRunRecordedChannels(gSetup.RecordedChannels, gSetup.LogicEnabled);
     std::vector<uint8_t> header(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames));
     BuildRecordHeaderChannels();
     const uint32_t length = BuildRecordingHeader(header.data(), 0, 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/acq_memory.h"
 #include "storage/recording_fixture.h"
 
 namespace {
@@ -75,6 +76,19 @@ TEST_F(RecordReaderTest, WordsComeThroughPagesAndNothingPastTheData) {
     const Case cases[] = {{0, 0}, {16383, 16383}, {16384, 16384}, {39999, 39999}, {5, 5}, {40000, 0}, {-1, 0},
                           {INT64_MAX, 0}};
     for (const Case& c : cases) EXPECT_EQ(ReadFileSampleWord(c.index), c.word) << c.index;
+}
+
+// The review reads a file loaded for review as its stored source.
+TEST_F(RecordReaderTest, AFileLoadedForReviewIsTheStoredSource) {
+    root_.Write("SD card/r.rec", MakeFile(40000));
+    strcpy(gCurrentFilePath, "\\SD card\\r.rec");
+    gRecordingStatus = 0;
+    LoadRecordingForReview();
+    ASSERT_EQ(gReadSource, 2);
+    EXPECT_EQ(ReadStoredWord(20000), 20000);
+    EXPECT_EQ(ReadStoredWord(40000), 0);
+    EXPECT_EQ(ReadStoredWord(UINT64_MAX), 0);
+    ClearReviewSource();
 }
 
 TEST_F(RecordReaderTest, ProbeLeavesNoFileOpenAndTheStateAsItWas) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "acquisition/memory_blocks.h"
+
 #include <cstring>
 #include <string>
 
@@ -17,7 +19,7 @@ protected:
         RecordingFixture::SetUp();
         memcpy(gSetup.ChannelName[kChannelA1], "Tank      ", 10);
         memcpy(gSetup.ChannelName[kChannelB3], "Flow", 4);
-        gRunRecordedChannels = gSetup.RecordedChannels;
+        SetRunRecordedChannels(gSetup.RecordedChannels, gSetup.LogicEnabled);
         BuildRecordHeaderChannels();
     }
     std::string Heading() {

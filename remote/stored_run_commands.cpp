@@ -1,0 +1,169 @@
+#include "remote/stored_run_commands.h"
+
+#include <cstring>
+
+#include "acquisition/acq_descriptor.h"
+#include "acquisition/acq_memory.h"
+#include "acquisition/acquisition_states.h"
+#include "acquisition/chart_run.h"
+#include "acquisition/memory_blocks.h"
+#include "acquisition/run_control.h"
+#include "acquisition/run_programming.h"
+#include "core/channel_scale.h"
+#include "core/channel_set.h"
+#include "core/setup_record.h"
+#include "display/display_pages.h"
+#include "display/display_refresh.h"
+#include "remote/remote_interpreter.h"
+#include "remote/remote_replies.h"
+#include "runtime/ui_command.h"
+#include "storage/record_format.h"
+#include "storage/recording_writer.h"
+
+namespace {
+
+enum PageChoice : int32_t { kPageSetup, kPageChannels, kPageTrigger, kPageChart, kPageScope, kPageReplay };
+
+constexpr uint8_t kWidthBlock = 5;
+constexpr uint32_t kDefaultPacketBytes = 1000;
+// Packet head: filled length, start value, checksum (32 bits each); the
+// first packet adds the total size.
+constexpr uint32_t kPacketHeadWords = 6;
+constexpr uint32_t kTotalSizeWords = 2;
+constexpr uint32_t kHeaderRoom = static_cast<uint32_t>(RecordHeaderLength(244, 16));
+
+struct PacketTransfer {
+    uint32_t startValue = 0;
+    uint32_t packetBytes = 0;
+    uint32_t lastStartValue = UINT32_MAX;
+    uint64_t readPosition = 0;
+    uint64_t packetStartPosition = 0;
+    uint64_t wordsLeft = 0;
+    uint32_t lastPacketWords = 0;
+};
+
+PacketTransfer sTransfer;
+// The packet is built here and sent whole; it never grows past the reply
+// block, whatever the packet size a client asks for.
+uint8_t sPacket[kRemoteBlockSize];
+uint8_t sHeader[kHeaderRoom];
+
+void PutWord(uint32_t wordIndex, uint16_t value) { memcpy(sPacket + 2 * wordIndex, &value, sizeof value); }
+void PutDword(uint32_t byteOffset, uint32_t value) { memcpy(sPacket + byteOffset, &value, sizeof value); }
+
+uint64_t NextPosition(uint64_t p) {
+    ++p;
+    if (gReadSource == 0 && p >= gAcqEndPosition) p = gAcqStartPosition;
+    return p;
+}
+
+// The first packet: the header of the stored run, its size and the window.
+bool StartTransfer(uint32_t* words, int32_t* checksum) {
+    const uint8_t perRow = DescriptorWordsPerSample(gAcqDescriptor);
+    ApplyAllChannelScales();
+    gReviewLoadState = 0;
+    ComputeStoredRunBounds();
+    const uint64_t rows = gReviewAvailableSamples == 0 ? 1 : gReviewAvailableSamples;
+    const uint32_t headerBytes = BuildRecordingHeader(sHeader, 1, 0);
+    const uint32_t headerWords = headerBytes / 2;
+    // The header, its size field and at least one word must fit the block.
+    if (2 * (kPacketHeadWords + kTotalSizeWords + headerWords + 1) > kRemoteBlockSize) return false;
+    memcpy(sPacket + 2 * (kPacketHeadWords + kTotalSizeWords), sHeader, 2 * headerWords);
+    for (uint32_t i = 0; i < headerWords; ++i) {
+        int16_t word = 0;
+        memcpy(&word, sHeader + 2 * i, sizeof word);
+        *checksum += word;
+    }
+    sTransfer.readPosition = gReviewReadPosition;
+    PutDword(2 * kPacketHeadWords, static_cast<uint32_t>(headerBytes + 2 * rows * perRow));
+    *words = kPacketHeadWords + kTotalSizeWords + headerWords;
+    sTransfer.wordsLeft = rows * perRow;
+    return true;
+}
+
+}  // namespace
+
+void ResetStoredRunTransfer() { sTransfer = PacketTransfer{}; }
+
+void SetReviewBlockCommand() {
+    gShownBlockCount = static_cast<uint8_t>(gRemoteIntParams[0] - 1);
+    gReviewWindowStart = static_cast<double>(gRemoteRealParams[1]) * gReviewScale / 100.0;
+    gReviewWindowLength = static_cast<double>(gRemoteRealParams[2]) * gReviewScale / 100.0;
+    gReviewLoaded = 0;
+    ClampReviewWindow();
+    SelectMemoryBlock(1);
+}
+
+void QueryReviewBlockCommand() {
+    gRemoteIntParams[0] = gShownBlockCount + 1;
+    gRemoteRealParams[1] = static_cast<float>(gReviewWindowStart * 100.0 / gReviewScale);
+    gRemoteRealParams[2] = static_cast<float>(gReviewWindowLength * 100.0 / gReviewScale);
+    gReplyIntWidth = kWidthBlock;
+}
+
+void SetPageCommand() {
+    if (gRemoteIntParams[0] != kPageReplay) {
+        // Placeholder until the other pages' commands are built.
+        SetRemoteError(kRemoteErrorContext);
+        return;
+    }
+    const bool active = gAcquisitionState != kAcqIdle && gSetup.AcquisitionModeOn == 1;
+    if (active) {
+        // Placeholder until the chart pages exist: they have no playback
+        // flag or channel marks to clear.
+        gReplayView = gSetup.TemplateMode != 0 ? 0 : 1;
+        if (gAcquisitionState == kAcqArmed) StartStopRecording();
+    } else {
+        gReplayView = 1;
+        ShowStoredAcquisition();
+    }
+    PostUiCommand(kUiCommandMeasurementPage, nullptr);
+}
+
+void QueryPageCommand() { gRemoteIntParams[0] = gReplayView == 1 ? kPageReplay : kPageScope; }
+
+void SendCurrentDescriptor() { SendBinaryBlock(&gAcqDescriptor, sizeof gAcqDescriptor); }
+
+void SetPacketCommand() {
+    sTransfer.startValue = static_cast<uint32_t>(gRemoteRealParams[0]);
+    sTransfer.packetBytes = static_cast<uint32_t>(gRemoteRealParams[1]);
+}
+
+void SendStoredRunPacket() {
+    const uint8_t textRecording = gTextRecording;
+    gTextRecording = 0;
+    uint32_t packetBytes = sTransfer.packetBytes == 0 ? kDefaultPacketBytes : sTransfer.packetBytes;
+    if (packetBytes > kRemoteBlockSize) packetBytes = kRemoteBlockSize;
+    memset(sPacket, 0, packetBytes);
+    uint32_t words = kPacketHeadWords;
+    int32_t checksum = 0;
+    if (sTransfer.startValue == 0) {
+        if (!StartTransfer(&words, &checksum)) {
+            gTextRecording = textRecording;
+            SetRemoteError(kRemoteErrorContext);
+            return;
+        }
+    } else if (sTransfer.startValue == sTransfer.lastStartValue) {
+        sTransfer.readPosition = sTransfer.packetStartPosition;
+        sTransfer.wordsLeft += sTransfer.lastPacketWords;
+    }
+    sTransfer.packetStartPosition = sTransfer.readPosition;
+    sTransfer.lastPacketWords = 0;
+    // At least one word, even when none is left: the filled length says so.
+    const uint32_t limit = packetBytes / 2;
+    do {
+        const uint16_t word = ReadStoredWord(sTransfer.readPosition);
+        sTransfer.readPosition = NextPosition(sTransfer.readPosition);
+        PutWord(words++, word);
+        checksum += static_cast<int16_t>(word);
+        if (sTransfer.wordsLeft != 0) --sTransfer.wordsLeft;
+        ++sTransfer.lastPacketWords;
+    } while (words < limit && sTransfer.wordsLeft != 0 && 2 * words < kRemoteBlockSize);
+    sTransfer.lastStartValue = sTransfer.startValue;
+    PutDword(0, 2 * words);
+    PutDword(4, sTransfer.startValue);
+    PutDword(8, static_cast<uint32_t>(checksum));
+    const uint32_t sent = packetBytes > 2 * words ? packetBytes : 2 * words;
+    SendRawBlock(sPacket, sent);
+    gTextRecording = textRecording;
+}

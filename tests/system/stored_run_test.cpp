@@ -1,0 +1,166 @@
+// A lab records a run through the command link (MODE MEMory, RECord ON,
+// RECord TRIG, RECord OFF), reads its descriptor (READCUrren) and its stored
+// samples in paced packets (DEFPAcq, READPAcq), and picks a block and the
+// replay page for review (OUTBloc, PAGe REPLay).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "tests/system/command_link_client.h"
+#include "tests/system/instrument_harness.h"
+
+namespace {
+
+constexpr int kLinkPort = 23;
+constexpr size_t kSetupSize = 34008;
+constexpr size_t kRecordedChannels = 76;
+constexpr size_t kPeakHysteresis = 71;
+constexpr size_t kLogicEnabled = 109;
+constexpr size_t kLogicChannelCount = 110;
+constexpr size_t kAveraging = 12348;
+constexpr size_t kSamplingSpeedIndex = 18152;
+constexpr size_t kMemoryBlocks = 18160;
+constexpr uint8_t kOneMillisecond = 19;
+// The descriptor as the wire carries it.
+constexpr size_t kDescriptorSize = 4704;
+constexpr size_t kFramedDescriptor = kDescriptorSize + 6;
+constexpr size_t kDescriptorRecorded = 4636;
+constexpr size_t kDescriptorLogic = 4669;
+constexpr size_t kDescriptorPeriod = 4688;
+// Two inputs and the logic word: three words a row.
+constexpr uint32_t kWordsPerRow = 3;
+constexpr uint32_t kPacketBytes = 40000;
+constexpr uint16_t kRecordMark = 576;
+// The binary recording header: its fixed start, two channel descriptors,
+// twelve logic names and the setup.
+constexpr uint32_t kHeaderBytes = 96 + 72 * 2 + 20 * 12 + kSetupSize;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+template <typename T>
+T At(const std::string& bytes, size_t offset) {
+    T value{};
+    if (offset + sizeof value <= bytes.size()) memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+class StoredRunSystem : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (instrument_.Running()) {
+            EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        }
+    }
+
+    // A1 and A2 recorded with the logic word at 1 ms, one memory block;
+    // A2 stands 0.5 V above A1 and both rise slowly.
+    void StartWithSetup() {
+        ASSERT_TRUE(instrument_.StartAndWaitReady());
+        ASSERT_EQ(instrument_.Stop(), 0);
+        std::string setup = ReadFile(instrument_.root() / "FlashDisk/qes580.cnf");
+        ASSERT_EQ(setup.size(), kSetupSize);
+        for (size_t i = 0; i < 36; ++i) setup[kRecordedChannels + i] = 0;
+        setup[kRecordedChannels] = 0x3;
+        setup[kAveraging] = 0;
+        setup[kAveraging + 1] = 0;
+        setup[kPeakHysteresis] = 0;
+        setup[kLogicEnabled] = 1;
+        setup[kLogicChannelCount] = 12;
+        setup[kSamplingSpeedIndex] = static_cast<char>(kOneMillisecond);
+        setup[kMemoryBlocks] = 0;
+        instrument_.PlaceFile("FlashDisk/qes580.cnf", setup);
+        ASSERT_TRUE(instrument_.StartAndWaitReady());
+        ASSERT_EQ(instrument_.Command("signal A1 ramp -2 0 20").rfind("ok", 0), 0u);
+        ASSERT_EQ(instrument_.Command("signal A2 ramp -1.5 0.5 20").rfind("ok", 0), 0u);
+        ASSERT_EQ(instrument_.Command("signal logic word 5").rfind("ok", 0), 0u);
+    }
+
+    static bool RunEnds(CommandLinkClient& link) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (link.Query("RECord ?") == ":RECORD OFF") return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // One packet of the size asked for, its head checked.
+    static std::string Packet(CommandLinkClient& link, uint32_t start) {
+        EXPECT_TRUE(link.SendLine("DEFPAcq " + std::to_string(start) + "," + std::to_string(kPacketBytes)));
+        EXPECT_TRUE(link.SendLine("READPAcq ?"));
+        std::string packet;
+        EXPECT_TRUE(link.ReadBytes(kPacketBytes, &packet));
+        EXPECT_EQ(At<uint32_t>(packet, 4), start);
+        const uint32_t filled = At<uint32_t>(packet, 0);
+        EXPECT_LE(filled, kPacketBytes);
+        int32_t sum = 0;
+        for (size_t at = start == 0 ? 16 : 12; at + 2 <= filled; at += 2) sum += At<int16_t>(packet, at);
+        EXPECT_EQ(At<int32_t>(packet, 8), sum) << "packet " << start;
+        return packet.substr(0, filled);
+    }
+
+    InstrumentProcess instrument_{"stored_run"};
+};
+
+// The setup validation always leaves the file mode, so MODE MEMory gives
+// a file run in this system: its descriptor is the current acquisition's,
+// and its packets carry the recording header and whole rows of three words.
+TEST_F(StoredRunSystem, ARunIsReadBackThroughItsDescriptorAndPackets) {
+    StartWithSetup();
+    CommandLinkClient link(instrument_.Port(kLinkPort));
+    ASSERT_TRUE(link.connected());
+    ASSERT_TRUE(link.SendLine("MODE MEMory"));
+    ASSERT_TRUE(link.SendLine("RECord ON"));
+    ASSERT_TRUE(link.SendLine("RECord TRIG"));
+    EXPECT_EQ(link.Error(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(link.SendLine("RECord OFF"));
+    ASSERT_TRUE(RunEnds(link)) << instrument_.Log();
+
+    ASSERT_TRUE(link.SendLine("READCUrren ?"));
+    std::string descriptor;
+    ASSERT_TRUE(link.ReadBytes(kFramedDescriptor, &descriptor));
+    EXPECT_EQ(At<uint32_t>(descriptor, 0), kFramedDescriptor);
+    uint16_t byteSum = 0;
+    for (size_t i = 6; i < descriptor.size(); ++i) byteSum = static_cast<uint16_t>(byteSum + static_cast<uint8_t>(descriptor[i]));
+    EXPECT_EQ(At<uint16_t>(descriptor, 4), byteSum);
+    EXPECT_EQ(At<uint32_t>(descriptor, 6 + kDescriptorRecorded), 0x3u);
+    EXPECT_EQ(At<uint8_t>(descriptor, 6 + kDescriptorLogic), 1);
+    EXPECT_EQ(At<float>(descriptor, 6 + kDescriptorPeriod), 1000.0f);
+
+    const std::string first = Packet(link, 0);
+    EXPECT_EQ(At<uint16_t>(first, 16), kRecordMark) << "the recording header's mark";
+    const uint32_t total = At<uint32_t>(first, 12);
+    ASSERT_GT(total, kHeaderBytes);
+    EXPECT_EQ((total - kHeaderBytes) % (2 * kWordsPerRow), 0u) << "whole rows of three words";
+    EXPECT_EQ(first.size(), std::min<size_t>(kPacketBytes, 16 + total));
+    // The repeat of a start value sends the same packet again.
+    EXPECT_EQ(Packet(link, 0), first);
+    if (total + 16 > kPacketBytes) {
+        const std::string second = Packet(link, 1);
+        EXPECT_EQ(Packet(link, 1), second);
+    }
+
+    ASSERT_TRUE(link.SendLine("OUTBloc 1,0,100"));
+    EXPECT_EQ(link.Error(), 0);
+    const std::string window = link.Query("OUTBloc ?");
+    EXPECT_EQ(window.rfind(":OUTBLOC     1,", 0), 0u) << window;
+    ASSERT_TRUE(link.SendLine("PAGe REPLay"));
+    EXPECT_EQ(link.Error(), 0);
+    EXPECT_EQ(link.Query("PAGe ?"), ":PAGE REPLay");
+    ASSERT_TRUE(link.SendLine("PAGe SETUP"));
+    EXPECT_EQ(link.Error(), 14) << "the other pages are not built";
+}
+
+}  // namespace
