@@ -8,13 +8,19 @@ enum UiCommand : uint32_t {
     kUiCommandRemoteMode = 2,
     kUiCommandLocalMode = 3,
     kUiCommandRemoteError = 4,
+    kUiCommandUnknownError = 14,
     kUiCommandErrorText = 16,
+    kUiCommandChannelPage = 19,
+    kUiCommandTriggerPage = 20,
+    kUiCommandConfigurationPage = 21,
     kUiCommandMeasurementPage = 22,
     kUiCommandIdleTwoHours = 30,
     kUiCommandLowBattery = 31,
+    kUiCommandShowPageAgain = 35,
 };
 
-// Posts to gMainWindow from any thread; lost when the window does not exist.
+// Posts to gMainWindow from any thread; before the host window is shown
+// the message waits for it.
 bool PostUiCommand(uint32_t code, const char* text);
 // Posts WM_CLOSE to gMainWindow.
 bool PostCloseToMainWindow();

@@ -255,6 +255,37 @@ bool HostKillTimer(HostWindow* window, uint32_t id) {
     return window->timers.erase(id) > 0;
 }
 
+bool HostTimerPeriod(HostWindow* window, uint32_t id, uint32_t* periodMs) {
+    if (!window) return false;
+    std::lock_guard<std::mutex> guard(window->lock);
+    auto it = window->timers.find(id);
+    if (it == window->timers.end()) return false;
+    if (periodMs) *periodMs = it->second.periodMs;
+    return true;
+}
+
+bool HostFireTimer(HostWindow* window, uint32_t id) {
+    if (!window) return false;
+    HostTimerProc proc = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(window->lock);
+        auto it = window->timers.find(id);
+        if (it == window->timers.end()) return false;
+        proc = it->second.proc;
+    }
+    if (proc) {
+        proc(window, id);
+        return true;
+    }
+    bool handled = false;
+    if (window->hook) window->hook(window->context, window, kWmTimer, id, 0, &handled);
+    return true;
+}
+
+bool HostIsLoopThread(HostWindow* window) {
+    return window && window->loopThread.load() == std::this_thread::get_id();
+}
+
 void HostSetFrameCallback(HostWindow* window, HostFrameCallback fn, void* context, uint32_t periodMs) {
     if (!window) return;
     {

@@ -34,6 +34,14 @@ using HostTimerProc = void (*)(HostWindow* window, uint32_t id);
 bool HostSetTimer(HostWindow* window, uint32_t id, uint32_t periodMs, HostTimerProc proc);
 // True when the timer existed.
 bool HostKillTimer(HostWindow* window, uint32_t id);
+// The period of timer id into *periodMs; false when it is not set.
+bool HostTimerPeriod(HostWindow* window, uint32_t id, uint32_t* periodMs);
+// Runs timer id's procedure once now, as its expiry would, on the calling
+// thread (a test drives the user interface's ticks this way); false when
+// the timer is not set.
+bool HostFireTimer(HostWindow* window, uint32_t id);
+// True on the thread that runs (or last ran) the window's loop.
+bool HostIsLoopThread(HostWindow* window);
 
 // Called by HostRunMessageLoop on its thread every periodMs (and once when
 // the loop starts): the user interface's input clock, layout, painting and
