@@ -48,10 +48,15 @@ intptr_t MainWindowProc(void*, HostWindow*, uint32_t message, uintptr_t wParam, 
         gIdlePassCount = 0;
         if (gSavedState.AutoDimEnabled == 1) RestoreBacklight();
         if (gSavedState.SetupValidatedFlag == 1) gMelodyRequest = kKeyClickMelody;
+        // The runtime still routes the touch into the page.
+        *handled = false;
         return 0;
     }
-    case kWmPaint:
     case kWmLButtonUp:
+    case kWmMouseMove:
+        *handled = false;
+        return 0;
+    case kWmPaint:
         return 0;
     case kWmRecolourBrushes:
         UpdateSharedBrushColours();

@@ -26,6 +26,7 @@
 #include "platform/wlan/wlan.h"
 #include "runtime/console_report.h"
 #include "runtime/instrument_status.h"
+#include "ui/shell/shell_board_commands.h"
 #include "runtime/program_entry.h"
 #include "runtime/settings_file_check.h"
 #include "runtime/ui_command.h"
@@ -233,6 +234,7 @@ bool BringUpBoard(const Options& options) {
     if (!rtcNote.empty()) ConsoleSay("%s", rtcNote.c_str());
     RegisterInstrumentStatus();
     ScreenRegisterBoardCommands();
+    RegisterShellBoardCommands();
     if (!BringUpMedia(config)) return false;
     if (!BringUpWlan(config)) return false;
     if (!BoardStartControlSocket(options.root + "/board.sock")) {

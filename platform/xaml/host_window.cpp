@@ -27,6 +27,9 @@ struct HostWindow {
     OsMessageQueue* queue = nullptr;
     HostWindowHook hook = nullptr;
     void* context = nullptr;
+    // Set before the loop runs; called on the loop's thread only.
+    HostWindowHook defaultHandler = nullptr;
+    void* defaultContext = nullptr;
     std::atomic<bool> quit{false};  // read by HostInvoke from any thread
     std::atomic<int> quitCode{0};
     // The thread that last ran the loop: the user-interface thread.
@@ -116,6 +119,12 @@ HostWindow* HostCreateWindow(HostWindowHook hook, void* context) {
     return window;
 }
 
+void HostSetDefaultHandler(HostWindow* window, HostWindowHook handler, void* context) {
+    if (!window) return;
+    window->defaultHandler = handler;
+    window->defaultContext = context;
+}
+
 void HostDestroyWindow(HostWindow* window) {
     if (!window) return;
     // Calls still queued are answered as not run rather than left to time out.
@@ -144,8 +153,10 @@ void Dispatch(HostWindow* window, const OsMessage& message) {
     if (window->hook) {
         window->hook(window->context, window, message.message, message.wParam, message.lParam, &handled);
     }
-    // Nothing of the default processing is needed while the window has no
-    // content of its own.
+    if (!handled && window->defaultHandler) {
+        window->defaultHandler(window->defaultContext, window, message.message, message.wParam, message.lParam,
+                               &handled);
+    }
 }
 
 // The wait until the next timer or frame is due; kOsInfinite without either.

@@ -11,6 +11,9 @@ using HostWindowHook = intptr_t (*)(void* context, HostWindow* window, uint32_t 
                                     uintptr_t wParam, intptr_t lParam, bool* handled);
 
 HostWindow* HostCreateWindow(HostWindowHook hook, void* context);
+// The window's own processing of what the hook leaves unhandled (the mouse
+// messages, which the visual host routes into its tree).
+void HostSetDefaultHandler(HostWindow* window, HostWindowHook handler, void* context);
 void HostDestroyWindow(HostWindow* window);
 // Any thread may post; nothing waits. False when the window is closed or null.
 bool HostPostMessage(HostWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
