@@ -25,6 +25,7 @@
 #include "platform/screen/screen.h"
 #include "platform/wlan/wlan.h"
 #include "runtime/console_report.h"
+#include "platform/os/os_process.h"
 #include "runtime/instrument_status.h"
 #include "ui/shell/shell_board_commands.h"
 #include "runtime/program_entry.h"
@@ -266,6 +267,8 @@ void WatchShutdownSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reboot starts this very program again with the same options.
+    OsKeepProgramCommandLine("/proc/self/exe", argv);
     Options options;
     const Parsed parsed = ParseOptions(argc, argv, &options);
     if (parsed == Parsed::Help) {

@@ -8,6 +8,7 @@
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "menus/reject_if_running.h"
+#include "platform/os/os_process.h"
 #include "platform/os/os_time.h"
 #include "runtime/pending_message.h"
 #include "runtime/start_system.h"
@@ -38,6 +39,8 @@ int32_t RoundToInt(double x) { return static_cast<int32_t>(std::floor(x + 0.5));
 int32_t RoundFloatToInt(float x) { return static_cast<int32_t>(std::floor(x + 0.5f)); }
 
 int InvertFlagBit(uint32_t v) { return (v & 1) == 0 ? 1 : 0; }
+
+void RebootSystem(int) { OsRestartProgram(); }
 
 void ShowUnknownError() { ShowErrorMessage(Tr(kTxtErreurInconnu)); }
 

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "core/saved_state.h"
+#include <fcntl.h>
+
+#include "platform/os/os_process.h"
 #include "platform/os/os_time.h"
 #include "runtime/ui_message_log.h"
 #include "support/captured_main_window.h"
@@ -42,6 +45,23 @@ TEST(RuntimeHelpers, CompactNumbers) {
         FormatCompactNumber(text, sizeof text, c.x);
         EXPECT_STREQ(text, c.text) << c.x;
     }
+}
+
+// Holds a file open, then reboots into a shell that says whether the file
+// came along (3) or not (7).
+void RebootIntoFileCheck(const std::string& file) {
+    const int held = open(file.c_str(), O_RDONLY);
+    const std::string check = "test -e /proc/self/fd/" + std::to_string(held) + " && exit 3; exit 7";
+    const char* const argv[] = {"sh", "-c", check.c_str(), nullptr};
+    OsKeepProgramCommandLine("/bin/sh", argv);
+    RebootSystem(0);
+    std::exit(1);
+}
+
+TEST(RuntimeHelpersDeathTest, ARebootStartsTheProgramAgainInPlaceWithoutTheOldFiles) {
+    TempRoot root;
+    root.Write("kept.txt", "x");
+    EXPECT_EXIT(RebootIntoFileCheck(root.path() + "/kept.txt"), ::testing::ExitedWithCode(7), "");
 }
 
 class Manual : public ::testing::Test {
