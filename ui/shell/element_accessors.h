@@ -23,6 +23,18 @@ HRESULT SetStackChildVisible(const XRPtr<IXRStackPanel>& panel, int index, int f
 HRESULT SetElementVisible(IXRUIElement* element, int flag);
 HRESULT SetUserControlVisible(IXRCustomUserControl* control, int flag);
 bool IsElementVisible(const XRPtr<IXRGrid>& grid);
+// The names the pages use, one per kind of reference.
+inline HRESULT SetButtonVisible(const XRPtr<IXRButton>& e, int flag) { return SetElementVisible(e.Get(), flag); }
+inline HRESULT SetRectangleVisible(const XRPtr<IXRRectangle>& e, int flag) { return SetElementVisible(e.Get(), flag); }
+inline HRESULT SetPolylineVisible(const XRPtr<IXRPolyline>& e, int flag) { return SetElementVisible(e.Get(), flag); }
+inline HRESULT SetTextBlockVisible(IXRTextBlock* e, int flag) { return SetElementVisible(e, flag); }
+inline HRESULT SetImageVisible(const XRPtr<IXRImage>& e, int flag) { return SetElementVisible(e.Get(), flag); }
+inline HRESULT SetBargraphDMMVisible(IXRCustomUserControl* c, int flag) { return SetUserControlVisible(c, flag); }
+inline HRESULT SetBargraphEPAVisible(IXRCustomUserControl* c, int flag) { return SetUserControlVisible(c, flag); }
+inline HRESULT SetBargraphDMM10ChannelsVisible(IXRCustomUserControl* c, int flag) {
+    return SetUserControlVisible(c, flag);
+}
+inline HRESULT SetStatusControlVisible(IXRCustomUserControl* c, int flag) { return SetUserControlVisible(c, flag); }
 
 HRESULT SetChildChecked(const XRPtr<IXRGrid>& grid, int index, int flag);
 HRESULT SetCheckBoxChecked(const XRPtr<IXRCheckBox>& box, int flag);
@@ -32,6 +44,10 @@ HRESULT SetChildRangeValue(const XRPtr<IXRGrid>& grid, int index, float value);
 
 HRESULT SetChildOpacity(const XRPtr<IXRGrid>& grid, int index, float opacity);
 HRESULT SetElementOpacity(IXRUIElement* element, float opacity);
+inline HRESULT SetTextBlockOpacity(const XRPtr<IXRTextBlock>& e, float opacity) {
+    return SetElementOpacity(e.Get(), opacity);
+}
+inline HRESULT SetBorderOpacity(const XRPtr<IXRBorder>& e, float opacity) { return SetElementOpacity(e.Get(), opacity); }
 HRESULT SetChildFontWeight(const XRPtr<IXRGrid>& grid, int index, int bold);
 HRESULT SetChildFontSize(const XRPtr<IXRGrid>& grid, int index, float size);
 // brush, or when it is empty a new brush of colour (0x00RRGGBB).

@@ -113,6 +113,10 @@ TEST_F(ElementAccessors, FlagsVisibilityAndState) {
     At<IXRToggleButton>(5)->GetIsChecked(&checked);
     EXPECT_TRUE(checked);
     EXPECT_EQ(SetChildChecked(grid, 0, 1), E_FAIL);
+    EXPECT_EQ(SetRectangleVisible(At<IXRRectangle>(7), 0), S_OK);
+    At<IXRUIElement>(7)->GetVisibility(&visibility);
+    EXPECT_EQ(visibility, XRVisibility_Collapsed);
+    EXPECT_EQ(SetButtonVisible(nullptr, 1), E_FAIL);
     EXPECT_FALSE(IsElementVisible(nullptr));
     EXPECT_TRUE(IsElementVisible(grid));
 }

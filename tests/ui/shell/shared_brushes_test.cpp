@@ -5,6 +5,10 @@
 #include <thread>
 
 #include "core/setup_record.h"
+#include "core/setup_validation.h"
+#include "storage/file_layer.h"
+#include "support/temp_root.h"
+#include "ui/shell/ui_action_queue.h"
 #include "shell_fixture.h"
 #include "ui/shell/shared_brushes.h"
 
@@ -46,6 +50,24 @@ TEST_F(SharedBrushes, EveryBrushTakesItsWordOfTheSetupMadeOpaque) {
     EXPECT_EQ(ColourOf(gBackdropBrush), 0xFF000000u);
     EXPECT_EQ(ColourOf(gGreyBrush), 0xFF7F7F7Fu);
     EXPECT_EQ(ColourOf(gStatusLightRedBrush), 0xFFFF3C3Cu);
+}
+
+TEST_F(SharedBrushes, LoadingAConfigurationRecoloursThemAndShowsTheConfigurationPageAgain) {
+    TempRoot root;
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        ResetSetupToDefaults();
+        gSetup.color[7] = 0x00ABCDEF;
+        root.Write("FlashDisk/mine.cnf", std::string(reinterpret_cast<const char*>(&gSetup), sizeof gSetup));
+        gSetup.color[7] = 0;
+    }
+    UpdateSharedBrushColours();
+    ASSERT_EQ(ColourOf(gChannelBrushes[7]), 0xFF000000u);
+    std::snprintf(gCurrentFilePath, kCurrentFilePathSize, "%s", "\\FlashDisk\\mine.cnf");
+    LoadConfigurationAction();
+    EXPECT_EQ(ColourOf(gChannelBrushes[7]), 0xFFABCDEFu);
+    Dispatch();
+    EXPECT_EQ(gCurrentPageId, 3) << "UiCommand 21";
 }
 
 TEST_F(SharedBrushes, ARecolouringFromAnotherThreadIsDoneOnTheUserInterfaceThread) {
