@@ -293,6 +293,8 @@ bool HostFireTimer(HostWindow* window, uint32_t id) {
     return true;
 }
 
+bool HostLoopStarted(HostWindow* window) { return window && window->loopThread.load() != std::thread::id(); }
+
 bool HostIsLoopThread(HostWindow* window) {
     return window && window->loopThread.load() == std::this_thread::get_id();
 }

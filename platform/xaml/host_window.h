@@ -45,6 +45,8 @@ bool HostTimerPeriod(HostWindow* window, uint32_t id, uint32_t* periodMs);
 bool HostFireTimer(HostWindow* window, uint32_t id);
 // True on the thread that runs (or last ran) the window's loop.
 bool HostIsLoopThread(HostWindow* window);
+// True once a thread has run the window's loop or dispatched its messages.
+bool HostLoopStarted(HostWindow* window);
 
 // Called by HostRunMessageLoop on its thread every periodMs (and once when
 // the loop starts): the user interface's input clock, layout, painting and
