@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
@@ -34,10 +35,10 @@ public:
             // A page fills the screen below nothing: the whole root grid.
             brdPlaceholder->SetWidth(NAN);
             brdPlaceholder->SetHeight(NAN);
-            btnPlaceholder->SetContent(Wide(Tr(kTxtAccueil)));
+            btnPlaceholder->SetContent(Wide(Tr(kTxtAccueil)).c_str());
             break;
         case UserControlKind::Window:
-            btnPlaceholder->SetContent(Wide(Tr(kTxtFermer)));
+            btnPlaceholder->SetContent(Wide(Tr(kTxtFermer)).c_str());
             break;
         case UserControlKind::Control:
             brdPlaceholder->SetWidth(NAN);
@@ -50,7 +51,13 @@ public:
     }
 
 private:
-    static const char16_t* Wide(const char* text) { return ToWideScratch(text); }
+    // A text of the table as the elements take it.
+    static std::u16string Wide(const char* text) {
+        char16_t wide[kWideTextLength];
+        AnsiToWide(wide, kWideTextLength, text);
+        return wide;
+    }
+    static constexpr size_t kWideTextLength = 64;
 
     bool OnMessageStack() const {
         for (const auto& window : gMessageStack)
