@@ -56,31 +56,31 @@ void RunLocked(UiAction self, void (*work)()) {
 
 bool PostUiAction(UiAction action) {
     const uint32_t start = OsGetTickCount();
-    OsMutexLock lock(gUiActionMutex, kQueueWaitMs);
-    if (!lock.held()) {
+    if (OsWaitForMutex(gUiActionMutex, kQueueWaitMs) != kOsWaitSignaled) {
         LogDropped(action);
         return false;
     }
     const bool insideRun = gRunningThread.load() == std::this_thread::get_id();
     while (gUiActionCount >= kUiActionSlots) {
         const uint32_t waited = OsGetTickCount() - start;
+        // Inside a full run the room comes only when the run ends.
         if (insideRun || waited >= kQueueWaitMs) {
+            OsReleaseMutex(gUiActionMutex);
             LogDropped(action);
             return false;
         }
         // Let the main loop run the queue meanwhile.
         OsReleaseMutex(gUiActionMutex);
         OsSleep(kRoomPollMs);
-        if (OsWaitForMutex(gUiActionMutex, kQueueWaitMs - std::min(kQueueWaitMs, waited)) != kOsWaitSignaled) {
-            // The lock object's hold was given back above: reacquire it
-            // for the guard's release, or report the drop without it.
-            OsWaitForMutex(gUiActionMutex, kOsInfinite);
+        const uint32_t left = kQueueWaitMs - std::min(kQueueWaitMs, OsGetTickCount() - start);
+        if (OsWaitForMutex(gUiActionMutex, left) != kOsWaitSignaled) {
             LogDropped(action);
             return false;
         }
     }
     gUiActionQueue[gUiActionCount] = action;
     gUiActionCount = gUiActionCount + 1;
+    OsReleaseMutex(gUiActionMutex);
     return true;
 }
 
