@@ -14,7 +14,7 @@
 #include "storage/file_layer.h"
 #include "storage/storage_media.h"
 #include "texts/text_tables.h"
-#include "ui/shell/message_windows.h"
+#include "ui/shell/message_services.h"
 
 int16_t gLastBmpNumber = -1;
 

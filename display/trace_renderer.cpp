@@ -405,7 +405,3 @@ uint32_t GetTraceColour(int channel) {
 }
 
 uint32_t GetScrollTraceColour(int channel) { return GetTraceColour(channel); }
-
-uint32_t ColourToOpaqueArgb(uint32_t colour) {
-    return 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
-}

@@ -77,8 +77,8 @@ void PresentTraceAreaInBands();
 uint32_t GetRawTraceColour(int channel);
 uint32_t GetTraceColour(int channel);
 uint32_t GetScrollTraceColour(int channel);
-// A colour word as an opaque pixel of the bitmaps (ARGB, alpha 0xFF).
-uint32_t ColourToOpaqueArgb(uint32_t colour);
+// A colour word as an opaque pixel of the bitmaps: ColourToOpaqueArgb.
+#include "ui/shell/shared_brushes.h"
 
 // For tests only: every primitive is handed to these instead of the bitmap.
 // nullptr restores the bitmap.

@@ -16,6 +16,7 @@
 #include "display/time_texts.h"
 #include "display/trace_cursors.h"
 #include "runtime/runtime_helpers.h"
+#include "ui/shell/locked_setters.h"
 #include "runtime/ui_command.h"
 
 uint8_t gScrollStep = 0;
@@ -139,8 +140,8 @@ bool ZoomChannelBetween(uint16_t first, uint16_t second, bool fromTop) {
     const float value2 = (top - bottom) * q2 / 1000.0f + bottom;
     const float lo = std::min(value1, value2);
     const float hi = std::max(value1, value2);
-    SetSharedFloat(&gSetup.range[c], hi - lo);
-    SetSharedFloat(&gSetup.zeroPosition[c], lo + (hi - lo) * (gSetup.positionEcran[c] + 100) / 200.0f);
+    SetSharedWord(&gSetup.range[c], hi - lo);
+    SetSharedWord(&gSetup.zeroPosition[c], lo + (hi - lo) * (gSetup.positionEcran[c] + 100) / 200.0f);
     // The trace is drawn again on the new scale.
     if (gSetup.DisplayView == kDisplayViewXy) ShowStoredAcquisition();
     return true;

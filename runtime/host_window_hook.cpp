@@ -1,6 +1,16 @@
 #include "runtime/host_window_hook.h"
 
 #include "core/saved_state.h"
+#include "core/setup_record.h"
+#include "core/text_conversion.h"
+#include "core/text_lookup.h"
+#include "platform/os/os_time.h"
+#include "storage/file_layer.h"
+#include "texts/text_tables.h"
+#include "ui/shell/message_services.h"
+#include "ui/shell/page_switch.h"
+#include "ui/shell/popup_stack.h"
+#include "ui/shell/shared_brushes.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
@@ -21,10 +31,10 @@ constexpr uint8_t kKeyClickMelody = 6;
 
 bool PostUiCommand(uint32_t code, const char* text) {
     LogUiCommand(code, text);
-    return HostPostMessage(gMainWindow, kWmUser, code, reinterpret_cast<intptr_t>(text));
+    return PostMainWindowMessage(kWmUser, code, reinterpret_cast<intptr_t>(text));
 }
 
-bool PostCloseToMainWindow() { return HostPostMessage(gMainWindow, kWmClose, 0, 0); }
+bool PostCloseToMainWindow() { return PostMainWindowMessage(kWmClose, 0, 0); }
 
 intptr_t MainWindowProc(void*, HostWindow*, uint32_t message, uintptr_t wParam, intptr_t lParam,
                         bool* handled) {
@@ -38,10 +48,18 @@ intptr_t MainWindowProc(void*, HostWindow*, uint32_t message, uintptr_t wParam, 
         gIdlePassCount = 0;
         if (gSavedState.AutoDimEnabled == 1) RestoreBacklight();
         if (gSavedState.SetupValidatedFlag == 1) gMelodyRequest = kKeyClickMelody;
+        // The runtime still routes the touch into the page.
+        *handled = false;
         return 0;
     }
-    case kWmPaint:
     case kWmLButtonUp:
+    case kWmMouseMove:
+        *handled = false;
+        return 0;
+    case kWmPaint:
+        return 0;
+    case kWmRecolourBrushes:
+        UpdateSharedBrushColours();
         return 0;
     case kWmWlanNotification:
         Wnd_SSID::ShowConnectionState(static_cast<uint32_t>(wParam));
@@ -55,6 +73,111 @@ intptr_t MainWindowProc(void*, HostWindow*, uint32_t message, uintptr_t wParam, 
     }
 }
 
-// Placeholder until the user interface exists: the windows and pages that
-// the codes open or refresh are not built yet, so every code is dropped.
-void DispatchUiCommand(uint32_t, const char*) {}
+namespace {
+
+constexpr uint32_t kPowerOffWaitMs = 500;
+constexpr int kAttentionWindow = 7;
+constexpr int kErrorWindow = 16;
+// Setup byte 23449: the display kind the measurement page follows.
+constexpr size_t kDisplayKindOffset = 23449;
+
+// The token of OnPowerOffAnswer on the attention window, 0 when unhooked.
+int gPowerAnswerToken = 0;
+
+XRPtr<IXRCustomUserControlBase> TopMessageWindow() {
+    XRPtr<IXRCustomUserControlBase> element;
+    if (gMessageStack[gMessageDepth]) gMessageStack[gMessageDepth]->GetRuntimeControl(&element);
+    return element;
+}
+
+// The answer of the power-off question: the attention window signals it by
+// being disabled and enabled again; only the change to enabled carries it.
+HRESULT OnPowerOffAnswer(IXRDependencyObject* sender, XRBoolChangedEventArgs* args) {
+    if (!args || !args->newValue) return E_FAIL;
+    if (auto* window = dynamic_cast<IXRCustomUserControlBase*>(sender)) {
+        window->RemoveIsEnabledChangedEventHandler(gPowerAnswerToken);
+    }
+    gPowerAnswerToken = 0;
+    const bool yes = gAttentionResult == 1;
+    PopMessageWindow();
+    if (!yes) {
+        gPowerQuestionOpen = 0;
+        return S_OK;
+    }
+    OsSleep(kPowerOffWaitMs);
+    FlushInternalStore();
+    OsSleep(kPowerOffWaitMs);
+    PostCloseToMainWindow();
+    return S_OK;
+}
+
+void AskPowerOff() {
+    gPowerQuestionOpen = 1;
+    AnsiToWide(gAttentionText, kAttentionTextLength, Tr(kTxtVoulezVousArreterLEnregistreur));
+    gAttentionIsQuestion = 1;
+    gAttentionResult = 0;
+    const uint8_t depth = gMessageDepth;
+    const bool hadWindow = static_cast<bool>(gMessageStack[depth]);
+    OpenMessageWindow(kAttentionWindow);
+    XRPtr<IXRCustomUserControlBase> window = TopMessageWindow();
+    // No new window (before the first page, or refused): the question may
+    // be asked again.
+    if (!window || (hadWindow && gMessageDepth == depth)) {
+        gPowerQuestionOpen = 0;
+        return;
+    }
+    window->AddIsEnabledChangedEventHandler(OnPowerOffAnswer, &gPowerAnswerToken);
+}
+
+void ShowLowBatteryMessage() {
+    AnsiToWide(gErrorText, kErrorTextLength, Tr(kTxtBatterieFaible));
+    OpenMessageWindow(kErrorWindow);
+}
+
+void ShowMeasurementPage() {
+    uint8_t kind = 0;
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        if (hold.held()) kind = reinterpret_cast<const uint8_t*>(&gSetup)[kDisplayKindOffset];
+    }
+    ShowPage(kind == 1 ? 9 : kind == 2 ? 11 : 10);
+}
+
+// The screens these codes refresh or open are not built yet: the status
+// bar (2 to 7), the progress boxes of exports, copies and printouts (8 to
+// 10), the disk-speed error (13) and the F(t) and XY pages' refreshers.
+void RefreshStatusBar() {}
+void ShowRemoteErrorInStatusBar() {}
+void ShowProgressBoxPlaceholder() {}
+void ShowDiskTooSlowPlaceholder() {}
+void RefreshChartPagePlaceholder() {}
+
+}  // namespace
+
+void DispatchUiCommand(uint32_t code, const char* text) {
+    switch (code) {
+    case 1: AskPowerOff(); break;
+    case 2: case 3: case 5: case 6: case 7: RefreshStatusBar(); break;
+    case 4: ShowRemoteErrorInStatusBar(); break;
+    case 8: case 9: case 10: ShowProgressBoxPlaceholder(); break;
+    case 11: PopPopup(); break;
+    case 13: ShowDiskTooSlowPlaceholder(); break;
+    case 14: ShowErrorMessage(Tr(kTxtErreurInconnu)); break;
+    case 16:
+        if (text) ShowErrorMessage(text);
+        break;
+    case 18: case 23: case 25: case 27: case 28: case 32: case 33:
+        if (gPublishedObjects[kPublishedFt]) RefreshChartPagePlaceholder();
+        break;
+    case 19: ShowPage(6); break;
+    case 20: ShowPage(4); break;
+    case 21: ShowPage(3); break;
+    case 22: ShowMeasurementPage(); break;
+    case 30: ReturnArgument(0); break;
+    case 31: ShowLowBatteryMessage(); break;
+    case 35: ShowPage(gCurrentPageId); break;
+    // 24 clears the review load's wait flag, which is not built yet; 12,
+    // 15, 17, 26, 29 and 34 are reserved.
+    default: break;
+    }
+}

@@ -6,6 +6,10 @@
 
 struct HostWindow;
 
+// The shared brushes recoloured on the user-interface thread, asked for by
+// another thread (a setup received by the command link).
+constexpr uint32_t kWmRecolourBrushes = 1024 + 0x157;
+
 // 1 while the power-off question is open.
 extern SharedWord<uint8_t> gPowerQuestionOpen;
 

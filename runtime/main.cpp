@@ -24,12 +24,14 @@
 #include "platform/registry/registry.h"
 #include "platform/screen/screen.h"
 #include "platform/wlan/wlan.h"
+#include "platform/os/os_process.h"
 #include "display/screen_capture.h"
 #include "runtime/console_report.h"
 #include "runtime/instrument_status.h"
 #include "runtime/program_entry.h"
 #include "runtime/settings_file_check.h"
 #include "runtime/ui_command.h"
+#include "ui/shell/shell_board_commands.h"
 #include "runtime/ui_message_log.h"
 #include "storage/recording_board_status.h"
 #include "ui/shell/app.h"
@@ -235,6 +237,7 @@ bool BringUpBoard(const Options& options) {
     RegisterInstrumentStatus();
     ScreenRegisterBoardCommands();
     RegisterCaptureBoardCommand();
+    RegisterShellBoardCommands();
     if (!BringUpMedia(config)) return false;
     if (!BringUpWlan(config)) return false;
     if (!BoardStartControlSocket(options.root + "/board.sock")) {
@@ -266,6 +269,8 @@ void WatchShutdownSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reboot starts this very program again with the same options.
+    OsKeepProgramCommandLine("/proc/self/exe", argv);
     Options options;
     const Parsed parsed = ParseOptions(argc, argv, &options);
     if (parsed == Parsed::Help) {

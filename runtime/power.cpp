@@ -60,12 +60,27 @@ uint32_t PowerMonitorThread(void*) {
 
 void SilenceBuzzer() { WriteFpgaRegister(kFpgaRegBuzzer, kBuzzerSilent); }
 
+// A stop that never completes must not keep a failing battery from closing
+// the instrument: the shutdown saves what it has after this many seconds.
+constexpr int kLowBatteryStopWaitSeconds = 20;
+
+// The acquisition state lives in the saved state, which the tick and the
+// main loop change under the data lock.
+bool AcquisitionActive() {
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    return gAcquisitionState != 0;
+}
+
 void ShutDownOnLowBattery() {
     gLowBatteryLatched = 1;
     PostUiCommand(kUiCommandLowBattery, nullptr);
     MarkLowBatteryShutdown();
-    if (gAcquisitionState != 0) StopAcquisition();
-    while (gAcquisitionState != 0) OsSleep(1000);
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        if (gAcquisitionState != 0) StopAcquisition();
+    }
+    for (int waited = 0; AcquisitionActive() && waited < kLowBatteryStopWaitSeconds; ++waited) OsSleep(1000);
+    if (AcquisitionActive()) ConsoleSay("low battery: the acquisition did not stop; closing anyway");
     PostCloseToMainWindow();
 }
 

@@ -9,7 +9,11 @@ enum UiCommand : uint32_t {
     kUiCommandLocalMode = 3,
     kUiCommandRemoteError = 4,
     kUiCommandReviewLoaded = 11,
+    kUiCommandUnknownError = 14,
     kUiCommandErrorText = 16,
+    kUiCommandChannelPage = 19,
+    kUiCommandTriggerPage = 20,
+    kUiCommandConfigurationPage = 21,
     kUiCommandMeasurementPage = 22,
     kUiCommandTracePageRefresh = 23,
     kUiCommandReviewBySteps = 24,
@@ -17,9 +21,11 @@ enum UiCommand : uint32_t {
     kUiCommandChartRefresh = 33,
     kUiCommandIdleTwoHours = 30,
     kUiCommandLowBattery = 31,
+    kUiCommandShowPageAgain = 35,
 };
 
-// Posts to gMainWindow from any thread; lost when the window does not exist.
+// Posts to gMainWindow from any thread; before the host window is shown
+// the message waits for it.
 bool PostUiCommand(uint32_t code, const char* text);
 // Posts WM_CLOSE to gMainWindow.
 bool PostCloseToMainWindow();

@@ -6,7 +6,9 @@
 //
 // RESOURCES_DIR/xaml/resources.txt is the manifest ("ID NAME" a line, '#'
 // comments); RESOURCES_DIR/xaml/NAME.xaml is packed when it exists, as type
-// SLWE_XAML under ID and NAME. Files of RESOURCES_DIR/images/ (PNG only) are
+// SLWE_XAML under ID and NAME. A class whose markup is not written yet gets
+// the placeholder template RESOURCES_DIR/xaml/placeholder.xaml.in, when it
+// exists, with every @CLASS@ replaced by the class name. Files of RESOURCES_DIR/images/ (PNG only) are
 // packed as type XAML_RESOURCE, id 0, named by their path below
 // RESOURCES_DIR ("images/logo.png").
 //
@@ -139,7 +141,17 @@ void CheckRoot(const XamlNode& root, const std::string& name, const std::string&
     }
 }
 
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
 void PackMarkup(const fs::path& xamlDir, const std::vector<ManifestLine>& manifest, std::vector<Resource>& out) {
+    const fs::path templateFile = xamlDir / "placeholder.xaml.in";
+    std::string placeholder;
+    const bool hasPlaceholder = fs::exists(templateFile);
+    if (hasPlaceholder && !ReadFile(templateFile, &placeholder)) Fault(templateFile.string(), 0, "cannot be read");
     std::map<std::string, uint16_t> classes;
     for (const ManifestLine& line : manifest) classes.emplace(line.name, line.id);
     std::vector<fs::path> files;
@@ -156,12 +168,16 @@ void PackMarkup(const fs::path& xamlDir, const std::vector<ManifestLine>& manife
         return name != kAppName && classes.count(name) != 0;
     };
     for (const ManifestLine& line : manifest) {
-        const fs::path file = xamlDir / (line.name + ".xaml");
-        if (!fs::exists(file)) continue;  // a class whose markup is not written yet
+        fs::path file = xamlDir / (line.name + ".xaml");
         std::string text;
         std::string error;
         XamlNode root;
-        if (!ReadFile(file, &text)) {
+        if (!fs::exists(file)) {
+            // A class whose markup is not written yet.
+            if (!hasPlaceholder || line.name == kAppName) continue;
+            text = ReplaceAll(placeholder, "@CLASS@", line.name);
+            file = templateFile;
+        } else if (!ReadFile(file, &text)) {
             Fault(file.string(), 0, "cannot be read");
             continue;
         }

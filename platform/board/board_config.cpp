@@ -12,6 +12,7 @@
 #include "platform/board/board.h"
 #include "platform/board/board_internal.h"
 #include "platform/board/board_rtc.h"
+#include "platform/board/board_touch.h"
 
 namespace {
 
@@ -91,6 +92,20 @@ bool ReadRtc(json_t* value, BoardConfig* config, std::string* problem) {
     return true;
 }
 
+// "touch": the kind of touch controller on the I2C bus, 0, 1 or 2, or "none".
+bool ReadTouch(json_t* value, BoardConfig* config, std::string* problem) {
+    if (json_is_string(value) && std::string(json_string_value(value)) == "none") {
+        config->touchController = -1;
+        return true;
+    }
+    if (!json_is_integer(value) || json_integer_value(value) < 0 || json_integer_value(value) > 2) {
+        *problem = "\"touch\" must be 0, 1, 2 or \"none\"";
+        return false;
+    }
+    config->touchController = static_cast<int>(json_integer_value(value));
+    return true;
+}
+
 struct KeyRow {
     const char* key;
     KeyReader read;
@@ -103,6 +118,7 @@ const KeyRow kKeys[] = {
     {"battery_mv", ReadBattery},
     {"pins", ReadPins},
     {"rtc", ReadRtc},
+    {"touch", ReadTouch},
 };
 
 // Returns false with *error set when the file exists but cannot be read;
@@ -182,6 +198,7 @@ void BoardApplyConfig(const BoardConfig& config) {
     BoardSetBatteryMillivolts(config.batteryMillivolts);
     // A pin the program has already made an output keeps what it drives.
     for (const auto& [pin, level] : config.pinLevels) BoardSetInputLevel(pin, level);
+    BoardSetTouchController(config.touchController);
     gCurrentConfig = config;
 }
 

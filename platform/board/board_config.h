@@ -18,6 +18,7 @@ struct BoardConfig {
     // no chip on the bus.
     std::string rtcFirstTime;
     bool rtcAbsent = false;
+    int touchController = 1;       // "touch": 0, 1, 2, or -1 for "none"
     std::string json;              // the whole file as read ("{}" when absent)
     std::vector<std::string> keys; // every key of the file, in its order
 };

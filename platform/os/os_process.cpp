@@ -5,6 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/os/os_time.h"
@@ -35,4 +40,39 @@ bool OsStopProcess(long pid, uint32_t timeoutMs) {
     kill(static_cast<pid_t>(pid), SIGKILL);
     waitpid(static_cast<pid_t>(pid), nullptr, 0);
     return false;
+}
+
+namespace {
+
+std::string gProgramPath;
+std::vector<std::string> gProgramArguments;
+
+// Every descriptor but the standard three closes on the restart: the
+// root's lock, the sockets and the files of the old run go with it.
+void CloseOnExecAll() {
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds) return;
+    const int own = dirfd(fds);
+    while (dirent* entry = readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd > 2 && fd != own) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    closedir(fds);
+}
+
+}  // namespace
+
+void OsKeepProgramCommandLine(const char* hostPath, const char* const* argv) {
+    gProgramPath = hostPath ? hostPath : "";
+    gProgramArguments.clear();
+    for (const char* const* arg = argv; arg && *arg; ++arg) gProgramArguments.emplace_back(*arg);
+}
+
+void OsRestartProgram() {
+    if (gProgramPath.empty() || gProgramArguments.empty()) return;
+    std::vector<char*> argv;
+    for (std::string& arg : gProgramArguments) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    CloseOnExecAll();
+    execv(gProgramPath.c_str(), argv.data());
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/board/board_touch.h"
 #include "platform/screen/screen_internal.h"
 #include "platform/screen/screen_test_hooks.h"
 #include "platform/screen/screen_x11.h"
@@ -277,9 +278,28 @@ bool ScreenCurrentClient(ScreenClient* client, HostWindow** uiWindow) {
     return true;
 }
 
+namespace {
+BoardTouchPhase ToBoardPhase(TouchKind kind) {
+    switch (kind) {
+    case TouchKind::Down: return BoardTouchPhase::Down;
+    case TouchKind::Move: return BoardTouchPhase::Move;
+    case TouchKind::Up: break;
+    }
+    return BoardTouchPhase::Up;
+}
+
+}  // namespace
+
 void ScreenDeliverTouch(TouchKind kind, int x, int y) {
     gLastX = Clamp(x, kScreenWidth);
     gLastY = Clamp(y, kScreenHeight);
+    // A touch panel served by its driver takes the finger; the driver's
+    // messages bring it to the user interface.
+    if (BoardTouchController() == kTouchControllerNone) return;  // no panel, no touch
+    if (BoardTouchDriverRunning()) {
+        BoardTouch(ToBoardPhase(kind), gLastX, gLastY);
+        return;
+    }
     ScreenClient client{};
     HostWindow* window = nullptr;
     if (ScreenCurrentClient(&client, &window)) client.touch(kind, gLastX, gLastY);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/board/board_socket.h"
+#include "platform/board/board_touch.h"
 #include "platform/os/os_time.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_internal.h"
@@ -159,6 +160,31 @@ bool DeliverTouch(const ScreenClient&, const void* args, std::string* reply) {
     return true;
 }
 
+bool Settled(const ScreenClient&, const void*, std::string*) { return true; }
+
+// Through the touch panel: the controller gets the finger, its driver's
+// thread reads it and posts the mouse message; the answer comes once the
+// driver has posted it and the user-interface thread has taken it.
+bool TouchThroughPanel(const TouchRow& row, int x, int y, std::string* reply) {
+    constexpr uint32_t kDriverWaitMs = 2000;
+    const BoardTouchPhase phase = row.kind == TouchKind::Down   ? BoardTouchPhase::Down
+                                  : row.kind == TouchKind::Move ? BoardTouchPhase::Move
+                                                                : BoardTouchPhase::Up;
+    if (!row.takesPoint) BoardTouchLastPoint(&x, &y);
+    const uint64_t seq = BoardTouch(phase, x, y);
+    if (seq == 0) {
+        *reply = "no touch controller";
+        return false;
+    }
+    if (!BoardWaitTouchHandled(seq, kDriverWaitMs)) {
+        *reply = "the touch panel's driver did not answer";
+        return false;
+    }
+    if (!RunOnUi(Settled, nullptr, reply)) return false;
+    *reply = std::string("touch ") + row.word + " " + std::to_string(x) + " " + std::to_string(y);
+    return true;
+}
+
 bool TouchCommand(const Words& words, std::string* reply) {
     const TouchRow* row = nullptr;
     for (const TouchRow& candidate : kTouchRows) {
@@ -175,6 +201,11 @@ bool TouchCommand(const Words& words, std::string* reply) {
         *reply = "Y must be 0 to " + std::to_string(kScreenHeight - 1) + ": " + OneLine(words[3]);
         return false;
     }
+    if (BoardTouchController() == kTouchControllerNone) {
+        *reply = "no touch controller on the board";
+        return false;
+    }
+    if (BoardTouchDriverRunning()) return TouchThroughPanel(*row, x, y, reply);
     TouchArgs touch{row, x, y};
     return RunOnUi(DeliverTouch, &touch, reply);
 }

@@ -27,6 +27,9 @@ struct HostWindow {
     OsMessageQueue* queue = nullptr;
     HostWindowHook hook = nullptr;
     void* context = nullptr;
+    // Set before the loop runs; called on the loop's thread only.
+    HostWindowHook defaultHandler = nullptr;
+    void* defaultContext = nullptr;
     std::atomic<bool> quit{false};  // read by HostInvoke from any thread
     std::atomic<int> quitCode{0};
     // The thread that last ran the loop: the user-interface thread.
@@ -116,6 +119,12 @@ HostWindow* HostCreateWindow(HostWindowHook hook, void* context) {
     return window;
 }
 
+void HostSetDefaultHandler(HostWindow* window, HostWindowHook handler, void* context) {
+    if (!window) return;
+    window->defaultHandler = handler;
+    window->defaultContext = context;
+}
+
 void HostDestroyWindow(HostWindow* window) {
     if (!window) return;
     // Calls still queued are answered as not run rather than left to time out.
@@ -144,8 +153,10 @@ void Dispatch(HostWindow* window, const OsMessage& message) {
     if (window->hook) {
         window->hook(window->context, window, message.message, message.wParam, message.lParam, &handled);
     }
-    // Nothing of the default processing is needed while the window has no
-    // content of its own.
+    if (!handled && window->defaultHandler) {
+        window->defaultHandler(window->defaultContext, window, message.message, message.wParam, message.lParam,
+                               &handled);
+    }
 }
 
 // The wait until the next timer or frame is due; kOsInfinite without either.
@@ -253,6 +264,39 @@ bool HostKillTimer(HostWindow* window, uint32_t id) {
     if (!window) return false;
     std::lock_guard<std::mutex> guard(window->lock);
     return window->timers.erase(id) > 0;
+}
+
+bool HostTimerPeriod(HostWindow* window, uint32_t id, uint32_t* periodMs) {
+    if (!window) return false;
+    std::lock_guard<std::mutex> guard(window->lock);
+    auto it = window->timers.find(id);
+    if (it == window->timers.end()) return false;
+    if (periodMs) *periodMs = it->second.periodMs;
+    return true;
+}
+
+bool HostFireTimer(HostWindow* window, uint32_t id) {
+    if (!window) return false;
+    HostTimerProc proc = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(window->lock);
+        auto it = window->timers.find(id);
+        if (it == window->timers.end()) return false;
+        proc = it->second.proc;
+    }
+    if (proc) {
+        proc(window, id);
+        return true;
+    }
+    bool handled = false;
+    if (window->hook) window->hook(window->context, window, kWmTimer, id, 0, &handled);
+    return true;
+}
+
+bool HostLoopStarted(HostWindow* window) { return window && window->loopThread.load() != std::thread::id(); }
+
+bool HostIsLoopThread(HostWindow* window) {
+    return window && window->loopThread.load() == std::this_thread::get_id();
 }
 
 void HostSetFrameCallback(HostWindow* window, HostFrameCallback fn, void* context, uint32_t periodMs) {

@@ -11,6 +11,9 @@ using HostWindowHook = intptr_t (*)(void* context, HostWindow* window, uint32_t 
                                     uintptr_t wParam, intptr_t lParam, bool* handled);
 
 HostWindow* HostCreateWindow(HostWindowHook hook, void* context);
+// The window's own processing of what the hook leaves unhandled (the mouse
+// messages, which the visual host routes into its tree).
+void HostSetDefaultHandler(HostWindow* window, HostWindowHook handler, void* context);
 void HostDestroyWindow(HostWindow* window);
 // Any thread may post; nothing waits. False when the window is closed or null.
 bool HostPostMessage(HostWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -34,6 +37,16 @@ using HostTimerProc = void (*)(HostWindow* window, uint32_t id);
 bool HostSetTimer(HostWindow* window, uint32_t id, uint32_t periodMs, HostTimerProc proc);
 // True when the timer existed.
 bool HostKillTimer(HostWindow* window, uint32_t id);
+// The period of timer id into *periodMs; false when it is not set.
+bool HostTimerPeriod(HostWindow* window, uint32_t id, uint32_t* periodMs);
+// Runs timer id's procedure once now, as its expiry would, on the calling
+// thread (a test drives the user interface's ticks this way); false when
+// the timer is not set.
+bool HostFireTimer(HostWindow* window, uint32_t id);
+// True on the thread that runs (or last ran) the window's loop.
+bool HostIsLoopThread(HostWindow* window);
+// True once a thread has run the window's loop or dispatched its messages.
+bool HostLoopStarted(HostWindow* window);
 
 // Called by HostRunMessageLoop on its thread every periodMs (and once when
 // the loop starts): the user interface's input clock, layout, painting and

@@ -140,6 +140,26 @@ XamlTouchKind ToXamlTouch(TouchKind kind) {
     return XamlTouchKind::Up;
 }
 
+// The host window's own processing of the mouse messages a touch panel's
+// driver posts (x + 65536 y in lParam): the touch routed into the tree. A
+// button message the screen posted itself only told the hook of a touch
+// it routes directly.
+intptr_t RouteMouseMessage(void* context, HostWindow*, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                           bool* handled) {
+    auto* host = static_cast<IXRVisualHost*>(context);
+    XamlTouchKind kind = XamlTouchKind::Move;
+    if (message == kWmLButtonDown) kind = XamlTouchKind::Down;
+    else if (message == kWmLButtonUp) kind = XamlTouchKind::Up;
+    else if (message != kWmMouseMove) return 0;
+    *handled = true;
+    if (wParam == kHostTouchNotice) return 0;
+    const XRPoint point{static_cast<float>(lParam & 0xFFFF), static_cast<float>((lParam >> 16) & 0xFFFF)};
+    XRPtr<IXRVisualHost> keep(host);
+    host->UpdateLayout();
+    XamlRouteTouch(host->Root(), kind, point);
+    return 0;
+}
+
 // The screen's client: the current host, on the user-interface thread.
 void ScreenTouch(TouchKind kind, int x, int y) {
     IXRVisualHost* host = gCurrentHost;
@@ -149,7 +169,7 @@ void ScreenTouch(TouchKind kind, int x, int y) {
     // The host window's hook hears of the touch first, as of a mouse button
     // of the window (the instrument wakes its backlight on it).
     if (kind != TouchKind::Move) {
-        HostPostMessage(host->Window(), kind == TouchKind::Down ? kWmLButtonDown : kWmLButtonUp, 1,
+        HostPostMessage(host->Window(), kind == TouchKind::Down ? kWmLButtonDown : kWmLButtonUp, kHostTouchNotice,
                         static_cast<intptr_t>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFF)));
     }
     XamlRouteTouch(host->Root(), ToXamlTouch(kind), XRPoint{static_cast<float>(x), static_cast<float>(y)});
@@ -177,6 +197,7 @@ IXRVisualHost::IXRVisualHost(IXRUIElement* root, const XRWindowCreateParams& par
       title_(params.title ? params.title : u""),
       shown_((params.style & kXRWindowStyleVisible) != 0) {
     window_ = HostCreateWindow(hook_, hookContext_);
+    HostSetDefaultHandler(window_, RouteMouseMessage, this);
     HostSetFrameCallback(window_, HostFrame, this, kXamlFramePeriodMs);
     gCurrentHost = this;
     ScreenSetClient(&kScreenClient, window_);

@@ -5,7 +5,11 @@
 #include <cstring>
 
 #include "core/device_files.h"
+#include "core/saved_state.h"
 #include "platform/board/board.h"
+#include "platform/os/os_sync.h"
+#include "platform/os/os_time.h"
+#include "runtime/program_entry.h"
 #include "support/captured_main_window.h"
 #include "support/temp_root.h"
 
@@ -73,6 +77,23 @@ TEST_F(BatteryMonitor, LowBatteryWarnsOnceUntilItRecovers) {
     EXPECT_EQ(gLowBatteryLatched, 0);
     Measure(9900);
     EXPECT_EQ(ShutdownsPosted(), 2);
+}
+
+TEST_F(BatteryMonitor, AnAcquisitionThatNeverStopsDelaysTheLowBatteryCloseOnlySoLong) {
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        gSavedState.AcquisitionState = 4;  // a stop asked for that nothing finishes
+    }
+    const uint32_t start = OsGetTickCount();
+    Measure(9900);
+    const uint32_t waited = OsGetTickCount() - start;
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        gSavedState.AcquisitionState = 0;
+    }
+    EXPECT_GE(waited, 19000u);
+    EXPECT_LT(waited, 25000u);
+    EXPECT_EQ(ShutdownsPosted(), 1);
 }
 
 TEST_F(BatteryMonitor, OffMeansNothingIsMeasured) {

@@ -13,6 +13,7 @@ public:
     struct Posted {
         uint32_t message;
         uintptr_t wParam;
+        intptr_t lParam = 0;
     };
 
     CapturedMainWindow() : window_(HostCreateWindow(Capture, this)) { gMainWindow = window_; }
@@ -38,9 +39,9 @@ public:
     }
 
 private:
-    static intptr_t Capture(void* context, HostWindow*, uint32_t message, uintptr_t wParam, intptr_t,
+    static intptr_t Capture(void* context, HostWindow*, uint32_t message, uintptr_t wParam, intptr_t lParam,
                             bool* handled) {
-        static_cast<CapturedMainWindow*>(context)->posted_.push_back({message, wParam});
+        static_cast<CapturedMainWindow*>(context)->posted_.push_back({message, wParam, lParam});
         *handled = true;
         return 0;
     }

@@ -2,13 +2,18 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/screen/screen.h"
 #include "platform/xaml/host_window.h"
 #include "runtime/host_window_hook.h"
 #include "runtime/program_entry.h"
+#include "ui/shell/page_timers.h"
+#include "ui/shell/shared_brushes.h"
+#include "ui/shell/user_control_classes.h"
 
 App* gApp = nullptr;
 XRPtr<IXRApplication> gXamlApplication;
@@ -22,114 +27,63 @@ namespace {
 
 XRWindowCreateParams gWindowParams;
 
-// ------------------------------------------------------------------------
-// PLACEHOLDER cover page. The real Page_Garde (its start-up timer, the
-// version texts, the first page switch) comes with the user-interface
-// shell; until then the host's first content is this stand-in over the
-// same resource id and root grid name: a dark screen with the model's name
-// and one check box that shows that touches reach the page.
+constexpr uint32_t kTitleStringId = 1;
 
-constexpr XRGuid kPageGardeClassId = {0x6b1f0c2a, 0x3d54, 0x4e1b, {0x9a, 0x70, 0x51, 0x13, 0x0e, 0x2c, 0x81, 0x13}};
-constexpr uint16_t kPageGardeResourceId = 113;
-
-class Page_Garde : public IXRCustomUserControl {
-public:
-    static HRESULT CreateForRuntime(IXRCustomUserControlBase* runtimeControl, IXRCustomUserControl** created);
-    static HRESULT RegisterWithRuntime();
-
-    HRESULT QueryInterface(const XRGuid& iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!(iid == kPageGardeClassId)) return E_FAIL;
-        *out = static_cast<IXRCustomUserControl*>(this);
-        AddRef();
-        return S_OK;
-    }
-    uint32_t AddRef() override { return ++refCount; }
-    uint32_t Release() override {
-        uint32_t left = --refCount;
-        if (left == 0) delete this;
-        return left;
-    }
-    HRESULT GetRuntimeControl(IXRCustomUserControlBase** control) override {
-        if (!control) return E_INVALIDARG;
-        *control = controlBase.Get();
-        if (!controlBase) return E_FAIL;
-        controlBase->AddRef();
-        return S_OK;
-    }
-
-private:
-    HRESULT OnLoaded();
-
-    XRPtr<IXRCustomUserControlBase> controlBase;
-    XRPtr<IXRGrid> grdPgGarde;
-    XRPtr<IXRTextBlock> txtPlaceholderTitle;
-    XRPtr<IXRCheckBox> chkPlaceholder;
-    std::atomic<uint32_t> refCount{0};
+// The program's string table: the host window's title.
+struct StringResource {
+    uint32_t id;
+    const char16_t* text;
+};
+const StringResource kStringResources[] = {
+    {kTitleStringId, u"QES580"},
 };
 
-uint32_t gPageGardeRegistration = 0;
-
-HRESULT Page_Garde::RegisterWithRuntime() {
-    XRPtr<IXRApplication> application;
-    HRESULT hr = GetXamlApplication(&application);
-    if (FAILED(hr)) return hr;
-    return application->RegisterControl(kPageGardeClassId, "Page_Garde", kXamlProgramNamespace, CreateForRuntime,
-                                        &gPageGardeRegistration);
-}
-
-HRESULT Page_Garde::CreateForRuntime(IXRCustomUserControlBase* runtimeControl, IXRCustomUserControl** created) {
-    if (!created) return E_INVALIDARG;
-    *created = nullptr;
-    XRPtr<IXRApplication> application;
-    HRESULT hr = GetXamlApplication(&application);
-    if (FAILED(hr)) return hr;
-    if (!runtimeControl) return E_INVALIDARG;
-    Page_Garde* page = new (std::nothrow) Page_Garde;
-    if (!page) return E_OUTOFMEMORY;
-    page->AddRef();
-    XRXamlSource source;
-    MakeXamlSourceRecord(&source, gAppInstance, kPageGardeResourceId);
-    page->controlBase = runtimeControl;
-    hr = application->LoadXamlSourceIntoControl(&source, runtimeControl);
-    if (SUCCEEDED(hr)) hr = page->OnLoaded();
-    if (FAILED(hr)) {
-        page->Release();
-        return hr;
-    }
-    *created = page;
-    return S_OK;
-}
-
-HRESULT Page_Garde::OnLoaded() {
-    controlBase->FindName("grdPgGarde", &grdPgGarde);
-    controlBase->FindName("txtPlaceholderTitle", &txtPlaceholderTitle);
-    controlBase->FindName("chkPlaceholder", &chkPlaceholder);
-    if (!grdPgGarde || !txtPlaceholderTitle || !chkPlaceholder) return E_FAIL;
-    return txtPlaceholderTitle->SetText(gTenChannelVariant == 1 ? u"QES560" : u"QES580");
-}
-
-// ------------------------------------------------------------------------
-
-using Registrar = HRESULT (*)();
-const Registrar kRegistrars[] = {
-    Page_Garde::RegisterWithRuntime,
+// Messages posted before the host window is shown, in posting order.
+struct WaitingMessage {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
 };
+std::mutex gWaitingLock;
+std::vector<WaitingMessage> gWaitingMessages;
+// A worker that posts long before the window exists cannot fill memory.
+constexpr size_t kMaxWaitingMessages = 256;
+
+void PublishMainWindow(HostWindow* window) {
+    std::lock_guard<std::mutex> guard(gWaitingLock);
+    gMainWindow = window;
+    if (!window) return;
+    for (const WaitingMessage& waiting : gWaitingMessages)
+        HostPostMessage(window, waiting.message, waiting.wParam, waiting.lParam);
+    gWaitingMessages.clear();
+}
 
 }  // namespace
 
-HRESULT RegisterUserControls() {
-    HRESULT hr = S_OK;
-    for (Registrar registrar : kRegistrars) {
-        hr = registrar();
-        if (FAILED(hr)) {
-            std::fprintf(stderr, "RegisterUserControls failed.\n");
-            return hr;
-        }
-    }
-    return hr;
+bool PostMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    std::lock_guard<std::mutex> guard(gWaitingLock);
+    if (HostWindow* window = gMainWindow) return HostPostMessage(window, message, wParam, lParam);
+    if (gWaitingMessages.size() >= kMaxWaitingMessages) return false;
+    gWaitingMessages.push_back({message, wParam, lParam});
+    return true;
 }
+
+int LoadStringResource(uintptr_t, uint32_t id, char16_t* buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    for (const StringResource& resource : kStringResources) {
+        if (resource.id != id) continue;
+        int n = 0;
+        for (; n < size - 1 && resource.text[n]; ++n) buffer[n] = resource.text[n];
+        buffer[n] = 0;
+        return n;
+    }
+    return 0;
+}
+
+void RedrawMainWindow() { XamlInvalidateVisual(); }
+
+int32_t ReturnArgument(int32_t value) { return value; }
 
 void MakeXamlSourceRecord(XRXamlSource* source, uintptr_t module, uint16_t resourceId) {
     if (!source) return;
@@ -167,10 +121,7 @@ HRESULT App::GetWindowParameters(XRWindowCreateParams* params) {
     if (!params) return E_INVALIDARG;
     params->style = kXRWindowStyleVisible;
     params->extendedStyle = kXRWindowExStyleTopmost;
-    // PLACEHOLDER: the program has no string resources yet; the title is
-    // the one string resource 1 will hold.
-    static const char16_t kTitle[] = u"QES580";
-    for (int i = 0; i < kWindowTitleLength - 1 && kTitle[i]; ++i) gWindowTitle[i] = kTitle[i];
+    LoadStringResource(gAppInstance, kTitleStringId, gWindowTitle, kWindowTitleLength);
     params->title = gWindowTitle;
     params->left = 0;
     params->top = 0;
@@ -179,7 +130,7 @@ HRESULT App::GetWindowParameters(XRWindowCreateParams* params) {
 
 HRESULT App::CreateHost(XRWindowCreateParams* params) {
     XRPtr<IXRCustomUserControl> cover;
-    HRESULT hr = gXamlApplication->CreateObject(kPageGardeClassId, &cover);
+    HRESULT hr = gXamlApplication->CreateObject(UserControlClassId("Page_Garde"), &cover);
     if (FAILED(hr)) return hr;
     return gXamlApplication->CreateHostFromElementTree(cover.Get(), params, &gVisualHost);
 }
@@ -211,11 +162,12 @@ HRESULT App::Initialize(uintptr_t instance) {
 }
 
 HRESULT App::ShowHost() {
-    gMainWindow = nullptr;
+    PublishMainWindow(nullptr);
     if (!gVisualHost) return E_FAIL;
     HostWindow* window = nullptr;
     gVisualHost->GetContainerHwnd(&window);
-    gMainWindow = window;
+    PublishMainWindow(window);
+    ArmWaitingUiTimers();
     // The desktop window, when asked for, is the host window's face.
     if (ScreenRequestedMode() == ScreenMode::Window && ScreenCurrentMode() != ScreenMode::Window) {
         std::string error;
@@ -224,11 +176,23 @@ HRESULT App::ShowHost() {
     return gVisualHost->ShowWindow();
 }
 
-HRESULT App::Run() {
+HRESULT App::PrepareRun() {
     if (!gXamlApplication) return E_FAIL;
+    gXamlFactory = nullptr;
     GetXamlApplication(&gXamlFactory);
+    CreateTraceShapes();
+    CreateSharedBrushes();
+    UpdateSharedBrushColours();
+    return S_OK;
+}
+
+HRESULT App::Run() {
+    HRESULT hr = PrepareRun();
+    if (FAILED(hr)) return hr;
     int exitCode = 0;
-    return gXamlApplication->StartProcessing(&exitCode);
+    hr = gXamlApplication->StartProcessing(&exitCode);
+    RedrawMainWindow();
+    return hr;
 }
 
 HRESULT AppCreate(uintptr_t instance) {

@@ -17,6 +17,12 @@ struct App {
     HRESULT Initialize(uintptr_t instance);
     HRESULT ShowHost();
     HRESULT Run();
+    // What Run does before its loop: the factory reference, the shared
+    // shapes and brushes, coloured from the setup.
+    HRESULT PrepareRun();
+    HRESULT ShowPage(int32_t id);
+    HRESULT OpenWindow(int32_t id);
+    HRESULT OpenMessageWindow(int32_t id);
     HRESULT LoadApplicationXaml();
     HRESULT GetWindowParameters(XRWindowCreateParams* params);
     HRESULT CreateHost(XRWindowCreateParams* params);
@@ -50,5 +56,14 @@ HRESULT GetXamlApplication(IXRApplication** application);
 uintptr_t GetAppInstance();
 // A markup resource of the program: kind 2, module, "SLWE_XAML", id.
 void MakeXamlSourceRecord(XRXamlSource* source, uintptr_t module, uint16_t resourceId);
-// Registers every user-control class, stopping at the first failure.
-HRESULT RegisterUserControls();
+void RedrawMainWindow();
+int32_t ReturnArgument(int32_t value);
+
+// Posts to gMainWindow from any thread. Before the host window is shown the
+// message waits and is posted when it is; false once the window is gone.
+bool PostMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// String resources of the program's module: the text of id into buffer
+// (at most size - 1 characters and a terminator); the characters copied,
+// 0 for an id the table does not hold.
+int LoadStringResource(uintptr_t module, uint32_t id, char16_t* buffer, int size);

@@ -1,4 +1,52 @@
-// The brushes that every page shares, coloured from the setup.
+// The brushes and trace shapes that every page shares, created once before
+// the processing loop and coloured from the setup, so that one recolouring
+// changes every element that shows a setting's colour.
 #pragma once
+#include <cstdint>
 
+#include "platform/xaml/xaml_elements.h"
+
+constexpr int kChannelBrushCount = 256;
+constexpr int kEpaColourBrushCount = 8;
+constexpr int kEpaItemBrushCount = 14;
+constexpr int kLogicBrushCount = 16;
+constexpr int kTracePolylineCount = 256;
+constexpr int kAuxTracePolylineCount = 512;
+constexpr int kLogicPolylineCount = 16;
+constexpr int kLogicRowDefinitionCount = 32;
+constexpr int kPhasorRotationCount = 5;
+
+extern XRPtr<IXRSolidColorBrush> gChannelBrushes[kChannelBrushCount];
+extern XRPtr<IXRSolidColorBrush> gEpaColourBrushes[kEpaColourBrushCount];
+extern XRPtr<IXRSolidColorBrush> gEpaItemBrushes[kEpaItemBrushCount];
+extern XRPtr<IXRSolidColorBrush> gLogicBrushes[kLogicBrushCount];
+extern XRPtr<IXRSolidColorBrush> gBackgroundBrush, gForegroundBrush, gDisplayColour3Brush, gDisplayColour4Brush;
+extern XRPtr<IXRSolidColorBrush> gBackdropBrush, gColourDialogBrush, gBlackBrush, gRedBrush, gGreenBrush,
+    gGreenBrush2, gBlueBrush, gWhiteBrush, gGreyBrush, gCyanBrush, gStatusLightBlueBrush, gStatusBlueBrush,
+    gStatusLightRedBrush;
+extern XRPtr<IXRRotateTransform> gPhasorRotations[kPhasorRotationCount];
+
+extern XRPtr<IXRPolyline> gTracePolylines[kTracePolylineCount];
+extern XRPtr<IXRPointCollection> gTracePoints[kTracePolylineCount];
+extern XRPtr<IXRPolyline> gAuxTracePolylines[kAuxTracePolylineCount];
+extern XRPtr<IXRPointCollection> gAuxTracePoints[kAuxTracePolylineCount];
+extern XRPtr<IXRDoubleCollection> gAuxDashArrays[kAuxTracePolylineCount];
+extern XRPtr<IXRPolyline> gLogicPolylines[kLogicPolylineCount];
+extern XRPtr<IXRPointCollection> gLogicPoints[kLogicPolylineCount];
+extern XRPtr<IXRRowDefinition> gLogicRowDefinitions[kLogicRowDefinitionCount];
+extern XRPtr<IXRPolyline> gSparePolyline;
+extern XRPtr<IXRPointCollection> gSparePoints;
+extern uint8_t gTraceCurvesShown;
+
+void CreateTraceShapes();
+void CreateSharedBrushes();
+// Colours every shared brush from the setup. Called on another thread (a
+// setup received by the command link) it hands the work to the
+// user-interface thread, where the brushes live.
 void UpdateSharedBrushColours();
+void HideTracePolylines();
+// A setup colour word (red in bits 0-7) as an opaque ARGB colour of brushes
+// and bitmap pixels (red in bits 16-23).
+void ToOpaqueArgb(uint32_t colour, uint32_t* out);
+uint32_t ColourToOpaqueArgb(uint32_t colour);
+HRESULT SetBrushColor(uint32_t colour, IXRSolidColorBrush* brush);

@@ -1,11 +1,42 @@
-// Heavier work of the user interface, handed to the main-loop thread.
+// Work that page and window handlers hand to the main processing thread:
+// at most three plain functions wait in the queue and run, under the
+// queue's lock, early in the main loop's next pass.
 #pragma once
+#include <cstdint>
+
+#include "platform/os/os_shared_word.h"
+
+struct ChannelSet;
 
 using UiAction = void (*)();
 
-// Queues an action for the main loop's next pass; at most three wait, a
-// fourth is dropped (returns false).
+constexpr int kUiActionSlots = 3;
+extern UiAction gUiActionQueue[kUiActionSlots];
+extern SharedWord<uint8_t> gUiActionCount;
+extern SharedWord<int32_t> gUiActionWorstWait;
+
+// Queues an action. A full queue is waited on for room within the lock's
+// 5 s; an action that still finds no room (or is posted by an action of a
+// full run, whose room only the end of the run makes) is dropped, logged,
+// and false is returned.
 bool PostUiAction(UiAction action);
-// Runs and clears the queued actions in order; skipped for this pass when
-// the queue is being written.
+// One pass of the main loop: runs the queued actions in order while it
+// holds the queue's lock, then empties the queue. Skipped for this pass
+// when another thread holds the lock.
 void RunUiActions();
+// Blocks until the queue is empty or 1000 polls of 10 ms have passed.
+void WaitUiActionsDone();
+// Adds (add 1) or removes channel modulo 256 in set under gDataMutex;
+// false when the lock was not obtained.
+bool RunLockedChannelOp(ChannelSet* set, int channel, uint8_t add);
+
+// The deferred actions whose work this build has. Those marked locked in
+// their name hold gDataMutex around the work; one whose lock does not come
+// within 5 s runs again at the next pass.
+void ApplyEpaSetupLocked();
+void ApplyEpaSetupDeferredLocked();
+void ApplySetupLocked();
+// Returns once every locked setter in progress has finished.
+void CommitSetupRecord();
+void SaveCalibrationAction();
+void LoadConfigurationAction();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/board/board.h"
+#include "platform/board/board_touch.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_test_hooks.h"
 #include "platform/xaml/host_window.h"
@@ -114,6 +116,24 @@ TEST_F(ScreenWindowTest, LeftButtonDragsBecomeTouchesClampedToTheScreen) {
         {TouchKind::Up, 1023, 5},
     };
     EXPECT_EQ(gRecorder.Touches(), expected);
+}
+
+TEST_F(ScreenWindowTest, WithATouchPanelDriverTheMouseGoesThroughTheController) {
+    BoardSetTouchController(1);
+    BoardSetTouchDriverRunning(true);
+    BoardI2cOpen(500);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20);
+    EXPECT_TRUE(ScreenPump());
+    EXPECT_TRUE(gRecorder.Touches().empty()) << "nothing straight to the screen";
+    EXPECT_EQ(BoardReadPin(kPinTouchInterrupt), 0) << "the controller has reports waiting";
+    uint8_t report[10] = {};
+    ASSERT_TRUE(BoardI2cRead(0x04, 0, report, 10));
+    EXPECT_EQ(report[1], 0x83) << "the contact";
+    ASSERT_TRUE(BoardI2cRead(0x04, 0, report, 10));
+    EXPECT_EQ(report[1], 0x82) << "the release";
+    EXPECT_EQ(BoardReadPin(kPinTouchInterrupt), 1);
+    BoardSetTouchDriverRunning(false);
 }
 
 TEST_F(ScreenWindowTest, ClosingTheWindowEndsThePumpOnce) {

@@ -23,6 +23,7 @@ TEST(PaintText, FamiliesMapOntoTheDejaVuFaces) {
         {"Arial", 700, FontFace::SansBold},
         {"Segoe UI", 600, FontFace::SansBold},
         {"Segoe UI Semibold", 400, FontFace::SansBold},
+        {"Segoe UI Symbol", 400, FontFace::Sans},  // the keyboard's face
         {"Fonts/Fonts.zip#Tahoma", 400, FontFace::Sans},
         {"Fonts/Bold.zip#Tahoma", 400, FontFace::Sans},  // only the name after '#' counts
         {"/Windows/Fonts/seguisb.ttf#Segoe UI Semibold", 400, FontFace::SansBold},

@@ -1,0 +1,59 @@
+// Calendar and text-editing helpers of the shell.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "remote/remote_services.h"
+#include "ui/shell/message_services.h"
+
+namespace {
+
+TEST(MessageServices, DaysInMonthOfAFullYear) {
+    struct Case {
+        int month, year, days;
+    };
+    for (const Case& c : {Case{1, 100, 28}, Case{1, 124, 29}, Case{1, 200, 28}, Case{1, 2000, 29},
+                          Case{1, 1900, 28}, Case{12, 2024, 30}, Case{0, 2023, 31}, Case{10, 2023, 30}}) {
+        EXPECT_EQ(DaysInMonth(c.month, c.year), c.days) << c.month << " " << c.year;
+    }
+}
+
+TEST(MessageServices, ClampDayOfMonthKeepsTheTwentyNinthOfFebruary2000) {
+    struct Case {
+        int years, month, day, clamped;
+    };
+    for (const Case& c : {Case{100, 1, 29, 29}, Case{0, 1, 29, 28}, Case{124, 1, 31, 29}, Case{123, 3, 31, 30},
+                          Case{123, 0, 31, 31}}) {
+        ClockTime time{};
+        time.years = c.years;
+        time.month = c.month;
+        time.day = c.day;
+        ClampDayOfMonth(&time);
+        EXPECT_EQ(time.day, c.clamped) << 1900 + c.years << "-" << c.month + 1;
+    }
+}
+
+TEST(MessageServices, WideTextEditing) {
+    char16_t text[16] = u"abcd";
+    RemoveWideCharAt(3, text);
+    EXPECT_EQ(std::u16string(text), u"abc");
+    RemoveWideCharAt(0, text);
+    EXPECT_EQ(std::u16string(text), u"bc");
+    InsertWideCharAt(1, text, u'X');
+    EXPECT_EQ(std::u16string(text), u"bXc");
+    InsertWideCharAt(3, text, u'!');
+    EXPECT_EQ(std::u16string(text), u"bXc!");
+    EXPECT_EQ(OpenWideCharGap(0, text), 0);
+    EXPECT_EQ(std::u16string(text), u"bbXc!");
+    char16_t joined[8] = u"ab";
+    AppendNarrowText(joined, 8, "cdefghij");
+    EXPECT_EQ(std::u16string(joined), u"abcdefg");
+}
+
+TEST(MessageServices, AnErrorTextIsCutToItsBuffer) {
+    const std::string text(300, 'e');
+    ShowErrorMessage(text.c_str());  // no application: nothing opens
+    EXPECT_EQ(std::u16string(gErrorText).size(), kErrorTextLength - 1);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// Small services the whole user interface shares: the texts of the
+// message, error, information and progress windows and their entry
+// points, calendar helpers, editing of 16-bit texts, a few element
+// operations. The engineering formatters are core/value_format.h's.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/xaml/xaml_elements.h"
+
+struct ClockTime;
+
+constexpr size_t kAttentionTextLength = 1024;
+constexpr size_t kInfoTextLength = 1024;
+constexpr size_t kErrorTextLength = 200;
+constexpr size_t kProgressTextLength = 150;
+extern char16_t gAttentionText[kAttentionTextLength];
+extern char16_t gInfoText[kInfoTextLength];
+extern char16_t gErrorText[kErrorTextLength];
+extern char16_t gProgressText[kProgressTextLength];
+// The attention window's answer (1 yes) and whether it asks yes or no.
+extern uint8_t gAttentionResult;
+extern uint8_t gAttentionIsQuestion;
+// The progress byte a worker advances, and what aborts its work (or null).
+extern volatile uint8_t* gProgressValue;
+extern void (*gProgressAbort)();
+
+// Set to 1 just before ShowInfoMessage: the information window's second
+// form (the screen capture's).
+extern uint8_t gInfoWindowOption;
+
+// Each copies its narrow text into its window's buffer (cut to the buffer)
+// and opens the window: 7 attention, 17 information, 16 error, 50 progress.
+void ShowAttentionMessage(const char* text);
+HRESULT ShowInfoMessage(const char* text);
+void ShowErrorMessage(const char* text);
+HRESULT ShowProgressWindow(const char* text, volatile uint8_t* progress, void (*abort)());
+
+// Days of month 0 to 11 of year (a full year number).
+int DaysInMonth(int month, int year);
+// Lowers the record's day to the length of its month; the record counts
+// years since 1900.
+void ClampDayOfMonth(ClockTime* time);
+// Logic input i's name (at most 20 characters) into out, which holds 21.
+void CopyLogicChannelName(int input, char* out);
+
+// Editing of zero-terminated 16-bit texts for the keypads.
+void RemoveWideCharAt(int index, char16_t* text);
+int OpenWideCharGap(int index, char16_t* text);
+void InsertWideCharAt(int index, char16_t* text, char16_t c);
+// Appends narrow, widened (cut to 49 characters), within size characters.
+void AppendNarrowText(char16_t* destination, size_t size, const char* narrow);
+
+// Centres a caption turned by a quarter in its cell.
+HRESULT CentreElement(IXRFrameworkElement* element);
+HRESULT SetForegroundBrush(IXRTextBlock* element, IXRBrush* brush);
+HRESULT SetImageSource(IXRImage* image, const char* path);
+int32_t StoreInt(int32_t value, int32_t* out);

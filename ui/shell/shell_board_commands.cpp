@@ -1,0 +1,90 @@
+#include "ui/shell/shell_board_commands.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/board/board_socket.h"
+#include "platform/os/os_time.h"
+#include "platform/xaml/host_window.h"
+#include "ui/shell/app.h"
+#include "ui/shell/page_switch.h"
+#include "ui/shell/page_timers.h"
+#include "ui/shell/popup_stack.h"
+
+namespace {
+
+constexpr uint32_t kUiWaitMs = 5000;
+constexpr uint32_t kSettleWaitMs = 2000;
+
+using Words = std::vector<std::string>;
+
+struct Request {
+    HRESULT (*show)(int32_t id);
+    int32_t id;
+    HRESULT result;
+    bool settled;
+};
+
+void RunRequest(void* context) {
+    auto* request = static_cast<Request*>(context);
+    request->result = request->show(request->id);
+}
+
+// Settled: no pop-up opening or closing any more.
+void CheckSettled(void* context) {
+    HostWindow* window = gMainWindow;
+    static_cast<Request*>(context)->settled =
+        !HostTimerPeriod(window, kTimerPopupOpen, nullptr) && !HostTimerPeriod(window, kTimerPopupClose, nullptr);
+}
+
+std::string Hex(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
+bool Show(const Words& words, HRESULT (*show)(int32_t), const char* (*className)(int32_t), std::string* reply) {
+    int32_t id = 0;
+    if (words.size() != 2) return false;
+    const char* end = words[1].data() + words[1].size();
+    auto [stop, failure] = std::from_chars(words[1].data(), end, id);
+    if (failure != std::errc() || stop != end) {
+        *reply = "N must be a number";
+        return false;
+    }
+    HostWindow* window = gMainWindow;
+    Request request{show, id, E_FAIL, false};
+    if (!window || !HostInvoke(window, RunRequest, &request, kUiWaitMs)) {
+        *reply = "no user interface";
+        return false;
+    }
+    if (FAILED(request.result)) {
+        *reply = words[0] + " " + std::to_string(id) + " refused: " + Hex(request.result);
+        return false;
+    }
+    const uint32_t start = OsGetTickCount();
+    while (HostInvoke(window, CheckSettled, &request, kUiWaitMs) && !request.settled &&
+           OsGetTickCount() - start < kSettleWaitMs) {
+        OsSleep(2);
+    }
+    if (!request.settled) {
+        *reply = "the screen did not settle";
+        return false;
+    }
+    const char* shown = className(id);
+    *reply = words[0] + " " + std::to_string(id) + " " + (shown ? shown : "");
+    return true;
+}
+
+bool PageCommand(const Words& words, std::string* reply) { return Show(words, ShowPage, PageClassName, reply); }
+
+bool PopupCommand(const Words& words, std::string* reply) { return Show(words, OpenWindow, PopupClassName, reply); }
+
+}  // namespace
+
+void RegisterShellBoardCommands() {
+    BoardRegisterCommand("page", "N", PageCommand);
+    BoardRegisterCommand("popup", "N", PopupCommand);
+}

@@ -1,0 +1,71 @@
+#include "ui/shell/user_control_classes.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ui/shell/app.h"
+#include "ui/shell/custom_user_control.h"
+#include "ui/shell/page_garde.h"
+#include "ui/shell/placeholder_control.h"
+
+uint32_t gUserControlRegistrations[kUserControlClassCount] = {};
+
+namespace {
+
+// The classes whose screens are built; a new screen adds its row here.
+struct BuiltUserControl {
+    const char* name;
+    MakeUserControl make;
+};
+const BuiltUserControl kBuiltUserControls[] = {
+    {"Page_Garde", MakePageGarde},
+};
+
+MakeUserControl MakerOf(const char* name) {
+    for (const BuiltUserControl& built : kBuiltUserControls)
+        if (std::strcmp(built.name, name) == 0) return built.make;
+    return MakePlaceholderControl;
+}
+
+HRESULT RegisterWithRuntime(size_t row) {
+    XRPtr<IXRApplication> application;
+    HRESULT hr = GetXamlApplication(&application);
+    if (FAILED(hr)) return hr;
+    const UserControlClass& type = kUserControlClasses[row];
+    return application->RegisterControl(type.classId, type.name, kXamlProgramNamespace, type.create,
+                                        &gUserControlRegistrations[row]);
+}
+
+}  // namespace
+
+HRESULT CreateUserControlOfRow(size_t row, IXRCustomUserControlBase* runtimeControl, IXRCustomUserControl** created) {
+    const UserControlClass& type = kUserControlClasses[row];
+    return CreateUserControl(type, MakerOf(type.name), runtimeControl, created);
+}
+
+const UserControlClass* FindUserControlClass(const char* name) {
+    if (!name) return nullptr;
+    for (const UserControlClass& type : kUserControlClasses)
+        if (std::strcmp(type.name, name) == 0) return &type;
+    return nullptr;
+}
+
+XRGuid UserControlClassId(const char* name) {
+    const UserControlClass* type = FindUserControlClass(name);
+    return type ? type->classId : XRGuid{};
+}
+
+bool IsUserControlBuilt(const char* name) { return MakerOf(name) != MakePlaceholderControl; }
+
+HRESULT RegisterUserControls() {
+    HRESULT hr = S_OK;
+    for (size_t row = 0; row < kUserControlClassCount; ++row) {
+        hr = RegisterWithRuntime(row);
+        if (FAILED(hr)) {
+            // The debug output of the instrument: the console, not the screen.
+            std::fputs("RegisterUserControls failed.\n", stderr);
+            return hr;
+        }
+    }
+    return hr;
+}
