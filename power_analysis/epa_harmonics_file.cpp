@@ -7,6 +7,7 @@
 #include "acquisition/channel_programming.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "core/trace_export.h"
 #include "menus/channel_texts.h"
 #include "power_analysis/epa_harmonics.h"
 #include "power_analysis/epa_item_texts.h"
@@ -27,7 +28,6 @@ constexpr int kViewInputs = 6;
 constexpr size_t kLinePart = 500;
 constexpr uint32_t kSlowPassUs = 5000;
 constexpr char kHeadingWord[] = "Harmonique";
-constexpr int kLanguageEnglish = 1;
 
 void WritePart(const std::string& text) {
     uint32_t written = 0;
@@ -44,13 +44,12 @@ void FlushIfLong(std::string& line) {
 // One cell of a number: no blank around it, the decimal point as the
 // language writes it (a comma in every language but English).
 std::string NumberCell(const char* text) {
-    std::string cell(text);
+    char localised[64];
+    std::snprintf(localised, sizeof localised, "%s", text);
+    LocaliseDecimalPoint(localised);
+    std::string cell(localised);
     while (!cell.empty() && cell.back() == ' ') cell.pop_back();
     while (!cell.empty() && cell.front() == ' ') cell.erase(cell.begin());
-    if (gSavedState.Language != kLanguageEnglish) {
-        const size_t point = cell.find('.');
-        if (point != std::string::npos) cell[point] = ',';
-    }
     return cell;
 }
 

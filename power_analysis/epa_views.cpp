@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "acquisition/run_control.h"
+#include "acquisition/sweep_capture.h"
 #include "acquisition/trace_ring.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
@@ -83,8 +84,7 @@ void UpdateEpaViews() {
     if (gEpaMenuPending != 0) return;
     uint8_t options[4] = {};
     if (!ReadViewOptions(options)) return;
-    // The waveform view's sweep is loaded by the display sweep capture, which
-    // this view leaves to the chart's own refresh until it exists here.
+    if (options[1] == 1) LoadCapturedSweep();
     if (gEpaViewRefresh.exchange(0) != 0) {
         if (options[3] == 1) DrawEpaReadoutList();
         if (options[2] == 1) DrawPhasorView();
