@@ -1,5 +1,8 @@
 #include "runtime/host_window_hook.h"
 
+#include <cstdio>
+#include <string>
+
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
@@ -27,11 +30,44 @@ SharedWord<uint8_t> gPowerQuestionOpen = 0;
 
 namespace {
 constexpr uint8_t kKeyClickMelody = 6;
+
+// The texts of posted UiCommands are copied into slots of their own: the
+// poster's buffer may be written again (the next message of the same kind)
+// while the user-interface thread still shows the first. Both sides copy
+// under the lock; a slot is reused after 32 posts not yet handled.
+constexpr int kPostedTextSlots = 32;
+constexpr size_t kPostedTextSize = 1024;
+char gPostedTexts[kPostedTextSlots][kPostedTextSize];
+int gNextPostedText = 0;
+
+OsCriticalSection* PostedTextLock() {
+    static OsCriticalSection* section = OsCreateCriticalSection();
+    return section;
+}
+
+intptr_t KeepPostedText(const char* text) {
+    if (text == nullptr) return 0;
+    OsEnterCriticalSection(PostedTextLock());
+    const int slot = gNextPostedText;
+    gNextPostedText = (slot + 1) % kPostedTextSlots;
+    std::snprintf(gPostedTexts[slot], kPostedTextSize, "%s", text);
+    OsLeaveCriticalSection(PostedTextLock());
+    return slot + 1;
+}
+}  // namespace
+
+std::string TakePostedUiText(intptr_t lParam, bool* present) {
+    if (present != nullptr) *present = lParam > 0 && lParam <= kPostedTextSlots;
+    if (lParam <= 0 || lParam > kPostedTextSlots) return std::string();
+    OsEnterCriticalSection(PostedTextLock());
+    std::string text(gPostedTexts[lParam - 1]);
+    OsLeaveCriticalSection(PostedTextLock());
+    return text;
 }
 
 bool PostUiCommand(uint32_t code, const char* text) {
     LogUiCommand(code, text);
-    return PostMainWindowMessage(kWmUser, code, reinterpret_cast<intptr_t>(text));
+    return PostMainWindowMessage(kWmUser, code, KeepPostedText(text));
 }
 
 bool PostCloseToMainWindow() { return PostMainWindowMessage(kWmClose, 0, 0); }
@@ -64,9 +100,12 @@ intptr_t MainWindowProc(void*, HostWindow*, uint32_t message, uintptr_t wParam, 
     case kWmWlanNotification:
         Wnd_SSID::ShowConnectionState(static_cast<uint32_t>(wParam));
         return 0;
-    case kWmUser:
-        DispatchUiCommand(static_cast<uint32_t>(wParam), reinterpret_cast<const char*>(lParam));
+    case kWmUser: {
+        bool present = false;
+        const std::string text = TakePostedUiText(lParam, &present);
+        DispatchUiCommand(static_cast<uint32_t>(wParam), present ? text.c_str() : nullptr);
         return 0;
+    }
     default:
         *handled = false;
         return 0;

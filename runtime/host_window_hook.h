@@ -1,6 +1,7 @@
 // The host window's message hook: shutdown, touches and UiCommand messages.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/os/os_shared_word.h"
 
@@ -16,3 +17,6 @@ extern SharedWord<uint8_t> gPowerQuestionOpen;
 intptr_t MainWindowProc(void* context, HostWindow* window, uint32_t message, uintptr_t wParam,
                         intptr_t lParam, bool* handled);
 void DispatchUiCommand(uint32_t code, const char* text);
+// The text a posted UiCommand carries in its lParam (present false, and an
+// empty text, when it carries none).
+std::string TakePostedUiText(intptr_t lParam, bool* present = nullptr);

@@ -9,6 +9,7 @@
 #include "menus/reject_if_running.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
+#include "runtime/host_window_hook.h"
 #include "runtime/ui_command.h"
 #include "ui/shell/app.h"
 
@@ -37,8 +38,9 @@ public:
 private:
     static intptr_t Keep(void* context, HostWindow*, uint32_t message, uintptr_t wParam, intptr_t lParam,
                          bool* handled) {
-        const char* text = reinterpret_cast<const char*>(lParam);
-        static_cast<PostedTexts*>(context)->posts_.push_back({message, wParam, text ? text : "<null>"});
+        bool present = false;
+        const std::string text = TakePostedUiText(lParam, &present);
+        static_cast<PostedTexts*>(context)->posts_.push_back({message, wParam, present ? text : "<null>"});
         *handled = true;
         return 0;
     }

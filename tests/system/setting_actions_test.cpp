@@ -143,7 +143,10 @@ TEST_F(SettingActionsSystem, AdjustmentIsRefusedWhileRecording) {
     ASSERT_TRUE(link.SendLine("RECord ON"));
     InstrumentEvents(link, 5000);
     ASSERT_TRUE(link.SendLine("ADJust:GAIn 1,9"));
-    EXPECT_EQ(InstrumentEvents(link, 5000), 264) << "refused at once";
+    // The run's own events (1 chart run, 32 run started, 128 trigger) may
+    // come in between; the adjustment's are 256 and its failure bit 8.
+    constexpr int kRunEvents = 1 | 32 | 128;
+    EXPECT_EQ(InstrumentEvents(link, 5000) & ~kRunEvents, 264) << "refused at once";
     ASSERT_TRUE(link.SendLine("RECord OFF"));
     ASSERT_TRUE(link.SendLine("ADJust:PT100 0,100"));
     EXPECT_EQ(link.Error(), 3) << "channel number 0 names no channel";
