@@ -2,7 +2,7 @@
 // the commands that read and change that channel's configuration.
 #pragma once
 #include <atomic>
-#include <cassert>
+#include <cstdlib>
 #include <cstdint>
 
 #include "remote/command_handlers.h"
@@ -16,9 +16,11 @@ extern uint8_t gRemoteReadingUnit;
 // The index of `channel` into a per-channel array of `entries`. Every
 // per-channel write of the command link goes through it: a write one entry
 // past an array inside the setup record lands in the next field, which the
-// address sanitizer cannot see.
+// address sanitizer cannot see. Debug and fuzz builds stop there.
 inline int ChannelEntry(int channel, int entries) {
-    assert(channel >= 0 && channel < entries);
+#if !defined(NDEBUG) || defined(QES_FUZZ_BUILD)
+    if (channel < 0 || channel >= entries) std::abort();
+#endif
     return channel;
 }
 // The selected channel when a per-channel array of `entries` has it; else

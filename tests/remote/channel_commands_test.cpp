@@ -285,3 +285,16 @@ TEST_F(ChannelCommands, ReadingsListTheChannelsInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+#ifndef NDEBUG
+TEST(ChannelEntryDeathTest, AnIndexPastItsArrayStopsTheProgram) {
+    EXPECT_EQ(ChannelEntry(243, kChannelSlots), 243);
+    EXPECT_DEATH(ChannelEntry(244, kChannelSlots), "");
+    EXPECT_DEATH(ChannelEntry(204, kAnalogChannelSlots), "");
+    EXPECT_DEATH(ChannelEntry(-1, kChannelSlots), "");
+}
+#endif
+
+}  // namespace
