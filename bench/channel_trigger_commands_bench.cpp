@@ -15,6 +15,7 @@
 #include "remote/remote_interpreter.h"
 #include "remote/remote_link.h"
 #include "remote/remote_replies.h"
+#include "remote/remote_services.h"
 #include "remote/trigger_commands.h"
 
 namespace {
