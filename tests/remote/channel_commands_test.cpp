@@ -284,6 +284,16 @@ TEST_F(ChannelCommands, ReadingsListTheChannelsInUse) {
     EXPECT_EQ(withLogic.size() - at, 4u + 16u + 1u) << "sixteen inputs, no comma after them: " << withLogic;
 }
 
+// The analysis read-outs are not built: the readings of an analysis are
+// refused, with nothing sent and nothing changed.
+TEST_F(ChannelCommands, ReadingsOfAnAnalysisAreNotAvailableYet) {
+    gSetup.AnalysisMode = 1;
+    const std::vector<uint8_t> before(Image(), Image() + sizeof gSetup);
+    EXPECT_EQ(Ask("RDC ?\n"), "");
+    EXPECT_EQ(ErrorAfter(""), 14);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), Image()));
+}
+
 }  // namespace
 
 namespace {
