@@ -13,6 +13,7 @@
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "remote/server_sockets.h"
+#include "remote/trigger_commands.h"
 #include "runtime/console_report.h"
 #include "runtime/instrument_threads.h"
 
@@ -143,6 +144,7 @@ uint32_t RemoteAcceptThread(void*) {
         if (gListenSocket < 0) {
             gListenSocket = OpenTcpListener(kRemotePort, SOMAXCONN, 0);
             if (gListenSocket >= 0) {
+                PointRemoteConditionAtStart();
                 ConsoleServerBound("link", kRemotePort);
             } else {
                 ConsoleServerRefused("link", kRemotePort, errno, "retrying");
