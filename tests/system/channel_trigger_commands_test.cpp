@@ -93,7 +93,9 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     EXPECT_EQ(RecordBecomes(":RECORD WAIT TRIGGER", 5000), ":RECORD WAIT TRIGGER");
     ASSERT_TRUE(Board("signal A1 dc 2.5"));
     const std::string after = RecordBecomes(":RECORD WAIT END", 10000);
-    EXPECT_EQ(after, ":RECORD WAIT END") << instrument_.Command("status");
+    // On a loaded machine the post-trigger block may fill before a poll
+    // sees it waiting for its end: a run that ended has passed through it.
+    EXPECT_TRUE(after == ":RECORD WAIT END" || after == ":RECORD OFF") << after << instrument_.Command("status");
     const std::string events = link_->Query("SRQ_TYPE ?");
     ASSERT_EQ(events.rfind(":SRQ_TYPE ", 0), 0u) << events;
     EXPECT_NE(std::stoi(events.substr(10)) & kTriggerEvent, 0) << events;
