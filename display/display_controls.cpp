@@ -55,6 +55,10 @@ bool AnalysisMode() { return gSetup.AnalysisMode != 0; }
 bool StoredView() { return gMemoryViewOn == 1; }
 bool RunActiveOrArmed() { return gAcquisitionState != kAcqIdle || gChartRunState != 0; }
 
+// Every entry holds the data lock (re-entrant) for its whole sequence: the
+// tick stores rows and moves the ring under it, and the trigger arming and
+// the ring resets here move the ring too.
+
 // The renderer's elapsed time restarts with the view.
 void RestartRendererClock() {
     RendererLock lock;
@@ -65,6 +69,8 @@ void RestartRendererClock() {
 }  // namespace
 
 void InitDisplayTimeBase() {
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    if (!data.held()) return;
     int32_t index = static_cast<int32_t>(gSetup.DisplayTimeBaseIndex);
     if (!StoredView()) {
         if (AnalysisMode()) {
@@ -77,6 +83,8 @@ void InitDisplayTimeBase() {
 }
 
 void ApplyDisplayTimeBase() {
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    if (!data.held()) return;
     const int32_t minimum = AnalysisMode() ? kAnalysisTimeBaseMin : kDisplayTimeBaseMin;
     int32_t index = gDisplaySpeedIndex;
     if (index > kWorkingIndexCeiling) index = minimum;
@@ -156,12 +164,16 @@ void ToggleDisplayHold() {
 }
 
 void SetShownReadoutCount() {
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    if (!data.held()) return;
     uint8_t count = std::min<uint8_t>(gSetup.ReadoutCount, 5);
     if ((AnalysisMode() && !StoredView()) || gSetup.DisplayView != kKindFt) count = 0;
     gShownReadoutCount = count;
 }
 
 void ShowTraceScreen() {
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    if (!data.held()) return;
     gMenuScreen = kTraceMenuScreen;
     if (AnalysisMode()) ApplyDisplayTimeBase();
     if (gSetup.DisplayView != kKindNumeric && gSetup.DisplayView != kKindNumericAlone) ClearAndRedrawTrace();
@@ -217,6 +229,8 @@ void RestartDisplay() {
 }
 
 void RefreshDisplay() {
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    if (!data.held()) return;
     ResetXyPoints();
     if (!StoredView()) RebuildDisplay();
 }
@@ -256,6 +270,8 @@ void ShowStoredTraceScreen() {
 }
 
 void RedrawTraceNoRebuild() {
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    if (!data.held()) return;
     gScrollRestartRequest = 0;
     // The legacy review bar and position marks of the other kinds draw
     // nothing in this system.
@@ -264,6 +280,8 @@ void RedrawTraceNoRebuild() {
 }
 
 void ResetSpecialChannelView() {
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    if (!data.held()) return;
     ResetSpecialChannels();
     ClearTraceBitmaps();
     RefreshDisplay();
