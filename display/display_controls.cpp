@@ -258,14 +258,16 @@ void ShowStoredTraceScreen() {
     gMenuScreen = kTraceMenuScreen;
     SetTraceRingWriteIndex(0);
     gTraceRingWrapped = 0;
+    if (gSetup.DisplayView == kKindNumeric) gSetup.DisplayView = kKindFt;
+    gShownReadoutCount = AnalysisMode() ? 0 : std::min<uint8_t>(gSetup.ReadoutCount, 5);
+    ClearAndRedrawTrace();
+    // After the redraw, which loads the whole recorded set: only channels
+    // the stored run holds are drawn, never rows it has no samples for.
     gDisplayChannelSet = gSetup.RecordedChannels;
     if (AnalysisMode()) gDisplayChannelSet = GetDisplayedChannelSet();
     ChannelSet recorded{};
     std::memcpy(&recorded, &gAcqDescriptor.RecordedChannels, sizeof(gAcqDescriptor.RecordedChannels));
     ChannelSetIntersect(&gDisplayChannelSet, recorded);
-    if (gSetup.DisplayView == kKindNumeric) gSetup.DisplayView = kKindFt;
-    gShownReadoutCount = AnalysisMode() ? 0 : std::min<uint8_t>(gSetup.ReadoutCount, 5);
-    ClearAndRedrawTrace();
     gTraceHold = 1;
 }
 

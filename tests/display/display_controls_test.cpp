@@ -11,6 +11,8 @@
 #include "acquisition/sweep_capture.h"
 #include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
+#include "acquisition/trace_view.h"
+#include "core/channel_set.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "display/display_controls.h"
@@ -239,6 +241,9 @@ TEST_F(DisplayControls, StoredTraceScreenHoldsTheRecordedChannels) {
     EXPECT_EQ(gSetup.DisplayView, 0);
     EXPECT_EQ(gShownReadoutCount.load(), 2);
     EXPECT_EQ(LoadTraceRingPosition().writeIndex, 0);
+    // Only what the stored run recorded is drawn.
+    EXPECT_EQ(ChannelSetHasBit(gDisplayChannelSet, 5), 1);
+    EXPECT_EQ(ChannelSetHasBit(gDisplayChannelSet, 0), 0);
 }
 
 // The page timer's thread and the main thread rebuild and freeze together.
