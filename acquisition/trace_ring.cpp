@@ -9,6 +9,7 @@
 #include "acquisition/template_test.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "display/trace_renderer.h"
 #include "runtime/hardware_tick.h"
 
 TraceRow gTraceRing[kTraceRingRows] = {};
@@ -229,8 +230,8 @@ void ResetTraceBuffer() {
     gTraceRowCount = 0;
     gTraceHold = 0;
     ResetTracePeaks(gTraceSource);
-    // PLACEHOLDER until the trace renderer exists: it has no column peak
-    // tables to clear.
+    // The renderer's column history belongs to the rows just dropped.
+    ClearColumnPeaks();
 }
 
 void ResetTraceLength() { gTraceLength = kTraceRingRows; }

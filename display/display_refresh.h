@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
+#include "display/display_controls.h"
 #include "display/display_pages.h"
 
 // 1 while the replay (stored acquisition) view is selected.
 extern uint8_t gReplayView;
 
-void RestartDisplay();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "acquisition/run_control.h"
 #include "acquisition/threshold_marks.h"
 #include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
@@ -394,7 +395,27 @@ void PresentTraceAreaInBands() {
     }
 }
 
+SharedWord<uint8_t> gAnalysisTraceSource = 0;
+
+void SelectDisplaySource() {
+    gAnalysisTraceSource = 0;
+    if (gSetup.AnalysisMode == 0) return;
+    // The analysis frame is the raw frame in this system: the items' values
+    // reach the ring through the same frame.
+    if (gMemoryViewOn == 1) {
+        gAnalysisTraceSource = 1;
+    } else if (gDisplaySpeedIndex <= 23) {
+        gDisplaySpeedIndex = 23;
+    }
+}
+
 uint32_t GetRawTraceColour(int channel) {
+    if (gAnalysisTraceSource == 1) {
+        // Items are numbered from 1.
+        constexpr int kItems = static_cast<int>(sizeof(gSetup.AnalysisItemColour) / sizeof(uint32_t));
+        if (channel < 1 || channel > kItems) return gSetup.GridColour;
+        return gSetup.AnalysisItemColour[channel - 1];
+    }
     if (channel < 0 || channel >= kChannelSlots) return gSetup.GridColour;
     return gSetup.color[channel];
 }

@@ -15,6 +15,7 @@
 
 // The logic traces' colours.
 #include "menus/logic_channels.h"
+#include "platform/os/os_shared_word.h"
 
 // Renderer state. Column position counted back from the plot's last column:
 // pixel column W - pos - 1 on the horizontal chart, bitmap row pos on the
@@ -72,6 +73,14 @@ void StepGridColumn();
 void DrawGridColumn(int position, int kind);
 void PresentTraceArea();
 void PresentTraceAreaInBands();
+
+// The source of the view's colours: 1 while the stored view of a power
+// analysis draws its items (colours of the analysis items), else 0 (the
+// channel colours).
+extern SharedWord<uint8_t> gAnalysisTraceSource;
+// Chooses the colour table for the view; in analysis mode outside the
+// stored view a working time base up to 23 becomes 23.
+void SelectDisplaySource();
 
 // The trace colours of the view. A colour word holds red in its low byte.
 uint32_t GetRawTraceColour(int channel);

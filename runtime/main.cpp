@@ -26,6 +26,7 @@
 #include "platform/wlan/wlan.h"
 #include "platform/os/os_process.h"
 #include "display/screen_capture.h"
+#include "display/trace_capture.h"
 #include "runtime/console_report.h"
 #include "runtime/instrument_status.h"
 #include "runtime/program_entry.h"
@@ -237,6 +238,7 @@ bool BringUpBoard(const Options& options) {
     RegisterInstrumentStatus();
     ScreenRegisterBoardCommands();
     RegisterCaptureBoardCommand();
+    RegisterTraceBoardCommand();
     RegisterShellBoardCommands();
     if (!BringUpMedia(config)) return false;
     if (!BringUpWlan(config)) return false;

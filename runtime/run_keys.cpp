@@ -9,6 +9,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/chart_recorder.h"
+#include "display/display_controls.h"
 #include "display/paper_drive.h"
 #include "menus/setting_actions.h"
 #include "storage/recording_writer.h"
@@ -24,15 +25,12 @@ constexpr uint8_t kTraceMenuScreen = 11;
 constexpr uint8_t kChartRunning = 1;
 constexpr uint8_t kChartArmed = 2;
 
-// ---- Placeholders until the display controls are built: the display has
-// nothing to restart and the chart start option of a stored run is off.
-void RestartDisplayPlaceholder() {}
+// ---- Placeholder: the chart start option of a stored run is off.
 bool ChartStartOptionPlaceholder() { return false; }
 // ----
 
 bool AcquisitionActive() { return gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest; }
 bool ChartRunning() { return gChartRunState == kChartRunning; }
-void ToggleHold() { gTraceHold = gTraceHold != 0 ? 0 : 1; }
 
 }  // namespace
 
@@ -96,15 +94,15 @@ void DisplayHoldKey(uint8_t mode) {
     const bool traceOpen = gMenuScreen == kTraceMenuScreen && gSetup.DisplayView == 0 && gMemoryViewOn == 0;
     if (!traceOpen) {
         gSetup.DisplayView = 0;
-        RestartDisplayPlaceholder();
+        RestartDisplay();
         if (mode == kToggle) return;
     }
     if (mode == 0) {
-        if (gTraceHold != 0 && (!ChartRunning() || gSavedState.RecordKeyRun == 0)) ToggleHold();
+        if (gTraceHold != 0 && (!ChartRunning() || gSavedState.RecordKeyRun == 0)) ToggleDisplayHold();
     } else if (mode == kStopOnly) {
-        if (gTraceHold == 0) ToggleHold();
+        if (gTraceHold == 0) ToggleDisplayHold();
     } else if (mode == kToggle) {
-        ToggleHold();
+        ToggleDisplayHold();
     }
 }
 
@@ -121,7 +119,7 @@ void ChartStartKey(uint8_t mode) {
         return;
     }
     if (gSetup.DisplayView != 0 || running) return;
-    if (gTraceHold == 0) ToggleHold();
+    if (gTraceHold == 0) ToggleDisplayHold();
     gSetup.SamplesPerMm = 1;
     StartChartRecording();
 }

@@ -1,0 +1,89 @@
+// The scrolling trace renderer at its busiest: all 244 channels shown with
+// 16 logic traces, lines 8 pixels thick, 100 ms a division (a row a
+// millisecond). One tick's rows (5), one page tick's (30 rows, compose,
+// present) and a full redraw (1,000 rows), on the horizontal and the
+// vertical chart; beside them the whole-bitmap copy that every page tick
+// makes (2,457,600 bytes). Argument: 0 horizontal, 1 vertical chart.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "acquisition/module_bus.h"
+#include "acquisition/trace_column.h"
+#include "acquisition/trace_ring.h"
+#include "acquisition/trace_view.h"
+#include "core/channel_set.h"
+#include "core/legacy_drawing.h"
+#include "core/setup_record.h"
+#include "display/display_controls.h"
+#include "display/display_pages.h"
+#include "display/trace_bitmaps.h"
+#include "display/trace_renderer.h"
+
+namespace {
+
+void PrepareBusiestView(int vertical) {
+    memset(&gSetup, 0, sizeof gSetup);
+    InitLegacyScreen();
+    gInstalledChannels = 200;
+    for (int c = 0; c < 244; ++c) {
+        ChannelSetAdd(&gSetup.RecordedChannels, c);
+        gSetup.thickness[c] = 8;
+        gSetup.color[c] = 0x102030u * static_cast<uint32_t>(c + 1);
+    }
+    gSetup.RecordedChannels.FunctionFlag = 1;
+    gSetup.LogicEnabled = 1;
+    gSetup.LogicChannelCount = 16;
+    gSetup.LogicTraceHeight = 20;
+    gSetup.ViewOption = static_cast<uint8_t>(vertical);
+    gSetup.DisplayTimeBaseIndex = 25;
+    RestartDisplay();
+    ApplyDisplayTimeBase();
+}
+
+// Rows as the tick stores them: every channel moving, logic bits toggling.
+void StoreRows(int n) {
+    static uint16_t step = 0;
+    for (int i = 0; i < n; ++i) {
+        step = static_cast<uint16_t>(step + 977);
+        const int w = LoadTraceRingPosition().writeIndex % kTraceRingRows;
+        for (int c = 0; c < kTraceLogicWord; ++c) gTraceRing[w][c] = static_cast<uint16_t>(step + 263 * c);
+        gTraceRing[w][kTraceLogicWord] = step;
+        StoreTraceRow();
+    }
+}
+
+void RunRows(benchmark::State& state, int rows) {
+    PrepareBusiestView(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        StoreRows(rows);
+        state.ResumeTiming();
+        UpdateScrollingTrace();
+        benchmark::DoNotOptimize(gTraceShowBitmap[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_TraceTickRows(benchmark::State& state) { RunRows(state, 5); }
+void BM_TracePageTick(benchmark::State& state) { RunRows(state, 30); }
+void BM_TraceFullRedraw(benchmark::State& state) { RunRows(state, 999); }
+BENCHMARK(BM_TraceTickRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TracePageTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceFullRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The reference: the draw bitmap copied whole to the show bitmap.
+void BM_TraceBitmapCopy(benchmark::State& state) {
+    std::vector<uint32_t> from(1024 * 600, 0xFF102030u);
+    std::vector<uint32_t> to(1024 * 600);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(from.size() * sizeof(uint32_t)));
+}
+BENCHMARK(BM_TraceBitmapCopy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The live trace as a lab sees it: the board's `trace` writes the chart
+// page's bitmap as a PNG, read back here with cairo.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/system/instrument_harness.h"
+
+namespace {
+
+constexpr size_t kSetupSize = 34008;
+constexpr size_t kRecordedChannels = 76;  // 256 bits
+constexpr size_t kRange = 4540;           // float per channel
+constexpr size_t kZeroPosition = 5516;    // float per channel
+constexpr size_t kColours = 10884;        // colour word per channel
+constexpr size_t kBackground = 20080;
+constexpr size_t kGrid = 20084;
+constexpr int kWidth = 1024;
+constexpr int kHeight = 600;
+
+// A colour word holds red in its low byte; an image pixel in bits 16-23.
+constexpr uint32_t kA1Colour = 0x20C0F0;
+constexpr uint32_t kBackgroundColour = 0x101010;
+constexpr uint32_t kGridColour = 0x606060;
+constexpr uint32_t Pixel(uint32_t word) { return (word & 0xFF) << 16 | (word & 0xFF00) | (word >> 16 & 0xFF); }
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutWord(std::string* image, size_t offset, uint32_t word) { memcpy(&(*image)[offset], &word, 4); }
+void PutFloat(std::string* image, size_t offset, float value) { memcpy(&(*image)[offset], &value, 4); }
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB
+};
+
+Image ReadPng(const std::string& path) {
+    Image image;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        ADD_FAILURE() << path << ": " << cairo_status_to_string(cairo_surface_status(surface));
+        cairo_surface_destroy(surface);
+        return image;
+    }
+    image.width = cairo_image_surface_get_width(surface);
+    image.height = cairo_image_surface_get_height(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < image.height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < image.width; ++x) image.pixels.push_back(row[x] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+// Only A1 recorded, on -5..5 V, in its own colour on a dark background.
+class TraceSystem : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(instrument_.StartAndWaitReady());
+        ASSERT_EQ(instrument_.Stop(), 0);
+        std::string setup = ReadFile(instrument_.root() / "FlashDisk/qes580.cnf");
+        ASSERT_EQ(setup.size(), kSetupSize);
+        for (size_t i = 0; i < 32; ++i) setup[kRecordedChannels + i] = 0;
+        setup[kRecordedChannels] = 1;
+        PutFloat(&setup, kRange, 10.0f);
+        PutFloat(&setup, kZeroPosition, 0.0f);
+        PutWord(&setup, kColours, kA1Colour);
+        PutWord(&setup, kBackground, kBackgroundColour);
+        PutWord(&setup, kGrid, kGridColour);
+        instrument_.PlaceFile("FlashDisk/qes580.cnf", setup);
+        instrument_.PlaceFile("board.json", R"({ "signals": { "A1": "dc 0" } })");
+        ASSERT_TRUE(instrument_.StartAndWaitReady());
+    }
+    void TearDown() override { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
+
+    Image Trace(const std::string& name) {
+        const std::string path = (instrument_.root() / name).string();
+        EXPECT_EQ(instrument_.Command("trace " + path), "ok " + path);
+        return ReadPng(path);
+    }
+    // After a new level, a whole screen (a second at 100 ms a division) and
+    // a little more scrolls past before the picture is taken.
+    Image TraceAtLevel(const std::string& volts, const std::string& name) {
+        EXPECT_EQ(instrument_.Command("signal A1 dc " + volts).rfind("ok", 0), 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        return Trace(name);
+    }
+    InstrumentProcess instrument_;
+};
+
+// The rows where A1's colour runs across most of the plot; -1 when there
+// are none or they do not form one band. Every other pixel is background
+// or grid.
+double LineRow(const Image& image, int* otherPixels) {
+    int first = -1;
+    int last = -1;
+    int gaps = 0;
+    *otherPixels = 0;
+    for (int y = 0; y < image.height; ++y) {
+        int count = 0;
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t p = image.pixels[y * image.width + x];
+            if (p == Pixel(kA1Colour)) {
+                ++count;
+            } else if (p != Pixel(kBackgroundColour) && p != Pixel(kGridColour)) {
+                ++*otherPixels;
+            }
+        }
+        if (count < image.width / 2) continue;
+        if (last >= 0 && y != last + 1) ++gaps;
+        if (first < 0) first = y;
+        last = y;
+    }
+    if (first < 0 || gaps != 0) return -1.0;
+    return (first + last) / 2.0;
+}
+
+TEST_F(TraceSystem, ADcLevelIsOneHorizontalLineThatRisesWithTheLevel) {
+    const Image bottom = TraceAtLevel("-5", "trace0.png");
+    ASSERT_EQ(bottom.width, kWidth);
+    ASSERT_EQ(bottom.height, kHeight);
+    const Image quarter = TraceAtLevel("-2.5", "trace25.png");
+    const Image half = TraceAtLevel("0", "trace50.png");
+    int other = 0;
+    const double y0 = LineRow(bottom, &other);
+    EXPECT_EQ(other, 0) << "only the line, the grid and the background";
+    const double y25 = LineRow(quarter, &other);
+    EXPECT_EQ(other, 0);
+    const double y50 = LineRow(half, &other);
+    EXPECT_EQ(other, 0);
+    ASSERT_GE(y0, 0.0);
+    ASSERT_GE(y25, 0.0);
+    ASSERT_GE(y50, 0.0);
+    EXPECT_LT(y25, y0) << "a higher level is drawn higher";
+    EXPECT_LT(y50, y25);
+    EXPECT_NEAR(y0 - y25, y25 - y50, 2.0) << y0 << " " << y25 << " " << y50;
+    EXPECT_GT(y0 - y25, 20.0);
+}
+
+TEST_F(TraceSystem, TheCommandNeedsAFileAndReportsOneItCannotWrite) {
+    EXPECT_EQ(instrument_.Command("trace").rfind("error", 0), 0u);
+    const std::string missing = (instrument_.root() / "no such folder" / "t.png").string();
+    EXPECT_EQ(instrument_.Command("trace " + missing).rfind("error", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "ui/shell/trace_step_standin.h"
+
+#include <atomic>
+
+#include "acquisition/run_control.h"
+#include "acquisition/sweep_capture.h"
+#include "core/setup_record.h"
+#include "display/display_controls.h"
+#include "display/trace_renderer.h"
+#include "ui/shell/page_timers.h"
+
+namespace {
+
+// User-interface thread only; atomic because a test may run ticks from
+// another thread than the one that set the timer.
+std::atomic<bool> gOpened{false};
+
+void OnTraceStepTimer(HostWindow*, uint32_t) { RunTraceStepStandIn(); }
+
+}  // namespace
+
+void RunTraceStepStandIn() {
+    if (!gOpened.exchange(true)) {
+        gMemoryViewOn = 0;
+        RestartDisplay();
+        ApplyDisplayTimeBase();
+    }
+    // The page's sequence: a sweep shown while storing only loads its
+    // capture; otherwise the scrolling trace comes first.
+    if (!(gSweepMode == 1 && gSetup.AcquisitionModeOn != 0)) UpdateScrollingTrace();
+    LoadCapturedSweep();
+    PollSweepCapture();
+}
+
+void StartTraceStepStandIn() { SetUiTimer(kTimerTraceStepStandIn, kTraceStepPeriodMs, OnTraceStepTimer); }
