@@ -26,6 +26,8 @@ uint8_t gSoftKeyLines[kSoftKeys] = {};
 uint8_t gSelectedSoftKey = kNoMenuRow;
 int16_t gMenuStep = 1;
 uint8_t gTouchDragState = 0;
+int16_t gTouchX = 0;
+int16_t gTouchY = 0;
 
 namespace {
 
@@ -54,10 +56,6 @@ void RunCancel() {
     if (cancel != nullptr) cancel();
 }
 
-void RunTextEditDoneHook() {
-    if (gTextEditDoneCallback != nullptr) gTextEditDoneCallback();
-}
-
 void RunFileManagerValidate() {
     if (gFileManagerValidate != nullptr) gFileManagerValidate();
 }
@@ -75,10 +73,14 @@ void AfterColumnChange() {}
 
 const MenuItem kValidateItem = {RunValidate, nullptr, kItemAction, 1, kTxtValider, nullptr, nullptr, nullptr};
 const MenuItem kCancelItem = {RunCancel, nullptr, kItemAction, 1, kTxtAnnuler, nullptr, nullptr, nullptr};
-const MenuItem kReturnItem = {RunTextEditDoneHook, nullptr, kItemAction, 1, kTxtRetour, nullptr, nullptr, nullptr};
+const MenuItem kReturnItem = {RunTextEditDone, nullptr, kItemAction, 1, kTxtRetour, nullptr, nullptr, nullptr};
 const MenuItem kReturnLocalItem = {ReturnToLocal, nullptr, kItemAction, 2, kTxtRetour, kTxtLocal, nullptr, nullptr};
 const MenuItem kFileManagerValidateItem = {RunFileManagerValidate, nullptr, kItemAction, 1, kTxtValider,
                                            nullptr, nullptr, nullptr};
+
+void RunTextEditDone() {
+    if (gTextEditDoneCallback != nullptr) gTextEditDoneCallback();
+}
 
 void EnterMenuLock() { OsEnterCriticalSection(MenuSection()); }
 void LeaveMenuLock() { OsLeaveCriticalSection(MenuSection()); }

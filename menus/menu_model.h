@@ -117,6 +117,9 @@ extern int16_t gMenuStep;                        // amount of one step; always 1
 // 1 once a touch has been consumed by a handler, 2 and above while a drag
 // is in progress.
 extern uint8_t gTouchDragState;
+// Position of the touch being handled, in surface pixels.
+extern int16_t gTouchX;
+extern int16_t gTouchY;
 
 // The re-entrant lock every menu entry holds.
 void EnterMenuLock();
@@ -151,6 +154,9 @@ void CompleteMenuPage();
 void RefreshMenuScreen();
 // Opens every page build.
 void ReturnToMainLegacyScreen();
+
+// The "Retour" item's handler: runs gTextEditDoneCallback when set.
+void RunTextEditDone();
 
 // The items of the confirmation columns.
 extern const MenuItem kValidateItem;
