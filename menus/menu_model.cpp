@@ -36,14 +36,14 @@ OsCriticalSection* MenuSection() {
     return section;
 }
 
-// Bitmaps of the soft-key icons the program holds (the arrow buttons of the
-// digit editors); every other resource stays 0 x 0.
+// Bitmaps the program holds: the arrow buttons of the editors and the
+// toolbar (four zones across, two down); every other resource stays 0 x 0.
 struct BitmapSize {
     uint32_t resource;
     int16_t width;
     int16_t height;
 };
-constexpr BitmapSize kBitmapSizes[] = {{166, 32, 32}, {168, 32, 32}};
+constexpr BitmapSize kBitmapSizes[] = {{166, 32, 32}, {168, 32, 32}, {196, 240, 64}};
 
 void RunValidate() {
     if (gMenuValidateCallback != nullptr) gMenuValidateCallback();
