@@ -2,6 +2,8 @@
 // screen.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "menus/menu_fixture.h"
 
 namespace {
@@ -177,6 +179,26 @@ TEST_F(MenuModel, BitmapSizeLoadsOnce) {
     LoadBitmapSize(&unknown);
     EXPECT_EQ(unknown.width, 0);
     LoadBitmapSize(nullptr);
+}
+
+// Pages are built from the main thread (remote commands, queued actions)
+// and the user-interface thread: every entry holds the one menu lock.
+TEST_F(MenuModel, PageBuildsFromTwoThreadsKeepTheTablesWhole) {
+    gMenuColumnTitles[2] = "Menu\0Menu\0^^^^\x01";
+    const auto build = [] {
+        for (int i = 0; i < 200; ++i) {
+            MenuLock lock;
+            ShowConfirmColumn(CountValidate, 1);
+            RefreshMenuScreen();
+            RestoreSavedMenuColumn();
+        }
+    };
+    std::thread other(build);
+    build();
+    other.join();
+    ExpectRowsInPlace();
+    EXPECT_EQ(gSavedMenuColumn.saved, 0);
+    EXPECT_EQ(gMenuLineOwner[2], 3);
 }
 
 }  // namespace
