@@ -1,12 +1,14 @@
 #include "core/legacy_drawing.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
+#include "display/screen_surface.h"
 #include "display/trace_bitmaps.h"
 #include "menus/channel_texts.h"
 
@@ -22,6 +24,11 @@ int16_t gDrawnBottomStripHeight = 0;
 int16_t gDrawnOriginX = 0;
 int16_t gDrawnOriginY = 0;
 int16_t gDrawnColumnWidth = 0;
+
+int16_t gMenuAreaLeft = 0;
+int16_t gMenuAreaRight = 0;
+int16_t gMenuAreaTop = 0;
+int16_t gSoftKeyBarHeight = 0;
 
 uint8_t gFontLineHeights[kLegacyFontCount] = {};
 uint8_t gLineHeight = 0;
@@ -60,7 +67,61 @@ int WideLength(const char16_t* text) {
     return n;
 }
 
+// Written only while a test holds the surface open.
+LegacyTextCell gTextCells[kTextCellLines][kTextCellColumns] = {};
+
+LegacyTextCell* CellAt(int x, int y) {
+    if (x < 0 || y < 0) return nullptr;
+    const int column = x / kTextCellWidth;
+    const int line = y / kTextCellWidth;
+    if (column >= kTextCellColumns || line >= kTextCellLines) return nullptr;
+    return &gTextCells[line][column];
+}
+
+void KeepTextCells(const char* text) {
+    if (!IsScreenSurfaceOpen()) return;
+    int x = gTextCursorX;
+    for (const char* c = text; *c != '\0'; ++c, x += kTextCellWidth) {
+        LegacyTextCell* cell = CellAt(x, gTextCursorY);
+        if (cell != nullptr) *cell = {*c, gDrawColour, gBackgroundColour};
+    }
+}
+
+void EmptyTextCells(int x1, int y1, int x2, int y2) {
+    if (!IsScreenSurfaceOpen()) return;
+    const int left = std::max(std::min(x1, x2), 0);
+    const int top = std::max(std::min(y1, y2), 0);
+    const int right = std::max(x1, x2);
+    const int bottom = std::max(y1, y2);
+    const int firstColumn = (left + kTextCellWidth - 1) / kTextCellWidth;
+    const int firstLine = (top + kTextCellWidth - 1) / kTextCellWidth;
+    for (int line = firstLine; line < kTextCellLines && line * kTextCellWidth <= bottom; ++line) {
+        for (int column = firstColumn; column < kTextCellColumns && column * kTextCellWidth <= right; ++column) {
+            gTextCells[line][column] = {};
+        }
+    }
+}
+
 }  // namespace
+
+const LegacyTextCell* GetTextCell(int x, int y) { return CellAt(x, y); }
+
+void ReadTextCellLine(int x, int y, char* text) {
+    int n = 0;
+    int end = 0;
+    for (; CellAt(x, y) != nullptr && y >= 0; x += kTextCellWidth) {
+        const char c = CellAt(x, y)->character;
+        text[n++] = c == '\0' ? ' ' : c;
+        if (c != '\0' && c != ' ') end = n;
+    }
+    text[end] = '\0';
+}
+
+void ClearTextCells() {
+    for (auto& line : gTextCells) {
+        for (auto& cell : line) cell = {};
+    }
+}
 
 void InitLegacyScreen() {
     gTraceBitmapStride = 1024;
@@ -78,6 +139,11 @@ void InitLegacyScreen() {
     gDrawnOriginX = 0;
     gDrawnOriginY = 0;
     gDrawnColumnWidth = 500;
+    // A 640-pixel text area and a 160-pixel key bar of seven 64-pixel keys.
+    gMenuAreaLeft = 8;
+    gMenuAreaRight = 640;
+    gMenuAreaTop = 16;
+    gSoftKeyBarHeight = 448;
     SetLineWidth(1);
     AllocateTraceBitmaps();
 }
@@ -88,9 +154,12 @@ int MeasureTextWidth(const char* text) {
 
 char16_t* DrawTextAtCursor(const char* text) {
     char16_t* wide = ToWideScratch(text);
-    for (int i = 0; wide[i] != 0; ++i) {
+    const int length = WideLength(wide);
+    for (int i = 0; i < length; ++i) {
         if (static_cast<unsigned char>(text[i]) == kOhmByte) wide[i] = kOhmSign;
     }
+    KeepTextCells(text);
+    gTextCursorX = ToCursorColumn(int64_t{gTextCursorX} + int64_t{length} * kTextCellWidth);
     return wide;
 }
 
@@ -126,12 +195,27 @@ void BeginVerticalText() {
 
 void EndVerticalText() { gFontEscapement = 0; }
 
-void PlotPixel(int, int, uint32_t) {}
-void DrawLineSegment(int, int, int, int) {}
+void PlotPixel(int x, int y, uint32_t colour) { SetSurfacePixel(x, y, colour); }
+
+// Straight lines step along the longer axis, one pixel per step.
+void DrawLineSegment(int x1, int y1, int x2, int y2) {
+    if (!IsScreenSurfaceOpen()) return;
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    for (int i = 0; i <= steps; ++i) {
+        const int x = steps == 0 ? x1 : x1 + dx * i / steps;
+        const int y = steps == 0 ? y1 : y1 + dy * i / steps;
+        SetSurfacePixel(x, y, gDrawColour);
+    }
+}
 
 void SetLineWidth(int width) { gLineWidth = width; }
 void SelectPenStyle(int style) { gPenStyle = style; }
-void FillBox(int, int, int, int) {}
+void FillBox(int x1, int y1, int x2, int y2) {
+    FillSurfaceRect(x1, y1, x2, y2, gDrawColour);
+    EmptyTextCells(x1, y1, x2, y2);
+}
 
 void DrawBoxOutline(int x1, int y1, int x2, int y2) {
     DrawLineSegment(x1, y1, x2, y1);

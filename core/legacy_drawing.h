@@ -1,8 +1,10 @@
 // The drawn (legacy) screen layer: the screen size, the drawn-screen layout,
 // a text cursor, colours and fonts. The screen the user sees is painted by
-// the XAML pages and the trace bitmap, so the drawing entry points here draw
-// nothing: they keep the state their callers set, and text is converted and
-// measured for the layout code.
+// the XAML pages and the trace bitmap: pixels and boxes go to the 800 x 480
+// surface (display/screen_surface.h), which nothing in the instrument opens,
+// so nothing is drawn. Text moves the cursor by its width in any case; while
+// the surface is open it is also kept as character cells, so that a test can
+// read the drawn screen as lines.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,14 @@ extern int16_t gDrawnBottomStripHeight;  // 132
 extern int16_t gDrawnOriginX;            // 0
 extern int16_t gDrawnOriginY;            // 0
 extern int16_t gDrawnColumnWidth;        // 500
+
+// The drawn menu screen, inside the 800 x 480 surface: the text area from
+// left to right edge below its top, the soft-key bar from the right edge to
+// the surface's, seven key heights tall. Set once at start-up.
+extern int16_t gMenuAreaLeft;
+extern int16_t gMenuAreaRight;
+extern int16_t gMenuAreaTop;
+extern int16_t gSoftKeyBarHeight;
 
 // Line height of each drawn-screen font, and of the current one. Fonts are
 // never created, so every height is 0.
@@ -59,7 +69,8 @@ void InitLegacyScreen();
 // 255 of them count).
 int MeasureTextWidth(const char* text);
 // Converts the text into gTextScratch, each byte 146 becoming the ohm sign
-// U+03A9, and returns the buffer; nothing is drawn.
+// U+03A9, draws it at the cursor, advances the cursor by its width and
+// returns the buffer.
 char16_t* DrawTextAtCursor(const char* text);
 void SetTextTransparent(int flag);
 void SetDrawColour(uint32_t colour);
@@ -87,8 +98,7 @@ void DrawCursorMarker();
 void FillCircle(int x, int y, int radius);
 void FillCircleAt(int16_t x, int16_t y, int16_t radius);
 
-// Text output at the text cursor. Drawing leaves the cursor where it is
-// (the output step draws nothing); only the clearing operations move it.
+// Text output at the text cursor, which advances by the drawn width.
 void DrawTranslatedText(TextEntry entry);
 // The current-language string of the variant, without the English and
 // French fallback of Tr.
@@ -107,3 +117,21 @@ void ClearToColumn(int x);
 void ClearToColumnShort(int16_t x);
 // ClearToColumn n character cells on; the cursor ends there in any case.
 void AdvanceCursorColumns(int n);
+
+// The character cells of the open surface: one per 8 x 8 pixels, at the
+// cursor's column and line when text is drawn; a fill over a cell's corner
+// empties it.
+struct LegacyTextCell {
+    char character;          // 0: empty
+    uint32_t colour;
+    uint32_t background;
+};
+constexpr int kTextCellColumns = 100;
+constexpr int kTextCellLines = 60;
+// Null outside the cell grid.
+const LegacyTextCell* GetTextCell(int x, int y);
+// The characters of the cell line holding pixel row y from pixel column x
+// on, empty cells as blanks, trailing blanks dropped; text has room for
+// kTextCellColumns + 1 bytes.
+void ReadTextCellLine(int x, int y, char* text);
+void ClearTextCells();

@@ -11,8 +11,7 @@ uint8_t gMenuScreen = 0;
 uint16_t gMenuUiState = 0;
 SharedWord<int16_t> gHardwareTickCountdown = 0;
 
-// Placeholders until the settings menus are built.
-void LoadToolbarBitmap() {}
+// Placeholder until the paper annotation is built.
 void TickPaperAnnotation() {}
 
 uint8_t gElapsedTicks = 0;

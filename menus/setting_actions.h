@@ -12,7 +12,6 @@ extern uint16_t gMenuUiState;
 // Loaded by the menu code, decremented every 5 ms by the hardware tick.
 extern SharedWord<int16_t> gHardwareTickCountdown;
 
-void LoadToolbarBitmap();
 
 // External chart clock pulses per millimetre of paper: the setup's tenths
 // (PulsesPerMm) divided by 10, set on every application of the setup.

@@ -18,6 +18,7 @@
 #include "core/setup_validation.h"
 #include "display/chart_paper.h"
 #include "display/display_pages.h"
+#include "menus/legacy_toolbar.h"
 #include "menus/math_file.h"
 #include "menus/setting_actions.h"
 #include "platform/board/board.h"

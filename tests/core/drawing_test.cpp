@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/colour_palette.h"
 #include "core/legacy_drawing.h"
 #include "core/text_conversion.h"
+#include "display/screen_surface.h"
 #include "menus/channel_texts.h"
 
 namespace {
@@ -121,6 +123,57 @@ TEST(DrawingScreen, InitLegacyScreenSetsSizeAndLayout) {
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(actual[i], kLayout[i]) << "layout value " << i;
     for (int i = 0; i < kLegacyFontCount; ++i) EXPECT_EQ(gFontLineHeights[i], 0) << "font " << i;
     EXPECT_EQ(gLineWidth, 1);
+    // The menu screen lies inside the 800 x 480 surface, its key bar right of
+    // the text area.
+    EXPECT_GT(gMenuAreaLeft, 0);
+    EXPECT_LT(gMenuAreaLeft, gMenuAreaRight);
+    EXPECT_LT(gMenuAreaRight, kScreenSurfaceWidth);
+    EXPECT_GT(gMenuAreaTop, 0);
+    EXPECT_GE(gSoftKeyBarHeight, 7);
+    EXPECT_LE(gSoftKeyBarHeight, kScreenSurfaceHeight);
+}
+
+TEST(DrawingSurface, PrimitivesWriteOnlyWhileTheSurfaceIsOpen) {
+    std::vector<uint16_t> pixels(kScreenSurfaceWidth * kScreenSurfaceHeight, 0);
+    const auto at = [&](int x, int y) { return pixels[y * kScreenSurfaceWidth + x]; };
+    SetDrawColour(0x0000FF);   // red: 31 in bits 10 to 14
+    PlotPixel(3, 4, 0x0000FF);
+    FillBox(0, 0, 9, 9);
+    EXPECT_EQ(at(3, 4), 0);
+    OpenScreenSurface(pixels.data());
+    PlotPixel(3, 4, 0xFF0000);                   // blue: 31 in bits 0 to 4
+    EXPECT_EQ(at(3, 4), 0x001F);
+    PlotPixel(800, 0, 0xFFFFFF);                 // off the surface: nothing
+    PlotPixel(-1, 0, 0xFFFFFF);
+    FillBox(795, 475, 900, 900);                 // cut to the surface
+    EXPECT_EQ(at(799, 479), 0x7C00);
+    EXPECT_EQ(at(794, 479), 0);
+    SetDrawColour(0x00FF00);                     // green: bits 5 to 9
+    DrawLineSegment(10, 20, 14, 20);
+    for (int x = 10; x <= 14; ++x) EXPECT_EQ(at(x, 20), 0x03E0) << x;
+    EXPECT_EQ(at(15, 20), 0);
+    gTextCursorX = 16;
+    gTextCursorY = 40;
+    ClearTextCells();
+    DrawTextAtCursor("AB");
+    EXPECT_EQ(gTextCursorX, 32);
+    ASSERT_NE(GetTextCell(16, 40), nullptr);
+    EXPECT_EQ(GetTextCell(24, 47)->character, 'B');
+    EXPECT_EQ(GetTextCell(24, 47)->colour, 0x00FF00u);
+    EXPECT_EQ(GetTextCell(800, 0), nullptr);
+    char line[kTextCellColumns + 1];
+    ReadTextCellLine(0, 40, line);
+    EXPECT_STREQ(line, "  AB");
+    FillBox(24, 40, 31, 47);                     // a fill empties the cells it covers
+    ReadTextCellLine(0, 40, line);
+    EXPECT_STREQ(line, "  A");
+    ReleaseScreenSurface();
+    PlotPixel(5, 5, 0xFFFFFF);
+    DrawTextAtCursor("C");
+    EXPECT_EQ(at(5, 5), 0);
+    EXPECT_EQ(gTextCursorX, 40);                 // the cursor moves on, nothing is kept
+    EXPECT_EQ(GetTextCell(32, 40)->character, 0);
+    ClearTextCells();
 }
 
 TEST(DrawingState, OperationsKeepStateAndDrawNothing) {

@@ -46,9 +46,11 @@ TEST_P(TextCursorTranslated, DrawsTheCurrentLanguage) {
         DrawTranslatedText(c.entry);
         EXPECT_EQ(Drawn(), c.translated);
     }
+    gTextCursorX = 100;
     DrawTextVariant(c.entry, c.variant);
     EXPECT_EQ(Drawn(), c.ownLanguage);
-    EXPECT_EQ(gTextCursorX, 100);
+    // The cursor moves on by the drawn width, one 8-pixel cell a character.
+    EXPECT_EQ(gTextCursorX, 100 + 8 * static_cast<int>(std::u16string(c.ownLanguage).size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextCursorTranslated,
@@ -96,7 +98,8 @@ TEST_F(TextCursor, DrawTextCenteredToMovesByHalfTheRoomLeft) {
     for (const auto& c : kCases) {
         gTextCursorX = static_cast<int16_t>(c.cursor);
         DrawTextCenteredTo(c.text, c.right);
-        EXPECT_EQ(gTextCursorX, c.expected) << c.text;
+        // The text starts at the expected column; the cursor ends after it.
+        EXPECT_EQ(gTextCursorX, c.expected + 8 * static_cast<int>(strlen(c.text))) << c.text;
         EXPECT_EQ(Drawn(), std::u16string(c.text, c.text + strlen(c.text))) << c.text;
     }
 }

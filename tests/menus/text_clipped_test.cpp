@@ -42,8 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClippedCase{100, "AB CD", 200, "AB CD", 200},
                       ClippedCase{100, "AB CD", 124, "AB ", 124},
                       ClippedCase{100, "AB CD", 123, "AB", 123},
-                      // Right edge off the screen: nothing is cleared, only the blanks move the cursor.
-                      ClippedCase{100, "A B C", 2000, "A B C", 100 + 2 * kTextCellWidth},
+                      // Right edge off the screen: nothing is cleared; the characters move the
+                      // cursor by their width, the blanks by one cell each.
+                      ClippedCase{100, "A B C", 2000, "A B C", 100 + 5 * kTextCellWidth},
                       // Blanks stop moving the cursor at the screen's right edge.
                       ClippedCase{1010, "   ", 2000, "   ", 1010 + kTextCellWidth},
                       // No room at all: the text is emptied and nothing is drawn.

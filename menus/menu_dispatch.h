@@ -1,0 +1,27 @@
+// Keys and touches on the drawn menu screen: a soft key selects, toggles,
+// steps or runs its item, the step keys change the selected item's value,
+// and a touch is routed by the state of the screen. Nothing in the
+// instrument delivers a key or a touch here.
+#pragma once
+#include <cstdint>
+
+#include "menus/menu_model.h"
+
+void DispatchMenuKey(int position, int down);
+// Unless no menu page or the toolbar page is open.
+void DispatchMenuKeyIfMenuShown(int position);
+// For a two-choice item: 0 becomes 1, anything else 0, then its handler;
+// 1 when it toggled.
+int ToggleMenuChoice(int index);
+void StepMenuValueUp();
+void StepMenuValueDown();
+void RunMenuItem(const MenuItem* item);
+void MapSoftKeyToRow(int code);
+void DispatchStepKey(int code);
+void DispatchKeyboardKey(int code);
+// The touch at gTouchX, gTouchY.
+void OnSoftKeyTouch(int down);
+void OnMenuColumnTouch();
+void DispatchLegacyTouch(int down);
+// The option and service page that key 144 opens is not on this screen.
+void ShowOptionServicePage();
