@@ -131,7 +131,7 @@ bool CaptureAndShow(std::string* shown) {
     }
     char text[kCapturePathSize + 128];
     snprintf(text, sizeof(text), "%s\n%s", Tr(kTxtCopieEcranFichier), path);
-    gInfoWindowOption = 1;
+    gInfoHasButton = 1;
     ShowInfoMessage(text);
     *shown = path;
     return true;

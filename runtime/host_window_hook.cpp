@@ -153,7 +153,7 @@ HRESULT OnPowerOffAnswer(IXRDependencyObject* sender, XRBoolChangedEventArgs* ar
 void AskPowerOff() {
     gPowerQuestionOpen = 1;
     AnsiToWide(gAttentionText, kAttentionTextLength, Tr(kTxtVoulezVousArreterLEnregistreur));
-    gAttentionIsQuestion = 1;
+    gAttentionCountdown = 1;
     gAttentionResult = 0;
     const uint8_t depth = gMessageDepth;
     const bool hadWindow = static_cast<bool>(gMessageStack[depth]);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/xaml/xaml_layout.h"
+
 namespace {
 
 bool gLayoutPending = true;
@@ -1135,6 +1137,30 @@ IXRDependencyObject* IXRResourceDictionary::Find(const std::string& key) const {
 // -------------------------------------------------------------- the tree
 
 namespace {
+// A text that does not fit: a line wider than its box, more lines than its
+// box is tall, or the box itself reaching out of an enclosing one (a
+// scroll viewer's content excepted: it scrolls).
+bool TextDoesNotFit(IXRTextBlock* block) {
+    constexpr float kSlack = 0.5f;
+    if (block->text.empty() || block->visibility != XRVisibility_Visible) return false;
+    const XRRect inner = XamlInnerRect(block);
+    const bool wrap = block->textWrapping == XRTextWrapping_Wrap;
+    const std::vector<TextLine> lines = LayoutText(block->text, XamlFontSpec(block), inner.width, wrap);
+    for (const TextLine& line : lines)
+        if (line.width > inner.width + kSlack) return true;
+    if (lines.size() * XamlLineHeight(block) > inner.height + kSlack) return true;
+    const XRRect& b = block->bounds;
+    for (IXRUIElement* up = block->Parent(); up; up = up->Parent()) {
+        if (dynamic_cast<IXRScrollViewer*>(up)) return false;
+        const XRRect& o = up->bounds;
+        if (o.width <= 0 && o.height <= 0) continue;
+        if (b.x < o.x - kSlack || b.y < o.y - kSlack || b.x + b.width > o.x + o.width + kSlack ||
+            b.y + b.height > o.y + o.height + kSlack)
+            return true;
+    }
+    return false;
+}
+
 void Describe(IXRUIElement* element, int depth, std::string* out) {
     std::string name;
     if (auto* fe = dynamic_cast<IXRFrameworkElement*>(element)) name = fe->Name();
@@ -1158,6 +1184,7 @@ void Describe(IXRUIElement* element, int depth, std::string* out) {
         out->append(utf8);
         out->append("\"");
     }
+    if (auto* block = dynamic_cast<IXRTextBlock*>(element); block && TextDoesNotFit(block)) out->append(" clipped");
     // Where the last layout put it, in whole screen pixels before transforms.
     const XRRect& b = element->bounds;
     out->append(" @" + std::to_string(std::lround(b.x)) + "," + std::to_string(std::lround(b.y)) + "," +

@@ -1172,6 +1172,7 @@ std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const std::u16string& text);  // defined with the text painter
 
 // ------------------------------------------------------------ the element tree
-// One element a line: depth, type, name, visibility, state, text, and
-// "@x,y,w,h", its box of the last layout (the `tree` view).
+// One element a line: depth, type, name, visibility, state, text,
+// "clipped" for a shown text that does not fit its box, and "@x,y,w,h",
+// its box of the last layout (the `tree` view).
 std::string DescribeElementTree(IXRUIElement* root);

@@ -69,10 +69,12 @@ std::vector<uint32_t> PngPixels(const fs::path& path) {
 TEST(ScreenCapture, WritesTheFirstBmpOfTheSdCardAsTheScreenShowsIt) {
     InstrumentProcess instrument("capture");
     ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "none"}));
-    ASSERT_EQ(instrument.Command("capture"), "ok \\SD card\\FolderBMP\\BMP0000.bmp");
-    const fs::path bmp = instrument.root() / "SD card/FolderBMP/BMP0000.bmp";
+    // The screen as the capture finds it: the capture's own message window
+    // opens after it.
     const std::string png = (instrument.root() / "screen.png").string();
     ASSERT_EQ(instrument.Command("screen " + png), "ok " + png);
+    ASSERT_EQ(instrument.Command("capture"), "ok \\SD card\\FolderBMP\\BMP0000.bmp");
+    const fs::path bmp = instrument.root() / "SD card/FolderBMP/BMP0000.bmp";
 
     const std::string bytes = ReadBytes(bmp);
     ASSERT_EQ(bytes.size(), 2457654u);

@@ -33,6 +33,16 @@ public:
         HRESULT hr = controlBase->FindName(name, element);
         return FAILED(hr) || !*element ? E_FAIL : S_OK;
     }
+    // Binds each (name, reference) pair; E_FAIL when one is missing, the
+    // others bound all the same, so that the class hooks what it found.
+    template <class T, class... Rest>
+    HRESULT BindElements(const char* name, T** element, Rest... rest) {
+        HRESULT hr = FindElement(name, element);
+        if constexpr (sizeof...(Rest) > 0) {
+            if (FAILED(BindElements(rest...))) hr = E_FAIL;
+        }
+        return hr;
+    }
     // The class's own set-up, run inside its creation; the base does nothing.
     virtual HRESULT OnLoaded(IXRDependencyObject* root);
 

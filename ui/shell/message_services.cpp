@@ -13,10 +13,10 @@
 char16_t gAttentionText[kAttentionTextLength] = {};
 char16_t gInfoText[kInfoTextLength] = {};
 char16_t gErrorText[kErrorTextLength] = {};
-uint8_t gInfoWindowOption = 0;
+uint8_t gInfoHasButton = 0;
 char16_t gProgressText[kProgressTextLength] = {};
 uint8_t gAttentionResult = 0;
-uint8_t gAttentionIsQuestion = 0;
+uint8_t gAttentionCountdown = 0;
 volatile uint8_t* gProgressValue = nullptr;
 void (*gProgressAbort)() = nullptr;
 

@@ -18,16 +18,18 @@ extern char16_t gAttentionText[kAttentionTextLength];
 extern char16_t gInfoText[kInfoTextLength];
 extern char16_t gErrorText[kErrorTextLength];
 extern char16_t gProgressText[kProgressTextLength];
-// The attention window's answer (1 yes) and whether it asks yes or no.
+// The attention window's answer (1 OK, 0 cancel or the countdown ran out);
+// set before opening it, the next attention window closes itself after a
+// countdown (the power-off question).
 extern uint8_t gAttentionResult;
-extern uint8_t gAttentionIsQuestion;
+extern uint8_t gAttentionCountdown;
 // The progress byte a worker advances, and what aborts its work (or null).
 extern volatile uint8_t* gProgressValue;
 extern void (*gProgressAbort)();
 
-// Set to 1 just before ShowInfoMessage: the information window's second
-// form (the screen capture's).
-extern uint8_t gInfoWindowOption;
+// Set to 1 just before ShowInfoMessage: the information window gets its
+// close button; without it the window stays until its owner closes it.
+extern uint8_t gInfoHasButton;
 
 // Each copies its narrow text into its window's buffer (cut to the buffer)
 // and opens the window: 7 attention, 17 information, 16 error, 50 progress.

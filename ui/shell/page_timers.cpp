@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/shell/app.h"
+#include "ui/shell/message_windows.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/popup_stack.h"
 
@@ -44,14 +45,12 @@ const TimerOwner kTimerOwners[] = {
     {9, nullptr, 2, {0, 1}},
     {10, nullptr, 2, {10, 17}},
     {11, nullptr, 1, {14}},
-    {12, "Wnd_Abort", 0, {}},
     {13, nullptr, 6, {13, 16, 3, 2, 15, 5}},
     {14, nullptr, 6, {13, 16, 3, 2, 15, 5}},
     {16, "Wnd_Suppl", 0, {}},
     {16, "Wnd_Verrouillage", 0, {}},
     {19, nullptr, 1, {18}},
     {21, "Wnd_SSID", 0, {}},
-    {23, "Wnd_Attention", 0, {}},
     {25, nullptr, 6, {7, 3, 2, 4, 14, 5}},
     {26, "Wnd_Time", 0, {}},
 };
@@ -131,6 +130,16 @@ void ResumePageTimers() {
 }
 
 HostTimerProc PageTimerProcedure(uint32_t id) {
+    struct BuiltTimer {
+        uint32_t id;
+        HostTimerProc proc;
+    };
+    static const BuiltTimer kBuiltTimers[] = {
+        {kTimerProgress, OnProgressTimer},
+        {kTimerAttentionCountdown, OnAttentionCountdownTimer},
+    };
+    for (const BuiltTimer& built : kBuiltTimers)
+        if (built.id == id) return built.proc;
     // Ids 13 and 14 serve the live power-analysis page when it is shown and
     // its bargraph elsewhere; both are placeholders today.
     for (const TimerOwner& owner : kTimerOwners)

@@ -5,6 +5,7 @@
 
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
+#include "ui/shell/message_windows.h"
 #include "ui/shell/page_garde.h"
 #include "ui/shell/placeholder_control.h"
 
@@ -19,6 +20,10 @@ struct BuiltUserControl {
 };
 const BuiltUserControl kBuiltUserControls[] = {
     {"Page_Garde", MakePageGarde},
+    {"Wnd_Attention", MakeWndAttention},
+    {"Wnd_Erreur", MakeWndErreur},
+    {"Wnd_Info", MakeWndInfo},
+    {"Wnd_Abort", MakeWndAbort},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/xaml/xaml_elements.h"
+#include "platform/xaml/xaml_layout.h"
 
 namespace {
 
@@ -167,6 +168,51 @@ TEST(XamlTree, TreeTextShowsDepthTypeNameStateAndText) {
               "0 Grid grdMain visible @0,0,1024,600\n"
               "1 TextBlock - visible \"Température\" @10,21,100,30\n"
               "1 CheckBox - collapsed checked disabled @0,0,0,0\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XamlTree, AShownTextThatDoesNotFitItsBoxIsMarkedClipped) {
+    struct Case {
+        float width, height;
+        bool wrap;
+        const char16_t* text;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {300, NAN, false, u"Température", false},
+        {40, NAN, false, u"Température", true},  // wider than its box
+        {120, NAN, true, u"Fermeture de cette fenêtre", false},  // wraps into more lines
+        {120, 20, true, u"Fermeture de cette fenêtre", true},  // more lines than the box holds
+    };
+    for (const Case& c : cases) {
+        auto grid = XRMake<IXRGrid>();
+        auto text = XRMake<IXRTextBlock>();
+        text->SetText(c.text);
+        text->SetWidth(c.width);
+        text->SetHeight(c.height);
+        text->SetHorizontalAlignment(XRHorizontalAlignment_Left);
+        text->SetVerticalAlignment(XRVerticalAlignment_Top);
+        if (c.wrap) text->SetTextWrapping(XRTextWrapping_Wrap);
+        grid->Children().Add(text.Get());
+        XamlLayoutTree(grid.Get(), {0, 0, 1024, 600});
+        const std::string tree = DescribeElementTree(grid.Get());
+        EXPECT_EQ(tree.find(" clipped ") != std::string::npos, c.clipped) << tree;
+    }
+    // A text box reaching out of the box that holds it.
+    auto outer = XRMake<IXRGrid>();
+    auto cell = XRMake<IXRGrid>();
+    cell->SetWidth(50);
+    cell->SetHorizontalAlignment(XRHorizontalAlignment_Left);
+    auto text = XRMake<IXRTextBlock>();
+    text->SetText(u"Température");
+    text->SetWidth(200);
+    cell->Children().Add(text.Get());
+    outer->Children().Add(cell.Get());
+    XamlLayoutTree(outer.Get(), {0, 0, 1024, 600});
+    EXPECT_NE(DescribeElementTree(outer.Get()).find(" clipped "), std::string::npos);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(Dispatcher, ThePowerQuestionOpensOnceAndANoLetsItBeAskedAgain) {
     Post(1);
     EXPECT_EQ(gPowerQuestionOpen, 1);
     ASSERT_EQ(SlotClass(gMessageStack, 0), "Wnd_Attention");
-    EXPECT_EQ(gAttentionIsQuestion, 1);
+    EXPECT_EQ(gAttentionCountdown, 1);
     EXPECT_EQ(std::u16string(gAttentionText).substr(0, 6), u"Voulez");
     // The attention window answers no: it is disabled and enabled again.
     gAttentionResult = 0;
