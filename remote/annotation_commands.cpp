@@ -1,0 +1,25 @@
+#include "remote/annotation_commands.h"
+
+#include "core/setup_record.h"
+#include "remote/remote_interpreter.h"
+
+namespace {
+
+// EPAI sets the inputs, not the function channels.
+constexpr int kThicknessChannels = 205;
+constexpr int32_t kThickestLegacyWidth = 2;
+
+}  // namespace
+
+void SetLogicPositionCommand() {
+    gSetup.LogicPosition = static_cast<uint8_t>(gRemoteIntParams[0]);
+    gSetup.LogicTraceHeight = static_cast<uint16_t>(gRemoteIntParams[1]);
+}
+
+// Widths 0 and 1 both store 0, which the setup validation raises to its
+// minimum of 1.
+void SetAllThicknessCommand() {
+    const int32_t n = gRemoteIntParams[0] == 0 ? 1 : gRemoteIntParams[0];
+    const uint8_t width = static_cast<uint8_t>(n < 4 ? n - 1 : kThickestLegacyWidth);
+    for (int channel = 0; channel < kThicknessChannels; ++channel) gSetup.thickness[channel] = width;
+}
