@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "acquisition/run_programming.h"
 #include "acquisition/trace_view.h"
@@ -27,6 +28,10 @@ constexpr size_t kPrefixLength = 12;
 // The byte after the prefix's NUL holds its length.
 constexpr size_t kPrefixLengthByte = 13;
 
+constexpr int32_t kReplayFt = 0;
+constexpr int32_t kReplayXy = 1;
+constexpr int32_t kXySizes[] = {100, 200, 250};
+constexpr uint8_t kWidthReplay = 5;
 constexpr int32_t kKeywordAll = 0;
 constexpr int32_t kKeywordLogic = kRemoteChannelKeywordCount - 1;
 constexpr int kFirstFunctionChannel = 204;
@@ -178,13 +183,59 @@ void QueryMemoryContinuationCommand() {
     gRemoteIntParams[1] = gSetup.SaveFile;
 }
 
-void SetFileNameCommand() {
+void StoreFilePrefix(const char* text) {
     char* prefix = gSetup.RecordFilePrefix;
     memset(prefix, 0, kPrefixLength);
-    memcpy(prefix, gRemoteStringParam, strnlen(gRemoteStringParam, kPrefixLength));
-    prefix[kPrefixLengthByte] = static_cast<char>(kPrefixLength);
-    gSetup.RecordingRateClass = static_cast<uint8_t>(gRemoteIntParams[0]);
+    memcpy(prefix, text, strnlen(text, kPrefixLength));
     SanitiseFileNameField(prefix);
+}
+
+void SetFileNameCommand() {
+    gSetup.RecordFilePrefix[kPrefixLengthByte] = static_cast<char>(kPrefixLength);
+    gSetup.RecordingRateClass = static_cast<uint8_t>(gRemoteIntParams[0]);
+    StoreFilePrefix(gRemoteStringParam);
+}
+
+void SetFilePrefixCommand() { StoreFilePrefix(gRemoteStringParam); }
+
+// A refused kind or size stores nothing, so that the replay is never left
+// half switched.
+void SetReplayCommand() {
+    const int32_t kind = gRemoteIntParams[0];
+    const int32_t value = gRemoteIntParams[1];
+    if (kind == kReplayXy) {
+        int32_t size = -1;
+        for (int32_t i = 0; i < static_cast<int32_t>(std::size(kXySizes)); ++i) {
+            if (kXySizes[i] == value) size = i;
+        }
+        if (size < 0) {
+            SetRemoteError(kRemoteErrorProhibitedArgument);
+            return;
+        }
+        gSetup.DisplayView = 1;
+        gSetup.DisplayKind = 1;
+        gSetup.PaperMode = static_cast<uint8_t>(size);
+        return;
+    }
+    const int32_t speed = PeriodValueIndex(value);
+    if (kind != kReplayFt || speed < 0) {
+        SetRemoteError(kRemoteErrorProhibitedArgument);
+        return;
+    }
+    gSetup.DisplayView = 0;
+    gSetup.DisplayKind = 0;
+    gSetup.SamplesPerMm = static_cast<uint8_t>(speed);
+}
+
+void QueryReplayCommand() {
+    if (gSetup.DisplayView == kReplayXy) {
+        gRemoteIntParams[0] = kReplayXy;
+        gRemoteIntParams[1] = gSetup.PaperMode < std::size(kXySizes) ? kXySizes[gSetup.PaperMode] : 0;
+    } else {
+        gRemoteIntParams[0] = kReplayFt;
+        gRemoteIntParams[1] = PeriodValueAt(gSetup.SamplesPerMm);
+    }
+    gReplyIntWidth = kWidthReplay;
 }
 
 void QueryFileNameCommand() {

@@ -28,6 +28,9 @@ void SetMemoryContinuationCommand();
 void QueryMemoryContinuationCommand();
 void SetFileNameCommand();
 void QueryFileNameCommand();
+void SetFilePrefixCommand();
+void SetReplayCommand();
+void QueryReplayCommand();
 void SetFileLengthCommand();
 void QueryFileLengthCommand();
 void SetFilePreTriggerCommand();
@@ -54,6 +57,8 @@ inline constexpr RemoteBoundNode kAcquisitionCommandNodes[] = {
     {kRemoteNodePostTrig, {SetPostTriggerCommand, QueryPostTriggerCommand}},
     {kRemoteNodeMemCont, {SetMemoryContinuationCommand, QueryMemoryContinuationCommand}},
     {kRemoteNodeFileName, {SetFileNameCommand, QueryFileNameCommand}},
+    {kRemoteNodeNameFile, {SetFilePrefixCommand, nullptr}},
+    {kRemoteNodeOutRec, {SetReplayCommand, QueryReplayCommand}},
     {kRemoteNodeFileLength, {SetFileLengthCommand, QueryFileLengthCommand}},
     {kRemoteNodeFilePreTrig, {SetFilePreTriggerCommand, QueryFilePreTriggerCommand}},
     {kRemoteNodeRdcBinaryType, {SetFrameAnnotationCommand, QueryFrameAnnotationCommand}},

@@ -17,17 +17,21 @@ struct UnitRow {
 // MICro, MILlisec, Sec, MIn, HOurs.
 constexpr UnitRow kUnits[] = {{0, 8}, {19, 8}, {28, 5}, {34, 4}, {39, 0}};
 
-int32_t ValueIndex(int32_t value) {
+}  // namespace
+
+int32_t PeriodValueIndex(int32_t value) {
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPeriodValues)); ++i) {
         if (kPeriodValues[i] == value) return i;
     }
     return -1;
 }
 
-}  // namespace
+int32_t PeriodValueAt(int32_t index) {
+    return index >= 0 && index < static_cast<int32_t>(std::size(kPeriodValues)) ? kPeriodValues[index] : 0;
+}
 
 bool PeriodCodeFromArguments(int32_t value, int32_t unit, uint32_t* code) {
-    const int32_t index = ValueIndex(value);
+    const int32_t index = PeriodValueIndex(value);
     if (index < 0 || index > kHighestValueIndex || unit < 0 || unit >= static_cast<int32_t>(std::size(kUnits)) ||
         index > kUnits[unit].highestIndex) {
         SetRemoteError(kRemoteErrorProhibitedArgument);
@@ -42,7 +46,6 @@ void PeriodFromCode(uint32_t code, int32_t* value, int32_t* unit) {
     for (int32_t u = 0; u < static_cast<int32_t>(std::size(kUnits)); ++u) {
         if (code >= kUnits[u].offset) found = u;
     }
-    const uint32_t index = code - kUnits[found].offset;
     *unit = found;
-    *value = index < std::size(kPeriodValues) ? kPeriodValues[index] : 0;
+    *value = PeriodValueAt(static_cast<int32_t>(code - kUnits[found].offset));
 }

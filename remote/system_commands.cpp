@@ -1,8 +1,13 @@
 #include "remote/system_commands.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "acquisition/acquisition_states.h"
+#include "acquisition/run_control.h"
+#include "acquisition/status_banner.h"
 #include "core/device_files.h"
+#include "core/setup_record.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "runtime/runtime_helpers.h"
@@ -10,10 +15,20 @@
 namespace {
 
 constexpr uint8_t kWidthSerial = 4;
+constexpr uint8_t kWidthMemory = 2;
+
+// What OUTMem keeps, only to answer it.
+struct ReadingMemory {
+    int32_t number;
+    float first;
+    float second;
+};
+ReadingMemory sReadingMemory;
 
 }  // namespace
 
 void (*gRemoteRestartAction)(int withArgument) = RebootSystem;
+uint8_t gRemoteReadingUnit = 0;
 
 void SetSerialNumberCommand() {
     gAppConfig.serialNumber = static_cast<uint16_t>(gRemoteIntParams[0]);
@@ -35,5 +50,45 @@ void QueryUpgradeCommand() {
     snprintf(gRemoteReplyText, kRemoteReplyTextSize, "null");
     gRemoteIntParams[0] = 0;
     gReplyNodes[0] = static_cast<uint8_t>(kRemoteNodeUpgradeQuery);
+    gReplyNodeCount = 1;
+}
+
+void SetReadingUnitCommand() { gRemoteReadingUnit = static_cast<uint8_t>(gRemoteIntParams[0]); }
+void QueryReadingUnitCommand() { gRemoteIntParams[0] = gRemoteReadingUnit; }
+
+void SetReadingMemoryCommand() {
+    sReadingMemory.number = gRemoteIntParams[0] - 1;
+    gRemoteReadingUnit = static_cast<uint8_t>(gRemoteIntParams[1]);
+    sReadingMemory.first = gRemoteRealParams[2];
+    sReadingMemory.second = gRemoteRealParams[3];
+}
+
+void QueryReadingMemoryCommand() {
+    gRemoteIntParams[0] = sReadingMemory.number;
+    gRemoteIntParams[1] = gRemoteReadingUnit;
+    gRemoteRealParams[2] = sReadingMemory.first;
+    gRemoteRealParams[3] = sReadingMemory.second;
+    gReplyIntWidth = kWidthMemory;
+}
+
+// An idle memory run's banner is rebuilt first; otherwise the lines are
+// those last built.
+void QueryStatusLinesCommand() {
+    if (gSetup.AcquisitionModeOn == 1 && gAcquisitionState == kAcqIdle) {
+        memset(gStatusBanner, 0, sizeof gStatusBanner);
+        BuildStatusBannerText();
+    }
+    size_t length = strnlen(gStatusBanner[0], kStatusLineLength);
+    memcpy(gRemoteReplyText, gStatusBanner[0], length);
+    for (int line = 1; line < kStatusLineCount; ++line) {
+        const size_t lineLength = strnlen(gStatusBanner[line], kStatusLineLength);
+        if (lineLength == 0) continue;
+        gRemoteReplyText[length++] = '\n';
+        memcpy(gRemoteReplyText + length, gStatusBanner[line], lineLength);
+        length += lineLength;
+    }
+    gRemoteReplyText[length] = 0;
+    gRemoteIntParams[0] = 0;
+    gReplyNodes[0] = static_cast<uint8_t>(kRemoteNodeStatusReply);
     gReplyNodeCount = 1;
 }

@@ -1,7 +1,9 @@
 // The system commands of the command link's service family: the serial
-// number, the restart without saving (OUTSample) and the firmware-update
-// status.
+// number, the restart without saving (OUTSample), the firmware-update
+// status, the unit of remote readings and the status banner's lines.
 #pragma once
+
+#include <cstdint>
 
 #include "remote/command_handlers.h"
 
@@ -9,6 +11,15 @@ void SetSerialNumberCommand();
 void QuerySerialNumberCommand();
 void RestartWithoutSavingCommand();
 void QueryUpgradeCommand();
+void SetReadingUnitCommand();
+void QueryReadingUnitCommand();
+void SetReadingMemoryCommand();
+void QueryReadingMemoryCommand();
+void QueryStatusLinesCommand();
+
+// The unit of remote readings: 0 physical values, 1 normalised to 0..10000,
+// 2 as for the paper.
+extern uint8_t gRemoteReadingUnit;
 
 // What OUTSample runs: RebootSystem; a test puts a recorder in its place.
 extern void (*gRemoteRestartAction)(int withArgument);
@@ -19,4 +30,8 @@ inline constexpr RemoteBoundNode kSystemCommandNodes[] = {
     // Updates come only through the firmware package: accepted, no effect.
     {kRemoteNodeUpgrade, {nullptr, QueryUpgradeCommand}},
     {kRemoteNodeUpgradeQuery, {nullptr, nullptr}},
+    {kRemoteNodeReadingUnit, {SetReadingUnitCommand, QueryReadingUnitCommand}},
+    {kRemoteNodeOutMem, {SetReadingMemoryCommand, QueryReadingMemoryCommand}},
+    {kRemoteNodeStatus, {nullptr, QueryStatusLinesCommand}},
+    {kRemoteNodeStatusReply, {nullptr, nullptr}},
 };

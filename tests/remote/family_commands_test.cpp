@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "../support/temp_root.h"
+#include "acquisition/acquisition_states.h"
+#include "acquisition/run_control.h"
+#include "acquisition/status_banner.h"
 #include "acquisition/value_blocks.h"
+#include "core/channel_set.h"
+#include "core/value_format.h"
 #include "core/device_files.h"
 #include "core/setup_record.h"
 #include "remote/command_link_fixture.h"
@@ -227,7 +232,7 @@ TEST_F(FamilyCommands, RefusedValuesChangeNothing) {
 }
 
 TEST_F(FamilyCommands, UnavailableNodesAnswerContextErrorAndChangeNothing) {
-    const char* commands[] = {"MATH 2", "MATH ?", "OUTREC FT,10", "PLOTRec ON", "KEYBlock ON",
+    const char* commands[] = {"MATH 2", "MATH ?", "PLOTRec ON", "KEYBlock ON",
                               "SCREen XY", "COLOR 10,20,30", "TXTMarq 'x'", "INITCOUNT"};
     for (const char* command : commands) {
         const std::vector<uint8_t> before = SetupImage();
@@ -266,6 +271,64 @@ TEST_F(FamilyCommands, LiveValueBlocksComeWholeFromTheSnapshots) {
     const std::string frame = Ask("RDCBINary\n");
     ASSERT_EQ(frame.size(), 1024u);
     EXPECT_EQ(0, memcmp(frame.data(), &gRemoteValueFrame, 1024));
+}
+
+TEST_F(FamilyCommands, ChannelsInUseFollowValid) {
+    EXPECT_EQ(ErrorAfter("VALid ALL,ON"), 0);
+    EXPECT_EQ(CountChannelsInSet(gSetup.RecordedChannels), 204);
+    EXPECT_EQ(ErrorAfter("VALid ALL,OFF;VALid A1,ON;VALid B3,ON;VALid LOG,ON"), 0);
+    EXPECT_EQ(gActiveChannel, 22) << "VALid also selects the channel";
+    EXPECT_EQ(Ask("VALid ?\n"), ":VALID A1,B3,LOG\n");
+    EXPECT_EQ(ErrorAfter("VALid B3,ON"), 0);
+    EXPECT_EQ(ErrorAfter("VALid A1,OFF"), 0);
+    EXPECT_EQ(Ask("VALid ?\n"), ":VALID B3,LOG\n");
+    EXPECT_EQ(ErrorAfter("VALid ALL,OFF"), 0);
+    EXPECT_EQ(SetupByte(109), 1) << "clearing the channels keeps the logic flag";
+    gSetup.RecordedChannels.FunctionFlag = 1;
+    EXPECT_EQ(ErrorAfter("VALid ALL,ON"), 0);
+    EXPECT_EQ(ChannelSetHasBit(gSetup.RecordedChannels, 243), 1);
+    EXPECT_EQ(SetupByte(108), 1);
+}
+
+TEST_F(FamilyCommands, ReplayTakesOnlyItsSizesAndSpeeds) {
+    EXPECT_EQ(ErrorAfter("OUTREC XY,200"), 0);
+    EXPECT_EQ(SetupByte(23449), 1);
+    EXPECT_EQ(SetupByte(18166), 1);
+    EXPECT_EQ(Ask("OUTREC ?\n"), ":OUTREC XY,  200\n");
+    const std::vector<uint8_t> before = SetupImage();
+    for (const char* refused : {"OUTREC XY,150", "OUTREC TEXTe,100", "OUTREC FT,30"}) {
+        EXPECT_EQ(ErrorAfter(refused), 3) << refused;
+        EXPECT_EQ(SetupImage(), before) << refused;
+    }
+    EXPECT_EQ(ErrorAfter("OUTREC FT,50"), 0);
+    EXPECT_EQ(SetupByte(23449), 0);
+    EXPECT_EQ(SetupByte(18164), 5);
+    EXPECT_EQ(Ask("OUTREC ?\n"), ":OUTREC FT,   50\n");
+}
+
+TEST_F(FamilyCommands, ModeIsRefusedWhileARunGoes) {
+    gAcquisitionState = kAcqRunning;
+    const std::vector<uint8_t> before = SetupImage();
+    EXPECT_EQ(ErrorAfter("MODE FILE"), 14);
+    EXPECT_EQ(SetupImage(), before);
+    gAcquisitionState = kAcqIdle;
+}
+
+TEST_F(FamilyCommands, ReadingUnitAndPrefix) {
+    EXPECT_EQ(ErrorAfter("RDUnit NORMe"), 0);
+    EXPECT_EQ(Ask("RDUnit ?\n"), ":RDUNIT NORMe\n");
+    EXPECT_EQ(ErrorAfter("OUTMem 3,PAP,1.5,2.0"), 0);
+    EXPECT_EQ(Ask("OUTMem ?\n"), ":OUTMEM  2,PAP,+1.500E+00,+2.000E+00\n");
+    EXPECT_EQ(ErrorAfter("RDUnit ISO"), 0);
+    EXPECT_EQ(ErrorAfter("NAMEFILE 'a b'"), 0);
+    EXPECT_EQ(std::string(gSetup.RecordFilePrefix, 12), "a_b_________");
+}
+
+TEST_F(FamilyCommands, StatusAnswersTheBannerLinesThatHoldText) {
+    memset(gStatusBanner, 0, sizeof gStatusBanner);
+    snprintf(gStatusBanner[0], kStatusLineLength, "Direct");
+    snprintf(gStatusBanner[2], kStatusLineLength, "Chart");
+    EXPECT_EQ(Ask("STAtus ?\n"), "Direct\nChart\n");
 }
 
 std::vector<int> gRestarts;
