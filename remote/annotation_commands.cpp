@@ -1,5 +1,7 @@
 #include "remote/annotation_commands.h"
 
+#include <cstring>
+
 #include "core/setup_record.h"
 #include "remote/remote_interpreter.h"
 
@@ -9,7 +11,29 @@ namespace {
 constexpr int kThicknessChannels = 205;
 constexpr int32_t kThickestLegacyWidth = 2;
 
+constexpr uint8_t kAnnotationLines = 1;
+
+// The interpreter's string is cut in place, as the text is kept.
+void TakeAnnotationText() {
+    gRemoteStringParam[kAnnotationTextLength] = 0;
+    memset(gAnnotationText, 0, sizeof gAnnotationText);
+    memcpy(gAnnotationText, gRemoteStringParam, strnlen(gRemoteStringParam, kAnnotationTextLength));
+}
+
 }  // namespace
+
+char gAnnotationText[kAnnotationTextLength + 1];
+uint8_t gAnnotationLine = 0;
+uint8_t gAnnotationMode = 0;
+
+void SetAnnotationTextCommand() { TakeAnnotationText(); }
+
+void SetAnnotationLineTextCommand() {
+    gAnnotationLine = static_cast<uint8_t>(gRemoteIntParams[0]);
+    TakeAnnotationText();
+}
+
+void SetAnnotationLinesCommand() { gAnnotationMode = kAnnotationLines; }
 
 void SetLogicPositionCommand() {
     gSetup.LogicPosition = static_cast<uint8_t>(gRemoteIntParams[0]);

@@ -4,10 +4,14 @@
 #include <cstring>
 
 #include "acquisition/acquisition_states.h"
+#include "acquisition/module_bus.h"
+#include "acquisition/module_record.h"
 #include "acquisition/run_control.h"
 #include "acquisition/status_banner.h"
+#include "core/channel_adjustment.h"
 #include "core/device_files.h"
 #include "core/setup_record.h"
+#include "menus/calibration_actions.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "runtime/runtime_helpers.h"
@@ -16,6 +20,14 @@ namespace {
 
 constexpr uint8_t kWidthSerial = 4;
 constexpr uint8_t kWidthMemory = 2;
+
+constexpr int32_t kHighestModuleSetting = 100;
+constexpr uint8_t kAdjustTemperatureReference = 2;
+constexpr float kRestingReference = 23.0f;
+constexpr int16_t kNotAdjustedWord = 1001;
+// 1 January 2024, the high half of its file time: the date a module
+// numbered from the link carries.
+constexpr uint32_t kModuleNumberDate = 0x01DA3C45u;
 
 // What OUTMem keeps, only to answer it.
 struct ReadingMemory {
@@ -91,4 +103,28 @@ void QueryStatusLinesCommand() {
     gRemoteIntParams[0] = 0;
     gReplyNodes[0] = static_cast<uint8_t>(kRemoteNodeStatusReply);
     gReplyNodeCount = 1;
+}
+
+// A second value above 100 is a reference temperature in tenths of a degree
+// for module 0; otherwise the number goes into module 0's record, and a
+// module that does not take it is reported.
+void SetModuleNumberCommand() {
+    const int32_t number = gRemoteIntParams[0];
+    const int32_t second = gRemoteIntParams[1];
+    gNumSoudure = static_cast<uint16_t>(number);
+    SaveNumSoudureFile();
+    if (second > kHighestModuleSetting) {
+        gReferenceTemperature = static_cast<float>(second) / 10.0f;
+        gAdjustMode = kAdjustTemperatureReference;
+        gAdjustChannel = 0;
+        RunCalibration();
+        gReferenceTemperature = kRestingReference;
+        return;
+    }
+    gModuleRecords[0].coldJunctionOffset = kNotAdjustedWord;
+    gModuleRecords[0].coldJunctionSensor = static_cast<uint16_t>(number);
+    gModuleRecords[0].adjustmentTime = kModuleNumberDate;
+    if (WriteModuleRecord(0) == 1 || ProbeInputModule(0) == kProbeNoAnswer) {
+        SetRemoteError(kRemoteErrorNumberOutOfRange);
+    }
 }

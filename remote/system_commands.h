@@ -1,6 +1,7 @@
 // The system commands of the command link's service family: the serial
 // number, the restart without saving (OUTSample), the firmware-update
-// status, the unit of remote readings and the status banner's lines.
+// status, the unit of remote readings, the status banner's lines and the
+// module number (MODULE).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ void QueryReadingUnitCommand();
 void SetReadingMemoryCommand();
 void QueryReadingMemoryCommand();
 void QueryStatusLinesCommand();
+void SetModuleNumberCommand();
 
 // The unit of remote readings: 0 physical values, 1 normalised to 0..10000,
 // 2 as for the paper.
@@ -34,4 +36,5 @@ inline constexpr RemoteBoundNode kSystemCommandNodes[] = {
     {kRemoteNodeOutMem, {SetReadingMemoryCommand, QueryReadingMemoryCommand}},
     {kRemoteNodeStatus, {nullptr, QueryStatusLinesCommand}},
     {kRemoteNodeStatusReply, {nullptr, nullptr}},
+    {kRemoteNodeModule, {SetModuleNumberCommand, nullptr}},
 };

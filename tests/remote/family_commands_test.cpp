@@ -11,6 +11,7 @@
 
 #include "../support/temp_root.h"
 #include "acquisition/acquisition_states.h"
+#include "acquisition/module_record.h"
 #include "acquisition/run_control.h"
 #include "acquisition/status_banner.h"
 #include "acquisition/value_blocks.h"
@@ -19,6 +20,7 @@
 #include "core/device_files.h"
 #include "core/setup_record.h"
 #include "remote/command_link_fixture.h"
+#include "remote/annotation_commands.h"
 #include "remote/period_codes.h"
 #include "remote/system_commands.h"
 
@@ -233,7 +235,7 @@ TEST_F(FamilyCommands, RefusedValuesChangeNothing) {
 
 TEST_F(FamilyCommands, UnavailableNodesAnswerContextErrorAndChangeNothing) {
     const char* commands[] = {"MATH 2", "MATH ?", "PLOTRec ON", "KEYBlock ON",
-                              "SCREen XY", "COLOR 10,20,30", "TXTMarq 'x'", "INITCOUNT"};
+                              "SCREen XY", "COLOR 10,20,30", "MARQ 2", "INITCOUNT"};
     for (const char* command : commands) {
         const std::vector<uint8_t> before = SetupImage();
         Replies();
@@ -329,6 +331,28 @@ TEST_F(FamilyCommands, StatusAnswersTheBannerLinesThatHoldText) {
     snprintf(gStatusBanner[0], kStatusLineLength, "Direct");
     snprintf(gStatusBanner[2], kStatusLineLength, "Chart");
     EXPECT_EQ(Ask("STAtus ?\n"), "Direct\nChart\n");
+}
+
+TEST_F(FamilyCommands, ModuleNumberGoesToModuleZero) {
+    TempRoot root;
+    gModuleRecords[0] = {};
+    ErrorAfter("MODULE 1234,5");
+    EXPECT_EQ(gNumSoudure, 1234u);
+    EXPECT_EQ(gModuleRecords[0].coldJunctionOffset, 1001);
+    EXPECT_EQ(gModuleRecords[0].coldJunctionSensor, 1234);
+    EXPECT_NE(gModuleRecords[0].adjustmentTime, 0u);
+}
+
+TEST_F(FamilyCommands, AnnotationTextKeepsItsFirstFiftyCharacters) {
+    const std::string sixty(60, 'x');
+    EXPECT_EQ(ErrorAfter("TXTMarq '" + sixty + "'"), 0);
+    EXPECT_EQ(std::string(gAnnotationText), std::string(50, 'x'));
+    EXPECT_EQ(ErrorAfter("TEXT 7,'Pump on'"), 0);
+    EXPECT_EQ(gAnnotationLine, 7);
+    EXPECT_STREQ(gAnnotationText, "Pump on");
+    gAnnotationMode = 0;
+    EXPECT_EQ(ErrorAfter("LINE"), 0);
+    EXPECT_EQ(gAnnotationMode, 1);
 }
 
 std::vector<int> gRestarts;
