@@ -8,6 +8,7 @@
 #include "core/value_format.h"
 #include "display/trace_renderer.h"
 #include "menus/setting_actions.h"
+#include "remote/period_codes.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 
@@ -40,7 +41,11 @@ int32_t GridLayoutOfGraticule() {
     }
 }
 
+constexpr float kDefaultExternalSpeed = 16.0f;
+
 }  // namespace
+
+float gExternalSpeed = kDefaultExternalSpeed;
 
 void SetGridCommand() {
     const int32_t limit = gSetup.RecordedChannels.FunctionFlag != 0 ? kAllChannelDiagramLimit : kAnalogDiagramLimit;
@@ -139,4 +144,33 @@ void SetReadoutDefinitionCommand() {
     ClampChannelIndex(&channel);
     gSetup.ReadoutRows[row - 1].Channel = channel;
     gSetup.ReadoutRows[row - 1].MeasurementKind = static_cast<uint8_t>(gRemoteIntParams[2]);
+}
+
+void SetTextSpeedCommand() {
+    uint32_t code = 0;
+    if (!PeriodCodeFromArguments(gRemoteIntParams[0], gRemoteIntParams[1], &code)) return;
+    gSetup.ChartSpeedOption = 0;
+    gSetup.SpeedIndex = code;
+}
+
+void QueryTextSpeedCommand() {
+    if (gSetup.ChartSpeedOption == 1) {
+        gReplyNodes[0] = static_cast<uint8_t>(kRemoteNodeTextSpeedExt);
+    } else {
+        gReplyNodes[0] = static_cast<uint8_t>(kRemoteNodeTextSpeed);
+        PeriodFromCode(gSetup.SpeedIndex, &gRemoteIntParams[0], &gRemoteIntParams[1]);
+    }
+    gReplyNodeCount = 1;
+}
+
+void SetExternalTextSpeedCommand() {
+    gSetup.ChartSpeedOption = 1;
+    gSetup.PulsesPerMm = static_cast<uint16_t>(kDefaultExternalSpeed * 10.0f);
+    gExternalSpeed = kDefaultExternalSpeed;
+}
+
+void SetExternalSpeedValueCommand() {
+    gSetup.ChartSpeedOption = 1;
+    gExternalSpeed = gRemoteRealParams[0];
+    gSetup.PulsesPerMm = static_cast<uint16_t>(gRemoteRealParams[0] * 10.0f);
 }

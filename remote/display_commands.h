@@ -23,6 +23,13 @@ void QueryChartDateCommand();
 void SetChartBoundaryCommand();
 void QueryChartBoundaryCommand();
 void SetReadoutDefinitionCommand();
+void SetTextSpeedCommand();
+void QueryTextSpeedCommand();
+void SetExternalTextSpeedCommand();
+void SetExternalSpeedValueCommand();
+
+// The external chart speed as last set, in mm/s.
+extern float gExternalSpeed;
 
 inline constexpr RemoteBoundNode kDisplayCommandNodes[] = {
     {kRemoteNodeGrid, {SetGridCommand, QueryGridCommand}},
@@ -36,4 +43,8 @@ inline constexpr RemoteBoundNode kDisplayCommandNodes[] = {
     {kRemoteNodeChartDate, {SetChartDateCommand, QueryChartDateCommand}},
     {kRemoteNodeChartBoundary, {SetChartBoundaryCommand, QueryChartBoundaryCommand}},
     {kRemoteNodeMathDef, {SetReadoutDefinitionCommand, nullptr}},
+    {kRemoteNodeTextSpeed, {SetTextSpeedCommand, QueryTextSpeedCommand}},
+    {kRemoteNodeTextSpeedExt, {SetExternalTextSpeedCommand, nullptr}},
+    {kRemoteNodeSpeedExt, {SetExternalTextSpeedCommand, nullptr}},
+    {kRemoteNodeSpeedLogExt, {SetExternalSpeedValueCommand, nullptr}},
 };

@@ -355,6 +355,20 @@ TEST_F(FamilyCommands, AnnotationTextKeepsItsFirstFiftyCharacters) {
     EXPECT_EQ(gAnnotationMode, 1);
 }
 
+TEST_F(FamilyCommands, TextSpeedStoresOnlyACodeThatConvertsOrTheExternalSpeed) {
+    EXPECT_EQ(ErrorAfter("TEXTSpeed 5,Sec"), 0);
+    EXPECT_EQ(SetupWord(18148), 30u);
+    EXPECT_EQ(Ask("TEXTSpeed ?\n"), ":TEXTSPEED   5,Sec\n");
+    EXPECT_EQ(ErrorAfter("TEXTSpeed 7,Sec"), 3);
+    EXPECT_EQ(SetupWord(18148), 30u);
+    EXPECT_EQ(ErrorAfter("SPEed:LOGEXT 25.5"), 0);
+    EXPECT_EQ(SetupByte(18144), 1);
+    EXPECT_EQ(SetupByte(20108) | (SetupByte(20109) << 8), 255);
+    EXPECT_EQ(Ask("TEXTSpeed ?\n"), ":TEXTSPEED:EXT \n");
+    EXPECT_EQ(ErrorAfter("SPEed:EXT"), 0);
+    EXPECT_EQ(SetupByte(20108), 160);
+}
+
 std::vector<int> gRestarts;
 void RecordRestart(int withArgument) { gRestarts.push_back(withArgument); }
 
