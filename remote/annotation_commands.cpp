@@ -4,6 +4,7 @@
 
 #include "core/setup_record.h"
 #include "remote/remote_interpreter.h"
+#include "runtime/run_keys.h"
 
 namespace {
 
@@ -12,6 +13,12 @@ constexpr int kThicknessChannels = 205;
 constexpr int32_t kThickestLegacyWidth = 2;
 
 constexpr uint8_t kAnnotationLines = 1;
+constexpr int32_t kKeyOn = 1;
+// The record keys take 0 to start and 1 to stop only.
+constexpr uint8_t kKeyStart = 0;
+constexpr uint8_t kKeyStopOnly = 1;
+
+uint8_t RecordKeyMode() { return gRemoteIntParams[0] == kKeyOn ? kKeyStart : kKeyStopOnly; }
 
 // The interpreter's string is cut in place, as the text is kept.
 void TakeAnnotationText() {
@@ -47,3 +54,10 @@ void SetAllThicknessCommand() {
     const uint8_t width = static_cast<uint8_t>(n < 4 ? n - 1 : kThickestLegacyWidth);
     for (int channel = 0; channel < kThicknessChannels; ++channel) gSetup.thickness[channel] = width;
 }
+
+void PanelPaperRecordCommand() { ChartRunKey(RecordKeyMode()); }
+void PanelMemoryRecordCommand() { AcquisitionKey(RecordKeyMode()); }
+// "ON" (1) holds a running display, "OFF" (0) releases a held one.
+void PanelFreezeCommand() { DisplayHoldKey(static_cast<uint8_t>(gRemoteIntParams[0])); }
+// "OFF" (0) stops the acquisition, "ON" (1) starts a chart plot.
+void PanelHardcopyCommand() { ChartStartKey(static_cast<uint8_t>(gRemoteIntParams[0])); }

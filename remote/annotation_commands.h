@@ -1,6 +1,7 @@
 // The legacy chart-recorder commands of the command link: the logic traces'
 // placement (POSLOG), the trace thickness of every input (EPAI), the
-// annotation text and lines (TXTMarq, TEXT, LINE), and the
+// annotation text and lines (TXTMarq, TEXT, LINE), the panel keys (ENRP,
+// ENRM, FREEZe, HARDcopy) through the run keys, and the
 // printer commands this instrument accepts without effect, since its chart
 // paper output is switched off.
 #pragma once
@@ -21,6 +22,10 @@ void SetLogicPositionCommand();
 void SetAnnotationTextCommand();
 void SetAnnotationLineTextCommand();
 void SetAnnotationLinesCommand();
+void PanelPaperRecordCommand();
+void PanelMemoryRecordCommand();
+void PanelFreezeCommand();
+void PanelHardcopyCommand();
 void SetAllThicknessCommand();
 
 inline constexpr RemoteBoundNode kAnnotationCommandNodes[] = {
@@ -29,6 +34,11 @@ inline constexpr RemoteBoundNode kAnnotationCommandNodes[] = {
     {kRemoteNodeTextMark, {SetAnnotationTextCommand, nullptr}},
     {kRemoteNodeText, {SetAnnotationLineTextCommand, nullptr}},
     {kRemoteNodeLine, {SetAnnotationLinesCommand, nullptr}},
+    {kRemoteNodePaperRecord, {PanelPaperRecordCommand, nullptr}},
+    {kRemoteNodeMemoryRecord, {PanelMemoryRecordCommand, nullptr}},
+    {kRemoteNodeFreeze, {PanelFreezeCommand, nullptr}},
+    // The plot progress it answers is the chart plot's, not built yet.
+    {kRemoteNodeHardcopy, {PanelHardcopyCommand, RemoteContextError}},
     {kRemoteNodeNomLog, {nullptr, nullptr}},
     {kRemoteNodeParm, {nullptr, nullptr}},
     {kRemoteNodePcou, {nullptr, nullptr}},

@@ -13,7 +13,11 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/module_record.h"
 #include "acquisition/run_control.h"
+#include "acquisition/chart_run.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/status_banner.h"
+#include "acquisition/trace_ring.h"
+#include "menus/setting_actions.h"
 #include "acquisition/value_blocks.h"
 #include "core/channel_set.h"
 #include "core/value_format.h"
@@ -235,7 +239,7 @@ TEST_F(FamilyCommands, RefusedValuesChangeNothing) {
 
 TEST_F(FamilyCommands, UnavailableNodesAnswerContextErrorAndChangeNothing) {
     const char* commands[] = {"MATH 2", "MATH ?", "PLOTRec ON", "KEYBlock ON",
-                              "SCREen XY", "COLOR 10,20,30", "MARQ 2", "INITCOUNT"};
+                              "SCREen XY", "COLOR 10,20,30", "MARQ 2", "INITCOUNT", "HARDcopy ?"};
     for (const char* command : commands) {
         const std::vector<uint8_t> before = SetupImage();
         Replies();
@@ -367,6 +371,27 @@ TEST_F(FamilyCommands, TextSpeedStoresOnlyACodeThatConvertsOrTheExternalSpeed) {
     EXPECT_EQ(Ask("TEXTSpeed ?\n"), ":TEXTSPEED:EXT \n");
     EXPECT_EQ(ErrorAfter("SPEed:EXT"), 0);
     EXPECT_EQ(SetupByte(20108), 160);
+}
+
+TEST_F(FamilyCommands, FreezeHoldsAndReleasesTheShownTrace) {
+    const uint8_t screen = gMenuScreen;
+    gMenuScreen = kTraceScreen;
+    gTraceHold = 0;
+    EXPECT_EQ(ErrorAfter("FREEZe ON"), 0);
+    EXPECT_EQ(gTraceHold.load(), 1);
+    EXPECT_EQ(ErrorAfter("FREEZe ON"), 0);
+    EXPECT_EQ(gTraceHold.load(), 1) << "a held trace stays held";
+    EXPECT_EQ(ErrorAfter("FREEZe OFF"), 0);
+    EXPECT_EQ(gTraceHold.load(), 0);
+    gMenuScreen = screen;
+}
+
+TEST_F(FamilyCommands, PaperRecordKeyDoesNothingInMemoryMode) {
+    gSetup.AcquisitionModeOn = 1;
+    const uint8_t chart = gChartRunState;
+    EXPECT_EQ(ErrorAfter("ENRP ON"), 0);
+    EXPECT_EQ(gChartRunState, chart);
+    EXPECT_EQ(gAcquisitionState, kAcqIdle);
 }
 
 std::vector<int> gRestarts;
