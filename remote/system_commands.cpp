@@ -6,6 +6,7 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/module_record.h"
+#include "acquisition/pulse_inputs.h"
 #include "acquisition/run_control.h"
 #include "acquisition/status_banner.h"
 #include "core/channel_adjustment.h"
@@ -128,3 +129,5 @@ void SetModuleNumberCommand() {
         SetRemoteError(kRemoteErrorNumberOutOfRange);
     }
 }
+
+void ResetCountingInputsCommand() { RestartSpecialChannels(); }

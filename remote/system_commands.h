@@ -1,7 +1,7 @@
 // The system commands of the command link's service family: the serial
 // number, the restart without saving (OUTSample), the firmware-update
 // status, the unit of remote readings, the status banner's lines and the
-// module number (MODULE).
+// module number (MODULE), and the reset of the counting inputs.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@ void SetReadingMemoryCommand();
 void QueryReadingMemoryCommand();
 void QueryStatusLinesCommand();
 void SetModuleNumberCommand();
+void ResetCountingInputsCommand();
 
 // The unit of remote readings: 0 physical values, 1 normalised to 0..10000,
 // 2 as for the paper.
@@ -37,4 +38,5 @@ inline constexpr RemoteBoundNode kSystemCommandNodes[] = {
     {kRemoteNodeStatus, {nullptr, QueryStatusLinesCommand}},
     {kRemoteNodeStatusReply, {nullptr, nullptr}},
     {kRemoteNodeModule, {SetModuleNumberCommand, nullptr}},
+    {kRemoteNodeInitCount, {ResetCountingInputsCommand, nullptr}},
 };

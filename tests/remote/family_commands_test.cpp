@@ -12,7 +12,9 @@
 #include "../support/temp_root.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/module_record.h"
+#include "acquisition/pulse_inputs.h"
 #include "acquisition/run_control.h"
+#include "runtime/melody.h"
 #include "acquisition/chart_run.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/status_banner.h"
@@ -239,7 +241,7 @@ TEST_F(FamilyCommands, RefusedValuesChangeNothing) {
 
 TEST_F(FamilyCommands, UnavailableNodesAnswerContextErrorAndChangeNothing) {
     const char* commands[] = {"MATH 2", "MATH ?", "PLOTRec ON", "KEYBlock ON",
-                              "SCREen XY", "COLOR 10,20,30", "MARQ 2", "INITCOUNT", "HARDcopy ?"};
+                              "SCREen XY", "COLOR 10,20,30", "MARQ 2", "HARDcopy ?"};
     for (const char* command : commands) {
         const std::vector<uint8_t> before = SetupImage();
         Replies();
@@ -392,6 +394,14 @@ TEST_F(FamilyCommands, PaperRecordKeyDoesNothingInMemoryMode) {
     EXPECT_EQ(ErrorAfter("ENRP ON"), 0);
     EXPECT_EQ(gChartRunState, chart);
     EXPECT_EQ(gAcquisitionState, kAcqIdle);
+}
+
+TEST_F(FamilyCommands, CountingInputsStartAgainWithTheirMelody) {
+    gCounterTotal[2] = 99;
+    gMelodyRequest = 0;
+    EXPECT_EQ(ErrorAfter("INITCOUNT"), 0);
+    EXPECT_EQ(gCounterTotal[2], 0u);
+    EXPECT_EQ(gMelodyRequest.load(), 5);
 }
 
 std::vector<int> gRestarts;
