@@ -12,6 +12,7 @@
 #include "core/setup_record.h"
 #include "core/text_cleaning.h"
 #include "display/display_refresh.h"
+#include "menus/function_channels.h"
 #include "remote/command_table.h"
 #include "remote/period_codes.h"
 #include "remote/remote_interpreter.h"
@@ -37,6 +38,13 @@ constexpr int32_t kKeywordLogic = kRemoteChannelKeywordCount - 1;
 constexpr int kFirstFunctionChannel = 204;
 
 }  // namespace
+
+void SetFunctionChannelsCommand() {
+    gSetup.RecordedChannels.FunctionFlag = static_cast<uint8_t>(gRemoteIntParams[0]);
+    SelectFunctionChannels();
+}
+
+void QueryFunctionChannelsCommand() { gRemoteIntParams[0] = gSetup.RecordedChannels.FunctionFlag; }
 
 // The chart pages rebuild their channel slots from the set when they next
 // read it, so no slot table is rebuilt here.

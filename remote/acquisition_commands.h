@@ -6,6 +6,8 @@
 
 #include "remote/command_handlers.h"
 
+void SetFunctionChannelsCommand();
+void QueryFunctionChannelsCommand();
 void SetChannelInUseCommand();
 void QueryChannelsInUseCommand();
 void SetMemorySpeedCommand();
@@ -44,6 +46,7 @@ void SendRawLiveValues();
 void SendRemoteValueFrame();
 
 inline constexpr RemoteBoundNode kAcquisitionCommandNodes[] = {
+    {kRemoteNodeFunction, {SetFunctionChannelsCommand, QueryFunctionChannelsCommand}},
     {kRemoteNodeValid, {SetChannelInUseCommand, QueryChannelsInUseCommand}},
     {kRemoteNodeValidQuery, {nullptr, nullptr}},
     {kRemoteNodeMemSpeed, {SetMemorySpeedCommand, QueryMemorySpeedCommand}},

@@ -19,6 +19,7 @@
 #include "acquisition/memory_blocks.h"
 #include "acquisition/status_banner.h"
 #include "acquisition/trace_ring.h"
+#include "menus/function_channels.h"
 #include "menus/setting_actions.h"
 #include "acquisition/value_blocks.h"
 #include "core/channel_set.h"
@@ -292,7 +293,10 @@ TEST_F(FamilyCommands, ChannelsInUseFollowValid) {
     EXPECT_EQ(Ask("VALid ?\n"), ":VALID B3,LOG\n");
     EXPECT_EQ(ErrorAfter("VALid ALL,OFF"), 0);
     EXPECT_EQ(SetupByte(109), 1) << "clearing the channels keeps the logic flag";
-    gSetup.RecordedChannels.FunctionFlag = 1;
+    gChannelGroupCountdown = 7;
+    EXPECT_EQ(ErrorAfter("FUNCtion ON"), 0);
+    EXPECT_EQ(gChannelGroupCountdown.load(), 0);
+    EXPECT_EQ(Ask("FUNCtion ?\n"), ":FUNCTION ON\n");
     EXPECT_EQ(ErrorAfter("VALid ALL,ON"), 0);
     EXPECT_EQ(ChannelSetHasBit(gSetup.RecordedChannels, 243), 1);
     EXPECT_EQ(SetupByte(108), 1);
