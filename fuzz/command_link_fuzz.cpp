@@ -11,6 +11,8 @@
 #include "remote/remote_replies.h"
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
+#include "remote/system_commands.h"
+#include "remote/command_table.h"
 
 namespace {
 
@@ -18,6 +20,9 @@ namespace {
 constexpr uint16_t kSlowPassesPerPass = 4;
 
 uint8_t gText[kRemoteReplySize];
+int gRestartsAsked = 0;
+// OUTSample would start the fuzzer again in place: it is counted instead.
+void CountRestart(int) { ++gRestartsAsked; }
 uint8_t gBlock[kRemoteBlockSize];
 
 void TickUploadCountdown() {
@@ -34,7 +39,8 @@ void PassAndCheck() {
     if (take.textLength > kRemoteReplyLimit) abort();
     if (take.textLength == 0) return;
     if (gText[take.textLength - 1] != '\n') abort();
-    if (memchr(gText, '\n', take.textLength - 1) != nullptr) abort();
+    // The status lines are the one reply whose text holds line feeds.
+    if (gRemoteNodeIndex != kRemoteNodeStatus && memchr(gText, '\n', take.textLength - 1) != nullptr) abort();
 }
 
 // What is left without an end is a command that waits for it; a full ring
@@ -46,7 +52,7 @@ bool Idle() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool prepared = (ResetSetupToDefaults(), true);
+    static const bool prepared = (ResetSetupToDefaults(), gRemoteRestartAction = CountRestart, true);
     (void)prepared;
     if (size == 0) return 0;
     ResetRemoteInterpreter();

@@ -17,9 +17,9 @@
 #include "remote/command_table.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
+#include "remote/system_commands.h"
 
 std::atomic<uint8_t> gRemoteSettingsChanged{0};
-uint8_t gRemoteReadingUnit = 0;
 
 namespace {
 

@@ -10,8 +10,7 @@
 // Raised by every change of a channel's configuration except CALDEC; the
 // status bar clears it and reloads the open page.
 extern std::atomic<uint8_t> gRemoteSettingsChanged;
-// 0 ISO readings, 1 normalised codes (0..10000), 2 paper units.
-extern uint8_t gRemoteReadingUnit;
+// RDC ?'s form follows RDUnit's gRemoteReadingUnit (system_commands.h).
 
 // The index of `channel` into a per-channel array of `entries`. Every
 // per-channel write of the command link goes through it: a write one entry

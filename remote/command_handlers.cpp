@@ -5,7 +5,10 @@
 #include "acquisition/module_bus.h"
 #include "core/device_files.h"
 #include "core/setup_validation.h"
+#include "remote/acquisition_commands.h"
+#include "remote/annotation_commands.h"
 #include "remote/channel_commands.h"
+#include "remote/display_commands.h"
 #include "remote/recording_commands.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
@@ -14,6 +17,7 @@
 #include "remote/setup_commands.h"
 #include "remote/setup_transfer.h"
 #include "remote/stored_run_commands.h"
+#include "remote/system_commands.h"
 #include "remote/trigger_commands.h"
 #include "runtime/program_entry.h"
 #include "runtime/version_text.h"
@@ -135,6 +139,10 @@ constexpr std::array<RemoteNodeHandlers, kRemoteNodeCount> BindHandlers() {
     for (const RemoteBoundNode& bound : kSetupCommandNodes) table[bound.node] = bound.handlers;
     for (const RemoteBoundNode& bound : kChannelCommandNodes) table[bound.node] = bound.handlers;
     for (const RemoteBoundNode& bound : kTriggerCommandNodes) table[bound.node] = bound.handlers;
+    for (const RemoteBoundNode& bound : kAcquisitionCommandNodes) table[bound.node] = bound.handlers;
+    for (const RemoteBoundNode& bound : kDisplayCommandNodes) table[bound.node] = bound.handlers;
+    for (const RemoteBoundNode& bound : kSystemCommandNodes) table[bound.node] = bound.handlers;
+    for (const RemoteBoundNode& bound : kAnnotationCommandNodes) table[bound.node] = bound.handlers;
     return table;
 }
 

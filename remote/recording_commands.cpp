@@ -72,9 +72,13 @@ void RecordInDirectMode(int32_t action) {
 
 }  // namespace
 
-// Ignored without an error while a run or a chart is going.
+// Refused while a run or a chart is going: the mode cannot change then,
+// and the client is told so.
 void SetAcquisitionModeCommand() {
-    if (gChartRunState != 0 || gAcquisitionState != kAcqIdle) return;
+    if (gChartRunState != 0 || gAcquisitionState != kAcqIdle) {
+        SetRemoteError(kRemoteErrorContext);
+        return;
+    }
     const int32_t choice = gRemoteIntParams[0];
     if (choice == kModePower) {
         EnterNetworkAnalysisMode();

@@ -99,8 +99,8 @@ void QueryBaseSpeedCommand() {
     gReplyNodeCount = 1;
 }
 
-// The code is kept even when the value has no place in the unit, as the
-// command has always done; the error tells the client.
+// A value with no place in its unit is refused and the speed stays: a
+// stored fallback code would change the chart speed behind the error.
 void SetBaseSpeedCommand() {
     int32_t index = 0;
     bool found = false;
@@ -113,6 +113,7 @@ void SetBaseSpeedCommand() {
     const int32_t unit = gRemoteIntParams[1];
     if (!found || (unit < kUnitMillimetresPerSecond && index > kSlowUnitHighestIndex)) {
         SetRemoteError(kRemoteErrorProhibitedArgument);
+        return;
     }
     gSetup.ChartSpeedIndex = static_cast<uint32_t>(index + 5 * unit);
     ApplyChartSpeed();

@@ -124,7 +124,12 @@ void QueryPageCommand() { gRemoteIntParams[0] = gReplayView == 1 ? kPageReplay :
 
 void SendCurrentDescriptor() { SendBinaryBlock(&gAcqDescriptor, sizeof gAcqDescriptor); }
 
+// A packet larger than the reply block could never be sent whole.
 void SetPacketCommand() {
+    if (gRemoteRealParams[1] > static_cast<float>(kRemoteBlockSize)) {
+        SetRemoteError(kRemoteErrorProhibitedArgument);
+        return;
+    }
     sTransfer.startValue = static_cast<uint32_t>(gRemoteRealParams[0]);
     sTransfer.packetBytes = static_cast<uint32_t>(gRemoteRealParams[1]);
 }

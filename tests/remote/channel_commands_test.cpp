@@ -11,6 +11,7 @@
 #include "core/value_format.h"
 #include "menus/engine_state_placeholders.h"
 #include "remote/channel_commands.h"
+#include "remote/system_commands.h"
 #include "setup_image.h"
 #include "runtime/program_entry.h"
 

@@ -185,7 +185,7 @@ TEST_F(SetupCommands, BaseSpeedIsStoredClampedOrNone) {
     const Case cases[] = {
         {"BASESPeed:SPEed 25,MM_S", 0, ":BASESPEED:SPEED  25,MM_S"},
         {"BASESPeed:SPEed 200,MM_S", 0, ":BASESPEED:SPEED  50,MM_S"},  // 18 kept at 16
-        {"BASESPeed:SPEed 25,MM_H", kErrorProhibited, ":BASESPEED:SPEED   1,MM_M"},  // code 5 stored all the same
+        {"BASESPeed:SPEed 25,MM_H", kErrorProhibited, ":BASESPEED:SPEED  50,MM_S"},  // refused: the speed stays
         {"BASESPeed:NONe", 0, ":BASESPEED:NONE "},
     };
     for (const Case& c : cases) {
