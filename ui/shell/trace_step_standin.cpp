@@ -7,9 +7,13 @@
 #include "core/setup_record.h"
 #include "display/display_controls.h"
 #include "display/trace_renderer.h"
+#include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
 #include "ui/shell/page_timers.h"
 
 namespace {
+
+constexpr uint32_t kStepDataWaitMs = 20;
 
 // User-interface thread only; atomic because a test may run ticks from
 // another thread than the one that set the timer.
@@ -20,6 +24,11 @@ void OnTraceStepTimer(HostWindow*, uint32_t) { RunTraceStepStandIn(); }
 }  // namespace
 
 void RunTraceStepStandIn() {
+    // The step reads the setup and the ring the main loop and the tick
+    // change: it runs under their data lock (taken before the renderer's),
+    // and a tick that cannot have it waits for the next one.
+    OsMutexLock data(gDataMutex, kStepDataWaitMs);
+    if (!data.held()) return;
     if (!gOpened.exchange(true)) {
         gMemoryViewOn = 0;
         RestartDisplay();
