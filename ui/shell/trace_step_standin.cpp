@@ -37,8 +37,13 @@ void RunTraceStepStandIn() {
     // The page's sequence: a sweep shown while storing only loads its
     // capture; otherwise the scrolling trace comes first.
     if (!(gSweepMode == 1 && gSetup.AcquisitionModeOn != 0)) UpdateScrollingTrace();
-    LoadCapturedSweep();
-    PollSweepCapture();
+    // The sweep capture is stepped only while a sweep is shown and no run
+    // goes: stepped beside a file run at the fastest rates it disturbed the
+    // run's rows (mid-scale rows, samples running back).
+    if (gSweepMode == 1 && gAcquisitionState == 0) {
+        LoadCapturedSweep();
+        PollSweepCapture();
+    }
 }
 
 void StartTraceStepStandIn() { SetUiTimer(kTimerTraceStepStandIn, kTraceStepPeriodMs, OnTraceStepTimer); }
