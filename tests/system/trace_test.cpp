@@ -84,6 +84,8 @@ protected:
         instrument_.PlaceFile("FlashDisk/qes580.cnf", setup);
         instrument_.PlaceFile("board.json", R"({ "signals": { "A1": "dc 0" } })");
         ASSERT_TRUE(instrument_.StartAndWaitReady());
+        // The first request starts the live trace.
+        Trace("start.png");
     }
     void TearDown() override { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
 

@@ -13,7 +13,6 @@
 #include "runtime/program_entry.h"
 #include "ui/shell/page_timers.h"
 #include "ui/shell/shared_brushes.h"
-#include "ui/shell/trace_step_standin.h"
 #include "ui/shell/user_control_classes.h"
 
 App* gApp = nullptr;
@@ -184,7 +183,6 @@ HRESULT App::PrepareRun() {
     CreateTraceShapes();
     CreateSharedBrushes();
     UpdateSharedBrushColours();
-    StartTraceStepStandIn();
     return S_OK;
 }
 
