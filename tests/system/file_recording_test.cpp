@@ -116,7 +116,9 @@ protected:
     // the run's; edit changes the setup and the state file before that.
     using Edit = std::function<void(std::string* setup, std::string* state)>;
     void StartWithSetup(const RunCase& run, const Edit& edit = nullptr) {
-        if (!instrument_.Running()) ASSERT_TRUE(instrument_.StartAndWaitReady());
+        if (!instrument_.Running()) {
+            ASSERT_TRUE(instrument_.StartAndWaitReady());
+        }
         ASSERT_EQ(instrument_.Stop(), 0);
         std::string setup = ReadFile(instrument_.root() / "FlashDisk/qes580.cnf");
         std::string state = ReadFile(instrument_.root() / "FlashDisk/qes580.bbb");

@@ -20,23 +20,6 @@ constexpr int kHttpPort = 8080;
 constexpr int kAnswerWaitMs = 4000;
 const char kRecordFile[] = "SD card/FolderREC/File_Record_0001.rec";
 
-class HttpClient : public LoopbackClient {
-public:
-    using LoopbackClient::LoopbackClient;
-    std::string ReadToClose() {
-        std::string all;
-        char buffer[65536];
-        for (;;) {
-            pollfd entry{fd_, POLLIN, 0};
-            if (poll(&entry, 1, kAnswerWaitMs) <= 0) break;
-            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            all.append(buffer, static_cast<size_t>(n));
-        }
-        return all;
-    }
-};
-
 class MediaSystem : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,10 +33,10 @@ protected:
     }
     // The REST file list of the SD card, as its body.
     std::string FileList() {
-        HttpClient client(instrument.Port(kHttpPort));
+        LoopbackClient client(instrument.Port(kHttpPort));
         EXPECT_TRUE(client.connected());
         EXPECT_TRUE(client.Send("GET /filelist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-        const std::string all = client.ReadToClose();
+        const std::string all = client.ReadToClose(kAnswerWaitMs);
         const size_t body = all.find("\r\n\r\n");
         EXPECT_NE(body, std::string::npos) << all;
         return body == std::string::npos ? std::string() : all.substr(body + 4);

@@ -36,23 +36,6 @@ std::string ReadFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class HttpClient : public LoopbackClient {
-public:
-    using LoopbackClient::LoopbackClient;
-    std::string ReadToClose() {
-        std::string all;
-        char buffer[65536];
-        for (;;) {
-            pollfd entry{fd_, POLLIN, 0};
-            if (poll(&entry, 1, 4000) <= 0) break;
-            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            all.append(buffer, static_cast<size_t>(n));
-        }
-        return all;
-    }
-};
-
 class SetupCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,7 +63,7 @@ protected:
     }
     // The setup as the REST service serves it.
     std::string FileConfig() {
-        HttpClient client(instrument_.Port(kHttpPort));
+        LoopbackClient client(instrument_.Port(kHttpPort));
         EXPECT_TRUE(client.connected());
         EXPECT_TRUE(client.Send("GET /fileConfig HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
         const std::string all = client.ReadToClose();
