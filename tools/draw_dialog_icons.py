@@ -73,6 +73,30 @@ ICONS = {
          (242, 244, 246)),
         (circle(34, 36, 2.5), (30, 35, 40)),
     ],
+    # The keypads' editing keys, dark on their light keys.
+    "eraser": [
+        (lambda x, y: in_triangle(x, y, (8, 40), (30, 18), (56, 44)) or in_triangle(x, y, (8, 40), (56, 44), (34, 66)),
+         (29, 37, 94)),
+        (lambda x, y: in_triangle(x, y, (30, 18), (44, 4), (58, 30)) or in_triangle(x, y, (30, 18), (58, 30), (44, 44)),
+         (255, 90, 90)),
+        (rect(6, 56, 58, 59), (29, 37, 94)),
+    ],
+    "backspace": [
+        (lambda x, y: in_triangle(x, y, (4, 32), (20, 12), (20, 52)) or rect(20, 12, 60, 52)(x, y), (29, 37, 94)),
+        (stroke([(28, 22), (48, 42)], 6), (220, 220, 220)),
+        (stroke([(48, 22), (28, 42)], 6), (220, 220, 220)),
+    ],
+    "delete": [
+        (lambda x, y: in_triangle(x, y, (60, 32), (44, 12), (44, 52)) or rect(4, 12, 44, 52)(x, y), (29, 37, 94)),
+        (stroke([(16, 22), (36, 42)], 6), (220, 220, 220)),
+        (stroke([(36, 22), (16, 42)], 6), (220, 220, 220)),
+    ],
+    "left": [
+        (lambda x, y: in_triangle(x, y, (6, 32), (30, 10), (30, 54)) or rect(28, 25, 58, 39)(x, y), (29, 37, 94)),
+    ],
+    "right": [
+        (lambda x, y: in_triangle(x, y, (58, 32), (34, 10), (34, 54)) or rect(6, 25, 36, 39)(x, y), (29, 37, 94)),
+    ],
 }
 
 

@@ -1143,6 +1143,7 @@ namespace {
 bool TextDoesNotFit(IXRTextBlock* block) {
     constexpr float kSlack = 0.5f;
     if (block->text.empty() || block->visibility != XRVisibility_Visible) return false;
+    if (!block->IsVisibleInTree()) return false;  // a collapsed panel's texts are not shown
     const XRRect inner = XamlInnerRect(block);
     const bool wrap = block->textWrapping == XRTextWrapping_Wrap;
     const std::vector<TextLine> lines = LayoutText(block->text, XamlFontSpec(block), inner.width, wrap);

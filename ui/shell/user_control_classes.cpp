@@ -6,8 +6,10 @@
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
+#include "ui/shell/numeric_keypad.h"
 #include "ui/shell/page_garde.h"
 #include "ui/shell/placeholder_control.h"
+#include "ui/shell/text_keypad.h"
 
 uint32_t gUserControlRegistrations[kUserControlClassCount] = {};
 
@@ -24,6 +26,8 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Erreur", MakeWndErreur},
     {"Wnd_Info", MakeWndInfo},
     {"Wnd_Abort", MakeWndAbort},
+    {"Wnd_Texte", MakeWndTexte},
+    {"Wnd_Num", MakeWndNum},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -9,6 +9,7 @@
 #include "core/value_format.h"
 #include "platform/os/os_sync.h"
 #include "runtime/program_entry.h"
+#include "ui/shell/numeric_keypad.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ void CopyUserUnit(int channel, char* out, size_t size) {
     char unit[kUnitTextLength];
     std::memcpy(unit, gSetup.UnitText[channel], kUnitChars);
     unit[kUnitChars] = 0;
+    // No unit at all (blanks are one): the keypad keeps the empty unit
+    // rather than derive it again.
+    if (unit[0] == 0) {
+        gNumericEntry.unitGiven = 1;
+        gNumericEntry.unit[0] = 0;
+    }
     for (int n = static_cast<int>(std::strlen(unit)); n > 0 && unit[n - 1] == ' '; --n) unit[n - 1] = 0;
     std::snprintf(out, size, "%s", unit);
 }
@@ -58,6 +65,7 @@ void UnitOf(int channel, char* out, size_t size) {
 
 void FormatChannelUnit(int channel, char* out, size_t size) {
     if (!out || size == 0) return;
+    gNumericEntry.unitGiven = 0;
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     out[0] = 0;
     if (hold.held()) UnitOf(channel, out, size);

@@ -6,7 +6,9 @@
 
 // The unit text of channel: the type's own unit for an unscaled input, a
 // function's source unit or "Hz" for a derived measurement, else the
-// channel's user unit with its trailing blanks removed.
+// channel's user unit with its trailing blanks removed. It marks the
+// keypad's record as well (user-interface thread only): unitGiven 0, or 1
+// with its unit emptied when the channel's user unit is empty.
 void FormatChannelUnit(int channel, char* out, size_t size);
 // The prefix or exponent part of x in the channel's number format, to be
 // followed by the unit.

@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Writes resources/xaml/Wnd_Texte.xaml, the text keyboard window, from the
+key tables below: five pages of 4 x 14 keys that must stay alike key for
+key. Run it again after changing a table or the key template; with --check
+it only tells whether the file in the tree is what it would write."""
+import os
+import sys
+from xml.sax.saxutils import quoteattr
+
+# Rows of character keys, columns 1 onwards; the fixed keys (clear, page
+# keys, backspace, delete, left, right, space) are the same on every page.
+PAGES = [
+    # name, first key number, background, page key captions, rows
+    ("grdMaj", 0, "#FFDCDCDC", ("1a", "\u00e0"), [
+        "!@#$%^&*()_+",
+        "QWERTYUIOP{}",
+        "ASDFGHJKL:\"",
+        "ZXCVBNM<>?",
+    ]),
+    ("grdMajFR", 53, "#FFD8D8D8", ("1a", "\u00e0"), [
+        "!@#$%^&*()_+",
+        "AZERTYUIOP{}",
+        "QSDFGHJKLM\"",
+        "WXCVBN?:<>",
+    ]),
+    ("grdMin", 0, "#FFDEDEDE", ("A", "\u00e0"), [
+        "1234567890-=",
+        "qwertyuiop[]",
+        "asdfghjkl;'",
+        "zxcvbnm,./",
+    ]),
+    ("grdMinFR", 53, "#FFE2E2E2", ("A", "\u00e0"), [
+        "1234567890-=",
+        "azertyuiop[]",
+        "qsdfghjklm'",
+        "wxcvbn,;./",
+    ]),
+    ("grdAccent", 0, "#FFDCDCDC", ("A", "1a"), [
+        "\u00bf\u00bd\u00bc\u00be\u00a3\u00b5\u00b1\u00b0\u00b2\u00b3\u00a4|",
+        "\u00e0\u00e1\u00e2\u00e3\u00e4\u00e5\u00e6\u00df\u00e7\u00f1\u0153~",
+        "\u00e8\u00e9\u00ea\u00eb\u00ec\u00ed\u00ee\u00ef\u00fd\u00ff\u0161",
+        "\u00f2\u00f3\u00f4\u00f5\u00f6\u00f8\u00f9\u00fc\u00fb\u00fc",
+    ]),
+]
+
+CAPTION = "#FF1D255E"
+KEY = 56
+
+
+def key(name, row, column, content, background, row_span=1, column_span=1, width=KEY, height=KEY):
+    attributes = [("x:Name", name), ("Grid.Row", str(row)), ("Grid.Column", str(column))]
+    if row_span > 1:
+        attributes.append(("Grid.RowSpan", str(row_span)))
+    if column_span > 1:
+        attributes.append(("Grid.ColumnSpan", str(column_span)))
+    attributes += [("Style", "{StaticResource Button_DarkTheme}"), ("Width", str(width)), ("Height", str(height)),
+                   ("Background", background), ("Foreground", CAPTION), ("BorderBrush", "#FF707070"),
+                   ("BorderThickness", "2"), ("Padding", "0"), ("FontFamily", "Segoe UI Symbol"),
+                   ("FontSize", "32"), ("FontWeight", "Bold"), ("ClickMode", "Press")]
+    image = None
+    if content.startswith("image:"):
+        image = content[len("image:"):]
+    else:
+        attributes.append(("Content", content))
+    text = "".join(" %s=%s" % (k, quoteattr(v)) for k, v in attributes)
+    if image is None:
+        return "                <Button%s/>\n" % text
+    return ("                <Button%s>\n                    <Image Source=\"Images/dialogs/%s.png\" Width=\"40\" "
+            "Height=\"40\"/>\n                </Button>\n" % (text, image))
+
+
+def page(name, first, background, page_keys, rows, visible):
+    # Children in index order: the seven fixed keys, the characters row by
+    # row, the space. On the accent page a second tilde (index 7) lies under
+    # the one of row 1 and the bar of row 0 follows it.
+    keys = []
+    number = [first]
+
+    def add(*args, **kwargs):
+        keys.append(key("btn%s_%d" % (name.replace("FR", ""), number[0]), *args, **kwargs))
+        number[0] += 1
+
+    add(0, 0, "image:eraser", background, row_span=2, height=2 * KEY)
+    add(2, 0, page_keys[0], background)
+    add(3, 0, page_keys[1], background)
+    add(0, 13, "image:backspace", background)
+    add(1, 13, "image:delete", background)
+    add(2, 12, "image:left", background)
+    add(2, 13, "image:right", background)
+    cells = [(r, c + 1, ch) for r, line in enumerate(rows) for c, ch in enumerate(line)]
+    if name == "grdAccent":
+        add(1, 12, "~", background)
+        bar = cells.pop(11)  # row 0's last key goes after the tilde of row 1
+        cells.insert(23, bar)
+    for r, c, ch in cells:
+        add(r, c, ch, background)
+    add(3, 11, " ", background, column_span=3, width=3 * KEY)
+    count = number[0] - first
+    expected = 54 if name == "grdAccent" else 53
+    if count != expected:
+        raise SystemExit("%s: %d keys, not %d" % (name, count, expected))
+    columns = "".join("                    <ColumnDefinition Width=\"%d\"/>\n" % KEY for _ in range(14))
+    rows_xml = "".join("                    <RowDefinition Height=\"%d\"/>\n" % KEY for _ in range(4))
+    return ("            <Grid x:Name=\"%s\" Grid.Row=\"1\" Margin=\"2,2,0,0\"%s>\n"
+            "                <Grid.ColumnDefinitions>\n%s                </Grid.ColumnDefinitions>\n"
+            "                <Grid.RowDefinitions>\n%s                </Grid.RowDefinitions>\n%s"
+            "            </Grid>\n" % (name, "" if visible else " Visibility=\"Collapsed\"", columns, rows_xml,
+                                       "".join(keys)))
+
+
+HEAD = """<!-- Generated by tools/generate_text_keyboard.py: change the script, not this file.
+     The text keyboard. grdTexte's children by index: 0 the entry field, 1 the
+     prompt header, 2 to 6 the key pages (grdMaj, grdMajFR, grdMin, grdMinFR,
+     grdAccent), 7 validate, 8 cancel. A key's index is its position in its
+     page: 0 clear, 1 and 2 page keys, 3 backspace, 4 delete, 5 left, 6 right,
+     then the characters and the space. -->
+<UserControl x:Class="QES.Wnd_Texte"
+    xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation"
+    xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml">
+    <Border BorderBrush="{StaticResource WindowBorderBrush}" BorderThickness="8">
+        <Grid x:Name="grdTexte" Background="#FF707070">
+            <Grid.RowDefinitions>
+                <RowDefinition Height="Auto"/>
+                <RowDefinition Height="Auto"/>
+                <RowDefinition Height="Auto"/>
+            </Grid.RowDefinitions>
+            <TextBox Style="{StaticResource TextBoxSpecial}" MaxWidth="1000" MaxHeight="260" MinHeight="76"
+                     Margin="4" FontFamily="Tahoma" FontSize="32" FontWeight="Bold" Foreground="#FFE4E4E4"
+                     Padding="4,27,4,4" TextWrapping="Wrap"/>
+            <Grid x:Name="grdLegende" MinHeight="24" Margin="8,6,8,0" HorizontalAlignment="Center"
+                  VerticalAlignment="Top">
+                <Rectangle RadiusX="4" RadiusY="4" Opacity="0.6">
+                    <Rectangle.Fill>
+                        <LinearGradientBrush StartPoint="0.5,0" EndPoint="0.5,1">
+                            <GradientStop Color="#FF000000" Offset="0"/>
+                            <GradientStop Color="#FFC9C9C9" Offset="0.546"/>
+                        </LinearGradientBrush>
+                    </Rectangle.Fill>
+                </Rectangle>
+                <TextBlock Text="Texte" FontFamily="Segoe UI Semibold" FontSize="16" FontWeight="Bold"
+                           Foreground="#FFFFFFFF" TextAlignment="Center" TextWrapping="Wrap"
+                           VerticalAlignment="Center" Margin="8,2,8,2"/>
+            </Grid>
+"""
+
+TAIL = """            <Button x:Name="btnTexteExit" Grid.Row="2" Style="{StaticResource Button_DarkTheme}" Width="112"
+                    Height="59" Margin="150,6,0,6" HorizontalAlignment="Center">
+                <Image Source="Images/dialogs/check.png" Width="48" Height="48"/>
+            </Button>
+            <Button x:Name="btnTexteCancel" Grid.Row="2" Style="{StaticResource Button_DarkTheme}" Width="112"
+                    Height="59" Margin="0,6,150,6" HorizontalAlignment="Center">
+                <Image Source="Images/dialogs/cross.png" Width="48" Height="48"/>
+            </Button>
+        </Grid>
+    </Border>
+</UserControl>
+"""
+
+
+def markup():
+    return HEAD + "".join(page(*p, visible=(i == 0)) for i, p in enumerate(PAGES)) + TAIL
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    args = [a for a in sys.argv[1:] if a != "--check"]
+    path = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "resources", "xaml", "Wnd_Texte.xaml")
+    text = markup()
+    if check:
+        with open(path, encoding="utf-8") as f:
+            if f.read() != text:
+                sys.exit("%s is not what tools/generate_text_keyboard.py writes" % path)
+        return
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
