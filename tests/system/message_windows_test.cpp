@@ -144,4 +144,63 @@ TEST(MessageWindows, AnUnansweredPowerQuestionClosesAfterElevenSecondsAndTheKeyW
     EXPECT_EQ(instrument.process().Stop(), 0) << instrument.process().Log();
 }
 
+// The keypads as pop-ups 10 and 18, by touch: what their text boxes show
+// after each key.
+std::string Field(const Lines& window) {
+    const std::string line = LineWith(window, " TextBox - visible");
+    const size_t open = line.find('"');
+    const size_t close = line.rfind('"');
+    return open == std::string::npos || close == open ? "" : line.substr(open + 1, close - open - 1);
+}
+
+TEST(KeypadWindows, ANumberTypedByTouchOnTheKeypad) {
+    Instrument instrument("keypad");
+    ASSERT_TRUE(instrument.Start());
+    EXPECT_EQ(instrument.process().Command("popup 10"), "ok popup 10 Wnd_Num");
+    ASSERT_TRUE(instrument.WaitWindow("Wnd_Num", true));
+    // No caller: nothing asked, the unit of the selected input.
+    EXPECT_EQ(Field(instrument.Window("Wnd_Num")), "0V");
+    struct Step {
+        const char* key;
+        const char* shown;
+    };
+    for (const Step& step : {Step{"btngrdNum_5", "+5V"}, Step{"btngrdNumUnite_0", "+5kV"},
+                             Step{"btngrdNum_10", "+5,kV"}, Step{"btngrdNum_2", "+5,2kV"},
+                             Step{"btngrdNum_14", "+5,kV"}, Step{"btngrdNum_16", "+5,kV"},
+                             Step{"btngrdNum_11", "-5kV"},
+                             Step{"btngrdNum_13", "+V"}, Step{"btngrdNum_7", "+7V"},
+                             Step{"btngrdNum_12", "+7E+V"}, Step{"btngrdNum_3", "+7E+3V"}}) {
+        ASSERT_TRUE(instrument.Tap("Wnd_Num", step.key)) << step.key;
+        EXPECT_EQ(Field(instrument.Window("Wnd_Num")), step.shown) << step.key;
+    }
+    EXPECT_EQ(LineWith(instrument.Window("Wnd_Num"), " clipped"), "");
+    ASSERT_TRUE(instrument.Tap("Wnd_Num", "btngrdNum_18"));
+    EXPECT_TRUE(instrument.WaitWindow("Wnd_Num", false)) << "OK closes it";
+    EXPECT_EQ(instrument.process().Stop(), 0) << instrument.process().Log();
+}
+
+TEST(KeypadWindows, TheKeyboardTurnsItsPagesByTouchAndCancelCloses) {
+    Instrument instrument("keyboard");
+    ASSERT_TRUE(instrument.Start());
+    EXPECT_EQ(instrument.process().Command("popup 18"), "ok popup 18 Wnd_Texte");
+    ASSERT_TRUE(instrument.WaitWindow("Wnd_Texte", true));
+    Lines window = instrument.Window("Wnd_Texte");
+    EXPECT_NE(LineWith(window, " grdMajFR visible"), "") << "French: the AZERTY capitals";
+    EXPECT_NE(LineWith(window, " grdMaj collapsed"), "");
+    // Opened without a caller, the keyboard has no room: a character key
+    // types nothing.
+    ASSERT_TRUE(instrument.Tap("Wnd_Texte", "btngrdMaj_72"));
+    EXPECT_EQ(Field(instrument.Window("Wnd_Texte")), "");
+    ASSERT_TRUE(instrument.Tap("Wnd_Texte", "btngrdMaj_54"));  // 1a
+    window = instrument.Window("Wnd_Texte");
+    EXPECT_NE(LineWith(window, " grdMinFR visible"), "");
+    EXPECT_NE(LineWith(window, " grdMajFR collapsed"), "");
+    ASSERT_TRUE(instrument.Tap("Wnd_Texte", "btngrdMin_55"));  // à
+    EXPECT_NE(LineWith(instrument.Window("Wnd_Texte"), " grdAccent visible"), "");
+    EXPECT_EQ(LineWith(instrument.Window("Wnd_Texte"), " clipped"), "");
+    ASSERT_TRUE(instrument.Tap("Wnd_Texte", "btnTexteCancel"));
+    EXPECT_TRUE(instrument.WaitWindow("Wnd_Texte", false));
+    EXPECT_EQ(instrument.process().Stop(), 0) << instrument.process().Log();
+}
+
 }  // namespace

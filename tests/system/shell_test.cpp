@@ -93,12 +93,12 @@ TEST(ShellScreens, PagesAndPopupsByTheirIdsAndTheirRefusals) {
     EXPECT_EQ(instrument.Command("popup 31"), "error popup 31 refused: 0x80004005");
     tree = instrument.ListCommand("tree");
     ASSERT_TRUE(HasClass(tree, "Wnd_Num"));
-    // The placeholder window's button closes it.
+    // The keypad's cancel key closes it.
     std::string button;
     bool inWindow = false;
     for (const std::string& line : tree) {
         if (line.find(" Wnd_Num ") != std::string::npos) inWindow = true;
-        if (inWindow && line.find(" btnPlaceholder ") != std::string::npos) button = line;
+        if (inWindow && line.find(" btngrdNum_19 ") != std::string::npos) button = line;
     }
     const std::string centre = CentreOf(button);
     ASSERT_FALSE(centre.empty()) << button;
