@@ -106,6 +106,28 @@ void InsertWideCharAt(int index, char16_t* text, char16_t c) {
     text[index] = c;
 }
 
+namespace {
+// The text in a buffer with room for one more character and the terminator.
+std::u16string Editable(const std::u16string& text) {
+    std::u16string buffer(text);
+    buffer.resize(text.size() + 2, 0);
+    return buffer;
+}
+std::u16string Edited(const std::u16string& buffer) { return std::u16string(buffer.c_str()); }
+}  // namespace
+
+std::u16string WithWideCharRemoved(const std::u16string& text, int index) {
+    std::u16string buffer = Editable(text);
+    if (index >= 0 && index < static_cast<int>(text.size())) RemoveWideCharAt(index, buffer.data());
+    return Edited(buffer);
+}
+
+std::u16string WithWideCharInserted(const std::u16string& text, int index, char16_t c) {
+    std::u16string buffer = Editable(text);
+    if (index >= 0 && index <= static_cast<int>(text.size())) InsertWideCharAt(index, buffer.data(), c);
+    return Edited(buffer);
+}
+
 void AppendNarrowText(char16_t* destination, size_t size, const char* narrow) {
     char16_t piece[kNarrowPieceLength];
     AnsiToWide(piece, kNarrowPieceLength, narrow ? narrow : "");

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/xaml/xaml_elements.h"
 
@@ -50,6 +51,10 @@ void CopyLogicChannelName(int input, char* out);
 void RemoveWideCharAt(int index, char16_t* text);
 int OpenWideCharGap(int index, char16_t* text);
 void InsertWideCharAt(int index, char16_t* text, char16_t c);
+// The same on a text box's text: a copy without the character at index, or
+// with c inserted there (index up to the length).
+std::u16string WithWideCharRemoved(const std::u16string& text, int index);
+std::u16string WithWideCharInserted(const std::u16string& text, int index, char16_t c);
 // Appends narrow, widened (cut to 49 characters), within size characters.
 void AppendNarrowText(char16_t* destination, size_t size, const char* narrow);
 

@@ -17,6 +17,7 @@
 #include "runtime/program_entry.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
+#include "ui/shell/message_services.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/value_units.h"
 
@@ -304,11 +305,10 @@ private:
     }
 
     void InsertAtCaret(char16_t c) {
-        std::u16string text = BoxText();
+        const std::u16string text = BoxText();
         int caret = Caret();
         if (caret > static_cast<int>(text.size())) caret = static_cast<int>(text.size());
-        text.insert(text.begin() + caret, c);
-        SetBox(text, caret + 1);
+        SetBox(WithWideCharInserted(text, caret, c), caret + 1);
         ParseEntry();
     }
 
@@ -357,12 +357,10 @@ private:
             e.multiplier = 1;
             UpdateDisplay();
             // The refreshed "0" goes: the sign waits for its digits.
-            std::u16string text = BoxText();
+            const std::u16string text = BoxText();
             const int caret = Caret();
-            if (caret > 0 && caret <= static_cast<int>(text.size())) {
-                text.erase(caret - 1, 1);
-                SetBox(text, caret - 1);
-            }
+            if (caret > 0 && caret <= static_cast<int>(text.size()))
+                SetBox(WithWideCharRemoved(text, caret - 1), caret - 1);
             return S_OK;
         }
         char16_t trimmed[64];
@@ -400,7 +398,7 @@ private:
 
     void EditKey(int index) {
         e.firstKeyReplaces = 0;
-        std::u16string text = BoxText();
+        const std::u16string text = BoxText();
         const int length = static_cast<int>(text.size());
         int caret = Caret();
         if (caret > length) caret = length;
@@ -408,18 +406,12 @@ private:
         const int tail = e.textMode ? 0 : suffixLength;
         switch (index) {
         case kBackspace:
-            if (caret > FirstEditable()) {
-                text.erase(caret - 1, 1);
-                SetBox(text, caret - 1);
-            }
+            if (caret > FirstEditable()) SetBox(WithWideCharRemoved(text, caret - 1), caret - 1);
             Focus();
             ParseEntry();
             break;
         case kDelete:
-            if (length - tail - caret > 0) {
-                text.erase(caret, 1);
-                SetBox(text, caret);
-            }
+            if (length - tail - caret > 0) SetBox(WithWideCharRemoved(text, caret), caret);
             Focus();
             ParseEntry();
             break;

@@ -9,6 +9,7 @@
 #include "runtime/melody.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
+#include "ui/shell/message_services.h"
 #include "ui/shell/popup_stack.h"
 
 char16_t gTextKeypadPrompt[kTextKeypadPromptLength] = {};
@@ -126,15 +127,13 @@ private:
         }
         case kBackspace:
             if (caret >= 1 && caret <= length) {
-                text.erase(caret - 1, 1);
-                field->SetText(text.c_str());
+                field->SetText(WithWideCharRemoved(text, caret - 1).c_str());
                 field->SetSelectionStart(caret - 1);
             }
             break;
         case kDelete:
             if (caret < length) {
-                text.erase(caret, 1);
-                field->SetText(text.c_str());
+                field->SetText(WithWideCharRemoved(text, caret).c_str());
                 field->SetSelectionStart(caret);
             }
             break;
@@ -152,8 +151,7 @@ private:
             }
             const std::u16string caption = Caption(sender);
             if (caption.empty() || caret > length) break;
-            text.insert(text.begin() + caret, caption[0]);
-            field->SetText(text.c_str());
+            field->SetText(WithWideCharInserted(text, caret, caption[0]).c_str());
             field->SetSelectionStart(caret + 1);
             break;
         }
