@@ -329,6 +329,11 @@ HRESULT GetChildTextBlock(const XRPtr<IXRGrid>& grid, int index, XRPtr<IXRTextBl
     return *block ? S_OK : E_FAIL;
 }
 
+HRESULT GetChildTextBox(const XRPtr<IXRGrid>& grid, int index, XRPtr<IXRTextBox>* box) {
+    *box = Child<IXRTextBox>(grid, index);
+    return *box ? S_OK : E_FAIL;
+}
+
 HRESULT GetChildBorder(const XRPtr<IXRGrid>& grid, int index, XRPtr<IXRBorder>* border) {
     *border = Child<IXRBorder>(grid, index);
     return *border ? S_OK : E_FAIL;

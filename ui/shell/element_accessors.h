@@ -73,6 +73,7 @@ HRESULT AddChild(const XRPtr<IXRGrid>& grid, IXRUIElement* element);
 HRESULT GetChildButton(const XRPtr<IXRGrid>& grid, int index, XRPtr<IXRButton>* button);
 HRESULT GetChildGrid(const XRPtr<IXRGrid>& grid, int index, XRPtr<IXRGrid>* child);
 HRESULT GetChildTextBlock(const XRPtr<IXRGrid>& grid, int index, XRPtr<IXRTextBlock>* block);
+HRESULT GetChildTextBox(const XRPtr<IXRGrid>& grid, int index, XRPtr<IXRTextBox>* box);
 HRESULT GetChildBorder(const XRPtr<IXRGrid>& grid, int index, XRPtr<IXRBorder>* border);
 HRESULT GetTextBlockContent(IXRBorder* border, XRPtr<IXRTextBlock>* block);
 

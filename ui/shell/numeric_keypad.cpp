@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -113,12 +114,9 @@ private:
     NumericEntry& e = gNumericEntry;
 
     XRPtr<IXRTextBox> Box() const {
-        XRPtr<IXRUIElementCollection> children;
-        XRPtr<IXRUIElement> child;
-        if (!grdNum || FAILED(grdNum->GetChildren(&children)) || !children ||
-            FAILED(children->GetItem(kTextBoxChild, &child)))
-            return nullptr;
-        return XRPtr<IXRTextBox>(dynamic_cast<IXRTextBox*>(child.Get()));
+        XRPtr<IXRTextBox> box;
+        GetChildTextBox(grdNum, kTextBoxChild, std::addressof(box));
+        return box;
     }
     std::u16string BoxText() const {
         std::u16string text;

@@ -1,6 +1,7 @@
 #include "ui/shell/text_keypad.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -28,15 +29,6 @@ constexpr uint8_t kFieldFullMelody = 5;
 constexpr uint8_t kFrench = 0;
 
 enum Key { kClear = 0, kFirstPageKey = 1, kSecondPageKey = 2, kBackspace, kDelete, kLeft, kRight, kFirstCharacter };
-
-// The grid's child i as a text box; null when it is missing or not one.
-XRPtr<IXRTextBox> ChildTextBox(const XRPtr<IXRGrid>& grid, int i) {
-    XRPtr<IXRUIElementCollection> children;
-    XRPtr<IXRUIElement> child;
-    if (!grid || FAILED(grid->GetChildren(&children)) || !children || FAILED(children->GetItem(i, &child)))
-        return nullptr;
-    return XRPtr<IXRTextBox>(dynamic_cast<IXRTextBox*>(child.Get()));
-}
 
 std::u16string Caption(IXRDependencyObject* key) {
     XRValue content;
@@ -88,7 +80,11 @@ private:
         for (IXRGrid* page : {grdMaj.Get(), grdMajFR.Get(), grdMin.Get(), grdMinFR.Get(), grdAccent.Get()})
             SetElementVisible(page, page == shown.Get() ? 1 : 0);
     }
-    XRPtr<IXRTextBox> Field() const { return ChildTextBox(grdTexte, kEntryFieldChild); }
+    XRPtr<IXRTextBox> Field() const {
+        XRPtr<IXRTextBox> field;
+        GetChildTextBox(grdTexte, kEntryFieldChild, std::addressof(field));
+        return field;
+    }
 
     HRESULT OnRootLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
