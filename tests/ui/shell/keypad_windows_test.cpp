@@ -681,4 +681,20 @@ TEST_F(NumericKeypad, FitsInEachLanguageWithFingerSizedKeys) {
     }
 }
 
+TEST_F(NumericKeypad, ARefusedOpeningHooksNothing) {
+    gPopupOpening = 1;  // another window still opening: the factory does nothing
+    EXPECT_EQ(OpenNumericKeypad(CountAnswer), E_FAIL);
+    gPopupOpening = 0;
+    EXPECT_FALSE(gPopupStack[0]);
+    // Under an open window the refusal must not hook that window instead.
+    ASSERT_EQ(OpenTextKeypad("Nom", "", 10, CountAnswer), S_OK);
+    Settle();
+    gPopupOpening = 1;
+    EXPECT_EQ(OpenNumericKeypad(CountAnswer), E_FAIL);
+    gPopupOpening = 0;
+    CloseAllPopups();
+    Settle();
+    EXPECT_EQ(gAnswers, 0);
+}
+
 }  // namespace
