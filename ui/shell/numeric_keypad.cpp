@@ -71,8 +71,8 @@ bool MillionsFlagSet() {
     return hold.held() && reinterpret_cast<const uint8_t*>(&gSetup)[offsetof(SetupRecord, FileSizeUnit)] != 0;
 }
 
-// The window of the keypad open last; a window removed without an answer
-// resets the record only while it is still that one.
+// The keypad created last; a window removed without an answer resets the
+// record only while it is still that one, never a later caller's request.
 CustomUserControl* gOpenKeypad = nullptr;
 
 class Wnd_Num : public CustomUserControl {
@@ -96,6 +96,7 @@ public:
                 btngrdNumUnite[i]->AddClickEventHandler(CreateDelegate(this, &Wnd_Num::OnUnitKey));
         }
         if (grdNum) grdNum->AddLoadedEventHandler(CreateDelegate(this, &Wnd_Num::OnGridLoaded));
+        gOpenKeypad = this;
         return hr;
     }
 
@@ -162,7 +163,6 @@ private:
 
     HRESULT OnGridLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
-        gOpenKeypad = this;
         entryCleared = false;
         e.firstKeyReplaces = 1;
         e.multiplier = 1;
