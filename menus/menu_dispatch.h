@@ -18,6 +18,11 @@ void StepMenuValueDown();
 void RunMenuItem(const MenuItem* item);
 void MapSoftKeyToRow(int code);
 void DispatchStepKey(int code);
+// A page's own steps: keys 1232 and 2256 (direction +1, -1) and the list
+// keys 1248 and 4304 (previous, next entry); null on pages without them.
+using MenuStepHook = void (*)(int direction);
+extern MenuStepHook gPageStepHook;
+extern MenuStepHook gPageListHook;
 void DispatchKeyboardKey(int code);
 // The touch at gTouchX, gTouchY.
 void OnSoftKeyTouch(int down);
