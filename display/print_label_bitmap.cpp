@@ -79,6 +79,19 @@ void ValueText(char* text, int channel, float raw) {
     memmove(text, first, strlen(first) + 1);
 }
 
+// Glyph row j, bit k of every set dot of the chart font's character.
+template <typename Plot>
+void ForEachGlyphDot(char character, Plot plot) {
+    const int code = static_cast<uint8_t>(character);
+    if (code < kFirstGlyph || gPrinterFont == nullptr) return;
+    for (int j = 0; j < kGlyphRows; ++j) {
+        const uint32_t bits = gPrinterFont[kGlyphRows * (code - kFirstGlyph) + j];
+        for (int k = 0; k < kGlyphDots; ++k) {
+            if ((bits >> k & 1u) != 0) plot(j, k);
+        }
+    }
+}
+
 int TextRows(const char* text) { return static_cast<int>(strlen(text)) * kGlyphRows; }
 
 // One block of a screen's scale: graduations and value texts at the text
@@ -234,14 +247,7 @@ void DrawLabelSlantedLine(int rowA, int dotA, int rowB, int dotB) {
 }
 
 void DrawLabelGlyph(int row, int dot, char character) {
-    const int code = static_cast<uint8_t>(character);
-    if (code < kFirstGlyph || gPrinterFont == nullptr) return;
-    for (int j = 0; j < kGlyphRows; ++j) {
-        const uint32_t bits = gPrinterFont[kGlyphRows * (code - kFirstGlyph) + j];
-        for (int k = 0; k < kGlyphDots; ++k) {
-            if ((bits >> k & 1u) != 0) SetLabelDot(row + j, dot + k);
-        }
-    }
+    ForEachGlyphDot(character, [row, dot](int j, int k) { SetLabelDot(row + j, dot + k); });
 }
 
 int DrawLabelText(int row, int dot, const char* text) {
@@ -256,14 +262,7 @@ int DrawLabelText(int row, int dot, const char* text) {
 }
 
 void DrawLabelGlyphRotated(int row, int dot, char character) {
-    const int code = static_cast<uint8_t>(character);
-    if (code < kFirstGlyph || gPrinterFont == nullptr) return;
-    for (int j = 0; j < kGlyphRows; ++j) {
-        const uint32_t bits = gPrinterFont[kGlyphRows * (code - kFirstGlyph) + j];
-        for (int k = 0; k < kGlyphDots; ++k) {
-            if ((bits >> k & 1u) != 0) SetLabelDot(row + kGlyphDots - k, dot + j);
-        }
-    }
+    ForEachGlyphDot(character, [row, dot](int j, int k) { SetLabelDot(row + kGlyphDots - k, dot + j); });
 }
 
 void DrawLabelTextRotated(int row, int dot, const char* text) {

@@ -12,6 +12,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/channel_labels.h"
+#include "display/paper_drive.h"
 #include "display/print_label_bitmap.h"
 #include "display/print_labels.h"
 
@@ -90,6 +91,22 @@ TEST_F(PrintLabelBitmap, RunsInEitherOrderAndDotted) {
     DrawLabelSlantedLine(100, 10, 110, 30);
     EXPECT_TRUE(Dot(100, 10));
     EXPECT_TRUE(Dot(110, 30));
+}
+
+// A font whose 'A' holds one dot: glyph row 2, bit 5.
+TEST_F(PrintLabelBitmap, GlyphsAlongAndAcrossThePaper) {
+    static uint32_t font[16 * 96] = {};
+    font[16 * ('A' - 32) + 2] = 1u << 5;
+    uint32_t* const saved = gPrinterFont;
+    gPrinterFont = font;
+    EXPECT_EQ(DrawLabelText(100, 40, "AA"), 132);
+    DrawLabelTextRotated(500, 40, "AA");
+    gPrinterFont = saved;
+    EXPECT_TRUE(Dot(102, 45));
+    EXPECT_TRUE(Dot(118, 45));   // the next character 16 rows on
+    EXPECT_TRUE(Dot(527, 42));   // turned: row + 32 - 5, dot + 2
+    EXPECT_TRUE(Dot(527, 58));   // 16 dots on
+    EXPECT_EQ(DotsSet(), 4);
 }
 
 TEST_F(PrintLabelBitmap, WithoutABitmapNothingIsDrawn) {
