@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "acquisition/acquisition_states.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
+#include "acquisition/trace_view.h"
+#include "core/value_format.h"
+#include "menus/setting_actions.h"
+#include "power_analysis/epa_items.h"
 #include "acquisition/trace_column.h"
 #include "core/setup_record.h"
 #include "core/legacy_drawing.h"
@@ -17,6 +23,10 @@ uint8_t gDrawnTouchHeld = 0;
 uint8_t gCursorScrollStep = 0;
 uint8_t gCursorTablePage = 0;
 uint16_t gLastLegacyKeyCode = 0;
+uint8_t gCursorOverlayActive = 0;
+uint8_t gCursorOverlaySuspended = 0;
+uint8_t gCursorShown = 0;
+uint8_t gDrawnCursorCount = 4;
 
 namespace {
 
@@ -186,4 +196,42 @@ void OpenCursorMenu() {
     gMenuColumnTitles[0] = kTxtPgCurseur;
     gMenuColumnCount = 1;
     gCursorTablePage = 0;
+}
+
+void DrawCursorOverlay() {
+    gDrawnCursorCount = gAcquisitionState != kAcqIdle ? 2 : 4;
+    if (gSetup.DisplayView == 1) {
+        gVerticalChart = 0;
+        if (gActiveChannel == gSetup.XChannel) {
+            gVerticalChart = 1;
+            gCursorAxisSwap = 1;
+        }
+    }
+    if (gCursorMode == kLevelMode) {
+        gCursorShown = ChannelSetHasBit(gDisplayChannelSet, gCursorChannel) != 0 || gCursorAxisSwap != 0 ? 1 : 0;
+    }
+}
+
+void RefreshCursorOverlay() {
+    if (gCursorOverlayActive != 0 && gCursorOverlaySuspended == 0) DrawCursorOverlay();
+}
+
+void RedrawReviewView() {
+    constexpr uint8_t kDrawnTraceScreen = 11;
+    if (gMenuScreen != kDrawnTraceScreen) return;
+    const bool xy = gSetup.DisplayView == 1;
+    if (!xy && gMemoryViewOn.load() != 0) RebuildReviewTrace(0);
+    if (xy) gReviewScrollInProgress = 0;
+    RefreshCursorOverlay();
+    if (gReviewScrollInProgress == 0 && gMemoryViewOn.load() != 0) RequestReviewLoad();
+}
+
+uint32_t GetAnalysisItemColour(int item) {
+    constexpr int kColours = static_cast<int>(sizeof(gSetup.AnalysisItemColour) / sizeof(uint32_t));
+    if (item < 1 || item > kColours) return gSetup.GridColour;
+    if (item - 1 < kAnalysisItemSlots && EpaItemKind(gEpaItems[item - 1]) == kEpaItemChannel) {
+        const int channel = EpaItemChannel(gEpaItems[item - 1]);
+        return channel < kChannelSlots ? gSetup.color[channel] : gSetup.GridColour;
+    }
+    return gSetup.AnalysisItemColour[item - 1];
 }

@@ -35,3 +35,19 @@ void OnCursorScrollItem();
 extern uint8_t gCursorScrollStep;   // 0..3: 1 pixel, 1 division, 5 divisions, 1 page
 extern uint8_t gCursorTablePage;
 void NextCursorTablePage();
+
+// The overlay's effects on shared state. Marked active by the cursor texts
+// and the cursor menu; a suspension keeps it from running.
+extern uint8_t gCursorOverlayActive;
+extern uint8_t gCursorOverlaySuspended;
+// The cursor channel is displayed, so level cursors and values are shown.
+extern uint8_t gCursorShown;
+// The cursors drawn: 2 while an acquisition runs, else 4.
+extern uint8_t gDrawnCursorCount;
+void DrawCursorOverlay();
+void RefreshCursorOverlay();
+// Only while the drawn trace screen (menu screen 11) is open.
+void RedrawReviewView();
+// The trace colour of a power-analysis display item (from 1): a plain
+// channel item takes its channel's colour.
+uint32_t GetAnalysisItemColour(int item);

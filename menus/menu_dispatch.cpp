@@ -219,6 +219,21 @@ void MapSoftKeyToRow(int code) {
     if (code == 2011) PostUnknownError();
 }
 
+TraceHeaderBand gTraceHeader = {};
+MenuHandler gTraceHeaderActions[5] = {};
+
+int TraceHeaderPart(int x, int y) {
+    const int width = gMenuAreaRight - 1;
+    if (gTraceHeader.shown == 0 || width <= 0 || x < 0 || x >= width) return -1;
+    if (y < gTraceHeader.top || y >= gTraceHeader.bottom) return -1;
+    return x * 5 / width;
+}
+
+void OnTraceHeaderTouch() {
+    const int part = TraceHeaderPart(gTouchX, gTouchY);
+    if (part >= 0 && gTraceHeaderActions[part] != nullptr) gTraceHeaderActions[part]();
+}
+
 MenuStepHook gPageStepHook = nullptr;
 MenuStepHook gPageListHook = nullptr;
 
@@ -316,6 +331,7 @@ void DispatchLegacyTouch(int down) {
         case kMenuUiFileList: LegacyScreenZones(); break;
         case kMenuUiTraceScreen:
             HandleCursorDrag(gTouchX, gTouchY, down);
+            OnTraceHeaderTouch();
             [[fallthrough]];
         case kMenuUiNumericScreen:
             if (gTouchDragState >= 2) break;

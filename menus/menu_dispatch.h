@@ -30,3 +30,16 @@ void OnMenuColumnTouch();
 void DispatchLegacyTouch(int down);
 // The option and service page that key 144 opens is not on this screen.
 void ShowOptionServicePage();
+
+// The trace header of the drawn trace screen: its band and the display
+// action of each fifth of it, which the trace pages install.
+struct TraceHeaderBand {
+    uint8_t shown;
+    int16_t top;
+    int16_t bottom;
+};
+extern TraceHeaderBand gTraceHeader;
+extern MenuHandler gTraceHeaderActions[5];
+// The fifth of the band under x (0..4), -1 outside it.
+int TraceHeaderPart(int x, int y);
+void OnTraceHeaderTouch();

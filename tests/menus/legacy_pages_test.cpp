@@ -26,6 +26,8 @@
 #include "menus/mode_paper_pages.h"
 #include "menus/recording_setup_page.h"
 #include "menus/trigger_channel_items.h"
+#include "acquisition/trace_view.h"
+#include "power_analysis/epa_items.h"
 #include "storage/storage_media.h"
 #include "texts/text_tables.h"
 
@@ -467,6 +469,51 @@ TEST_F(DrawnCursors, CursorMenuAndModes) {
     EXPECT_EQ(gCursorMode, 0);
 }
 
+TEST_F(DrawnCursors, OverlayInXyDisplayFollowsTheXChannel) {
+    gSetup.DisplayView = 1;
+    gSetup.XChannel = 7;
+    gCursorAxisSwap = 0;
+    gActiveChannel = 7;
+    DrawCursorOverlay();
+    EXPECT_EQ(gVerticalChart, 1);
+    EXPECT_EQ(gCursorAxisSwap, 1);
+    gCursorAxisSwap = 0;
+    gActiveChannel = 8;
+    DrawCursorOverlay();
+    EXPECT_EQ(gVerticalChart, 0);
+    // A level-cursor channel outside the displayed set is not shown unless
+    // the axes are swapped.
+    gSetup.DisplayView = 0;
+    gCursorMode = 1;
+    const ChannelSet displayed = gDisplayChannelSet;
+    ChannelSetClear(&gDisplayChannelSet);
+    gCursorChannel = 9;
+    DrawCursorOverlay();
+    EXPECT_EQ(gCursorShown, 0);
+    gCursorAxisSwap = 1;
+    DrawCursorOverlay();
+    EXPECT_EQ(gCursorShown, 1);
+    gCursorAxisSwap = 0;
+    ChannelSetAdd(&gDisplayChannelSet, 9);
+    DrawCursorOverlay();
+    EXPECT_EQ(gCursorShown, 1);
+    gDisplayChannelSet = displayed;
+}
+
+TEST_F(LegacyPages, AnalysisItemColourOfAChannelItemIsItsChannels) {
+    const uint32_t saved[2] = {gEpaItems[0], gEpaItems[1]};
+    gEpaItems[0] = MakeEpaItem(kEpaItemChannel, 0, 0, 12);
+    gEpaItems[1] = MakeEpaItem(kEpaItemVoltage);
+    gSetup.color[12] = 0x123456;
+    gSetup.AnalysisItemColour[1] = 0x654321;
+    EXPECT_EQ(GetAnalysisItemColour(1), 0x123456u);
+    EXPECT_EQ(GetAnalysisItemColour(2), 0x654321u);
+    EXPECT_EQ(GetAnalysisItemColour(0), gSetup.GridColour);
+    EXPECT_EQ(GetAnalysisItemColour(61), gSetup.GridColour);
+    gEpaItems[0] = saved[0];
+    gEpaItems[1] = saved[1];
+}
+
 TEST_F(LegacyPages, HeaderZonesOpenTheModePage) {
     gTouchX = 40;
     gTouchY = 3;
@@ -479,6 +526,36 @@ TEST_F(LegacyPages, HeaderZonesOpenTheModePage) {
     DispatchLegacyTouch(0);
     EXPECT_EQ(gMenuScreen, 0);
     gMenuAreaLeft = 8;
+}
+
+TEST_F(LegacyPages, TraceHeaderFifthsRunTheirActions) {
+    static int runs[5] = {};
+    gTraceHeaderActions[0] = [] { ++runs[0]; };
+    gTraceHeaderActions[4] = [] { ++runs[4]; };
+    gTraceHeader = {1, 20, 40};
+    gMenuAreaRight = 641;   // a band of 640: fifths of 128
+    EXPECT_EQ(TraceHeaderPart(0, 30), 0);
+    EXPECT_EQ(TraceHeaderPart(127, 30), 0);
+    EXPECT_EQ(TraceHeaderPart(128, 30), 1);
+    EXPECT_EQ(TraceHeaderPart(639, 30), 4);
+    EXPECT_EQ(TraceHeaderPart(640, 30), -1);
+    EXPECT_EQ(TraceHeaderPart(100, 40), -1);
+    gMenuUiState = kMenuUiTraceScreen;
+    gTouchX = 630;
+    gTouchY = 25;
+    DispatchLegacyTouch(0);
+    gTouchX = 5;
+    DispatchLegacyTouch(0);
+    gTouchX = 300;   // a fifth without an action
+    DispatchLegacyTouch(0);
+    gTraceHeader.shown = 0;
+    gTouchX = 630;
+    DispatchLegacyTouch(0);
+    EXPECT_EQ(runs[4], 1);
+    EXPECT_EQ(runs[0], 1);
+    gTraceHeaderActions[0] = gTraceHeaderActions[4] = nullptr;
+    gTraceHeader = {};
+    gMenuAreaRight = 640;
 }
 
 TEST_F(LegacyPages, PageStepKeysReachThePageHook) {
