@@ -14,8 +14,11 @@
 #include "menus/text_keyboard.h"
 #include "platform/os/os_sync.h"
 #include "remote/remote_interpreter.h"
+#include "runtime/pending_message.h"
+#include "runtime/power.h"
 #include "runtime/program_entry.h"
 #include "runtime/runtime_helpers.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -128,6 +131,16 @@ void HeaderCorner() {
 }  // namespace
 
 void ShowOptionServicePage() {}
+
+namespace {
+constexpr uint16_t kLowBatteryLevel = 9500;
+const PendingMessage kAskStopMessage = {1, kTxtVoulezVousArreterLEnregistreur};
+}  // namespace
+
+void AskStopRecorder() {
+    if (gBatteryFiltered.load() <= kLowBatteryLevel) SaveSettingsNow();
+    gPendingMessage = &kAskStopMessage;
+}
 
 void RunMenuItem(const MenuItem* item) {
     if (item != nullptr && item->handler != nullptr) item->handler();

@@ -43,3 +43,7 @@ extern MenuHandler gTraceHeaderActions[5];
 // The fifth of the band under x (0..4), -1 outside it.
 int TraceHeaderPart(int x, int y);
 void OnTraceHeaderTouch();
+
+// Saves the settings files while the battery is low (smoothed value at most
+// 9500), then makes the stop question the pending message.
+void AskStopRecorder();

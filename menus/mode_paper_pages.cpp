@@ -292,3 +292,42 @@ void ShowPaperMenu() {
     BuildPaperPage();
     RefreshMenuScreen();
 }
+
+namespace {
+
+void StoreDisplayKind(uint8_t xy) {
+    if (RejectIfRunning() != 0) return;
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    gSetup.DisplayView = xy;
+    gSetup.DisplayKind = xy;
+}
+
+}  // namespace
+
+void SelectXyItem() { StoreDisplayKind(1); }
+void SelectFtItem() { StoreDisplayKind(0); }
+
+void OnMemoryXyChoice() {
+    if (RejectIfRunning() != 0) {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        gSetup.DisplayKind = gSetup.DisplayKind == 0 ? 1 : 0;
+        return;
+    }
+    DrawModeBanner();
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        if (gSetup.AcquisitionModeOn == 1) gSetup.DisplayView = gSetup.DisplayKind == 1 ? 1 : 0;
+    }
+    if (gMenuPageCallback != nullptr) gMenuPageCallback();
+}
+
+// The chart layout page is rebuilt with the grid by its own builder.
+void SetGridPattern(uint8_t pattern) {
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    gSetup.GridPattern = pattern <= 3 ? pattern : 0;
+}
+
+void SetGridLineWidth(uint8_t width) {
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    gSetup.GridOption = width != 0 ? 1 : 0;
+}

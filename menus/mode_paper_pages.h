@@ -41,6 +41,16 @@ void FormatMenuPeriodText(char* buffer, size_t size, int n);
 void OnPulsesPerMmEdited();
 void OnChartClockSourceChanged();
 void BuildPaperPage();
+// The XY and F(t) items: refused while running, else the display kind and
+// the memory view's XY flag follow.
+void SelectXyItem();
+void SelectFtItem();
+// The memory page's XY/F(t) choice after its toggle: toggled back when
+// refused; in memory mode the display kind is XY exactly with the flag.
+void OnMemoryXyChoice();
+// "Réticule" 0 "Sans" .. 3 "DIV" and "Fin"/"Large".
+void SetGridPattern(uint8_t pattern);
+void SetGridLineWidth(uint8_t width);
 // The paper line: "Mode", the chart kind, "Vitesse papier" and the speed.
 void FormatPaperLine(char* buffer, size_t size);
 // The configuration column: reset, save and load of the setup.

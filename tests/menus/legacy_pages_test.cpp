@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@
 #include "acquisition/trace_view.h"
 #include "power_analysis/epa_items.h"
 #include "storage/storage_media.h"
+#include "runtime/power.h"
+#include "support/temp_root.h"
 #include "texts/text_tables.h"
 
 namespace {
@@ -353,6 +356,47 @@ TEST_F(LegacyPages, PaperPageByKindAndClock) {
     char text[120];
     FormatPaperLine(text, sizeof text);
     EXPECT_STREQ(text, "Mode F(t) Vitesse papier  externe (VL16) 16.0/mm");
+}
+
+TEST_F(LegacyPages, XyAndFtItemsAreRefusedWhileRunning) {
+    gSetup.DisplayView = 0;
+    gSetup.DisplayKind = 0;
+    SelectXyItem();
+    EXPECT_EQ(gSetup.DisplayView, 1);
+    EXPECT_EQ(gSetup.DisplayKind, 1);
+    gSavedState.ChartRunState = 1;
+    SelectFtItem();
+    EXPECT_EQ(gSetup.DisplayView, 1) << "refused while the chart runs";
+    // The memory page's choice, already toggled by the engine, goes back.
+    gSetup.DisplayKind = 0;
+    OnMemoryXyChoice();
+    EXPECT_EQ(gSetup.DisplayKind, 1);
+    gSavedState.ChartRunState = 0;
+    gSetup.AcquisitionModeOn = 1;
+    gSetup.DisplayKind = 0;
+    OnMemoryXyChoice();
+    EXPECT_EQ(gSetup.DisplayView, 0);
+    gSetup.DisplayKind = 1;
+    OnMemoryXyChoice();
+    EXPECT_EQ(gSetup.DisplayView, 1);
+    SetGridPattern(3);
+    EXPECT_EQ(gSetup.GridPattern, 3);
+    SetGridPattern(9);
+    EXPECT_EQ(gSetup.GridPattern, 0);
+}
+
+TEST_F(LegacyPages, AskStopRecorderPendsTheQuestionAndSavesOnALowBattery) {
+    TempRoot root;
+    const uint16_t battery = gBatteryFiltered.load();
+    gBatteryFiltered = 12000;
+    AskStopRecorder();
+    EXPECT_FALSE(std::filesystem::exists(root.path() + "/FlashDisk/qes580.cnf"));
+    gBatteryFiltered = 9500;
+    AskStopRecorder();
+    EXPECT_TRUE(std::filesystem::exists(root.path() + "/FlashDisk/qes580.cnf"));
+    gBatteryFiltered = battery;
+    ASSERT_NE(gPendingMessage, nullptr);
+    EXPECT_STREQ(Tr(gPendingMessage->text), "Voulez vous arr\xEAter l'enregistreur ?");
 }
 
 TEST_F(LegacyPages, NumericScreenTilesAndLogicBits) {
