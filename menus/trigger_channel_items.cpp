@@ -170,8 +170,12 @@ int SetChannelSubKind(uint8_t kind) {
     if (gActiveChannel >= kAnalogChannelSlots) return 0;
     {
         OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-        gSetup.SubKind[gActiveChannel] = kind != 0 ? 1 : 0;
+        const uint8_t subKind = kind != 0 ? 1 : 0;
         ApplyChannelSettings();
+        // The channel validation clears every sub-kind; the choice just made
+        // is kept over it and the scale applied with it.
+        gSetup.SubKind[gActiveChannel] = subKind;
+        ApplyActiveChannelScale();
     }
     BuildChannelMenuPage();
     return 1;

@@ -69,10 +69,16 @@ const MenuItem kPeriodsItem = {SetupEdited, &gSetup.PeriodsPerWindow, kItemByte,
                                nullptr};
 const MenuItem kExportItem = MakeActionItem(ToggleHarmonicExport, kTxtVoie);
 const MenuItem kEndInputsItem = MakeActionItem(EndInputPage, kTxtPgValidationVoies);
-const MenuHandler kInputHandlers[kInputKeysPerPage] = {InputKey<0>, InputKey<1>, InputKey<2>, InputKey<3>,
-                                                       InputKey<4>, InputKey<5>, InputKey<6>, InputKey<7>,
-                                                       InputKey<8>, InputKey<9>};
-MenuItem gInputItems[kInputKeysPerPage] = {};
+MenuItem InputItem(MenuHandler handler, uint8_t* on) {
+    return {handler, on, kItemAction, 1, kTxtVoie, nullptr, nullptr, nullptr};
+}
+const MenuItem kInputItems[kInputKeysPerPage] = {
+    InputItem(InputKey<0>, &gInputKeyOn[0]), InputItem(InputKey<1>, &gInputKeyOn[1]),
+    InputItem(InputKey<2>, &gInputKeyOn[2]), InputItem(InputKey<3>, &gInputKeyOn[3]),
+    InputItem(InputKey<4>, &gInputKeyOn[4]), InputItem(InputKey<5>, &gInputKeyOn[5]),
+    InputItem(InputKey<6>, &gInputKeyOn[6]), InputItem(InputKey<7>, &gInputKeyOn[7]),
+    InputItem(InputKey<8>, &gInputKeyOn[8]), InputItem(InputKey<9>, &gInputKeyOn[9]),
+};
 
 void Place(int column, int row, const MenuItem* item) {
     if (column < kMenuColumns && row < kMenuRows) gMenuItems[column * kMenuRows + row] = item;
@@ -247,8 +253,7 @@ void ShowEpaInputPage() {
         if (gInputKeys >= kInputKeysPerPage) break;
         gInputKeyChannel[key] = static_cast<uint8_t>(channel);
         gInputKeyOn[key] = static_cast<uint8_t>(ChannelSetHasBit(gSetup.AnalysisInputs, channel));
-        gInputItems[key] = {kInputHandlers[key], &gInputKeyOn[key], kItemAction, 1, kTxtVoie, nullptr, nullptr, nullptr};
-        Place(column, key, &gInputItems[key]);
+        Place(column, key, &kInputItems[key]);
         ++gInputKeys;
     }
     Place(column, kInputKeysPerPage, &kEndInputsItem);

@@ -18,6 +18,7 @@
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "display/trace_cursors.h"
+#include "core/saved_state.h"
 #include "menus/channel_frame_screens.h"
 #include "menus/condition_page.h"
 #include "menus/drawn_cursor_view.h"
@@ -226,6 +227,30 @@ TEST_F(LegacyPages, SensorZeroRunsASecondPassOnlyAfterAShift) {
     const float third = (gRawFrame[channel] - gCodeOffset[channel]) * gCodeScale[channel];
     CalibrateSensorZero();
     EXPECT_FLOAT_EQ(gSetup.coeffFoncB[channel], third);
+}
+
+TEST_F(LegacyPages, ChannelMenuOpensOnItsChannelWithTheFrame) {
+    ShowChannelMenu(21);
+    EXPECT_EQ(gMenuScreen, 4);
+    EXPECT_EQ(gActiveChannel, 21);
+    EXPECT_EQ(gCursorChannel, 21);
+    char text[kTextCellColumns + 1];
+    ReadTextCellLine(0, 16 + kLineHeight, text);
+    EXPECT_NE(std::string(text).find("B2"), std::string::npos) << text;
+    gMenuScreen = 0;
+    ShowChannelMenu(244);   // not a channel of the page: nothing
+    EXPECT_EQ(gMenuScreen, 0);
+}
+
+TEST_F(LegacyPages, SubKindIsRefusedWhileRunning) {
+    gActiveChannel = 2;
+    gSetup.SubKind[2] = 0;
+    EXPECT_EQ(SetChannelSubKind(1), 1);
+    EXPECT_EQ(gSetup.SubKind[2], 1);
+    gSavedState.AcquisitionState = 2;
+    EXPECT_EQ(SetChannelSubKind(0), 0);
+    EXPECT_EQ(gSetup.SubKind[2], 1);
+    EXPECT_EQ(ErrorPosts(), 1);
 }
 
 TEST_F(LegacyPages, SensorZeroItemAsksForTheSignalFirst) {
