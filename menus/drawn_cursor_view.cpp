@@ -107,9 +107,9 @@ int DrawnCursorLine(int cursor) {
 }
 
 void HandleCursorDrag(int x, int y, int down) {
-    // The instrument's own memory shown with no acquisition running has no
-    // cursors to move.
-    if (gMemoryViewOn.load() != 0 && gReviewScrollInProgress == 0 && gCursorDragState == kDragIdle && down == 0) return;
+    // The instrument's own memory shown with no acquisition running takes
+    // no touch; a recording file under review does.
+    if (gMemoryViewOn.load() == 1 && gAcquisitionState == kAcqIdle) return;
     if (!InsidePlot(x, y)) return;
     if (down != 0) {
         const int picked = PickCursor(x, y);

@@ -28,6 +28,7 @@
 #include "menus/mode_paper_pages.h"
 #include "menus/recording_setup_page.h"
 #include "menus/trigger_channel_items.h"
+#include "acquisition/run_control.h"
 #include "acquisition/trace_view.h"
 #include "power_analysis/epa_items.h"
 #include "storage/storage_media.h"
@@ -489,6 +490,17 @@ TEST_F(DrawnCursors, HorizontalDragStoresThousandths) {
     EXPECT_EQ(gCursorPositions[3], 250);
     HandleCursorDrag(400, 410, 0);   // below its band: at most 1000
     EXPECT_EQ(gCursorPositions[3], 1000);
+}
+
+TEST_F(DrawnCursors, OwnMemoryShownWhileIdleTakesNoTouch) {
+    gVerticalChart = 0;
+    const uint8_t view = gMemoryViewOn.load();
+    gMemoryViewOn = 1;
+    HandleCursorDrag(111, 300, 1);
+    HandleCursorDrag(260, 300, 0);
+    gMemoryViewOn = view;
+    EXPECT_EQ(gCursorPositions[1], 200);
+    EXPECT_EQ(gActiveCursor, 0);
 }
 
 TEST_F(DrawnCursors, VerticalDragSwapsTheAxes) {
