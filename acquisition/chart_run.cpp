@@ -17,6 +17,8 @@
 #include "display/chart_texts.h"
 #include "display/paper_drive.h"
 #include "runtime/data_stream.h"
+#include "display/print_label_bitmap.h"
+#include "display/print_labels.h"
 #include "runtime/melody.h"
 #include "runtime/pending_message.h"
 #include "runtime/run_keys.h"
@@ -187,10 +189,17 @@ void StopChartRun() {
     gChartRunActive = 0;
     SetChartRunState(kChartStopped);
     StopPaperDrive();
+    FreePrintLabelBitmap();
     FlushAndStopRecordingWriter();
     if (gPaperFault == 0) {
-        // No end-of-chart printout: paper output is not available.
-        ResetChartRun();
+        // A graphic chart ends with its scales when the boundary annotation
+        // is on; the printout itself ends at once without paper output.
+        if (gChartPrintMode == kPrintGraphic && gSetup.AnnotateBoundary == 1) {
+            LayoutScaleLabels();
+            StartEndOfChartPrint();
+        } else {
+            ResetChartRun();
+        }
     } else {
         ShowPaperErrorMessage();
     }

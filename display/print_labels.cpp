@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "acquisition/chart_run.h"
+#include "display/print_label_bitmap.h"
 
 PrintLabel gPrintLabels[kPrintLabelCount];
 int gPrintLabelLongest = 0;
@@ -17,11 +18,13 @@ SharedWord<uint8_t> gPrintLabelsDone = 0;
 SharedWord<uint8_t> gReadoutPrintPending = 0;
 
 void FreePrintLabelBitmap() {
+    PrintLabelLock lock;
     free(gPrintLabelBitmap);
     gPrintLabelBitmap = nullptr;
 }
 
 void ClearPrintLabels() {
+    PrintLabelLock lock;
     FreePrintLabelBitmap();
     memset(gPrintLabels, 0, sizeof(gPrintLabels));
     for (PrintLabel& label : gPrintLabels) label.LabelPosition = -1;
@@ -36,6 +39,7 @@ void AddPrintLabel(int entry, int16_t position, const char* text) {
     while (length < kPrintLabelPadding) padded[length++] = ' ';
     padded[length] = '\0';
     ToCodePage437Text(padded);
+    PrintLabelLock lock;
     PrintLabel& label = gPrintLabels[entry];
     if (label.LabelPosition == -1) {
         label.LabelPosition = position;
@@ -51,6 +55,7 @@ void AddPrintLabel(int entry, int16_t position, const char* text) {
 }
 
 void FinishPrintLabels() {
+    PrintLabelLock lock;
     int longest = 0;
     for (const PrintLabel& label : gPrintLabels) {
         const int length = static_cast<int>(strnlen(label.LabelText, kPrintLabelTextSize));

@@ -4,7 +4,12 @@
 #include "core/legacy_drawing.h"
 #include "display/paper_drive.h"
 #include "display/screen_surface.h"
+#include "core/value_format.h"
+#include "menus/legacy_page_placeholders.h"
 #include "menus/menu_layout.h"
+#include "menus/mode_paper_pages.h"
+#include "menus/recording_setup_page.h"
+#include "menus/trigger_channel_items.h"
 #include "menus/setting_actions.h"
 #include "texts/text_tables.h"
 
@@ -22,22 +27,21 @@ constexpr uint8_t kToolbarScreen = 15;
 constexpr uint32_t kButtonColours[2] = {0x804000, 0x008040};
 
 void AdvancePaper() { RequestPaperAdvance(0); }
+void OpenActiveChannel() { ShowChannelMenu(gActiveChannel); }
 
-// The pages behind the other buttons are not on this screen: their items
-// carry no handler yet.
 MenuItem Button(MenuHandler handler, TextEntry label, TextEntry second = nullptr) {
     return {handler, nullptr, kItemAction, static_cast<uint8_t>(second != nullptr ? 2 : 1), label, second,
             nullptr, nullptr};
 }
 
-const MenuItem kModeButton = Button(nullptr, kTxtBoutonMode);
-const MenuItem kSetupButton = Button(nullptr, kTxtBoutonConfiguration);
-const MenuItem kChartButton = Button(nullptr, kTxtBoutonPapier);
-const MenuItem kChannelButton = Button(nullptr, kTxtVoie);
-const MenuItem kChannelsOnButton = Button(nullptr, kTxtBoutonVoies);
-const MenuItem kDisplayButton = Button(nullptr, kTxtBoutonVisuDirect);
-const MenuItem kTriggerButton = Button(nullptr, kTxtDeclenchement);
-const MenuItem kReplayButton = Button(nullptr, kTxtBoutonSortie, kTxtBoutonMemoire);
+const MenuItem kModeButton = Button(ShowModeMenu, kTxtBoutonMode);
+const MenuItem kSetupButton = Button(ShowConfigurationPage, kTxtBoutonConfiguration);
+const MenuItem kChartButton = Button(ShowPaperMenu, kTxtBoutonPapier);
+const MenuItem kChannelButton = Button(OpenActiveChannel, kTxtVoie);
+const MenuItem kChannelsOnButton = Button(ShowChannelsOnOffPage, kTxtBoutonVoies);
+const MenuItem kDisplayButton = Button(ShowTraceScreenMenu, kTxtBoutonVisuDirect);
+const MenuItem kTriggerButton = Button(ShowRecordingSetupMenu, kTxtDeclenchement);
+const MenuItem kReplayButton = Button(ShowMemoryReplayPage, kTxtBoutonSortie, kTxtBoutonMemoire);
 const MenuItem kRecordButton = Button(StartStopRecording, kTxtBoutonEnregistrement);
 const MenuItem kStepButton = Button(AdvancePaper, kTxtBoutonAvance);
 

@@ -4,14 +4,21 @@
 
 #include "core/legacy_drawing.h"
 #include "menus/digit_editors.h"
+#include "menus/drawn_cursor_view.h"
+#include "menus/legacy_page_placeholders.h"
+#include "menus/mode_paper_pages.h"
+#include "menus/trigger_channel_items.h"
 #include "menus/legacy_toolbar.h"
 #include "menus/menu_layout.h"
 #include "menus/setting_actions.h"
 #include "menus/text_keyboard.h"
 #include "platform/os/os_sync.h"
 #include "remote/remote_interpreter.h"
+#include "runtime/pending_message.h"
+#include "runtime/power.h"
 #include "runtime/program_entry.h"
 #include "runtime/runtime_helpers.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -104,8 +111,11 @@ void HeaderZones() {
     OnToolbarTouch();
     if (gTouchX < 1 || gTouchX >= gMenuAreaLeft || gTouchY >= gMenuAreaTop) return;
     if (gTouchX < kHeaderCornerWidth) PostUnknownError();
-    // The mode page (upper half) and the trigger page (lower half) are not
-    // on this screen.
+    if (gTouchY < gMenuAreaTop / 2) {
+        ShowModeMenu();
+    } else if (gTouchX >= kHeaderCornerWidth) {
+        ShowTriggerMenu();
+    }
 }
 
 void LegacyScreenZones() {
@@ -121,6 +131,16 @@ void HeaderCorner() {
 }  // namespace
 
 void ShowOptionServicePage() {}
+
+namespace {
+constexpr uint16_t kLowBatteryLevel = 9500;
+const PendingMessage kAskStopMessage = {1, kTxtVoulezVousArreterLEnregistreur};
+}  // namespace
+
+void AskStopRecorder() {
+    if (gBatteryFiltered.load() <= kLowBatteryLevel) SaveSettingsNow();
+    gPendingMessage = &kAskStopMessage;
+}
 
 void RunMenuItem(const MenuItem* item) {
     if (item != nullptr && item->handler != nullptr) item->handler();
@@ -202,6 +222,7 @@ void DispatchMenuKeyIfMenuShown(int position) {
 // Key 2010 would reset the tick timing statistics, which this instrument
 // does not keep; 3000 and unknown codes do nothing.
 void MapSoftKeyToRow(int code) {
+    gLastLegacyKeyCode = static_cast<uint16_t>(code);
     for (const KeyPosition& key : kSoftKeyCodes) {
         if (key.code != code) continue;
         DispatchMenuKeyIfMenuShown(key.position);
@@ -211,11 +232,62 @@ void MapSoftKeyToRow(int code) {
     if (code == 2011) PostUnknownError();
 }
 
-// The channel page's steps (1232, 2256) and the list entries (1248, 4304)
-// belong to pages not on this screen.
+TraceHeaderBand gTraceHeader = {};
+MenuHandler gTraceHeaderActions[5] = {};
+
+int TraceHeaderPart(int x, int y) {
+    const int width = gMenuAreaRight - 1;
+    if (gTraceHeader.shown == 0 || width <= 0 || x < 0 || x >= width) return -1;
+    if (y < gTraceHeader.top || y >= gTraceHeader.bottom) return -1;
+    return x * 5 / width;
+}
+
+void OnTraceHeaderTouch() {
+    const int part = TraceHeaderPart(gTouchX, gTouchY);
+    if (part >= 0 && gTraceHeaderActions[part] != nullptr) gTraceHeaderActions[part]();
+}
+
+MenuStepHook gPageStepHook = nullptr;
+MenuStepHook gPageListHook = nullptr;
+
+namespace {
+
+bool SelectedIsScientific() {
+    if (!HaveActiveColumn()) return false;
+    const MenuItem* item = MenuItemAt(gMenuCursor->activeColumn, SelectedRow());
+    return item != nullptr && ItemType(*item) == kItemScientific;
+}
+
+// The page's own step on 1232 and 2256; a scientific editor selected steps
+// its digit.
+void PageStep(int direction) {
+    MenuLock lock;
+    if (SelectedIsScientific()) {
+        StepScientificValue(direction);
+        RefreshMenuScreen();
+        return;
+    }
+    if (gPageStepHook != nullptr) gPageStepHook(direction);
+}
+
+}  // namespace
+
 void DispatchStepKey(int code) {
-    if (code == 2104) StepMenuValueUp();
-    if (code == 1004 || code == 2105) StepMenuValueDown();
+    gLastLegacyKeyCode = static_cast<uint16_t>(code);
+    switch (code) {
+        case 2104: StepMenuValueUp(); break;
+        case 1004:
+        case 2105: StepMenuValueDown(); break;
+        case 1232: PageStep(1); break;
+        case 2256: PageStep(-1); break;
+        case 1248:
+            if (gPageListHook != nullptr) gPageListHook(-1);
+            break;
+        case 4304:
+            if (gPageListHook != nullptr) gPageListHook(1);
+            break;
+        default: break;
+    }
 }
 
 void DispatchKeyboardKey(int code) {
@@ -256,10 +328,11 @@ void OnMenuColumnTouch() {
     RefreshMenuScreen();
 }
 
-// States 1 (the main menu), 4 (file list), 5 (trace view flags) and 6 (the
-// cursor drag) lead to pages not on this screen.
+// States 4 (the file list) and 5 (the trace view's display flags) lead to
+// pages not on this screen.
 void DispatchLegacyTouch(int down) {
     switch (gMenuUiState) {
+        case kMenuUiStartScreen: ShowMainMenu(); break;
         case kMenuUiMenuShown:
             LegacyScreenZones();
             OnMenuColumnTouch();
@@ -270,6 +343,9 @@ void DispatchLegacyTouch(int down) {
             break;
         case kMenuUiFileList: LegacyScreenZones(); break;
         case kMenuUiTraceScreen:
+            HandleCursorDrag(gTouchX, gTouchY, down);
+            OnTraceHeaderTouch();
+            [[fallthrough]];
         case kMenuUiNumericScreen:
             if (gTouchDragState >= 2) break;
             HeaderZones();

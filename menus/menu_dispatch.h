@@ -18,6 +18,11 @@ void StepMenuValueDown();
 void RunMenuItem(const MenuItem* item);
 void MapSoftKeyToRow(int code);
 void DispatchStepKey(int code);
+// A page's own steps: keys 1232 and 2256 (direction +1, -1) and the list
+// keys 1248 and 4304 (previous, next entry); null on pages without them.
+using MenuStepHook = void (*)(int direction);
+extern MenuStepHook gPageStepHook;
+extern MenuStepHook gPageListHook;
 void DispatchKeyboardKey(int code);
 // The touch at gTouchX, gTouchY.
 void OnSoftKeyTouch(int down);
@@ -25,3 +30,20 @@ void OnMenuColumnTouch();
 void DispatchLegacyTouch(int down);
 // The option and service page that key 144 opens is not on this screen.
 void ShowOptionServicePage();
+
+// The trace header of the drawn trace screen: its band and the display
+// action of each fifth of it, which the trace pages install.
+struct TraceHeaderBand {
+    uint8_t shown;
+    int16_t top;
+    int16_t bottom;
+};
+extern TraceHeaderBand gTraceHeader;
+extern MenuHandler gTraceHeaderActions[5];
+// The fifth of the band under x (0..4), -1 outside it.
+int TraceHeaderPart(int x, int y);
+void OnTraceHeaderTouch();
+
+// Saves the settings files while the battery is low (smoothed value at most
+// 9500), then makes the stop question the pending message.
+void AskStopRecorder();

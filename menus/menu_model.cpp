@@ -7,6 +7,8 @@
 #include "platform/os/os_sync.h"
 #include "remote/remote_interpreter.h"
 #include "runtime/pending_message.h"
+#include "core/setup_record.h"
+#include "power_analysis/epa_menu_pages.h"
 #include "texts/text_tables.h"
 
 const MenuItem* gMenuItems[kMenuColumns * kMenuRows] = {};
@@ -65,6 +67,10 @@ const MenuItem*& ActiveSlot(int row) { return gMenuItems[gMenuCursor->activeColu
 // Page builders set the cursor; without one (or past the tables) there is
 // no active column to act on.
 bool HaveActiveColumn() { return gMenuCursor != nullptr && gMenuCursor->activeColumn < kMenuColumns; }
+
+// The trigger page, which carries the analysis item columns in analysis
+// mode.
+constexpr uint8_t kTriggerMenuScreen = 8;
 
 // Hooks the drawn front end calls after a column and after a page change.
 void AfterColumnChange() {}
@@ -162,6 +168,7 @@ void ShowConfirmColumn(MenuHandler callback, int kind) {
 void CompleteMenuPage() {
     MenuLock lock;
     gSoftKeyLines[0] = kNoMenuRow;
+    if (gMenuScreen == kTriggerMenuScreen && gSetup.AnalysisMode == 1) FillEpaItemMenu();
 }
 
 void RefreshMenuScreen() {

@@ -65,6 +65,11 @@ struct MenuItem {
 };
 
 inline uint8_t ItemType(const MenuItem& item) { return item.flags & kItemTypeMask; }
+// An action item (type 11) of one label, or of two with a second.
+constexpr MenuItem MakeActionItem(MenuHandler handler, TextEntry label, TextEntry second = nullptr) {
+    return {handler, nullptr, kItemAction, static_cast<uint8_t>(second != nullptr ? 2 : 1), label, second, nullptr,
+            nullptr};
+}
 
 constexpr int kMenuColumns = 31;
 constexpr int kMenuRows = 11;

@@ -1,0 +1,53 @@
+// The drawn trace screen's cursors: the touch that picks and drags a time or
+// level cursor, and the cursor menu page. Cursor positions stay the
+// thousandths every live reader uses; the drawn screen maps its pixels
+// through them. Nothing delivers a touch or a key here.
+#pragma once
+#include <cstdint>
+
+// The drawn plot and the cursor channel's band, in surface pixels.
+struct DrawnPlotGeometry {
+    int top;
+    int left;
+    int width;
+    int height;
+    int bandTop;      // from the plot top
+    int bandHeight;
+    uint8_t sharedBand;   // the channels share one band (XY, analysis)
+};
+extern DrawnPlotGeometry gDrawnPlot;
+// 1 while a touch is held.
+extern uint8_t gDrawnTouchHeld;
+// The last key code the drawn screen took (1001 scrolls left).
+extern uint16_t gLastLegacyKeyCode;
+
+// The pixel line of a cursor 0..3 (time cursors x, level cursors y; the
+// axes swap on a vertical chart).
+int DrawnCursorLine(int cursor);
+// The touch on the trace: down 1 for a new touch, 0 while it moves.
+void HandleCursorDrag(int x, int y, int down);
+
+void OpenCursorMenu();
+void EnterCursorMode();
+void LeaveCursorMode();
+void SelectCursorPair(uint8_t pair);
+void OnCursorScrollItem();
+extern uint8_t gCursorScrollStep;   // 0..3: 1 pixel, 1 division, 5 divisions, 1 page
+extern uint8_t gCursorTablePage;
+void NextCursorTablePage();
+
+// The overlay's effects on shared state. Marked active by the cursor texts
+// and the cursor menu; a suspension keeps it from running.
+extern uint8_t gCursorOverlayActive;
+extern uint8_t gCursorOverlaySuspended;
+// The cursor channel is displayed, so level cursors and values are shown.
+extern uint8_t gCursorShown;
+// The cursors drawn: 2 while an acquisition runs, else 4.
+extern uint8_t gDrawnCursorCount;
+void DrawCursorOverlay();
+void RefreshCursorOverlay();
+// Only while the drawn trace screen (menu screen 11) is open.
+void RedrawReviewView();
+// The trace colour of a power-analysis display item (from 1): a plain
+// channel item takes its channel's colour.
+uint32_t GetAnalysisItemColour(int item);
