@@ -65,6 +65,7 @@ void MarkLayoutDirty(IXRUIElement* element) {
 }
 
 void MarkPaintChanged(IXRUIElement* element) {
+    XamlMarkPaintTouched(element);
     if (element->paintRecord.changed) return;
     element->paintRecord.changed = true;
     gChangedElements.push_back(element);
@@ -126,6 +127,10 @@ void XamlForgetChanges() {
     for (IXRUIElement* element : gChangedElements) element->paintRecord.changed = false;
     gChangedElements.clear();
     gEverythingChanged = false;
+}
+void XamlMarkPaintTouched(IXRUIElement* element) {
+    // Up to the root every time, as the layout's marks.
+    for (IXRUIElement* e = element; e; e = e->Parent()) e->paintRecord.touched = true;
 }
 std::vector<XRRect> XamlTakeRemovedExtents() { return std::exchange(gRemovedExtents, {}); }
 uint32_t XamlLayoutGeneration() { return gLayoutGeneration; }

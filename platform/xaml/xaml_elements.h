@@ -51,6 +51,8 @@ bool XamlEverythingChanged();
 void XamlForgetChanges();
 // Where the children removed since the last paint were painted last.
 std::vector<XRRect> XamlTakeRemovedExtents();
+// Marks element and its ancestors: their extents are to be found again.
+void XamlMarkPaintTouched(IXRUIElement* element);
 // Counts the changes that lay everything out again; an element laid out in
 // an older generation is laid out again.
 uint32_t XamlLayoutGeneration();
@@ -494,6 +496,8 @@ public:
         XRRect tree;
         bool painted = false;
         bool changed = false;
+        // Something in the subtree changed or was laid out again.
+        bool touched = true;
     } paintRecord;
     struct LayoutRecord {
         bool selfDirty = true;

@@ -571,6 +571,7 @@ void IXRFrameworkElement::Arrange(XRRect finalRect) {
         ForcedLayout force(stale);
         ArrangeCore(finalRect);
     }
+    XamlMarkPaintTouched(this);
     r.arranged = true;
     r.finalRect = finalRect;
     r.selfDirty = false;

@@ -471,22 +471,29 @@ void AddDamage(std::vector<XRRect>* damage, const XRRect& r) {
 }
 
 // Records every element's extents of this paint and collects where the
-// screen changed: the old and new subtree of an element a change named
-// (inside it, nothing more is needed), the old and new look of one that
-// moved or appeared.
-void CollectDamage(IXRUIElement* element, const cairo_matrix_t& outer, bool insideChanged,
+// screen changed: the old and new subtree of an element a change named or
+// whose transform moved with it (inside it, nothing more is needed), the
+// old and new look of one that moved or appeared. A subtree in which
+// nothing changed or was laid out again keeps its records (all is true:
+// everything is looked at).
+void CollectDamage(IXRUIElement* element, const cairo_matrix_t& outer, bool insideChanged, bool all,
                    std::vector<XRRect>* damage) {
     IXRUIElement::PaintRecord& record = element->paintRecord;
-    const bool changed = record.changed && !insideChanged;
+    if (!all && !insideChanged && !record.touched && record.painted) return;
+    record.touched = false;
     cairo_matrix_t m = outer;
     XRRect own{}, tree{};
-    if (element->visibility != XRVisibility_Collapsed && ComposeTransform(*element, &m)) {
-        own = MapExtent(m, OwnLocalExtent(element));
+    const bool shown = element->visibility != XRVisibility_Collapsed && ComposeTransform(*element, &m);
+    if (shown) own = MapExtent(m, OwnLocalExtent(element));
+    // A turned element that moved turns its whole subtree about a new origin.
+    const bool turnedAway = element->renderTransform && record.painted && !SameExtent(record.own, own);
+    const bool changed = (record.changed || turnedAway) && !insideChanged;
+    if (shown) {
         tree = own;
         for (int i = 0; i < element->VisualChildCount(); ++i) {
             IXRUIElement* child = element->VisualChild(i);
             if (!child) continue;
-            CollectDamage(child, m, insideChanged || record.changed, damage);
+            CollectDamage(child, m, insideChanged || changed, all, damage);
             tree = UnionOf(tree, child->paintRecord.tree);
         }
     }
@@ -540,7 +547,7 @@ XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect
     std::vector<XRRect> damage;
     cairo_matrix_t identity;
     cairo_matrix_init_identity(&identity);
-    CollectDamage(root, identity, false, &damage);
+    CollectDamage(root, identity, false, everything, &damage);
     for (const XRRect& removed : XamlTakeRemovedExtents()) AddDamage(&damage, removed);
     XamlForgetChanges();
     gLastPaintedRoot = root;

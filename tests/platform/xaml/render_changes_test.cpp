@@ -89,6 +89,10 @@ struct BusyPage {
         button->SetContent(u"Start");
         check->height = 40;
         check->SetContent(u"Memory");
+        auto tilt = XRMake<IXRRotateTransform>();
+        tilt->angle = 8;
+        check->renderTransform = tilt;
+        check->renderTransformOrigin = {0.5f, 0.5f};
         panel->Children().Add(button.Get());
         panel->Children().Add(check.Get());
         root->Children().Add(panel.Get());
@@ -182,6 +186,7 @@ TEST(XamlPaintChanges, EachChangeRepaintsWhereItLiesWithTheFullPaintsPixels) {
          }, false},
         {"the check box ticks", [](BusyPage& p) { p.check->SetIsChecked(true); }, false},
         {"the button's caption", [](BusyPage& p) { p.button->SetContent(u"Stop recording"); }, false},
+        {"the button grows and pushes the tilted box", [](BusyPage& p) { p.button->SetHeight(75); }, false},
         {"the marker moves", [](BusyPage& p) { p.marker->SetAttachedProperty("Canvas.Left", 480.0f); }, false},
         // A point collection does not know its polyline: everything.
         {"a new trace", [](BusyPage& p) { p.trace->SetPoints(BusyPage::Points(1.3f).Get()); }, true},
