@@ -3,6 +3,7 @@
 #include "platform/xaml/xaml_elements.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -10,8 +11,9 @@
 
 namespace {
 
-bool gLayoutPending = true;
-bool gVisualPending = true;
+// The marks a writeable bitmap's owner may set from its drawing thread.
+std::atomic<bool> gLayoutPending{true};
+std::atomic<bool> gVisualPending{true};
 IXRUIElement* gCaptured = nullptr;
 IXRTextBox* gFocused = nullptr;
 
@@ -51,8 +53,8 @@ HRESULT Store(const IXRDependencyObject* owner, T& field, const T& value, bool l
 // The elements named by changes since the last paint; each is taken out
 // again when it is destroyed.
 std::vector<IXRUIElement*> gChangedElements;
-bool gEverythingChanged = true;
-uint32_t gLayoutGeneration = 1;
+std::atomic<bool> gEverythingChanged{true};
+std::atomic<uint32_t> gLayoutGeneration{1};
 
 // Where removed children were painted last, for the next paint.
 std::vector<XRRect> gRemovedExtents;
