@@ -1,7 +1,9 @@
 // Cost of a frame of the element painter: a full 1024 x 600 page of a few
 // hundred elements laid out and painted, and the frame after one value text
-// changed (layout again, then the whole page painted again, as the
-// processing loop does).
+// changed: as the processing loop did before (layout of the whole page, then
+// the whole page painted again) and as it does now (layout of what changed,
+// then only where it changed painted again), with the full repaint it falls
+// back to (a change that names no element) beside it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -153,5 +155,37 @@ void BM_TextChangeRelayoutAndRepaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextChangeRelayoutAndRepaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+void BM_TextChangeIncrementalLayoutAndRepaint(benchmark::State& state) {
+    Page page;
+    PaintCanvas canvas(1024, 600);
+    XamlPaintChanges(page.root.Get(), canvas, kScreen, 0xFF000000);
+    int n = 0;
+    double pixels = 0;
+    for (auto _ : state) {
+        page.firstValue->SetText(Utf8ToUtf16(std::to_string(n++ % 1000) + ".5"));
+        XamlUpdateLayoutTree(page.root.Get(), kScreen);
+        pixels += XamlPaintChanges(page.root.Get(), canvas, kScreen, 0xFF000000).pixels;
+        canvas.Flush();
+    }
+    state.counters["pixels"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TextChangeIncrementalLayoutAndRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_FullRepaintThroughChanges(benchmark::State& state) {
+    Page page;
+    PaintCanvas canvas(1024, 600);
+    XamlPaintChanges(page.root.Get(), canvas, kScreen, 0xFF000000);
+    for (auto _ : state) {
+        XamlInvalidateVisual();
+        XamlPaintChanges(page.root.Get(), canvas, kScreen, 0xFF000000);
+        canvas.Flush();
+    }
+}
+BENCHMARK(BM_FullRepaintThroughChanges)->Unit(benchmark::kMillisecond);
 
 }  // namespace

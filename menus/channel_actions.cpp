@@ -75,11 +75,6 @@ void ApplyChannelSettings() {
     ApplyActiveChannelScale();
 }
 
-void ApplyChannelSettingsLocked() {
-    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-    if (hold.held()) ApplyChannelSettings();
-}
-
 // Written under gDataMutex: the copy runs on the user-interface thread while
 // the tick and the main loop read the setup.
 void CopyChannelSettings() {

@@ -13,8 +13,6 @@ uint8_t RejectIfRunningPopup();
 // Validates gActiveChannel and applies its scale to the acquisition; does
 // nothing while an acquisition runs.
 void ApplyChannelSettings();
-// ApplyChannelSettings under gDataMutex, as a queued action.
-void ApplyChannelSettingsLocked();
 // Copies the configuration of gActiveChannel onto gCopyTargetChannel (both
 // analog, 0..203) and reloads the destination's working range; the name,
 // colour and thickness stay. A copy onto itself does nothing.

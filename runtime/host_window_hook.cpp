@@ -13,6 +13,7 @@
 #include "ui/shell/message_services.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/popup_stack.h"
+#include "ui/shell/progress_boxes.h"
 #include "ui/shell/shared_brushes.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
@@ -96,6 +97,9 @@ intptr_t MainWindowProc(void*, HostWindow*, uint32_t message, uintptr_t wParam, 
         return 0;
     case kWmRecolourBrushes:
         UpdateSharedBrushColours();
+        return 0;
+    case kWmNotifyTopPopup:
+        NotifyTopPopup();
         return 0;
     case kWmWlanNotification:
         Wnd_SSID::ShowConnectionState(static_cast<uint32_t>(wParam));
@@ -183,13 +187,14 @@ void ShowMeasurementPage() {
 }
 
 // The screens these codes refresh or open are not built yet: the status
-// bar (2 to 7), the progress boxes of exports, copies and printouts (8 to
-// 10), the disk-speed error (13) and the F(t) and XY pages' refreshers.
+// bar (2 to 7) and the F(t) and XY pages' refreshers.
 void RefreshStatusBar() {}
 void ShowRemoteErrorInStatusBar() {}
-void ShowProgressBoxPlaceholder() {}
-void ShowDiskTooSlowPlaceholder() {}
 void RefreshChartPagePlaceholder() {}
+// Code 24: the review load names a wait flag for the user interface to
+// clear, but no such flag exists in the load it steps (its remembered post
+// of 24 must stay set until the closing code 11 is posted).
+void ClearReviewWaitPlaceholder() {}
 
 }  // namespace
 
@@ -198,9 +203,11 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     case 1: AskPowerOff(); break;
     case 2: case 3: case 5: case 6: case 7: RefreshStatusBar(); break;
     case 4: ShowRemoteErrorInStatusBar(); break;
-    case 8: case 9: case 10: ShowProgressBoxPlaceholder(); break;
+    case 8: ShowSaveProgressBox(); break;
+    case 9: ShowCopyProgressBox(); break;
+    case 10: ShowTraceProgressBox(); break;
     case 11: PopPopup(); break;
-    case 13: ShowDiskTooSlowPlaceholder(); break;
+    case 13: ShowDiskTooSlowError(); break;
     case 14: ShowErrorMessage(Tr(kTxtErreurInconnu)); break;
     case 16:
         if (text) ShowErrorMessage(text);
@@ -212,11 +219,11 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     case 20: ShowPage(4); break;
     case 21: ShowPage(3); break;
     case 22: ShowMeasurementPage(); break;
+    case 24: ClearReviewWaitPlaceholder(); break;
     case 30: ReturnArgument(0); break;
     case 31: ShowLowBatteryMessage(); break;
     case 35: ShowPage(gCurrentPageId); break;
-    // 24 clears the review load's wait flag, which is not built yet; 12,
-    // 15, 17, 26, 29 and 34 are reserved.
+    // 12, 15, 17, 26, 29 and 34 are reserved.
     default: break;
     }
 }

@@ -203,6 +203,15 @@ void PaintCanvas::Rotate(float angleDegrees, float centerX, float centerY) {
     cairo_translate(cr_, -centerX, -centerY);
 }
 
+void PaintCanvas::ClipRects(const std::vector<XRRect>& rects) {
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, 0, 0, 0, 0);
+    for (const XRRect& rect : rects)
+        if (Usable(rect)) cairo_rectangle(cr_, rect.x, rect.y, rect.width, rect.height);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(cr_);
+}
+
 void PaintCanvas::ClipRect(const XRRect& rect) {
     cairo_new_path(cr_);
     if (Usable(rect))

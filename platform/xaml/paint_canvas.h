@@ -73,6 +73,8 @@ public:
     void Rotate(float angleDegrees, float centerX, float centerY);
     // Intersects the clip with rect.
     void ClipRect(const XRRect& rect);
+    // Intersects the clip with the union of rects (all the same direction).
+    void ClipRects(const std::vector<XRRect>& rects);
     // Everything painted until PopOpacity is composed first and then faded as a whole.
     void PushOpacity(double opacity);
     bool PopOpacity();

@@ -234,16 +234,16 @@ HRESULT IXRVisualHost::ShowWindow() {
 
 void IXRVisualHost::UpdateLayout() {
     if (!XamlLayoutPending()) return;
-    XamlLayoutTree(root_.Get(), kScreenRect);
+    XamlUpdateLayoutTree(root_.Get(), kScreenRect);
 }
 
+// Only what changed is painted again: the screen surface keeps the last paint.
 void IXRVisualHost::PaintScreen() {
     UpdateLayout();
     // What layout and painting change again shows at the next frame.
     XamlClearPending();
     PaintCanvas canvas(ScreenCairoSurface());
-    canvas.Clear(0xFF000000u);
-    XamlRenderTree(root_.Get(), canvas);
+    XamlPaintChanges(root_.Get(), canvas, kScreenRect, 0xFF000000u);
     canvas.Flush();
     ScreenMarkDirty();
 }

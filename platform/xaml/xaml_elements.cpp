@@ -3,22 +3,23 @@
 #include "platform/xaml/xaml_elements.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "platform/xaml/xaml_layout.h"
 
 namespace {
 
-bool gLayoutPending = true;
-bool gVisualPending = true;
+// The marks a writeable bitmap's owner may set from its drawing thread.
+std::atomic<bool> gLayoutPending{true};
+std::atomic<bool> gVisualPending{true};
 IXRUIElement* gCaptured = nullptr;
 IXRTextBox* gFocused = nullptr;
 
-// Forgets an element that is going away from the capture and the focus.
-void ForgetElement(IXRUIElement* element) {
-    if (gCaptured == element) gCaptured = nullptr;
-    if (gFocused == element) gFocused = nullptr;
-}
+// Forgets an element that is going away: the capture, the focus, the noted
+// changes.
+void ForgetElement(IXRUIElement* element);
 
 bool IsAncestorOrSelf(const IXRUIElement* ancestor, const IXRUIElement* element) {
     for (const IXRUIElement* e = element; e; e = e->Parent())
@@ -42,26 +43,100 @@ HRESULT Read(const T& field, T* out) {
 }
 
 template <class T>
-HRESULT Store(T& field, const T& value, bool layout) {
+HRESULT Store(const IXRDependencyObject* owner, T& field, const T& value, bool layout) {
     field = value;
-    if (layout) XamlInvalidateLayout();
-    else XamlInvalidateVisual();
+    if (layout) XamlInvalidateLayout(owner);
+    else XamlInvalidateVisual(owner);
     return S_OK;
+}
+
+// The elements named by changes since the last paint; each is taken out
+// again when it is destroyed.
+std::vector<IXRUIElement*> gChangedElements;
+std::atomic<bool> gEverythingChanged{true};
+std::atomic<uint32_t> gLayoutGeneration{1};
+
+// Where removed children were painted last, for the next paint.
+std::vector<XRRect> gRemovedExtents;
+
+void MarkLayoutDirty(IXRUIElement* element) {
+    element->layoutRecord.selfDirty = true;
+    // Up to the root every time: an arrange that was skipped may have left
+    // a mark below a clean parent.
+    for (IXRUIElement* e = element->Parent(); e; e = e->Parent()) e->layoutRecord.pathDirty = true;
+}
+
+void MarkPaintChanged(IXRUIElement* element) {
+    XamlMarkPaintTouched(element);
+    if (element->paintRecord.changed) return;
+    element->paintRecord.changed = true;
+    gChangedElements.push_back(element);
+}
+
+void NoteChange(const IXRDependencyObject* changed, bool layout) {
+    auto* element = const_cast<IXRUIElement*>(dynamic_cast<const IXRUIElement*>(changed));
+    if (!element) {
+        gEverythingChanged = true;
+        if (layout) ++gLayoutGeneration;
+        return;
+    }
+    if (layout) MarkLayoutDirty(element);
+    MarkPaintChanged(element);
+}
+
+// A child joined or left its owner's children: the owner is laid out
+// again; the screen changes where the child is painted from now on or
+// where it was painted last, not over the owner's whole box.
+void NoteChildChange(IXRUIElement* owner, IXRUIElement* child, bool removed) {
+    if (!owner) {
+        XamlInvalidateLayout();
+        return;
+    }
+    MarkLayoutDirty(owner);
+    gLayoutPending = true;
+    gVisualPending = true;
+    if (!removed) {
+        MarkPaintChanged(child);
+        return;
+    }
+    if (child->paintRecord.painted) gRemovedExtents.push_back(child->paintRecord.tree);
+    child->paintRecord.painted = false;
 }
 
 }  // namespace
 
-void XamlInvalidateLayout() {
+void XamlInvalidateLayout() { XamlInvalidateLayout(nullptr); }
+void XamlInvalidateVisual() { XamlInvalidateVisual(nullptr); }
+void XamlInvalidateLayout(const IXRDependencyObject* changed) {
+    NoteChange(changed, true);
     gLayoutPending = true;
     gVisualPending = true;
 }
-void XamlInvalidateVisual() { gVisualPending = true; }
+void XamlInvalidateVisual(const IXRDependencyObject* changed) {
+    NoteChange(changed, false);
+    gVisualPending = true;
+}
 bool XamlLayoutPending() { return gLayoutPending; }
 bool XamlVisualPending() { return gVisualPending; }
 void XamlClearPending() {
     gLayoutPending = false;
     gVisualPending = false;
 }
+void XamlMarkPaintPending() { gVisualPending = true; }
+const std::vector<IXRUIElement*>& XamlChangedElements() { return gChangedElements; }
+bool XamlEverythingChanged() { return gEverythingChanged; }
+void XamlForgetChanges() {
+    for (IXRUIElement* element : gChangedElements) element->paintRecord.changed = false;
+    gChangedElements.clear();
+    gEverythingChanged = false;
+}
+void XamlMarkPaintTouched(IXRUIElement* element) {
+    // Up to the root every time, as the layout's marks.
+    for (IXRUIElement* e = element; e; e = e->Parent()) e->paintRecord.touched = true;
+}
+std::vector<XRRect> XamlTakeRemovedExtents() { return std::exchange(gRemovedExtents, {}); }
+uint32_t XamlLayoutGeneration() { return gLayoutGeneration; }
+void XamlBumpLayoutGeneration() { ++gLayoutGeneration; }
 
 IXRUIElement* XamlCapturedElement() { return gCaptured; }
 void XamlSetCapturedElement(IXRUIElement* element) { gCaptured = element; }
@@ -99,9 +174,9 @@ XRPoint XRMouseEventArgs::GetPosition(IXRUIElement* relativeTo) const {
 // ---------------------------------------------------------------- brushes
 
 HRESULT IXRBrush::GetOpacity(float* value) const { return Read(opacity, value); }
-HRESULT IXRBrush::SetOpacity(float value) { return Store(opacity, std::clamp(value, 0.0f, 1.0f), false); }
+HRESULT IXRBrush::SetOpacity(float value) { return Store(this, opacity, std::clamp(value, 0.0f, 1.0f), false); }
 HRESULT IXRSolidColorBrush::GetColor(XRColor* value) const { return Read(color, value); }
-HRESULT IXRSolidColorBrush::SetColor(XRColor value) { return Store(color, value, false); }
+HRESULT IXRSolidColorBrush::SetColor(XRColor value) { return Store(this, color, value, false); }
 
 HRESULT IXRLinearGradientBrush::AddContentObject(IXRDependencyObject* child) {
     auto* stop = dynamic_cast<IXRGradientStop*>(child);
@@ -139,9 +214,9 @@ XRMatrix XRMatrix::Then(const XRMatrix& n) const {
 }
 
 HRESULT IXRRotateTransform::GetAngle(float* value) const { return Read(angle, value); }
-HRESULT IXRRotateTransform::SetAngle(float value) { return Store(angle, value, false); }
-HRESULT IXRRotateTransform::SetCenterX(float value) { return Store(centerX, value, false); }
-HRESULT IXRRotateTransform::SetCenterY(float value) { return Store(centerY, value, false); }
+HRESULT IXRRotateTransform::SetAngle(float value) { return Store(this, angle, value, false); }
+HRESULT IXRRotateTransform::SetCenterX(float value) { return Store(this, centerX, value, false); }
+HRESULT IXRRotateTransform::SetCenterY(float value) { return Store(this, centerY, value, false); }
 
 XRMatrix IXRRotateTransform::GetMatrix() const {
     double r = angle * M_PI / 180.0;
@@ -241,16 +316,18 @@ HRESULT IXRUIElementCollection::Insert(int index, IXRUIElement* element) {
     if (owner_ && IsAncestorOrSelf(element, owner_)) return E_INVALIDARG;
     items_.insert(items_.begin() + index, XRPtr<IXRUIElement>(element));
     if (owner_) element->SetParent(owner_);
-    XamlInvalidateLayout();
+    NoteChildChange(owner_, element, false);
     return S_OK;
 }
 
 HRESULT IXRUIElementCollection::Clear() {
     auto old = std::move(items_);
     items_.clear();
-    for (auto& item : old)
+    for (auto& item : old) {
         if (owner_ && item->Parent() == owner_) item->SetParent(nullptr);
-    XamlInvalidateLayout();
+        NoteChildChange(owner_, item.Get(), true);
+    }
+    if (old.empty()) XamlInvalidateLayout(owner_);
     return S_OK;
 }
 
@@ -287,7 +364,7 @@ HRESULT IXRUIElementCollection::RemoveAt(int index) {
     XRPtr<IXRUIElement> removed = items_[index];
     items_.erase(items_.begin() + index);
     if (owner_ && removed->Parent() == owner_) removed->SetParent(nullptr);
-    XamlInvalidateLayout();
+    NoteChildChange(owner_, removed.Get(), true);
     return S_OK;
 }
 
@@ -301,17 +378,27 @@ HRESULT IXRUIElementCollection::Remove(IXRUIElement* element) {
 HRESULT IXRRowDefinition::GetHeight(XRGridLength* value) const { return Read(height, value); }
 HRESULT IXRRowDefinition::SetHeight(const XRGridLength* value) {
     if (!value) return E_POINTER;
-    return Store(height, *value, true);
+    return Store(this, height, *value, true);
 }
 HRESULT IXRRowDefinition::GetActualHeight(float* value) const { return Read(actualHeight, value); }
 HRESULT IXRColumnDefinition::GetWidth(XRGridLength* value) const { return Read(width, value); }
 HRESULT IXRColumnDefinition::SetWidth(const XRGridLength* value) {
     if (!value) return E_POINTER;
-    return Store(width, *value, true);
+    return Store(this, width, *value, true);
 }
 HRESULT IXRColumnDefinition::GetActualWidth(float* value) const { return Read(actualWidth, value); }
 
 // ---------------------------------------------------------------- elements
+
+namespace {
+void ForgetElement(IXRUIElement* element) {
+    if (gCaptured == element) gCaptured = nullptr;
+    if (gFocused == element) gFocused = nullptr;
+    if (element->paintRecord.changed)
+        gChangedElements.erase(std::remove(gChangedElements.begin(), gChangedElements.end(), element),
+                               gChangedElements.end());
+}
+}  // namespace
 
 IXRUIElement::~IXRUIElement() { ForgetElement(this); }
 
@@ -347,21 +434,21 @@ HRESULT IXRUIElement::GetVisibility(XRVisibility* value) const { return Read(vis
 HRESULT IXRUIElement::SetVisibility(XRVisibility value) {
     if (value != XRVisibility_Visible && value != XRVisibility_Collapsed) return E_INVALIDARG;
     if (value == XRVisibility_Collapsed && gCaptured && IsAncestorOrSelf(this, gCaptured)) gCaptured = nullptr;
-    return Store(visibility, value, true);
+    return Store(this, visibility, value, true);
 }
 HRESULT IXRUIElement::GetOpacity(float* value) const { return Read(opacity, value); }
-HRESULT IXRUIElement::SetOpacity(float value) { return Store(opacity, std::clamp(value, 0.0f, 1.0f), false); }
+HRESULT IXRUIElement::SetOpacity(float value) { return Store(this, opacity, std::clamp(value, 0.0f, 1.0f), false); }
 HRESULT IXRUIElement::GetIsHitTestVisible(bool* value) const { return Read(isHitTestVisible, value); }
-HRESULT IXRUIElement::SetIsHitTestVisible(bool value) { return Store(isHitTestVisible, value, false); }
+HRESULT IXRUIElement::SetIsHitTestVisible(bool value) { return Store(this, isHitTestVisible, value, false); }
 HRESULT IXRUIElement::GetRenderTransform(IXRTransform** value) const { return HandOut(renderTransform, value); }
 HRESULT IXRUIElement::SetRenderTransform(IXRTransform* value) {
     renderTransform = value;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 HRESULT IXRUIElement::SetRenderTransformOrigin(const XRPoint* value) {
     if (!value) return E_POINTER;
-    return Store(renderTransformOrigin, *value, false);
+    return Store(this, renderTransformOrigin, *value, false);
 }
 
 HRESULT IXRUIElement::CaptureMouse(bool* captured) {
@@ -428,27 +515,27 @@ HRESULT IXRFrameworkElement::FindName(const char* name, IXRDependencyObject** fo
 }
 
 HRESULT IXRFrameworkElement::GetWidth(float* value) const { return Read(width, value); }
-HRESULT IXRFrameworkElement::SetWidth(float value) { return Store(width, value, true); }
+HRESULT IXRFrameworkElement::SetWidth(float value) { return Store(this, width, value, true); }
 HRESULT IXRFrameworkElement::GetHeight(float* value) const { return Read(height, value); }
-HRESULT IXRFrameworkElement::SetHeight(float value) { return Store(height, value, true); }
+HRESULT IXRFrameworkElement::SetHeight(float value) { return Store(this, height, value, true); }
 HRESULT IXRFrameworkElement::GetActualWidth(float* value) const { return Read(bounds.width, value); }
 HRESULT IXRFrameworkElement::GetActualHeight(float* value) const { return Read(bounds.height, value); }
 HRESULT IXRFrameworkElement::GetMargin(XRThickness* value) const { return Read(margin, value); }
 HRESULT IXRFrameworkElement::SetMargin(const XRThickness* value) {
     if (!value) return E_POINTER;
-    return Store(margin, *value, true);
+    return Store(this, margin, *value, true);
 }
 HRESULT IXRFrameworkElement::GetHorizontalAlignment(XRHorizontalAlignment* value) const {
     return Read(horizontalAlignment, value);
 }
 HRESULT IXRFrameworkElement::SetHorizontalAlignment(XRHorizontalAlignment value) {
-    return Store(horizontalAlignment, value, true);
+    return Store(this, horizontalAlignment, value, true);
 }
 HRESULT IXRFrameworkElement::GetVerticalAlignment(XRVerticalAlignment* value) const {
     return Read(verticalAlignment, value);
 }
 HRESULT IXRFrameworkElement::SetVerticalAlignment(XRVerticalAlignment value) {
-    return Store(verticalAlignment, value, true);
+    return Store(this, verticalAlignment, value, true);
 }
 HRESULT IXRFrameworkElement::GetTag(std::u16string* value) const { return Read(tag, value); }
 HRESULT IXRFrameworkElement::SetTag(const char16_t* value) {
@@ -467,18 +554,18 @@ bool IsIntegerAttachedProperty(const char* name) {
 
 HRESULT IXRFrameworkElement::SetAttachedProperty(const char* name, int value) {
     if (!name) return E_INVALIDARG;
-    if (!std::strcmp(name, "Grid.Row")) return Store(gridRow, std::max(0, value), true);
-    if (!std::strcmp(name, "Grid.Column")) return Store(gridColumn, std::max(0, value), true);
-    if (!std::strcmp(name, "Grid.RowSpan")) return Store(gridRowSpan, std::max(1, value), true);
-    if (!std::strcmp(name, "Grid.ColumnSpan")) return Store(gridColumnSpan, std::max(1, value), true);
-    if (!std::strcmp(name, "Canvas.ZIndex")) return Store(canvasZIndex, value, true);
+    if (!std::strcmp(name, "Grid.Row")) return Store(this, gridRow, std::max(0, value), true);
+    if (!std::strcmp(name, "Grid.Column")) return Store(this, gridColumn, std::max(0, value), true);
+    if (!std::strcmp(name, "Grid.RowSpan")) return Store(this, gridRowSpan, std::max(1, value), true);
+    if (!std::strcmp(name, "Grid.ColumnSpan")) return Store(this, gridColumnSpan, std::max(1, value), true);
+    if (!std::strcmp(name, "Canvas.ZIndex")) return Store(this, canvasZIndex, value, true);
     return SetAttachedProperty(name, static_cast<float>(value));
 }
 
 HRESULT IXRFrameworkElement::SetAttachedProperty(const char* name, float value) {
     if (!name) return E_INVALIDARG;
-    if (!std::strcmp(name, "Canvas.Left")) return Store(canvasLeft, value, true);
-    if (!std::strcmp(name, "Canvas.Top")) return Store(canvasTop, value, true);
+    if (!std::strcmp(name, "Canvas.Left")) return Store(this, canvasLeft, value, true);
+    if (!std::strcmp(name, "Canvas.Top")) return Store(this, canvasTop, value, true);
     if (IsIntegerAttachedProperty(name)) return SetAttachedProperty(name, static_cast<int>(value));
     return E_INVALIDARG;
 }
@@ -523,7 +610,7 @@ HRESULT IXRPanel::GetChildren(IXRUIElementCollection** children) const { return 
 HRESULT IXRPanel::GetBackground(IXRBrush** value) const { return HandOut(background, value); }
 HRESULT IXRPanel::SetBackground(IXRBrush* value) {
     background = value;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 
@@ -541,7 +628,7 @@ HRESULT IXRGrid::GetColumnDefinitions(IXRColumnDefinitionCollection** value) con
 }
 
 HRESULT IXRStackPanel::GetOrientation(XROrientation* value) const { return Read(orientation, value); }
-HRESULT IXRStackPanel::SetOrientation(XROrientation value) { return Store(orientation, value, true); }
+HRESULT IXRStackPanel::SetOrientation(XROrientation value) { return Store(this, orientation, value, true); }
 
 IXRBorder::~IXRBorder() {
     if (child && child->Parent() == this) child->SetParent(nullptr);
@@ -555,7 +642,7 @@ HRESULT IXRBorder::SetChild(IXRUIElement* value) {
     if (child && child->Parent() == this) child->SetParent(nullptr);
     child = value;
     if (child) child->SetParent(this);
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
 
@@ -568,21 +655,21 @@ HRESULT IXRBorder::AddContentObject(IXRDependencyObject* object) {
 
 HRESULT IXRBorder::SetBackground(IXRBrush* value) {
     background = value;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 HRESULT IXRBorder::SetBorderBrush(IXRBrush* value) {
     borderBrush = value;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 HRESULT IXRBorder::SetBorderThickness(const XRThickness* value) {
     if (!value) return E_POINTER;
-    return Store(borderThickness, *value, true);
+    return Store(this, borderThickness, *value, true);
 }
 HRESULT IXRBorder::SetCornerRadius(const XRCornerRadius* value) {
     if (!value) return E_POINTER;
-    return Store(cornerRadius, *value, false);
+    return Store(this, cornerRadius, *value, false);
 }
 
 // ------------------------------------------------------------------- texts
@@ -640,12 +727,12 @@ HRESULT IXRTextBlock::GetText(std::u16string* value) const { return Read(text, v
 HRESULT IXRTextBlock::SetText(const char16_t* value) {
     std::u16string next = value ? value : u"";
     if (next == text) return S_OK;
-    return Store(text, next, true);
+    return Store(this, text, next, true);
 }
 HRESULT IXRTextBlock::GetForeground(IXRBrush** value) const { return HandOut(textStyle.foreground, value); }
 HRESULT IXRTextBlock::SetForeground(IXRBrush* value) {
     textStyle.foreground = value;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 HRESULT IXRTextBlock::GetFontSize(float* value) const {
@@ -656,7 +743,7 @@ HRESULT IXRTextBlock::GetFontSize(float* value) const {
 HRESULT IXRTextBlock::SetFontSize(float value) {
     if (!(value > 0)) return E_INVALIDARG;
     textStyle.fontSize = value;
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
 HRESULT IXRTextBlock::GetFontWeight(int* value) const {
@@ -666,17 +753,17 @@ HRESULT IXRTextBlock::GetFontWeight(int* value) const {
 }
 HRESULT IXRTextBlock::SetFontWeight(int value) {
     textStyle.fontWeight = value;
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
 HRESULT IXRTextBlock::SetFontFamily(const char* value) {
     if (!value) return E_INVALIDARG;
     textStyle.fontFamily = std::string(value);
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
-HRESULT IXRTextBlock::SetTextAlignment(XRTextAlignment value) { return Store(textAlignment, value, false); }
-HRESULT IXRTextBlock::SetTextWrapping(XRTextWrapping value) { return Store(textWrapping, value, true); }
+HRESULT IXRTextBlock::SetTextAlignment(XRTextAlignment value) { return Store(this, textAlignment, value, false); }
+HRESULT IXRTextBlock::SetTextWrapping(XRTextWrapping value) { return Store(this, textWrapping, value, true); }
 
 // ----------------------------------------------------------------- controls
 
@@ -687,7 +774,7 @@ HRESULT IXRControl::SetIsEnabled(bool value) {
     isEnabled = value;
     if (!value && gCaptured && IsAncestorOrSelf(this, gCaptured)) gCaptured = nullptr;
     if (auto* button = dynamic_cast<IXRButtonBase*>(this)) button->isPressed = false;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     XRBoolChangedEventArgs args;
     args.oldValue = !value;
     args.newValue = value;
@@ -706,23 +793,23 @@ bool IXRControl::IsEnabledInTree() const {
 HRESULT IXRControl::GetForeground(IXRBrush** value) const { return HandOut(textStyle.foreground, value); }
 HRESULT IXRControl::SetForeground(IXRBrush* value) {
     textStyle.foreground = value;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 HRESULT IXRControl::GetBackground(IXRBrush** value) const { return HandOut(background, value); }
 HRESULT IXRControl::SetBackground(IXRBrush* value) {
     background = value;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 HRESULT IXRControl::SetBorderBrush(IXRBrush* value) {
     borderBrush = value;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 HRESULT IXRControl::SetBorderThickness(const XRThickness* value) {
     if (!value) return E_POINTER;
-    return Store(borderThickness, *value, true);
+    return Store(this, borderThickness, *value, true);
 }
 HRESULT IXRControl::GetFontSize(float* value) const {
     if (!value) return E_POINTER;
@@ -732,7 +819,7 @@ HRESULT IXRControl::GetFontSize(float* value) const {
 HRESULT IXRControl::SetFontSize(float value) {
     if (!(value > 0)) return E_INVALIDARG;
     textStyle.fontSize = value;
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
 HRESULT IXRControl::GetFontWeight(int* value) const {
@@ -742,13 +829,13 @@ HRESULT IXRControl::GetFontWeight(int* value) const {
 }
 HRESULT IXRControl::SetFontWeight(int value) {
     textStyle.fontWeight = value;
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
 HRESULT IXRControl::SetFontFamily(const char* value) {
     if (!value) return E_INVALIDARG;
     textStyle.fontFamily = std::string(value);
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
 
@@ -781,7 +868,7 @@ HRESULT IXRContentControl::ClearContent() {
     if (contentElement && contentElement->Parent() == this) contentElement->SetParent(nullptr);
     contentElement = nullptr;
     contentIsText = false;
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
 
@@ -793,7 +880,7 @@ HRESULT IXRContentControl::SetContent(const char16_t* text) {
     }
     contentText->text = text ? text : u"";
     contentIsText = true;
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
 
@@ -804,7 +891,7 @@ HRESULT IXRContentControl::SetContent(IXRUIElement* element) {
     ClearContent();
     contentElement = element;
     element->SetParent(this);
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
 
@@ -836,7 +923,7 @@ HRESULT IXRToggleButton::SetIsChecked(bool value) {
 void IXRToggleButton::ApplyChecked(std::optional<bool> value) {
     if (value == isChecked) return;
     isChecked = value;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     XRRoutedEventArgs args;
     if (value.value_or(false)) checkedEvent.Raise(this, &args);
     else if (value.has_value()) uncheckedEvent.Raise(this, &args);
@@ -898,7 +985,7 @@ HRESULT IXRTextBox::SetText(const char16_t* value) {
     if (maxLength > 0 && static_cast<int>(next.size()) > maxLength) next.resize(maxLength);
     text = next;
     selectionStart = std::min(selectionStart, static_cast<int>(text.size()));
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
 
@@ -906,14 +993,16 @@ HRESULT IXRTextBox::GetSelectionStart(int* value) const { return Read(selectionS
 
 HRESULT IXRTextBox::SetSelectionStart(int value) {
     if (value < 0) return E_INVALIDARG;
-    return Store(selectionStart, std::min(value, static_cast<int>(text.size())), false);
+    return Store(this, selectionStart, std::min(value, static_cast<int>(text.size())), false);
 }
 
 HRESULT IXRTextBox::Focus(bool* focused) {
     bool ok = IsVisibleInTree() && IsEnabledInTree();
+    // The box that had the focus loses its caret.
+    if (ok && gFocused && gFocused != this) XamlInvalidateVisual(gFocused);
     if (ok) gFocused = this;
     if (focused) *focused = ok;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 
@@ -931,7 +1020,7 @@ HRESULT IXRRangeBase::SetMinimum(float v) {
     minimum = v;
     if (maximum < minimum) maximum = minimum;
     CoerceAndRaise(value);
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 HRESULT IXRRangeBase::GetMaximum(float* v) const { return Read(maximum, v); }
@@ -939,7 +1028,7 @@ HRESULT IXRRangeBase::SetMaximum(float v) {
     if (std::isnan(v)) return E_INVALIDARG;
     maximum = std::max(v, minimum);
     CoerceAndRaise(value);
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 
@@ -950,7 +1039,7 @@ void IXRRangeBase::CoerceAndRaise(float requested) {
     args.oldValue = value;
     args.newValue = next;
     value = next;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     valueChanged.Raise(this, &args);
 }
 
@@ -983,25 +1072,25 @@ HRESULT IXRListBox::SetSelectedIndex(int index) {
     selectedIndex = index;
     for (int i = 0; i < items_->Count(); ++i)
         if (auto* item = dynamic_cast<IXRListBoxItem*>(items_->At(i))) item->isSelected = (i == index);
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     selectionChanged.Raise(this, &args);
     return S_OK;
 }
 
 HRESULT IXRListBox::GetVerticalOffset(float* value) const { return Read(verticalOffset, value); }
 HRESULT IXRListBox::ScrollToVerticalOffset(float value) {
-    return Store(verticalOffset, std::max(0.0f, value), true);
+    return Store(this, verticalOffset, std::max(0.0f, value), true);
 }
 
 HRESULT IXRScrollViewer::GetVerticalOffset(float* value) const { return Read(verticalOffset, value); }
 HRESULT IXRScrollViewer::GetHorizontalOffset(float* value) const { return Read(horizontalOffset, value); }
 HRESULT IXRScrollViewer::ScrollToVerticalOffset(float value) {
     float limit = std::max(0.0f, extent.height - bounds.height);
-    return Store(verticalOffset, std::clamp(value, 0.0f, limit), true);
+    return Store(this, verticalOffset, std::clamp(value, 0.0f, limit), true);
 }
 HRESULT IXRScrollViewer::ScrollToHorizontalOffset(float value) {
     float limit = std::max(0.0f, extent.width - bounds.width);
-    return Store(horizontalOffset, std::clamp(value, 0.0f, limit), true);
+    return Store(this, horizontalOffset, std::clamp(value, 0.0f, limit), true);
 }
 
 // ------------------------------------------------------------------ images
@@ -1056,10 +1145,10 @@ HRESULT IXRWriteableBitmap::Invalidate() {
 HRESULT IXRImage::GetSource(IXRImageSource** value) const { return HandOut(source, value); }
 HRESULT IXRImage::SetSource(IXRImageSource* value) {
     source = value;
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
-HRESULT IXRImage::SetStretch(XRStretch value) { return Store(stretch, value, true); }
+HRESULT IXRImage::SetStretch(XRStretch value) { return Store(this, stretch, value, true); }
 
 // ------------------------------------------------------------------ shapes
 
@@ -1067,34 +1156,34 @@ IXRShape::IXRShape() = default;
 HRESULT IXRShape::GetFill(IXRBrush** value) const { return HandOut(fill, value); }
 HRESULT IXRShape::SetFill(IXRBrush* value) {
     fill = value;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 HRESULT IXRShape::GetStroke(IXRBrush** value) const { return HandOut(stroke, value); }
 HRESULT IXRShape::SetStroke(IXRBrush* value) {
     stroke = value;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
 HRESULT IXRShape::GetStrokeThickness(float* value) const { return Read(strokeThickness, value); }
 HRESULT IXRShape::SetStrokeThickness(float value) {
     if (!(value >= 0)) return E_INVALIDARG;
-    return Store(strokeThickness, value, true);
+    return Store(this, strokeThickness, value, true);
 }
 HRESULT IXRShape::GetStrokeDashArray(IXRDoubleCollection** value) const { return HandOut(strokeDashArray, value); }
 HRESULT IXRShape::SetStrokeDashArray(IXRDoubleCollection* value) {
     strokeDashArray = value;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     return S_OK;
 }
-HRESULT IXRRectangle::SetRadiusX(float value) { return Store(radiusX, value, false); }
-HRESULT IXRRectangle::SetRadiusY(float value) { return Store(radiusY, value, false); }
+HRESULT IXRRectangle::SetRadiusX(float value) { return Store(this, radiusX, value, false); }
+HRESULT IXRRectangle::SetRadiusY(float value) { return Store(this, radiusY, value, false); }
 
 IXRPolyline::IXRPolyline() : points(new IXRPointCollection()) {}
 HRESULT IXRPolyline::GetPoints(IXRPointCollection** value) const { return HandOut(points, value); }
 HRESULT IXRPolyline::SetPoints(IXRPointCollection* value) {
     points = value ? XRPtr<IXRPointCollection>(value) : XRMake<IXRPointCollection>();
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
 
@@ -1102,7 +1191,7 @@ HRESULT IXRPath::SetData(const char* value) {
     if (!value) return E_INVALIDARG;
     data = value;
     geometry.reset();
-    XamlInvalidateLayout();
+    XamlInvalidateLayout(this);
     return S_OK;
 }
 

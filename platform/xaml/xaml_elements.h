@@ -3,8 +3,12 @@
 //
 // Every object lives on the user-interface thread. A property change marks
 // the screen for a new layout or a new paint (XamlInvalidateLayout,
-// XamlInvalidateVisual); the processing loop lays out and paints the whole
-// tree once per change, so no element keeps a dirty flag of its own.
+// XamlInvalidateVisual), naming the object that changed: the processing loop
+// then lays out again only the changed element's subtree and the path above
+// it, and repaints only where painted elements changed (their extents of the
+// last paint and of the next). A change that names no element (a brush, a
+// transform, a row definition, or none at all) lays out and paints
+// everything again.
 #pragma once
 #include <atomic>
 #include <cmath>
@@ -25,13 +29,34 @@ class IXRStyle;
 class IXRResourceDictionary;
 class XamlLoadContext;
 class IXRCustomUserControl;
+class IXRDependencyObject;
 
 // ---------------------------------------------------------------- dirty marks
-void XamlInvalidateLayout();  // layout and paint again
-void XamlInvalidateVisual();  // paint again
+void XamlInvalidateLayout();  // layout and paint everything again
+void XamlInvalidateVisual();  // paint everything again
+// changed's own layout or look changed (null or a non-element: everything).
+void XamlInvalidateLayout(const IXRDependencyObject* changed);
+void XamlInvalidateVisual(const IXRDependencyObject* changed);
 bool XamlLayoutPending();
 bool XamlVisualPending();
+// Clears the two pending marks; what changed stays noted for the next paint.
 void XamlClearPending();
+// A paint is due, of what the noted changes and the last layout moved.
+void XamlMarkPaintPending();
+
+// What the painter takes of the noted changes: the elements named since the
+// last paint (each once), and whether a change named none.
+const std::vector<IXRUIElement*>& XamlChangedElements();
+bool XamlEverythingChanged();
+void XamlForgetChanges();
+// Where the children removed since the last paint were painted last.
+std::vector<XRRect> XamlTakeRemovedExtents();
+// Marks element and its ancestors: their extents are to be found again.
+void XamlMarkPaintTouched(IXRUIElement* element);
+// Counts the changes that lay everything out again; an element laid out in
+// an older generation is laid out again.
+uint32_t XamlLayoutGeneration();
+void XamlBumpLayoutGeneration();
 
 // --------------------------------------------------------------- base object
 class IXRDependencyObject {
@@ -461,6 +486,29 @@ public:
     XRPtr<IXRTransform> renderTransform;
     XRPoint renderTransformOrigin{0, 0};
 
+    // The runtime's own records of the element for incremental work. Paint:
+    // the screen extents of its own look and of its subtree at the last
+    // paint, and whether a change named it since. Layout: its dirty marks
+    // (self: its own layout changed; path: one below it did), and what its
+    // last measure and arrange were given.
+    struct PaintRecord {
+        XRRect own;
+        XRRect tree;
+        bool painted = false;
+        bool changed = false;
+        // Something in the subtree changed or was laid out again.
+        bool touched = true;
+    } paintRecord;
+    struct LayoutRecord {
+        bool selfDirty = true;
+        bool pathDirty = true;
+        bool measured = false;
+        bool arranged = false;
+        uint32_t generation = 0;
+        XRSize available;
+        XRRect finalRect;
+    } layoutRecord;
+
     // Results of the last layout, in screen coordinates before transforms.
     XRSize desiredSize;
     XRRect bounds;
@@ -533,8 +581,12 @@ public:
 
     // Layout shared by every element type: margins, explicit and limit
     // sizes, alignment; the type's own rules go into the overrides.
+    // Both skip an element whose layout and subtree are clean and whose
+    // offer is the one of its last layout, keeping what that gave.
     XRSize Measure(XRSize available) override;
     void Arrange(XRRect finalRect) override;
+    XRSize MeasureCore(XRSize available);
+    void ArrangeCore(XRRect finalRect);
     virtual XRSize MeasureOverride(XRSize available);
     // Arranges the content inside the element's own box (bounds).
     virtual void ArrangeOverride(XRRect box);
@@ -687,6 +739,10 @@ public:
     XRTextWrapping textWrapping = XRTextWrapping_NoWrap;
     float lineHeight = NAN;
     XRThickness padding;
+    // The lines' size at the last measure and the width they were broken
+    // within: how far the painted text may reach beyond the element's box.
+    XRSize measuredLines;
+    float measuredWidth = NAN;
     HRESULT SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) override;
     HRESULT SetPropertyObject(const std::string& name, IXRDependencyObject* value) override;
     XRSize MeasureOverride(XRSize available) override;

@@ -118,7 +118,7 @@ std::vector<XRPtr<IXRUIElement>> Route(IXRUIElement* start) {
 void CancelPress(IXRUIElement* element) {
     if (auto* button = dynamic_cast<IXRButtonBase*>(element)) {
         button->isPressed = false;
-        XamlInvalidateVisual();
+        XamlInvalidateVisual(button);
     }
 }
 
@@ -240,7 +240,7 @@ void IXRButtonBase::OnPointerDown(XRMouseButtonEventArgs* args) {
     bool captured = false;
     CaptureMouse(&captured);
     isPressed = true;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     if (clickMode == XRClickMode_Press || dynamic_cast<IXRRepeatButton*>(this)) {
         if (dynamic_cast<IXRRepeatButton*>(this)) gTimedRepeat = nullptr;
         OnClick();
@@ -253,7 +253,7 @@ void IXRButtonBase::OnPointerMove(XRMouseEventArgs* args) {
     bool over = XamlIsPointOver(this, args->position);
     if (over == isPressed) return;
     isPressed = over;
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
 }
 
 void IXRButtonBase::OnPointerUp(XRMouseButtonEventArgs* args) {
@@ -267,7 +267,7 @@ void IXRButtonBase::OnPointerUp(XRMouseButtonEventArgs* args) {
     bool wasPressed = isPressed;
     isPressed = false;
     ReleaseMouseCapture();
-    XamlInvalidateVisual();
+    XamlInvalidateVisual(this);
     bool clicksOnRelease = clickMode != XRClickMode_Press && !dynamic_cast<IXRRepeatButton*>(this);
     if (clicksOnRelease && wasPressed && XamlIsPointOver(this, args->position)) OnClick();
 }

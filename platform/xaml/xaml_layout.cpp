@@ -483,7 +483,57 @@ bool XamlImageNaturalSize(IXRImage* image, XRSize* size) {
 
 // ------------------------------------------------------------ the tree
 
+namespace {
+
+// Set while a stale element lays its subtree out: every element below is
+// laid out again whatever its own marks say (what it inherits may have
+// changed).
+bool gLayoutForced = false;
+
+class ForcedLayout {
+public:
+    explicit ForcedLayout(bool force) : saved_(gLayoutForced) { gLayoutForced = gLayoutForced || force; }
+    ~ForcedLayout() { gLayoutForced = saved_; }
+    ForcedLayout(const ForcedLayout&) = delete;
+    ForcedLayout& operator=(const ForcedLayout&) = delete;
+
+private:
+    bool saved_;
+};
+
+bool SameLength(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool SameSize(XRSize a, XRSize b) { return SameLength(a.width, b.width) && SameLength(a.height, b.height); }
+bool SameRect(const XRRect& a, const XRRect& b) {
+    return SameLength(a.x, b.x) && SameLength(a.y, b.y) && SameLength(a.width, b.width) &&
+           SameLength(a.height, b.height);
+}
+
+// Set by XamlUpdateLayoutTree: outside it (a full layout, a measure asked
+// for by hand) every element is laid out as asked.
+bool gLayoutIncremental = false;
+
+bool LayoutStale(const IXRUIElement& element) {
+    const IXRUIElement::LayoutRecord& r = element.layoutRecord;
+    return !gLayoutIncremental || gLayoutForced || r.selfDirty || r.generation != XamlLayoutGeneration();
+}
+
+void LayoutPasses(IXRUIElement* root, XRRect screen);
+
+}  // namespace
+
 void XamlLayoutTree(IXRUIElement* root, XRRect screen) {
+    XamlBumpLayoutGeneration();
+    LayoutPasses(root, screen);
+}
+
+void XamlUpdateLayoutTree(IXRUIElement* root, XRRect screen) {
+    gLayoutIncremental = true;
+    LayoutPasses(root, screen);
+    gLayoutIncremental = false;
+}
+
+namespace {
+void LayoutPasses(IXRUIElement* root, XRRect screen) {
     if (!root) return;
     XRPtr<IXRUIElement> keep(root);
     for (int pass = 0; pass < kMaxLayoutPasses; ++pass) {
@@ -496,12 +546,40 @@ void XamlLayoutTree(IXRUIElement* root, XRRect screen) {
     // A tree still changing after the last pass waits for the next change;
     // what was laid out is painted.
     XamlClearPending();
-    XamlInvalidateVisual();
+    XamlMarkPaintPending();
 }
+}  // namespace
 
 // ------------------------------------------------------ framework element
 
 XRSize IXRFrameworkElement::Measure(XRSize available) {
+    LayoutRecord& r = layoutRecord;
+    const bool stale = LayoutStale(*this);
+    if (!stale && !r.pathDirty && r.measured && SameSize(r.available, available)) return desiredSize;
+    ForcedLayout force(stale);
+    const XRSize desired = MeasureCore(available);
+    r.measured = true;
+    r.available = available;
+    return desired;
+}
+
+void IXRFrameworkElement::Arrange(XRRect finalRect) {
+    LayoutRecord& r = layoutRecord;
+    const bool stale = LayoutStale(*this);
+    if (!stale && !r.pathDirty && r.arranged && SameRect(r.finalRect, finalRect)) return;
+    {
+        ForcedLayout force(stale);
+        ArrangeCore(finalRect);
+    }
+    XamlMarkPaintTouched(this);
+    r.arranged = true;
+    r.finalRect = finalRect;
+    r.selfDirty = false;
+    r.pathDirty = false;
+    r.generation = XamlLayoutGeneration();
+}
+
+XRSize IXRFrameworkElement::MeasureCore(XRSize available) {
     if (IsCollapsed(this)) {
         desiredSize = {};
         return desiredSize;
@@ -520,7 +598,7 @@ XRSize IXRFrameworkElement::Measure(XRSize available) {
     return desiredSize;
 }
 
-void IXRFrameworkElement::Arrange(XRRect finalRect) {
+void IXRFrameworkElement::ArrangeCore(XRRect finalRect) {
     if (IsCollapsed(this)) {
         bounds = {finalRect.x, finalRect.y, 0, 0};
         return;
@@ -695,7 +773,9 @@ void IXRBorder::ArrangeOverride(XRRect box) {
 
 XRSize IXRTextBlock::MeasureOverride(XRSize available) {
     const XRSize room = Shrink(available, padding);
-    return Grow(MeasureLines(this, text, room.width, textWrapping == XRTextWrapping_Wrap), padding);
+    measuredLines = MeasureLines(this, text, room.width, textWrapping == XRTextWrapping_Wrap);
+    measuredWidth = room.width;
+    return Grow(measuredLines, padding);
 }
 
 XRSize IXRTextBox::MeasureOverride(XRSize available) {

@@ -9,6 +9,10 @@
 // raises SizeChanged where an element's size changed and Loaded, once, for
 // every element laid out for the first time.
 void XamlLayoutTree(IXRUIElement* root, XRRect screen);
+// The same for what changed since the last layout: the elements that
+// changes named, with their subtrees, and the path above them; the rest
+// keeps its layout unless what it is offered changes.
+void XamlUpdateLayoutTree(IXRUIElement* root, XRRect screen);
 
 // The font an element's text is measured and painted with (inherited size,
 // weight and family).

@@ -87,26 +87,51 @@ bool FadesAsDisabled(const IXRUIElement* element) {
     return true;
 }
 
-// The render transform about its origin, composed into the canvas's
-// current transform; false when it squashes the element to nothing (a
-// singular matrix would also put cairo into an error state for good).
-bool ApplyRenderTransform(PaintCanvas& canvas, const IXRUIElement& element) {
-    const XRMatrix m = element.renderTransform->GetMatrix();
-    const double values[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+// The element's render transform about its origin composed into m (the
+// transform of its parent); false when it squashes the element to nothing
+// (a singular matrix would also put cairo into an error state for good).
+bool ComposeTransform(const IXRUIElement& element, cairo_matrix_t* m) {
+    if (!element.renderTransform) return true;
+    const XRMatrix t = element.renderTransform->GetMatrix();
+    const double values[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
     for (double v : values)
         if (!std::isfinite(v)) return false;
-    if (std::fabs(m.a * m.d - m.b * m.c) < 1e-9) return false;
+    if (std::fabs(t.a * t.d - t.b * t.c) < 1e-9) return false;
     const XRRect& b = element.bounds;
     const double ox = b.x + element.renderTransformOrigin.x * b.width;
     const double oy = b.y + element.renderTransformOrigin.y * b.height;
     if (!std::isfinite(ox) || !std::isfinite(oy)) return false;
-    cairo_t* cr = canvas.Context();
     cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.tx, m.ty);
-    cairo_translate(cr, ox, oy);
-    cairo_transform(cr, &matrix);
-    cairo_translate(cr, -ox, -oy);
+    cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_matrix_translate(m, ox, oy);
+    cairo_matrix_multiply(m, &matrix, m);
+    cairo_matrix_translate(m, -ox, -oy);
     return true;
+}
+
+bool ApplyRenderTransform(PaintCanvas& canvas, const IXRUIElement& element) {
+    cairo_matrix_t m;
+    cairo_get_matrix(canvas.Context(), &m);
+    if (!ComposeTransform(element, &m)) return false;
+    cairo_set_matrix(canvas.Context(), &m);
+    return true;
+}
+
+// ------------------------------------------------ what a repaint covers
+
+// The rects of a repaint of what changed, or null while everything is
+// painted: an element whose extent lies outside them is not painted.
+const std::vector<XRRect>* gRepaintRects = nullptr;
+
+bool Overlaps(const XRRect& a, const XRRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool InRepaint(const XRRect& extent) {
+    if (!gRepaintRects) return true;
+    for (const XRRect& rect : *gRepaintRects)
+        if (Overlaps(extent, rect)) return true;
+    return false;
 }
 
 // One element's paint: decides whether it paints at all and sets up its
@@ -115,6 +140,7 @@ class ElementPass {
 public:
     ElementPass(IXRFrameworkElement& element, PaintCanvas& canvas) : canvas_(canvas) {
         if (element.visibility == XRVisibility_Collapsed) return;
+        if (!InRepaint(element.paintRecord.tree)) return;
         if (Empty(element.bounds) && element.VisualChildCount() == 0) return;
         float alpha = element.opacity;
         if (FadesAsDisabled(&element)) alpha *= kDisabledOpacity;
@@ -338,28 +364,236 @@ void XamlRenderTree(IXRUIElement* root, PaintCanvas& canvas) {
     canvas.Restore();
 }
 
+// ------------------------------------------------- painting what changed
+
+namespace {
+
+// Antialiased edges reach into the next pixel.
+constexpr float kEdgeReach = 2;
+// A miter join reaches out up to half its limit (10) times the thickness.
+constexpr float kMiterReach = 5;
+// Of the text's font size, how far glyphs may reach out of their line box.
+constexpr float kGlyphReach = 0.5f;
+// Past this share of the screen, one full paint costs less than the clips.
+constexpr double kFullPaintShare = 0.5;
+constexpr size_t kMaxRepaintRects = 16;
+// An extent that no repaint rect misses: the element may paint anywhere.
+constexpr XRRect kEverywhere{-1e6f, -1e6f, 2e6f, 2e6f};
+
+const IXRUIElement* gLastPaintedRoot = nullptr;
+
+bool NoArea(const XRRect& r) { return !(r.width > 0) || !(r.height > 0); }
+
+XRRect Inflate(const XRRect& r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
+XRRect UnionOf(const XRRect& a, const XRRect& b) {
+    if (NoArea(a)) return b;
+    if (NoArea(b)) return a;
+    const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const float right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+bool SameExtent(const XRRect& a, const XRRect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+XRRect Offset(const XRRect& r, float dx, float dy) { return {r.x + dx, r.y + dy, r.width, r.height}; }
+
+XRRect PointsBox(const std::vector<XRPoint>& points) {
+    if (points.empty()) return {};
+    float left = points[0].x, top = points[0].y, right = left, bottom = top;
+    for (const XRPoint& p : points) {
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+        right = std::max(right, p.x);
+        bottom = std::max(bottom, p.y);
+    }
+    // A straight line still covers its stroke's width.
+    return {left, top, std::max(right - left, 0.01f), std::max(bottom - top, 0.01f)};
+}
+
+// Where a shape's geometry lands: as given from the box's corner when not
+// stretched, else inside the box.
+XRRect ShapeExtent(const IXRShape& shape) {
+    XRRect natural;
+    if (auto* line = dynamic_cast<const IXRLine*>(&shape)) {
+        natural = PointsBox({{line->x1, line->y1}, {line->x2, line->y2}});
+        return Offset(natural, shape.bounds.x, shape.bounds.y);
+    }
+    if (auto* polyline = dynamic_cast<const IXRPolyline*>(&shape)) {
+        if (polyline->points) natural = PointsBox(polyline->points->points);
+    } else if (auto* path = dynamic_cast<const IXRPath*>(&shape)) {
+        natural = XamlParsedPath(const_cast<IXRPath*>(path)).bounds;
+    } else {
+        return shape.bounds;
+    }
+    if (shape.stretch != XRStretch_None) return shape.bounds;
+    return Offset(natural, shape.bounds.x, shape.bounds.y);
+}
+
+// Where the element's own look may paint, before transforms; kEverywhere
+// when that cannot be told (a wrapped text broken within a narrower box
+// than it was measured in).
+XRRect OwnLocalExtent(IXRUIElement* element) {
+    XRRect extent = element->bounds;
+    if (auto* text = dynamic_cast<IXRTextBlock*>(element)) {
+        if (text->text.empty()) return Inflate(extent, kEdgeReach);
+        const XRRect area = XamlInnerRect(text);
+        const XRSize lines = text->measuredLines;
+        if (text->textWrapping == XRTextWrapping_Wrap && area.width < lines.width - 0.5f) return kEverywhere;
+        const float overX = std::max(0.0f, lines.width - area.width);
+        const float overY = std::max(0.0f, lines.height - area.height);
+        const XRRect painted{area.x - overX, area.y, area.width + 2 * overX, area.height + overY};
+        extent = UnionOf(extent, Inflate(painted, XamlFontSpec(text).size * kGlyphReach));
+    } else if (dynamic_cast<IXRSlider*>(element)) {
+        extent = Inflate(extent, kXamlSliderThumbAcross);
+    } else if (auto* shape = dynamic_cast<IXRShape*>(element)) {
+        const float reach = shape->stroke ? shape->strokeThickness * kMiterReach : 0;
+        extent = UnionOf(extent, Inflate(ShapeExtent(*shape), reach));
+    }
+    return Inflate(extent, kEdgeReach);
+}
+
+XRRect MapExtent(const cairo_matrix_t& m, const XRRect& r) {
+    if (NoArea(r) || SameExtent(r, kEverywhere)) return r;
+    double xs[4] = {r.x, r.x + r.width, r.x, r.x + r.width};
+    double ys[4] = {r.y, r.y, r.y + r.height, r.y + r.height};
+    for (int i = 0; i < 4; ++i) cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
+    const double left = *std::min_element(xs, xs + 4), right = *std::max_element(xs, xs + 4);
+    const double top = *std::min_element(ys, ys + 4), bottom = *std::max_element(ys, ys + 4);
+    return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
+            static_cast<float>(bottom - top)};
+}
+
+void AddDamage(std::vector<XRRect>* damage, const XRRect& r) {
+    if (!NoArea(r)) damage->push_back(r);
+}
+
+// Records every element's extents of this paint and collects where the
+// screen changed: the old and new subtree of an element a change named or
+// whose transform moved with it (inside it, nothing more is needed), the
+// old and new look of one that moved or appeared. A subtree in which
+// nothing changed or was laid out again keeps its records (all is true:
+// everything is looked at).
+void CollectDamage(IXRUIElement* element, const cairo_matrix_t& outer, bool insideChanged, bool all,
+                   std::vector<XRRect>* damage) {
+    IXRUIElement::PaintRecord& record = element->paintRecord;
+    if (!all && !insideChanged && !record.touched && record.painted) return;
+    record.touched = false;
+    cairo_matrix_t m = outer;
+    XRRect own{}, tree{};
+    const bool shown = element->visibility != XRVisibility_Collapsed && ComposeTransform(*element, &m);
+    if (shown) own = MapExtent(m, OwnLocalExtent(element));
+    // A turned element that moved turns its whole subtree about a new origin.
+    const bool turnedAway = element->renderTransform && record.painted && !SameExtent(record.own, own);
+    const bool changed = (record.changed || turnedAway) && !insideChanged;
+    if (shown) {
+        tree = own;
+        for (int i = 0; i < element->VisualChildCount(); ++i) {
+            IXRUIElement* child = element->VisualChild(i);
+            if (!child) continue;
+            CollectDamage(child, m, insideChanged || changed, all, damage);
+            tree = UnionOf(tree, child->paintRecord.tree);
+        }
+    }
+    if (changed) {
+        if (record.painted) AddDamage(damage, record.tree);
+        AddDamage(damage, tree);
+    } else if (!insideChanged && (!record.painted || !SameExtent(record.own, own))) {
+        if (record.painted) AddDamage(damage, record.own);
+        AddDamage(damage, own);
+    }
+    record.own = own;
+    record.tree = tree;
+    record.painted = true;
+}
+
+// Whole pixels inside the screen, overlapping rects merged, at most
+// kMaxRepaintRects of them.
+std::vector<XRRect> RepaintRects(const std::vector<XRRect>& damage, const XRRect& screen) {
+    std::vector<XRRect> rects;
+    for (const XRRect& r : damage) {
+        const float left = std::max(std::floor(r.x), screen.x);
+        const float top = std::max(std::floor(r.y), screen.y);
+        const float right = std::min(std::ceil(r.x + r.width), screen.x + screen.width);
+        const float bottom = std::min(std::ceil(r.y + r.height), screen.y + screen.height);
+        if (right > left && bottom > top) rects.push_back({left, top, right - left, bottom - top});
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size() && !merged; ++j)
+                if (Overlaps(rects[i], rects[j])) {
+                    rects[i] = UnionOf(rects[i], rects[j]);
+                    rects.erase(rects.begin() + j);
+                    merged = true;
+                }
+    }
+    if (rects.size() > kMaxRepaintRects) {
+        XRRect all = rects[0];
+        for (const XRRect& r : rects) all = UnionOf(all, r);
+        rects = {all};
+    }
+    return rects;
+}
+
+}  // namespace
+
+XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect screen, uint32_t background) {
+    XamlPaintResult result;
+    if (!root || !canvas.Healthy()) return result;
+    const bool everything = XamlEverythingChanged() || root != gLastPaintedRoot || !root->paintRecord.painted;
+    std::vector<XRRect> damage;
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    CollectDamage(root, identity, false, everything, &damage);
+    for (const XRRect& removed : XamlTakeRemovedExtents()) AddDamage(&damage, removed);
+    XamlForgetChanges();
+    gLastPaintedRoot = root;
+    const std::vector<XRRect> rects = RepaintRects(damage, screen);
+    for (const XRRect& r : rects) result.pixels += static_cast<double>(r.width) * r.height;
+    const double screenPixels = static_cast<double>(screen.width) * screen.height;
+    if (everything || result.pixels > kFullPaintShare * screenPixels) {
+        canvas.Clear(background);
+        XamlRenderTree(root, canvas);
+        return {true, 1, screenPixels};
+    }
+    result.rects = static_cast<int>(rects.size());
+    if (rects.empty()) return result;
+    canvas.Save();
+    canvas.ClipRects(rects);
+    canvas.Clear(background);
+    gRepaintRects = &rects;
+    XamlRenderTree(root, canvas);
+    gRepaintRects = nullptr;
+    canvas.Restore();
+    return result;
+}
+
 // ------------------------------------------------------------- the tree walk
 
 void IXRFrameworkElement::Render(PaintCanvas& canvas) {
     ElementPass pass(*this, canvas);
     if (!pass.Painting()) return;
-    RenderOverride(canvas);
+    if (InRepaint(paintRecord.own)) RenderOverride(canvas);
     RenderChildren(*this, canvas);
 }
 
 void IXRListBox::Render(PaintCanvas& canvas) {
     ElementPass pass(*this, canvas);
     if (!pass.Painting()) return;
-    RenderOverride(canvas);
+    if (InRepaint(paintRecord.own)) RenderOverride(canvas);
     RenderChildrenClipped(*this, canvas, Deflate(bounds, borderThickness));
 }
 
 void IXRScrollViewer::Render(PaintCanvas& canvas) {
     ElementPass pass(*this, canvas);
     if (!pass.Painting()) return;
-    RenderOverride(canvas);
+    if (InRepaint(paintRecord.own)) RenderOverride(canvas);
     const XRRect viewport = XamlInnerRect(this);  // where layout puts the content
     RenderChildrenClipped(*this, canvas, viewport);
+    if (!InRepaint(paintRecord.own)) return;
     // A thin indicator of where the viewport lies in the content, on the
     // far edge: the instrument scrolls by dragging the content itself.
     const PaintBrush brush = Solid(kScrollIndicator);

@@ -15,6 +15,22 @@
 // after it any pop-up window over it, each as a root of its own.
 void XamlRenderTree(IXRUIElement* root, PaintCanvas& canvas);
 
+// What XamlPaintChanges did: the whole screen, or rects (whole pixels)
+// covering pixels in all.
+struct XamlPaintResult {
+    bool full = false;
+    int rects = 0;
+    double pixels = 0;
+};
+// Brings canvas, which holds root's last paint by this function, up to date
+// with root: only where the changes noted since (XamlInvalidateLayout and
+// XamlInvalidateVisual naming an element) and what the layout moved were
+// painted, cleared to background first and clipped to whole pixels, so the
+// pixels are those a full paint gives. Everything is painted at the first
+// call for a root, after a change that named no element, or when most of
+// the screen changed. The noted changes are forgotten.
+XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect screen, uint32_t background);
+
 // What a brush of the element model paints with; a null brush paints nothing.
 PaintBrush XamlPaintBrush(const IXRBrush* brush);
 

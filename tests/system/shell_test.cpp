@@ -1,11 +1,14 @@
 // The user-interface shell as a lab reaches it through the board: touches
 // through each kind of touch controller, pages and pop-ups by their ids,
 // the power key's question and the low-battery shutdown.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +72,86 @@ TEST_P(TouchControllers, ATapThroughThePanelTogglesTheCoverPagesCheckBoxAndClick
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TouchControllers, ::testing::Values(0, 1, 2));
+
+// SDL's video driver for a scope: the instrument started meanwhile inherits it.
+class VideoDriver {
+public:
+    explicit VideoDriver(const char* driver) {
+        if (const char* value = std::getenv("SDL_VIDEODRIVER")) saved_ = value;
+        setenv("SDL_VIDEODRIVER", driver, 1);
+    }
+    ~VideoDriver() {
+        if (saved_) setenv("SDL_VIDEODRIVER", saved_->c_str(), 1);
+        else unsetenv("SDL_VIDEODRIVER");
+    }
+    VideoDriver(const VideoDriver&) = delete;
+    VideoDriver& operator=(const VideoDriver&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+struct Capture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+Capture ReadPng(const std::filesystem::path& path) {
+    Capture capture;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        capture.width = cairo_image_surface_get_width(image);
+        capture.height = cairo_image_surface_get_height(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        for (int y = 0; y < capture.height; ++y)
+            for (int x = 0; x < capture.width; ++x)
+                capture.pixels.push_back(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
+    }
+    cairo_surface_destroy(image);
+    return capture;
+}
+
+// A tap through the touch panel of an instrument whose screen is the desktop
+// window (on SDL's dummy driver): the window's mouse and the board socket
+// reach the same panel. The window is repainted where the check box is.
+TEST(DesktopWindow, ATapTogglesTheCoverPagesCheckBoxRepaintsItAndClicks) {
+    VideoDriver dummy("dummy");
+    InstrumentProcess instrument("window-touch");
+    ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "window"})) << instrument.Log();
+    const std::string check = LineOf(instrument.ListCommand("tree"), "chkPlaceholder");
+    ASSERT_NE(check.find(" unchecked "), std::string::npos) << check;
+    const std::string centre = CentreOf(check);
+    ASSERT_FALSE(centre.empty()) << check;
+    const std::filesystem::path before = instrument.root() / "before.png";
+    const std::filesystem::path after = instrument.root() / "after.png";
+    ASSERT_EQ(instrument.Command("screen " + before.string()).rfind("ok", 0), 0u);
+    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
+    EXPECT_NE(LineOf(instrument.ListCommand("tree"), "chkPlaceholder").find(" checked "), std::string::npos);
+    bool clicked = false;
+    for (int i = 0; i < 100 && !clicked; ++i) {
+        clicked = instrument.Status()["melody"] == "6";
+        if (!clicked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(clicked) << "the key click melody";
+    ASSERT_EQ(instrument.Command("screen " + after.string()).rfind("ok", 0), 0u);
+    const Capture was = ReadPng(before), is = ReadPng(after);
+    ASSERT_EQ(was.pixels.size(), 1024u * 600u);
+    ASSERT_EQ(is.pixels.size(), was.pixels.size());
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(check.c_str() + check.rfind(" @"), " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << check;
+    int inside = 0, outside = 0;
+    for (int py = 0; py < 600; ++py)
+        for (int px = 0; px < 1024; ++px) {
+            if (was.pixels[py * 1024 + px] == is.pixels[py * 1024 + px]) continue;
+            const bool within = px >= x - 2 && px < x + w + 2 && py >= y - 2 && py < y + h + 2;
+            ++(within ? inside : outside);
+        }
+    EXPECT_GT(inside, 0) << "the tick is painted";
+    EXPECT_EQ(outside, 0) << "nothing else on the cover page changed";
+    EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
+}
 
 TEST(TouchControllerNone, ABoardWithoutAPanelRefusesTouches) {
     InstrumentProcess instrument("touch-none");

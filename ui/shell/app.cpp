@@ -68,6 +68,11 @@ bool PostMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) 
     return true;
 }
 
+bool OnUserInterfaceThread() {
+    HostWindow* window = gMainWindow;
+    return !window || !HostLoopStarted(window) || HostIsLoopThread(window);
+}
+
 int LoadStringResource(uintptr_t, uint32_t id, char16_t* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;

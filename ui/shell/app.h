@@ -62,6 +62,9 @@ int32_t ReturnArgument(int32_t value);
 // Posts to gMainWindow from any thread. Before the host window is shown the
 // message waits and is posted when it is; false once the window is gone.
 bool PostMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+// True on the thread that runs the host window's loop, and on any thread
+// before that loop has started (the application's own start).
+bool OnUserInterfaceThread();
 
 // String resources of the program's module: the text of id into buffer
 // (at most size - 1 characters and a terminator); the characters copied,

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "acquisition/memory_blocks.h"
+#include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "platform/os/os_sync.h"
@@ -17,7 +19,7 @@ uint8_t gInfoHasButton = 0;
 char16_t gProgressText[kProgressTextLength] = {};
 uint8_t gAttentionResult = 0;
 uint8_t gAttentionCountdown = 0;
-volatile uint8_t* gProgressValue = nullptr;
+ProgressReader gProgressValue = nullptr;
 void (*gProgressAbort)() = nullptr;
 
 namespace {
@@ -53,7 +55,7 @@ void ShowErrorMessage(const char* text) {
     OpenWindow(kErrorWindow);
 }
 
-HRESULT ShowProgressWindow(const char* text, volatile uint8_t* progress, void (*abort)()) {
+HRESULT ShowProgressWindow(const char* text, ProgressReader progress, void (*abort)()) {
     gProgressValue = progress;
     AnsiToWide(gProgressText, kProgressTextLength, text ? text : "");
     gProgressAbort = abort;
@@ -72,6 +74,19 @@ void ClampDayOfMonth(ClockTime* time) {
     // The record counts years since 1900: the leap rule wants the year itself.
     const int days = DaysInMonth(time->month, time->years + kYearsBase);
     if (days < time->day) time->day = days;
+}
+
+int CountFirstChannelsStored() {
+    ChannelSet stored{};
+    {
+        // The run's set-up writes the set on the main processing thread.
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        if (!hold.held()) return 0;
+        stored = RunRecordedChannels();
+    }
+    int count = 0;
+    for (int channel = 0; channel < 4; ++channel) count += ChannelSetHas(stored, channel) ? 1 : 0;
+    return count;
 }
 
 void CopyLogicChannelName(int input, char* out) {

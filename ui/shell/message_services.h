@@ -24,8 +24,10 @@ extern char16_t gProgressText[kProgressTextLength];
 // countdown (the power-off question).
 extern uint8_t gAttentionResult;
 extern uint8_t gAttentionCountdown;
-// The progress byte a worker advances, and what aborts its work (or null).
-extern volatile uint8_t* gProgressValue;
+// What reads the percent a worker advances (a value above 100: no bar), and
+// what aborts its work (or null). The worker's word is read, never copied.
+using ProgressReader = uint8_t (*)();
+extern ProgressReader gProgressValue;
 extern void (*gProgressAbort)();
 
 // Set to 1 just before ShowInfoMessage: the information window gets its
@@ -37,7 +39,7 @@ extern uint8_t gInfoHasButton;
 void ShowAttentionMessage(const char* text);
 HRESULT ShowInfoMessage(const char* text);
 void ShowErrorMessage(const char* text);
-HRESULT ShowProgressWindow(const char* text, volatile uint8_t* progress, void (*abort)());
+HRESULT ShowProgressWindow(const char* text, ProgressReader progress, void (*abort)());
 
 // Days of month 0 to 11 of year (a full year number).
 int DaysInMonth(int month, int year);
@@ -46,6 +48,9 @@ int DaysInMonth(int month, int year);
 void ClampDayOfMonth(ClockTime* time);
 // Logic input i's name (at most 20 characters) into out, which holds 21.
 void CopyLogicChannelName(int input, char* out);
+// How many of the channels 0 to 3 the acquisition memory stores with each
+// sample (the channels of the current or last run).
+int CountFirstChannelsStored();
 
 // Editing of zero-terminated 16-bit texts for the keypads.
 void RemoveWideCharAt(int index, char16_t* text);

@@ -198,8 +198,8 @@ public:
     }
 
     void Tick() {
-        if (volatile uint8_t* progress = gProgressValue)
-            SetChildRangeValue(grdAbort, kBarChild, static_cast<int8_t>(*progress));
+        if (ProgressReader progress = gProgressValue)
+            SetChildRangeValue(grdAbort, kBarChild, static_cast<int8_t>(progress()));
     }
 
 protected:
@@ -220,8 +220,8 @@ private:
         gProgressWindow = this;
         SetChildVisible(grdAbort, kFirstButtonChild, gProgressAbort ? 1 : 0);
         // A caller without progress passes a value outside 0 to 100.
-        volatile uint8_t* progress = gProgressValue;
-        SetChildVisible(grdAbort, kBarChild, progress && *progress <= kMaxPercent ? 1 : 0);
+        ProgressReader progress = gProgressValue;
+        SetChildVisible(grdAbort, kBarChild, progress && progress() <= kMaxPercent ? 1 : 0);
         SetUiTimer(kTimerProgress, kProgressPeriodMs, OnProgressTimer);
         return S_OK;
     }

@@ -39,6 +39,16 @@ void SetOpacities(int slot, float backdrop, float window) {
 
 bool SlotFull(int slot) { return gPopupStack[slot] && gPopupBackdrops[slot]; }
 
+// The opener's handler on the window's enabled state hears of the change
+// back to enabled.
+void SignalWindow(int slot) {
+    if (!SlotFull(slot)) return;
+    if (XRPtr<IXRCustomUserControlBase> element = ElementOf(gPopupStack[slot].Get())) {
+        element->SetIsEnabled(false);
+        element->SetIsEnabled(true);
+    }
+}
+
 // The window's position in its parent's children, -1 when it has none.
 int PositionInParent(IXRCustomUserControl* window, XRPtr<IXRUIElementCollection>* children) {
     XRPtr<IXRCustomUserControlBase> element = ElementOf(window);
@@ -153,13 +163,16 @@ void ClosePopup(uint8_t completion) {
         ResumePageTimers();
     }
     PausePageTimers();
-    if (completion == 1 && SlotFull(gClosingPopupIndex)) {
-        if (XRPtr<IXRCustomUserControlBase> element = ElementOf(gPopupStack[gClosingPopupIndex].Get())) {
-            element->SetIsEnabled(false);
-            element->SetIsEnabled(true);
-        }
-    }
+    if (completion == 1) SignalWindow(gClosingPopupIndex);
     SetUiTimer(kTimerPopupClose, kTransitionPeriodMs, OnPopupCloseTimer);
+}
+
+void NotifyTopPopup() {
+    if (!OnUserInterfaceThread()) {
+        PostMainWindowMessage(kWmNotifyTopPopup, 0, 0);
+        return;
+    }
+    SignalWindow(gPopupDepth);
 }
 
 void OnPopupCloseTimer(HostWindow*, uint32_t) {

@@ -30,6 +30,11 @@ HRESULT PushPopup(IXRApplication* application, IXRCustomUserControl* window, IXR
 // hears of it first (the window is disabled and enabled again).
 void ClosePopup(uint8_t completion);
 void PopPopup();
+// The window on top of the pop-up stack is disabled and enabled again, so
+// that its opener's handler hears that the work it waits for has ended. From
+// another thread it is asked of the user-interface thread.
+void NotifyTopPopup();
+constexpr uint32_t kWmNotifyTopPopup = 1024 + 0x158;
 void RemoveClosingPopup();
 void CompactPopupStack(uint8_t from, uint8_t top);
 void CloseAllPopups();

@@ -101,13 +101,6 @@ void ColourAll(XRPtr<IXRSolidColorBrush> (&brushes)[N], const uint32_t* words) {
     for (size_t i = 0; i < N; ++i) SetBrushColor(words[i], brushes[i].Get());
 }
 
-// Before the loop has started, only the user-interface thread runs the
-// user interface (the application's own start).
-bool OnUserInterfaceThread() {
-    HostWindow* window = gMainWindow;
-    return !window || !HostLoopStarted(window) || HostIsLoopThread(window);
-}
-
 }  // namespace
 
 void ToOpaqueArgb(uint32_t colour, uint32_t* out) { *out = ColourToOpaqueArgb(colour); }

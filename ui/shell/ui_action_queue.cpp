@@ -1,23 +1,36 @@
 #include "ui/shell/ui_action_queue.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
+#include "core/channel_adjustment.h"
 #include "core/channel_set.h"
 #include "core/device_files.h"
 #include "core/setup_files.h"
+#include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/display_refresh.h"
+#include "menus/acquisition_mode.h"
+#include "menus/calibration_actions.h"
+#include "menus/channel_actions.h"
+#include "menus/configuration_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_setup.h"
+#include "remote/remote_services.h"
+#include "remote/rtc_clock.h"
 #include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
 #include "runtime/console_report.h"
+#include "storage/file_copy.h"
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"
+#include "ui/shell/popup_stack.h"
 #include "ui/shell/shared_brushes.h"
+#include "ui/system/wnd_time.h"
 
 UiAction gUiActionQueue[kUiActionSlots] = {};
 SharedWord<uint8_t> gUiActionCount = 0;
@@ -28,6 +41,8 @@ namespace {
 constexpr uint32_t kQueueWaitMs = 5000;
 constexpr uint32_t kRoomPollMs = 10;
 constexpr int kDonePolls = 1000;
+// ".cnf" and the like.
+constexpr size_t kExtensionLength = 4;
 
 // The thread running the queue, so that an action posting into a full
 // queue is not made to wait for its own run to end.
@@ -139,4 +154,48 @@ void LoadConfigurationAction() {
     UpdateSharedBrushColours();
     ReloadCustomDisplayPages();
     PostUiCommand(kUiCommandConfigurationPage, nullptr);
+}
+
+void ApplyChannelSettingsLocked() { RunLocked(ApplyChannelSettingsLocked, ApplyChannelSettings); }
+
+void ApplySamplingPeriodLocked() {
+    RunLocked(ApplySamplingPeriodLocked,
+              [] { SetChartSpeedIndex(static_cast<uint8_t>(gSetup.SamplingPeriodIndex)); });
+}
+
+void RunAdjustmentAction() {
+    RunAdjustmentProcedure();
+    NotifyTopPopup();
+}
+
+void CalibrationRefreshAction() { ReloadCalibration(); }
+
+void SaveConfigurationAction() {
+    // A copy: the file window's path stays as the user chose it, and the
+    // save appends its extension within the same room.
+    char path[kCurrentFilePathSize];
+    std::snprintf(path, sizeof path, "%s", gCurrentFilePath);
+    const size_t length = std::strlen(path);
+    if (length >= kExtensionLength) path[length - kExtensionLength] = '\0';
+    SaveConfigurationFile(path);
+}
+
+void CopyToUsbKeyAction() { StartCopyToUsbKey(); }
+void CopyToSdCardAction() { StartCopyToSdCard(); }
+
+void SetClockAction() {
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        if (!hold.held()) {
+            ConsoleSay("clock not set: the data lock is busy");
+            return;
+        }
+        gClockTime.seconds = gEditedClock.seconds;
+        gClockTime.minutes = gEditedClock.minutes;
+        gClockTime.hours = gEditedClock.hours;
+        gClockTime.day = gEditedClock.day;
+        gClockTime.month = gEditedClock.month;
+        gClockTime.years = gEditedClock.years;
+    }
+    WriteClockToRtc();
 }

@@ -40,3 +40,21 @@ void ApplySetupLocked();
 void CommitSetupRecord();
 void SaveCalibrationAction();
 void LoadConfigurationAction();
+// ApplyChannelSettings of gActiveChannel.
+void ApplyChannelSettingsLocked();
+// One adjustment, then the adjustment window on top of the pop-up stack
+// hears of its end (disabled and enabled again, on the user-interface
+// thread).
+void RunAdjustmentAction();
+// Stores the coefficients and checks them again (ReloadCalibration).
+void CalibrationRefreshAction();
+// Saves the setup under gCurrentFilePath less its four-character extension
+// (".cnf" is added again); a shorter path is saved as it stands.
+void SaveConfigurationAction();
+void CopyToUsbKeyAction();
+void CopyToSdCardAction();
+// The time edited in the time window to the clock, the clock chip and the
+// system clock.
+void SetClockAction();
+// The setup's sampling-period index applied again (SetChartSpeedIndex).
+void ApplySamplingPeriodLocked();

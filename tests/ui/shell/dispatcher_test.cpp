@@ -1,13 +1,19 @@
 // The UiCommand codes as the host window's hook serves them.
+#include <cstdio>
 #include <cstring>
 
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "core/trace_export.h"
+#include "display/chart_recorder.h"
 #include "platform/xaml/window_messages.h"
 #include "runtime/melody.h"
 #include "runtime/ui_command.h"
 #include "shell_fixture.h"
+#include "storage/file_copy.h"
+#include "storage/recording_writer.h"
 #include "ui/shell/message_services.h"
+#include "ui/shell/ui_action_queue.h"
 
 namespace {
 
@@ -56,6 +62,70 @@ TEST_F(Dispatcher, ErrorCodesOpenTheErrorWindowWithTheirText) {
     gSavedState.Language = 1;
     Post(14);
     EXPECT_EQ(std::u16string(gErrorText), u"Unknown error ");
+    gSavedState.Language = 0;
+}
+
+TEST_F(Dispatcher, ProgressCodesOpenTheirBoxOverTheirJobsPercentAndTheirCancelStopsTheJob) {
+    std::snprintf(gRecordingBaseName, sizeof gRecordingBaseName, "ESSAI0007");
+    struct Case {
+        uint32_t code;
+        const char16_t* text;
+        void (*setPercent)(uint8_t);
+        void (*startJob)();
+        bool (*jobStopped)();
+    };
+    const Case cases[] = {
+        {8, u" " u"       Sauvegarde      " u"\nESSAI0007\n" u"   Ecriture En cours   " u"\n",
+         [](uint8_t p) { gExportProgress = p; }, [] { gExportState = 2; }, [] { return gExportState == 3; }},
+        {9, u" Copie en cours\n", [](uint8_t p) { gCopyProgress = p; }, [] {},
+         [] { return gUiActionCount == 1 && gUiActionQueue[0] == &CancelFileCopy; }},
+        {10, u"Tracé en cours", [](uint8_t p) { gChartProgress = p; }, [] { gChartState = kChartPrinting; },
+         [] { return gChartState == kChartStopRequested; }},
+    };
+    for (const Case& c : cases) {
+        gExportProgress = 77;
+        Post(c.code);
+        Settle();
+        ASSERT_EQ(SlotClass(gPopupStack, 0), "Wnd_Abort") << c.code;
+        EXPECT_EQ(std::u16string(gProgressText), c.text) << c.code;
+        ASSERT_NE(gProgressValue, nullptr);
+        if (c.code == 8) {
+            EXPECT_EQ(gProgressValue(), 0) << "the export's percent is cleared first";
+        }
+        c.setPercent(42);
+        EXPECT_EQ(gProgressValue(), 42) << c.code;
+        // The cancel button: the job is stopped on the main processing thread.
+        c.startJob();
+        ASSERT_NE(gProgressAbort, nullptr);
+        gProgressAbort();
+        if (c.code != 9) RunUiActions();
+        EXPECT_TRUE(c.jobStopped()) << c.code;
+        RunUiActions();
+        Post(11);
+        Settle();
+        EXPECT_FALSE(gPopupStack[0]) << "11 closes the box";
+    }
+    gExportState = 0;
+    gChartState = kChartIdle;
+    gExportProgress = 250;
+    Post(8);
+    Settle();
+    gExportProgress = 250;
+    EXPECT_EQ(gProgressValue(), 100) << "an export's percent beyond 100 shows full";
+    CloseAllPopups();
+}
+
+TEST_F(Dispatcher, TheDiskTooSlowCodeSaysWhyTheRecordingCannotStart) {
+    for (uint8_t language : {0, 1}) {
+        gSavedState.Language = language;
+        Post(13);
+        EXPECT_EQ(SlotClass(gPopupStack, 0), "Wnd_Erreur");
+        EXPECT_EQ(std::u16string(gErrorText), language == 0
+                                                  ? u"Enregistrement impossible\n la vitesse de transfert sur disque est trop rapide"
+                                                  : u"Recording impossible\n the transfer rate to disk is too high");
+        Settle();
+        CloseAllPopups();
+    }
     gSavedState.Language = 0;
 }
 

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "acquisition/memory_blocks.h"
+#include "core/channel_set.h"
+#include "platform/os/os_sync.h"
 #include "remote/remote_services.h"
+#include "runtime/program_entry.h"
 #include "ui/shell/message_services.h"
 
 namespace {
@@ -30,6 +35,23 @@ TEST(MessageServices, ClampDayOfMonthKeepsTheTwentyNinthOfFebruary2000) {
         time.day = c.day;
         ClampDayOfMonth(&time);
         EXPECT_EQ(time.day, c.clamped) << 1900 + c.years << "-" << c.month + 1;
+    }
+}
+
+TEST(MessageServices, TheFirstFourChannelsStoredAreCountedFromTheRunsSet) {
+    struct Case {
+        std::vector<int> stored;
+        int counted;
+    };
+    const Case cases[] = {{{}, 0}, {{0}, 1}, {{3}, 1}, {{0, 1, 2, 3}, 4}, {{1, 3, 4, 5, 200}, 2}, {{4, 7}, 0}};
+    for (const Case& c : cases) {
+        ChannelSet set{};
+        for (int channel : c.stored) ChannelSetAdd(&set, channel);
+        {
+            OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+            SetRunRecordedChannels(set, 0);
+        }
+        EXPECT_EQ(CountFirstChannelsStored(), c.counted) << c.stored.size();
     }
 }
 

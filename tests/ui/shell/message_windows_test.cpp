@@ -223,6 +223,7 @@ TEST_F(MessageWindows, TheInformationWindowHasItsButtonOnlyWhenAskedFor) {
 }
 
 volatile uint8_t gProgress = 0;
+uint8_t ReadProgress() { return gProgress; }
 int gAborts = 0;
 void CountAbort() { ++gAborts; }
 
@@ -235,7 +236,7 @@ TEST_F(MessageWindows, TheProgressWindowShowsItsBarAndButtonAsItsCallerAsks) {
     for (const Case& c : {Case{0, CountAbort, true, true}, Case{100, nullptr, true, false},
                           Case{101, CountAbort, false, true}, Case{255, nullptr, false, false}}) {
         gProgress = c.progress;
-        ASSERT_EQ(ShowProgressWindow("Sauvegarde", &gProgress, c.abort), S_OK);
+        ASSERT_EQ(ShowProgressWindow("Sauvegarde", ReadProgress, c.abort), S_OK);
         Settle();
         Layout();
         const XRPtr<IXRGrid> grid = Grid(Runtime(gPopupStack[0]), "grdAbort");
@@ -249,7 +250,7 @@ TEST_F(MessageWindows, TheProgressWindowShowsItsBarAndButtonAsItsCallerAsks) {
 TEST_F(MessageWindows, TheBarFollowsTheByteEvery33MsUntilTheWindowIsRemoved) {
     gProgress = 0;
     gAborts = 0;
-    ASSERT_EQ(ShowProgressWindow("Copie", &gProgress, CountAbort), S_OK);
+    ASSERT_EQ(ShowProgressWindow("Copie", ReadProgress, CountAbort), S_OK);
     Settle();
     Layout();
     auto window = Runtime(gPopupStack[0]);
@@ -285,7 +286,7 @@ TEST_F(MessageWindows, TheBarFollowsTheByteEvery33MsUntilTheWindowIsRemoved) {
 
 TEST_F(MessageWindows, ClosedFromOutsideTheProgressWindowForgetsTheCallersByte) {
     gProgress = 10;
-    ASSERT_EQ(ShowProgressWindow("Copie", &gProgress, nullptr), S_OK);
+    ASSERT_EQ(ShowProgressWindow("Copie", ReadProgress, nullptr), S_OK);
     Settle();
     Layout();
     ClosePopup(0);

@@ -1,0 +1,269 @@
+// Painting only what changed: after each change of a busy page, the layout
+// of the changed subtree is the layout a full pass gives, and the screen
+// repainted where the change lies holds the pixels of a full repaint.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "platform/xaml/paint_canvas.h"
+#include "platform/xaml/xaml_layout.h"
+#include "platform/xaml/xaml_render.h"
+#include "render_test_support.h"
+
+namespace {
+
+using render_test::Colour;
+
+constexpr XRRect kScreen{0, 0, 1024, 600};
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr int kTiles = 24;
+
+template <class D, class C>
+void AddStars(C* collection, int count) {
+    for (int i = 0; i < count; ++i) collection->Add(XRMake<D>().Get());
+}
+
+// A page of every kind of look: value tiles, a text too wide for its box,
+// a faded panel of controls, shapes on a canvas, a turned rectangle.
+struct BusyPage {
+    XRPtr<IXRGrid> root = XRMake<IXRGrid>();
+    XRPtr<IXRSolidColorBrush> sharedTileFace = Colour(0xFF2A3037);
+    std::vector<XRPtr<IXRBorder>> tiles;
+    std::vector<XRPtr<IXRTextBlock>> values;
+    XRPtr<IXRTextBlock> narrow = XRMake<IXRTextBlock>();
+    XRPtr<IXRStackPanel> panel = XRMake<IXRStackPanel>();
+    XRPtr<IXRButton> button = XRMake<IXRButton>();
+    XRPtr<IXRCheckBox> check = XRMake<IXRCheckBox>();
+    XRPtr<IXRCanvas> canvas = XRMake<IXRCanvas>();
+    XRPtr<IXRPolyline> trace = XRMake<IXRPolyline>();
+    XRPtr<IXRRectangle> marker = XRMake<IXRRectangle>();
+    XRPtr<IXRRectangle> turned = XRMake<IXRRectangle>();
+    XRPtr<IXREllipse> dot = XRMake<IXREllipse>();
+
+    BusyPage() {
+        root->background = Colour(0xFF1E2328);
+        AddStars<IXRRowDefinition>(root->rowDefinitions.Get(), 2);
+        AddStars<IXRColumnDefinition>(root->columnDefinitions.Get(), 2);
+
+        auto grid = XRMake<IXRGrid>();
+        AddStars<IXRRowDefinition>(grid->rowDefinitions.Get(), 4);
+        AddStars<IXRColumnDefinition>(grid->columnDefinitions.Get(), 6);
+        for (int i = 0; i < kTiles; ++i) {
+            auto tile = XRMake<IXRBorder>();
+            tile->gridRow = i / 6;
+            tile->gridColumn = i % 6;
+            tile->margin = {2, 2, 2, 2};
+            tile->background = sharedTileFace;
+            tile->borderBrush = Colour(0xFF5A6470);
+            tile->borderThickness = {1, 1, 1, 1};
+            tile->cornerRadius = {4, 4, 4, 4};
+            auto value = XRMake<IXRTextBlock>();
+            value->text = Utf8ToUtf16(std::to_string(i * 37 % 1000) + ".5");
+            value->textStyle.fontSize = 15;
+            value->textStyle.foreground = Colour(0xFFF2F4F6);
+            value->horizontalAlignment = XRHorizontalAlignment_Center;
+            value->verticalAlignment = XRVerticalAlignment_Center;
+            tile->SetChild(value.Get());
+            grid->Children().Add(tile.Get());
+            tiles.push_back(tile);
+            values.push_back(value);
+        }
+        root->Children().Add(grid.Get());
+
+        narrow->gridColumn = 1;
+        narrow->width = 60;
+        narrow->height = 30;
+        narrow->horizontalAlignment = XRHorizontalAlignment_Center;
+        narrow->verticalAlignment = XRVerticalAlignment_Top;
+        narrow->textStyle.fontSize = 22;
+        narrow->textStyle.foreground = Colour(0xFFFFD24A);
+        narrow->text = u"A text much wider than its box";
+        root->Children().Add(narrow.Get());
+
+        panel->gridColumn = 1;
+        panel->margin = {40, 60, 40, 20};
+        panel->opacity = 0.8f;
+        button->height = 50;
+        button->SetContent(u"Start");
+        check->height = 40;
+        check->SetContent(u"Memory");
+        auto tilt = XRMake<IXRRotateTransform>();
+        tilt->angle = 8;
+        check->renderTransform = tilt;
+        check->renderTransformOrigin = {0.5f, 0.5f};
+        panel->Children().Add(button.Get());
+        panel->Children().Add(check.Get());
+        root->Children().Add(panel.Get());
+
+        canvas->gridRow = 1;
+        canvas->gridColumnSpan = 2;
+        trace->points = Points(0);
+        trace->stroke = Colour(0xFF3C9FFF);
+        trace->strokeThickness = 3;
+        canvas->Children().Add(trace.Get());
+        marker->width = 40;
+        marker->height = 16;
+        marker->canvasLeft = 100;
+        marker->canvasTop = 200;
+        marker->fill = Colour(0xC0FFD24A);
+        canvas->Children().Add(marker.Get());
+        turned->width = 80;
+        turned->height = 30;
+        turned->canvasLeft = 700;
+        turned->canvasTop = 100;
+        turned->fill = Colour(0xFF4AE08C);
+        turned->renderTransformOrigin = {0.5f, 0.5f};
+        auto rotation = XRMake<IXRRotateTransform>();
+        rotation->angle = 30;
+        turned->renderTransform = rotation;
+        canvas->Children().Add(turned.Get());
+        dot->width = dot->height = 24;
+        dot->canvasLeft = 900;
+        dot->canvasTop = 40;
+        dot->stroke = Colour(0xFFFF6060);
+        dot->strokeThickness = 2;
+        canvas->Children().Add(dot.Get());
+        root->Children().Add(canvas.Get());
+    }
+
+    static XRPtr<IXRPointCollection> Points(float phase) {
+        auto points = XRMake<IXRPointCollection>();
+        for (int k = 0; k <= 50; ++k) {
+            const XRPoint p{k * 20.0f, 150 + 100 * std::sin(k * 0.3f + phase)};
+            points->Add(&p);
+        }
+        return points;
+    }
+};
+
+struct Bounds {
+    std::vector<XRRect> all;
+    static void Collect(IXRUIElement* e, std::vector<XRRect>* out) {
+        out->push_back(e->bounds);
+        for (int i = 0; i < e->VisualChildCount(); ++i)
+            if (IXRUIElement* child = e->VisualChild(i)) Collect(child, out);
+    }
+    explicit Bounds(IXRUIElement* root) { Collect(root, &all); }
+};
+
+bool Same(const XRRect& a, const XRRect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+int DifferingPixels(const PaintCanvas& a, const PaintCanvas& b) {
+    int differing = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1024; ++x) differing += a.PixelAt(x, y) != b.PixelAt(x, y) ? 1 : 0;
+    return differing;
+}
+
+TEST(XamlPaintChanges, EachChangeRepaintsWhereItLiesWithTheFullPaintsPixels) {
+    BusyPage page;
+    PaintCanvas screen(1024, 600);
+    XamlLayoutTree(page.root.Get(), kScreen);
+    XamlPaintResult first = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    EXPECT_TRUE(first.full) << "the first paint of a root paints everything";
+
+    struct Change {
+        const char* what;
+        std::function<void(BusyPage&)> make;
+        bool full;  // a change that names no element repaints everything
+    };
+    const Change changes[] = {
+        {"a value grows", [](BusyPage& p) { p.values[3]->SetText(u"12345.678"); }, false},
+        {"a value shrinks", [](BusyPage& p) { p.values[3]->SetText(u"1"); }, false},
+        {"a tile's own face", [](BusyPage& p) { p.tiles[7]->SetBackground(Colour(0xFF803030).Get()); }, false},
+        {"a tile collapses", [](BusyPage& p) { p.tiles[10]->SetVisibility(XRVisibility_Collapsed); }, false},
+        {"the tile comes back", [](BusyPage& p) { p.tiles[10]->SetVisibility(XRVisibility_Visible); }, false},
+        {"the overflowing text", [](BusyPage& p) { p.narrow->SetText(u"Another text, wider still than before"); },
+         false},
+        {"the panel fades", [](BusyPage& p) { p.panel->SetOpacity(0.4f); }, false},
+        {"the panel moves", [](BusyPage& p) {
+             const XRThickness m{80, 90, 10, 20};
+             p.panel->SetMargin(&m);
+         }, false},
+        {"the check box ticks", [](BusyPage& p) { p.check->SetIsChecked(true); }, false},
+        {"the button's caption", [](BusyPage& p) { p.button->SetContent(u"Stop recording"); }, false},
+        {"the button grows and pushes the tilted box", [](BusyPage& p) { p.button->SetHeight(75); }, false},
+        {"the marker moves", [](BusyPage& p) { p.marker->SetAttachedProperty("Canvas.Left", 480.0f); }, false},
+        // A point collection does not know its polyline: everything.
+        {"a new trace", [](BusyPage& p) { p.trace->SetPoints(BusyPage::Points(1.3f).Get()); }, true},
+        {"a marker is added", [](BusyPage& p) {
+             auto extra = XRMake<IXRRectangle>();
+             extra->width = 30;
+             extra->height = 30;
+             extra->canvasLeft = 300;
+             extra->canvasTop = 20;
+             extra->fill = Colour(0xFF9E6BFF);
+             p.canvas->Children().Add(extra.Get());
+         }, false},
+        {"the marker is removed", [](BusyPage& p) { p.canvas->Children().Remove(p.marker.Get()); }, false},
+        {"the turned rectangle turns", [](BusyPage& p) {
+             auto rotation = XRMake<IXRRotateTransform>();
+             rotation->angle = -50;
+             p.turned->SetRenderTransform(rotation.Get());
+         }, false},
+        {"the ring resizes", [](BusyPage& p) { p.dot->SetWidth(60); }, false},
+        {"the shared tile brush", [](BusyPage& p) { p.sharedTileFace->SetColor(0xFF30506A); }, true},
+        {"two values at once", [](BusyPage& p) {
+             p.values[0]->SetText(u"0.001");
+             p.values[23]->SetText(u"999.9");
+         }, false},
+    };
+    for (const Change& change : changes) {
+        change.make(page);
+        XamlUpdateLayoutTree(page.root.Get(), kScreen);
+        const Bounds incremental(page.root.Get());
+        XamlLayoutTree(page.root.Get(), kScreen);
+        const Bounds full(page.root.Get());
+        ASSERT_EQ(incremental.all.size(), full.all.size()) << change.what;
+        for (size_t i = 0; i < full.all.size(); ++i)
+            EXPECT_TRUE(Same(incremental.all[i], full.all[i])) << change.what << ": element " << i << " laid out apart";
+
+        const XamlPaintResult result = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+        EXPECT_EQ(result.full, change.full) << change.what;
+        if (!change.full) {
+            EXPECT_GT(result.rects, 0) << change.what;
+            EXPECT_LT(result.pixels, 1024.0 * 600 / 2) << change.what;
+        }
+        PaintCanvas reference(1024, 600);
+        reference.Clear(kBlack);
+        XamlRenderTree(page.root.Get(), reference);
+        screen.Flush();
+        reference.Flush();
+        EXPECT_EQ(DifferingPixels(screen, reference), 0) << change.what;
+    }
+}
+
+TEST(XamlPaintChanges, NothingChangedPaintsNothingAndAOneTextChangeStaysSmall) {
+    BusyPage page;
+    PaintCanvas screen(1024, 600);
+    XamlLayoutTree(page.root.Get(), kScreen);
+    XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    XamlPaintResult idle = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    EXPECT_FALSE(idle.full);
+    EXPECT_EQ(idle.rects, 0);
+    page.values[5]->SetText(u"42.0");
+    XamlUpdateLayoutTree(page.root.Get(), kScreen);
+    const XamlPaintResult one = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    EXPECT_FALSE(one.full);
+    EXPECT_EQ(one.rects, 1);
+    EXPECT_LE(one.pixels, page.tiles[5]->bounds.width * page.tiles[5]->bounds.height)
+        << "within the value's own tile";
+}
+
+TEST(XamlPaintChanges, ALayoutOfWhatChangedLeavesTheRestAsItWas) {
+    BusyPage page;
+    XamlLayoutTree(page.root.Get(), kScreen);
+    // A hand-made mark on an untouched tile: a layout that visits it resets it.
+    page.tiles[0]->bounds = {1, 2, 3, 4};
+    page.values[20]->SetText(u"7");
+    XamlUpdateLayoutTree(page.root.Get(), kScreen);
+    EXPECT_TRUE(Same(page.tiles[0]->bounds, {1, 2, 3, 4})) << "an unchanged tile is not laid out again";
+    XamlLayoutTree(page.root.Get(), kScreen);
+    EXPECT_FALSE(Same(page.tiles[0]->bounds, {1, 2, 3, 4})) << "a full layout lays out everything";
+}
+
+}  // namespace

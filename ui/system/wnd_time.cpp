@@ -1,0 +1,3 @@
+#include "ui/system/wnd_time.h"
+
+ClockTime gEditedClock{};
