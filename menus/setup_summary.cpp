@@ -229,7 +229,7 @@ void FormatChannelTypeText(char* buffer, int channel) {
     if (type == kTypeThermocouple) {
         const char letter[2] = {kThermocoupleLetters[std::min<int>(gSetup.thermocouple[channel], 9)], '\0'};
         Append(buffer, letter);
-        Append(buffer, gSetup.compensationSF[channel] != 0 ? "C" : "NC");
+        Append(buffer, gSetup.compensationSF[channel] == 0 ? "C" : "NC");   // 0 = compensated
     }
 }
 
