@@ -32,6 +32,7 @@
 FileListState gFileListState = {};
 FileListEntry* gFileList = nullptr;
 FileListEntry* gFolderFiles = nullptr;
+uint8_t gFileManagerSelection = 0;
 
 namespace {
 
@@ -129,12 +130,6 @@ uint8_t* MediumChoiceOfActiveUse() {
     }
 }
 
-void SwitchToOtherMedium() {
-    uint8_t* choice = MediumChoiceOfActiveUse();
-    *choice = *choice == 0 ? 1 : 0;
-    BuildFileList();
-}
-
 void RebuildKeepingCursor() {
     const int selected = gFileListState.first + gFileListState.cursorRow;
     BuildFileList();
@@ -159,7 +154,7 @@ void OnPasteItem() { PasteCopiedFile(); }
 void OnDeleteConfirmed() { DeleteSelectedEntry(0); }
 void OnEmptyConfirmed() { DeleteSelectedEntry(1); }
 void OnFolderItem() { EnterSelectedFolder(); }
-void OnMediumItem() { SwitchToOtherMedium(); }
+void OnMediumItem() { SwitchFileManagerMedium(); }
 void OnDeleteCancelled() {
     RestoreSavedMenuColumn();
     RefreshMenuScreen();
@@ -555,6 +550,12 @@ void ShowFileManagerPage(uint8_t filter) {
     RefreshMenuScreen();
     gMenuUiState = kMenuUiFileList;
     DrawFileList();
+}
+
+void SwitchFileManagerMedium() {
+    uint8_t* choice = MediumChoiceOfActiveUse();
+    *choice = *choice == 0 ? 1 : 0;
+    BuildFileList();
 }
 
 void FreeFileLists() {

@@ -101,5 +101,11 @@ void DeleteSelectedEntry(int empty);
 void EnterSelectedFolder();
 // The page: its column of items for the chosen filter, the list, menu state 4.
 void ShowFileManagerPage(uint8_t filter);
+// The other medium's folder in the list (the medium choice of the active
+// file use flips); the list is built again.
+void SwitchFileManagerMedium();
+// 1 while the file manager picks a file for another page: the keyboard's
+// text items then edit plain texts. Nothing sets it here.
+extern uint8_t gFileManagerSelection;
 void FreeFileLists();
 int RestartDisplayIfFileListOpen(int value);
