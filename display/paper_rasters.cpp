@@ -34,6 +34,7 @@ char* gTextRaster = nullptr;
 constexpr int kAnnotationSlotWidth = kAnnotationValueColumn - kAnnotationLabelColumn;
 constexpr int kLogicInputs = 16;
 constexpr int kTicksPerAnnotationUnit = 5000;
+constexpr uint8_t kBitmapPrintMode = 4;
 
 OsCriticalSection* RasterSection() {
     static OsCriticalSection* const section = OsCreateCriticalSection();
@@ -145,6 +146,24 @@ char* AllocateSummaryPage() {
     gSummaryPage = static_cast<char*>(malloc(kAnnotationRasterSize));
     if (gSummaryPage != nullptr) memset(gSummaryPage, ' ', kAnnotationRasterSize);
     return gSummaryPage;
+}
+
+uint16_t gPaperBitmapRows = 0;
+uint16_t gPaperBitmapRowCounter = 0;
+
+int StartPaperBitmapPrint() {
+    if (gPaperBitmapRows == 0) return 0;
+    gPaperBitmapRowCounter = gPaperBitmapRows;
+    gPaperPrintoutPending = 1;
+    gChartPrintMode = kBitmapPrintMode;
+    StartChartRun();
+    return 1;
+}
+
+void CancelPaperBitmapPrint() { gPaperPrintoutPending = 0; }
+
+void RewindPaperBitmapPrint() {
+    if (gPaperPrintoutPending != 0) gPaperBitmapRowCounter = gPaperBitmapRows;
 }
 
 void FreePaperPrintBuffers() {

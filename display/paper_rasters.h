@@ -54,6 +54,15 @@ void PrintTextOnPaper(const char* text, size_t length);
 // with blanks, replacing an earlier one; null when memory runs out.
 extern char* gSummaryPage;
 char* AllocateSummaryPage();
+// The bitmap printout of the menu: no bitmap is ever loaded here (its rows
+// count 0), so the start reports failure (0) and starts nothing; the
+// cancel clears the pending flag and the rewind reloads the row counter
+// while a print is pending.
+extern uint16_t gPaperBitmapRows;
+extern uint16_t gPaperBitmapRowCounter;
+int StartPaperBitmapPrint();
+void CancelPaperBitmapPrint();
+void RewindPaperBitmapPrint();
 // Frees every raster (the annotation raster under its lock).
 void FreePaperPrintBuffers();
 // After a printout has finished: refreshes the drawn menu and frees the

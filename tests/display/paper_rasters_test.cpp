@@ -152,6 +152,24 @@ TEST_F(PaperRasters, ATextPrintoutEndsAtOnceAndFreesTheBuffers) {
     PollPaperPrintoutEnd();   // nothing left to end
 }
 
+TEST_F(PaperRasters, NoBitmapToPrint) {
+    gPaperBitmapRows = 0;
+    EXPECT_EQ(StartPaperBitmapPrint(), 0);
+    EXPECT_EQ(gPaperPrintoutPending, 0);
+    EXPECT_EQ(gChartPrintMode, 0);
+    gPaperPrintoutPending = 1;
+    gPaperBitmapRows = 40;
+    gPaperBitmapRowCounter = 3;
+    RewindPaperBitmapPrint();
+    EXPECT_EQ(gPaperBitmapRowCounter, 40);
+    CancelPaperBitmapPrint();
+    EXPECT_EQ(gPaperPrintoutPending, 0);
+    gPaperBitmapRowCounter = 3;
+    RewindPaperBitmapPrint();   // nothing pending: the counter stays
+    EXPECT_EQ(gPaperBitmapRowCounter, 3);
+    gPaperBitmapRows = 0;
+}
+
 // The tick renders while the main thread frees: the raster is never
 // written after its free.
 TEST_F(PaperRasters, RenderAndFreeFromTwoThreads) {
