@@ -20,6 +20,7 @@
 ChannelPageEdit gChannelPageEdit = {};
 char gCopyTargetLabel[8] = {};
 char gRangeCaption[16] = {};
+char gChannelUnitEdit[8] = {};
 
 namespace {
 
@@ -88,6 +89,19 @@ const MenuItem kSpeedPresetItem = {AskSpeedPreset, nullptr, kItemAction, 1, kTxt
 const MenuItem kCopyTargetItem = {OnCopyTargetItem, &gCopyTargetChannel, kItemChannel, 2, kTxtCpCopierVers, nullptr,
                                   nullptr, nullptr};
 const MenuItem kCopyItem = {AskCopyChannel, nullptr, kItemAction, 2, kTxtCpCopier, kTxtCpVoie, nullptr, nullptr};
+constexpr uint8_t kUnitEditLength = 6;
+const MenuItem kUnitTextItem = {OnUnitTextItem, gChannelUnitEdit, kItemText, kUnitEditLength, kTxtCpUnite,
+                                kTxtCpModif, nullptr, nullptr};
+
+void CommitUnitText() {
+    CommitTextEdit();
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    if (!hold.held()) return;
+    memcpy(gSetup.UnitText[Channel()], gChannelUnitEdit, kUnitEditLength);
+    gSetup.UnitText[Channel()][kUnitTextLength - 1] = '\0';
+    ApplyActiveChannelScale();
+}
+
 const MenuItem kZeroResetItem = {OnZeroResetItem, nullptr, kItemAction, 1, kTxtCpRazZero, nullptr, nullptr, nullptr};
 const MenuItem kPositionMaxItem = {OnPositionMaxItem, nullptr, kItemAction, 1, kTxtCpPosition, nullptr, nullptr,
                                    nullptr};
@@ -104,7 +118,7 @@ const MenuItem* const kChannelPageItems[] = {
     &kInputTypeItem,   &kThermocoupleItem,  &kCompensationItem, &kTemperatureUnitItem, &kShuntItem,
     &kRtdItem,         &kScalingNoneItem,   &kScalingUnitItem,  &kScalingCalcItem,     &kLawItem,
     &kFormatItem,      &kCurrentLoopItem,   &kVoltagePresetItem, &kSpeedPresetItem,    &kCopyTargetItem,
-    &kCopyItem,        &kZeroResetItem,     &kPositionMaxItem,  &kThresholdS1Item,     &kThicknessItem,
+    &kCopyItem,        &kUnitTextItem,      &kZeroResetItem,     &kPositionMaxItem,  &kThresholdS1Item,     &kThicknessItem,
     &kMillimetreItem,
 };
 const size_t kChannelPageItemCount = std::size(kChannelPageItems);
@@ -278,6 +292,16 @@ void OnZeroResetItem() {
 void OnPositionMaxItem() { SetPosition(100); }
 void OnPositionCentreItem() { SetPosition(0); }
 void OnPositionMinItem() { SetPosition(-100); }
+
+void OnUnitTextItem() {
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        memset(gChannelUnitEdit, 0, sizeof(gChannelUnitEdit));
+        memcpy(gChannelUnitEdit, gSetup.UnitText[Channel()], kUnitEditLength);
+    }
+    EditItemText();
+    if (gMenuUiState == kMenuUiTextKeyboard) gTextEditDoneCallback = CommitUnitText;
+}
 
 void OnThresholdTraceItem() { ComputeThresholdTraceRows(Channel()); }
 

@@ -61,6 +61,10 @@ void OnZeroResetItem();
 void OnPositionMaxItem();
 void OnPositionCentreItem();
 void OnPositionMinItem();
+// "Unité modif": the keyboard on the channel's six-character unit text;
+// its "Retour" stores the text into the channel.
+void OnUnitTextItem();
+extern char gChannelUnitEdit[8];
 void OnThresholdTraceItem();
 void OnCentreZeroItem();
 // Thickness within 1..8 into the channel's line thickness.

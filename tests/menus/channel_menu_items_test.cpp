@@ -14,6 +14,7 @@
 #include "menus/channel_actions.h"
 #include "menus/channel_menu_items.h"
 #include "menus/menu_fixture.h"
+#include "menus/text_keyboard.h"
 
 namespace {
 
@@ -165,6 +166,28 @@ TEST_F(ChannelMenuItems, RangeSteps) {
     EXPECT_EQ(gSetup.VerticalSensitivity[3], 0);
     StepChannelRange(3);   // neither up nor down
     EXPECT_EQ(gSetup.VerticalSensitivity[3], 0);
+}
+
+TEST_F(ChannelMenuItems, UnitTextThroughTheKeyboard) {
+    const MenuItem* unit = nullptr;
+    for (size_t i = 0; i < kChannelPageItemCount; ++i) {
+        if (ItemType(*kChannelPageItems[i]) == kItemText) unit = kChannelPageItems[i];
+    }
+    ASSERT_NE(unit, nullptr);
+    gMenuItems[1] = unit;
+    memcpy(gSetup.UnitText[3], "bar\0\0\0", 7);
+    gLastMenuKey = kNoMenuRow;
+    unit->handler();
+    ASSERT_EQ(gMenuUiState, kMenuUiTextKeyboard);
+    EXPECT_EQ(std::string(gTextEdit.buffer, 3), "bar");
+    gTextEdit.cursor = 3;
+    TypeKeyboardChar('s');
+    RunTextEditDone();   // the "Retour" of the keyboard
+    EXPECT_EQ(gMenuUiState, kMenuUiMenuShown);
+    // The keyboard keeps what its grid holds: the NULs after the text come back as blanks.
+    EXPECT_EQ(std::string(gSetup.UnitText[3]), "bars  ");
+    EXPECT_EQ(gSetup.UnitText[3][6], '\0');
+    EXPECT_EQ(MenuItemAt(0, 1), unit) << "the page's column is back";
 }
 
 TEST_F(ChannelMenuItems, PositionText) {
