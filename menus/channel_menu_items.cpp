@@ -7,10 +7,12 @@
 
 #include "acquisition/module_bus.h"
 #include "core/channel_scale.h"
+#include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "menus/channel_actions.h"
 #include "menus/channel_texts.h"
+#include "menus/colour_editor.h"
 #include "menus/setting_actions.h"
 #include "menus/text_keyboard.h"
 #include "platform/os/os_sync.h"
@@ -25,6 +27,16 @@ char gChannelUnitEdit[8] = {};
 namespace {
 
 constexpr uint8_t kChannelScreen = 4;
+constexpr int kFrameWidth = 160;
+constexpr int kFrameMargin = 8;
+constexpr int kFrameBorder = 3;
+constexpr int kScaleInset = 24;
+constexpr int kScaleTicks = 10;
+constexpr int kTickLength = 4;
+constexpr int kZeroMarkLength = 12;
+constexpr uint32_t kFrameFill = 0x00604020;
+constexpr uint32_t kScaleColour = 0x00FFFFFF;
+constexpr uint32_t kThresholdColour = 0x000000FF;   // red: bits 0-7
 constexpr uint8_t kLawUnitChange = 1;
 constexpr uint8_t kLawLinear = 2;
 constexpr uint8_t kFormatExponent = 2;
@@ -341,6 +353,62 @@ void StepChannelRange(int key) {
         snprintf(gRangeCaption, sizeof(gRangeCaption), "\xB1%s", text);
         ApplyChannelSettings();
     }
+}
+
+ChannelFrameBox GetChannelFrameBox() {
+    const int lineHeight = std::max<int>(gLineHeight, kTextCellWidth);
+    return {gMenuAreaRight - kFrameWidth, gMenuAreaTop + 2 * lineHeight, gMenuAreaRight - kFrameMargin,
+            gSoftKeyBarHeight - 2 * lineHeight};
+}
+
+void DrawChannelMenuFrame() {
+    const int c = Channel();
+    if (c >= kChannelSlots) return;
+    const ChannelFrameBox box = GetChannelFrameBox();
+    if (box.bottom - box.top < 4 * kTextCellWidth) return;
+    const uint32_t colour = gDrawColour;
+    gDrawColour = kFrameFill;
+    DrawRoundedRect(box.left, box.top, box.bottom - box.top + 1, box.right - box.left, kFrameBorder, kFrameBorder);
+    // The scale: a vertical rule with ten ticks, the top value above the
+    // first and the bottom value below the last.
+    const int x = box.left + kScaleInset;
+    const int top = box.top + 2 * kTextCellWidth;
+    const int bottom = box.bottom - 2 * kTextCellWidth;
+    gDrawColour = kScaleColour;
+    DrawLineSegment(x, top, x, bottom);
+    for (int tick = 0; tick <= kScaleTicks; ++tick) {
+        const int y = top + (bottom - top) * tick / kScaleTicks;
+        DrawLineSegment(x - kTickLength, y, x, y);
+    }
+    const float low = gScaleBottom[c];
+    const float span = gScaleTop[c] - low;
+    const auto rowOf = [&](float value) {
+        return bottom - static_cast<int>((value - low) / span * static_cast<float>(bottom - top));
+    };
+    char text[64];
+    FormatValueInRange(text, gScaleTop[c], c, kValueStyleTrimmed);
+    gTextCursorX = static_cast<int16_t>(x + kTickLength);
+    gTextCursorY = static_cast<int16_t>(top - kTextCellWidth);
+    DrawTextAtCursor(text);
+    FormatValueInRange(text, low, c, kValueStyleTrimmed);
+    gTextCursorX = static_cast<int16_t>(x + kTickLength);
+    gTextCursorY = static_cast<int16_t>(bottom + 2);
+    DrawTextAtCursor(text);
+    if (span > 0.0f) {
+        if (low <= 0.0f && gScaleTop[c] >= 0.0f) {
+            const int zero = rowOf(0.0f);
+            DrawLineSegment(x, zero, x + kZeroMarkLength, zero);
+        }
+        const uint8_t enables[2] = {gSetup.ThresholdEnables[c].S1Enable, gSetup.ThresholdEnables[c].S2Enable};
+        for (int s = 0; s < 2; ++s) {
+            const float level = s == 0 ? gSetup.Thresholds[c].S1 : gSetup.Thresholds[c].S2;
+            if (enables[s] == 0 || !(level >= low) || !(level <= gScaleTop[c])) continue;
+            gDrawColour = kThresholdColour;
+            const int y = rowOf(level);
+            DrawLineSegment(x + 1, y, box.right - kFrameBorder - 1, y);
+        }
+    }
+    gDrawColour = colour;
 }
 
 void FormatChannelPositionText(char* buffer, size_t size, int slotHeightMm, int position) {

@@ -80,5 +80,18 @@ void FormatRangeText(char* buffer, size_t size, int index, bool current);
 // "Position :" and "%3d mm" of the slot height and screen position.
 void FormatChannelPositionText(char* buffer, size_t size, int slotHeightMm, int position);
 
+// The frame beside the channel page: a bevelled box holding the channel's
+// scale (top and bottom values, the zero mark, ten ticks) and the threshold
+// levels whose trace switches are on. Drawn only while the surface is open.
+void DrawChannelMenuFrame();
+// The frame's box: left, top, right and bottom in surface pixels.
+struct ChannelFrameBox {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+ChannelFrameBox GetChannelFrameBox();
+
 extern const MenuItem* const kChannelPageItems[];
 extern const size_t kChannelPageItemCount;

@@ -8,6 +8,7 @@
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/text_cleaning.h"
+#include "menus/channel_menu_items.h"
 #include "menus/file_manager_page.h"
 #include "menus/menu_layout.h"
 #include "menus/setting_actions.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int kCellGap = 8;
 constexpr int kFileNameLabelWidth = 30;
+constexpr uint8_t kChannelMenuScreen = 4;
 constexpr int kFileNameColumn = 25;   // a listed name and its gap
 constexpr size_t kFolderPathSize = 512;
 constexpr int kCellMargin = 6;
@@ -164,9 +166,9 @@ void CommitTextEdit() {
     gTextEdit.text = nullptr;
     gMenuUiState = kMenuUiMenuShown;
     ClearKeyboardArea();
-    // The channel page (screen 4) redraws its frame and the logic page
-    // (screen 5) its layout once those pages are on this screen; the trigger
-    // page (screen 8) has nothing to open again here.
+    // The logic page (screen 5) lays itself out again once it is on this
+    // screen; the trigger page (screen 8) has nothing to open again here.
+    if (gMenuScreen == kChannelMenuScreen) DrawChannelMenuFrame();
     RefreshMenuScreen();
 }
 

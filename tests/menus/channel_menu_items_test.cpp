@@ -8,6 +8,7 @@
 
 #include "acquisition/module_bus.h"
 #include "acquisition/run_control.h"
+#include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
@@ -188,6 +189,32 @@ TEST_F(ChannelMenuItems, UnitTextThroughTheKeyboard) {
     EXPECT_EQ(std::string(gSetup.UnitText[3]), "bars  ");
     EXPECT_EQ(gSetup.UnitText[3][6], '\0');
     EXPECT_EQ(MenuItemAt(0, 1), unit) << "the page's column is back";
+}
+
+TEST_F(ChannelMenuItems, TheFrameBesideThePage) {
+    const float bottom = gScaleBottom[3];
+    const float top = gScaleTop[3];
+    gScaleBottom[3] = -10.0f;
+    gScaleTop[3] = 10.0f;
+    gSetup.Thresholds[3] = {5.0f, 20.0f};
+    gSetup.ThresholdEnables[3] = {1, 1};
+    DrawChannelMenuFrame();
+    const ChannelFrameBox box = GetChannelFrameBox();
+    const auto at = [&](int x, int y) { return pixels_[y * kScreenSurfaceWidth + x]; };
+    const int x = box.left + 24;
+    const int scaleTop = box.top + 16;
+    const int scaleBottom = box.bottom - 16;
+    const int zero = scaleBottom - (scaleBottom - scaleTop) / 2;
+    EXPECT_EQ(at(x + 6, zero), ToSurfacePixel(0xFFFFFF)) << "the zero mark";
+    const int s1 = scaleBottom - static_cast<int>(0.75f * static_cast<float>(scaleBottom - scaleTop));
+    EXPECT_EQ(at(x + 40, s1), ToSurfacePixel(0x0000FF)) << "threshold S1, in range";
+    int red = 0;
+    for (int y = box.top; y <= box.bottom; ++y) red += at(x + 40, y) == ToSurfacePixel(0x0000FF);
+    EXPECT_EQ(red, 1) << "S2 lies above the scale: not drawn";
+    EXPECT_EQ(at(box.right - 20, box.top + 20), ToSurfacePixel(0x604020)) << "the box's fill";
+    EXPECT_EQ(at(box.left - 1, box.top + 20), 0);
+    gScaleBottom[3] = bottom;
+    gScaleTop[3] = top;
 }
 
 TEST_F(ChannelMenuItems, PositionText) {
