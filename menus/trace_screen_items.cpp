@@ -92,7 +92,23 @@ const MenuItem kFullScreenItem = {OnFullScreenItem, nullptr, kItemAction, 1, kTx
                                   nullptr};
 const MenuItem kModifyItem = {OnModifyDiagramsItem, nullptr, kItemAction, 2, kTxtTsModification, kTxtTsDiagrammes,
                               nullptr, nullptr};
-const MenuItem kOptionItem = {nullptr, nullptr, kItemAction, 2, kTxtTsOption, kTxtTsGraphique, nullptr, nullptr};
+void OnOptionColumnItem() {
+    if (gMenuCursor == nullptr) return;
+    BuildTraceOptionColumn(gMenuCursor->activeColumn);
+    RefreshMenuScreen();
+}
+const MenuItem kOptionItem = {OnOptionColumnItem, nullptr, kItemAction, 2, kTxtTsOption, kTxtTsGraphique, nullptr,
+                              nullptr};
+const MenuItem kBoundaryItem = {OnBoundaryItem, &gSetup.ShowBoundary, kItemChoiceSideBySide, 2, kTxtTsBorne,
+                                kTxtTsSansAvec, nullptr, nullptr};
+const MenuItem kBoundaryKindItem = {OnBoundaryItem, &gSetup.BoundaryMultiple, kItemChoiceSideBySide, 2, kTxtTsBorne,
+                                    kTxtTsSimpleMultiple, nullptr, nullptr};
+const MenuItem kNumericDisplayItem = {OnNumericDisplayItem, nullptr, kItemAction, 2, kTxtTsAffichage,
+                                      kTxtTsNumeriqueMin, nullptr, nullptr};
+const MenuItem kNewWindowItem = {OnNewWindowItem, nullptr, kItemAction, 2, kTxtTsNouvelle, kTxtTsFenetre, nullptr,
+                                 nullptr};
+// The engine opens the column of the function channels itself.
+const MenuItem kMathItem = {nullptr, nullptr, kItemAction, 1, kTxtTsCalculMath, nullptr, nullptr, nullptr};
 const MenuItem kScreenItem = {OnMainScreenItem, nullptr, kItemAction, 1, kTxtTsEcran, nullptr, nullptr, nullptr};
 const MenuItem kFreezeItem = {OnFreezeItem, nullptr, kItemAction, 1, kTxtTsStop, nullptr, nullptr, nullptr};
 const MenuItem kRestartItem = {OnFreezeItem, nullptr, kItemAction, 1, kTxtTsRelancer, nullptr, nullptr, nullptr};
@@ -308,6 +324,7 @@ void OnNumericDisplayItem() {
         gNumericDisplayMode = gSetup.NumericDisplay;
         if (gSetup.NumericDisplay == 0 && gSetup.NewWindow == 0) gNumericDisplayMode = kNumericModeNone;
     });
+    if (gMenuCursor != nullptr) BuildTraceOptionColumn(gMenuCursor->activeColumn);
     RedrawIfShown();
 }
 
@@ -361,6 +378,18 @@ void BuildTraceDisplayColumn(int column) {
          {&kFtItem, &kXyItem, &kNumericItem, &kFullScreenItem, &kModifyItem, &kColourItem, &kOptionItem}) {
         Put(column, row++, item);
     }
+}
+
+void BuildTraceOptionColumn(int column) {
+    MenuLock lock;
+    ClearMenuColumn(column);
+    int row = 0;
+    Put(column, row++, &kTraceReturnItem);
+    Put(column, row++, &kBoundaryItem);
+    if (gSetup.ShowBoundary != 0) Put(column, row++, &kBoundaryKindItem);
+    Put(column, row++, &kNumericDisplayItem);
+    if (gSetup.NumericDisplay != 0) Put(column, row++, &kNewWindowItem);
+    if (gSetup.AnalysisMode == 0) Put(column, row, &kMathItem);
 }
 
 void BuildTraceTriggerColumn(int column) {

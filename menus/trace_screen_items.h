@@ -74,3 +74,7 @@ void OnChannelOnOffItem(uint8_t channel);
 void BuildTraceMainColumn(int column);
 void BuildTraceDisplayColumn(int column);
 void BuildTraceTriggerColumn(int column);
+// "Option" "graphique": "Retour", "Borne" (and its kind while shown), the
+// numeric display (and the new window while it is on), "Calcul math."
+// outside power analysis.
+void BuildTraceOptionColumn(int column);

@@ -129,6 +129,24 @@ TEST_F(TraceScreenItems, ColumnsAndTheirItems) {
     EXPECT_EQ(MenuItemAt(0, 2)->value, &gSetup.DisplayTriggerLevel);
 }
 
+TEST_F(TraceScreenItems, OptionColumnFollowsItsSwitches) {
+    gMenuColumnCount = 1;
+    gSetup.ShowBoundary = 0;
+    gSetup.NumericDisplay = 0;
+    gSetup.NewWindow = 0;
+    gSetup.AnalysisMode = 0;
+    BuildTraceOptionColumn(0);
+    EXPECT_STREQ(Tr(MenuItemAt(0, 1)->label), "Borne");
+    EXPECT_STREQ(Tr(MenuItemAt(0, 2)->label), "Affichage");
+    EXPECT_STREQ(Tr(MenuItemAt(0, 3)->label), "Calcul math.");
+    MenuItemAt(0, 2)->handler();   // numeric display on: the column grows the new-window item
+    EXPECT_EQ(gSetup.NumericDisplay, 1);
+    EXPECT_STREQ(Tr(MenuItemAt(0, 3)->label), "Nouvelle");
+    gSetup.ShowBoundary = 1;
+    BuildTraceOptionColumn(0);
+    EXPECT_EQ(MenuItemAt(0, 2)->value, &gSetup.BoundaryMultiple);
+}
+
 TEST_F(TraceScreenItems, AutoSetAsksFirst) {
     OnAutoSetItem();
     EXPECT_EQ(ErrorPosts(), 1);
