@@ -23,6 +23,7 @@
 #include "platform/fs/instrument_fs.h"
 #include "runtime/melody.h"
 #include "runtime/ui_command.h"
+#include "storage/file_copy.h"
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"
 #include "storage/recording_status.h"
@@ -159,12 +160,29 @@ void OnDeleteCancelled() {
     RestoreSavedMenuColumn();
     RefreshMenuScreen();
 }
+// "Copier" in the folder view on the SD card: the selected folder to the
+// USB key's root.
+void OnFolderCopyItem() {
+    const FileListEntry* entry = SelectedFileEntry();
+    if (entry == nullptr || strcmp(entry->name, "..") == 0) return;
+    char folder[kCurrentFilePathSize + kFolderTextSize] = {};
+    BuildActiveFolderPath(folder);
+    const int n = snprintf(gCurrentFilePath, sizeof(gCurrentFilePath), "%s%s", folder, entry->name);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof(gCurrentFilePath)) {
+        PostText(kTxtFmNomTropLong);
+        return;
+    }
+    gCopySingleFile = 0;
+    StartCopyToUsbKey();
+}
 void OnScrollDown() { ScrollFileList(1); }
 void OnScrollUp() { ScrollFileList(-1); }
 
 const MenuItem kFmReturnItem = {OnReturnItem, nullptr, kItemAction, 1, kTxtRetour, nullptr, nullptr, nullptr};
 const MenuItem kFmLoadItem = {OnLoadItem, nullptr, kItemAction, 1, kTxtFmCharger, nullptr, nullptr, nullptr};
 const MenuItem kFmCopyItem = {OnCopyItem, nullptr, kItemAction, 1, kTxtFmCopier, nullptr, nullptr, nullptr};
+const MenuItem kFmFolderCopyItem = {OnFolderCopyItem, nullptr, kItemAction, 1, kTxtFmCopier, nullptr, nullptr,
+                                    nullptr};
 const MenuItem kFmPasteItem = {OnPasteItem, nullptr, kItemAction, 2, kTxtFmColler, kTxtFmLeFichier, nullptr,
                                nullptr};
 const MenuItem kFmFolderItem = {OnFolderItem, nullptr, kItemAction, 1, kTxtFmAllerVers, nullptr, nullptr, nullptr};
@@ -265,6 +283,7 @@ void FillPageColumn() {
     if (gFileListState.folderView != 0) {
         put(&kFmFolderItem);
         if (gMediaPresentCount > 1) put(&kFmMediumItem);
+        if (GetActiveMedium() == 0 && gFileListState.copyPending == 0) put(&kFmFolderCopyItem);
     } else {
         put(&kFmMediumItem);
         put(&kFmLoadItem);

@@ -14,6 +14,7 @@
 #include "platform/fs/instrument_media.h"
 #include "runtime/host_window_hook.h"
 #include "runtime/melody.h"
+#include "storage/file_copy.h"
 #include "storage/file_layer.h"
 #include "support/temp_root.h"
 
@@ -240,6 +241,25 @@ TEST_F(FileManagerPage, TheShownPage) {
     MenuItemAt(0, 0)->handler();   // "Retour" frees the lists
     EXPECT_EQ(gFileList, nullptr);
     EXPECT_EQ(RestartDisplayIfFileListOpen(7), 7);
+}
+
+TEST_F(FileManagerPage, FolderViewCopiesAFolderToTheUsbKey) {
+    File("data/a.rec", 5, "abc");
+    std::filesystem::create_directories(root_.path() + "/USB HD");
+    ShowFileManagerPage(kFileFilterFolders);
+    const MenuItem* copy = nullptr;
+    for (int row = 0; row < kMenuRows; ++row) {
+        const MenuItem* item = MenuItemAt(0, row);
+        if (item != nullptr && item->label != nullptr && std::string(Tr(item->label)) == "Copier") copy = item;
+    }
+    ASSERT_NE(copy, nullptr);
+    Select("data");
+    copy->handler();
+    EXPECT_STREQ(gCurrentFilePath, "\\SD card\\data");
+    EXPECT_EQ(gCopySingleFile, 0);
+    for (int i = 0; i < 100 && gCopyState != 0; ++i) StepFileCopy();
+    EXPECT_EQ(gCopyState, 0);
+    EXPECT_EQ(root_.Read("USB HD/data/a.rec"), "abc");
 }
 
 TEST_F(FileManagerPage, AnEmptyViewSaysSo) {
