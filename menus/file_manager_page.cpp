@@ -15,7 +15,9 @@
 #include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/string_utils.h"
+#include "core/trace_export.h"
 #include "display/display_controls.h"
+#include "menus/configuration_actions.h"
 #include "menus/menu_layout.h"
 #include "menus/menu_model.h"
 #include "menus/reject_if_running.h"
@@ -42,6 +44,8 @@ constexpr size_t kCopyBufferSize = 120000;
 constexpr size_t kFolderTextSize = 256;
 constexpr uint8_t kTopLevelMelody = 3;
 constexpr int64_t kUnixToFileTimeSeconds = 11644473600LL;
+constexpr uint8_t kTraceScreen = 11;
+constexpr const char* kConfigExtensionText = ".cnf";
 
 MenuCursor gFileManagerCursor = {};
 
@@ -575,6 +579,22 @@ void SwitchFileManagerMedium() {
     uint8_t* choice = MediumChoiceOfActiveUse();
     *choice = *choice == 0 ? 1 : 0;
     BuildFileList();
+}
+
+void ConfirmFileOverwrite() {
+    RestoreSavedMenuColumn();
+    DeleteDataFile(gCurrentFilePath);
+    if (gMenuScreen == kTraceScreen) {
+        BeginTraceExport();
+        return;
+    }
+    // The save appends the extension itself.
+    char path[kCurrentFilePathSize + 8];
+    snprintf(path, sizeof(path), "%s", gCurrentFilePath);
+    const size_t length = strlen(path);
+    const size_t extension = strlen(kConfigExtensionText);
+    if (length > extension && Lower(path + length - extension) == kConfigExtensionText) path[length - extension] = '\0';
+    SaveConfigurationFile(path);
 }
 
 void FreeFileLists() {

@@ -107,5 +107,9 @@ void SwitchFileManagerMedium();
 // 1 while the file manager picks a file for another page: the keyboard's
 // text items then edit plain texts. Nothing sets it here.
 extern uint8_t gFileManagerSelection;
+// The file manager's completion, the "Valider" of the overwrite question:
+// deletes gCurrentFilePath and saves the configuration under that name
+// again, or on the trace screen starts the export into it.
+void ConfirmFileOverwrite();
 void FreeFileLists();
 int RestartDisplayIfFileListOpen(int value);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/saved_state.h"
+#include "core/setup_record.h"
 #include "menus/file_manager_page.h"
 #include "menus/menu_fixture.h"
 #include "platform/fs/instrument_media.h"
@@ -260,6 +261,16 @@ TEST_F(FileManagerPage, FolderViewCopiesAFolderToTheUsbKey) {
     for (int i = 0; i < 100 && gCopyState != 0; ++i) StepFileCopy();
     EXPECT_EQ(gCopyState, 0);
     EXPECT_EQ(root_.Read("USB HD/data/a.rec"), "abc");
+}
+
+TEST_F(FileManagerPage, OverwriteReplacesTheConfigurationFile) {
+    File("essai.cnf", 5, "old");
+    snprintf(gCurrentFilePath, sizeof(gCurrentFilePath), "\\SD card\\essai.cnf");
+    gSavedState.ActiveUse = 2;
+    ASSERT_EQ(gFileManagerValidate, &ConfirmFileOverwrite);
+    gFileManagerValidate();
+    EXPECT_EQ(root_.Read("SD card/essai.cnf").size(), sizeof(SetupRecord));
+    EXPECT_FALSE(root_.Exists("SD card/essai.cnf.cnf"));
 }
 
 TEST_F(FileManagerPage, AnEmptyViewSaysSo) {
