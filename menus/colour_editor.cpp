@@ -6,6 +6,8 @@
 #include "display/display_controls.h"
 #include "menus/menu_layout.h"
 #include "menus/menu_model.h"
+#include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 
 uint32_t* gColourTarget = nullptr;
@@ -82,6 +84,8 @@ void FillColourItems(int column, int firstItem) {
 
 void ApplyColourPercentages() {
     if (gEditedColour == nullptr) return;
+    // The edited colour may be a setup colour itself (a logic channel's).
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     for (int i = 0; i < kColourFields; ++i) {
         uint8_t& percent = gColourPercent[i];
         if (percent > 200) percent = 0;
@@ -91,7 +95,10 @@ void ApplyColourPercentages() {
 }
 
 void ConfirmColourEdit() {
-    if (gColourTarget != nullptr) *gColourTarget = gColourEdit;
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        if (hold.held() && gColourTarget != nullptr) *gColourTarget = gColourEdit;
+    }
     CancelColourEdit();
 }
 

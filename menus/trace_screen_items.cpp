@@ -72,18 +72,17 @@ void Put(int column, int row, const MenuItem* item) {
     if (column >= 0 && column < kMenuColumns && row < kMenuRows) gMenuItems[column * kMenuRows + row] = item;
 }
 
-void OnFtItem() {
-    gSetup.DisplayView = 0;
+void ChooseDisplayKind(uint8_t kind) {
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        if (!hold.held()) return;
+        gSetup.DisplayView = kind;
+    }
     OnDisplayKindItem();
 }
-void OnXyItem() {
-    gSetup.DisplayView = kKindXy;
-    OnDisplayKindItem();
-}
-void OnNumericItem() {
-    gSetup.DisplayView = 2;
-    OnDisplayKindItem();
-}
+void OnFtItem() { ChooseDisplayKind(0); }
+void OnXyItem() { ChooseDisplayKind(kKindXy); }
+void OnNumericItem() { ChooseDisplayKind(2); }
 
 const MenuItem kFtItem = {OnFtItem, nullptr, kItemAction, 1, kTxtTsFt, nullptr, nullptr, nullptr};
 const MenuItem kXyItem = {OnXyItem, nullptr, kItemAction, 1, kTxtTsXy, nullptr, nullptr, nullptr};
