@@ -45,6 +45,9 @@ constexpr size_t kFolderTextSize = 256;
 constexpr uint8_t kTopLevelMelody = 3;
 constexpr int64_t kUnixToFileTimeSeconds = 11644473600LL;
 constexpr uint8_t kTraceScreen = 11;
+constexpr int kFolderFilesPerLine = 3;
+constexpr int kFolderFileColumns = 30;
+constexpr const char* kFtpTemporary = "FTPD.tmp";
 constexpr const char* kConfigExtensionText = ".cnf";
 
 MenuCursor gFileManagerCursor = {};
@@ -271,8 +274,23 @@ void DrawFileList() {
         gBackgroundColour = background0;
         ClearToMenuEdge();
     }
+    int below = top + gFileListState.rowsPerPage * rowHeight;
+    if (gFileListState.folderView != 0) {
+        // The files of the shown folder, three to a line of 30 characters
+        // each; the FTP server's temporary files stay out of sight.
+        int shown = 0;
+        for (int i = 0; i < gFileListState.folderFileCount; ++i) {
+            if (strstr(gFolderFiles[i].name, kFtpTemporary) != nullptr) continue;
+            gTextCursorX = static_cast<int16_t>(gMenuAreaLeft + (shown % kFolderFilesPerLine) * kFolderFileColumns *
+                                                                    kTextCellWidth);
+            gTextCursorY = static_cast<int16_t>(below + (shown / kFolderFilesPerLine) * rowHeight);
+            DrawTextAtCursor(gFolderFiles[i].name);
+            ++shown;
+        }
+        below += ((shown + kFolderFilesPerLine - 1) / kFolderFilesPerLine) * rowHeight;
+    }
     gTextCursorX = gMenuAreaLeft;
-    gTextCursorY = static_cast<int16_t>(top + gFileListState.rowsPerPage * rowHeight);
+    gTextCursorY = static_cast<int16_t>(below);
     FormatFreeSpaceText(text, sizeof(text));
     DrawTextAtCursor(text);
     ClearToMenuEdge();

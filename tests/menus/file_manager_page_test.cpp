@@ -263,6 +263,23 @@ TEST_F(FileManagerPage, FolderViewCopiesAFolderToTheUsbKey) {
     EXPECT_EQ(root_.Read("USB HD/data/a.rec"), "abc");
 }
 
+TEST_F(FileManagerPage, FolderViewShowsTheFolderFilesButNotTheFtpTemporaries) {
+    std::filesystem::create_directories(root_.path() + "/SD card/alpha");
+    File("one.cnf", 5);
+    File("x.FTPD.tmp", 5);
+    ShowFileManagerPage(kFileFilterFolders);
+    ASSERT_EQ(gFileListState.folderFileCount, 2);
+    std::string screen;
+    for (int y = gMenuAreaTop; y < gSoftKeyBarHeight; y += kTextCellWidth) {
+        char line[kTextCellColumns + 1];
+        ReadTextCellLine(gMenuAreaLeft, y, line);
+        screen += std::string(line) + "|";
+    }
+    EXPECT_NE(screen.find("one.cnf"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("FTPD"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("libres sur"), std::string::npos) << screen;
+}
+
 TEST_F(FileManagerPage, OverwriteReplacesTheConfigurationFile) {
     File("essai.cnf", 5, "old");
     snprintf(gCurrentFilePath, sizeof(gCurrentFilePath), "\\SD card\\essai.cnf");
