@@ -240,11 +240,12 @@ void FormatEntryRow(const FileListEntry& entry, char* row, size_t size) {
 }
 
 int RowHeight() { return gLineHeight + 2; }
+int ListTop() { return gMenuAreaTop + 2 * RowHeight(); }
 
 void DrawFileList() {
     if (gFileList == nullptr) return;
     const int rowHeight = RowHeight();
-    const int top = gMenuAreaTop + 2 * rowHeight;
+    const int top = ListTop();
     char text[128];
     gTextCursorX = gMenuAreaLeft;
     gTextCursorY = static_cast<int16_t>(gMenuAreaTop);
@@ -411,6 +412,28 @@ const FileListEntry* SelectedFileEntry() {
     const int i = gFileListState.first + gFileListState.cursorRow;
     if (gFileList == nullptr || i >= gFileListState.count) return nullptr;
     return &gFileList[i];
+}
+
+void OnFileListTouch() {
+    FileListState& s = gFileListState;
+    if (gMenuUiState != kMenuUiFileList || gFileList == nullptr) return;
+    const int rowHeight = RowHeight();
+    const int top = ListTop();
+    if (rowHeight <= 2 || gTouchY < top || gTouchX < gMenuAreaLeft || gTouchX >= gMenuAreaRight) return;
+    const int row = (gTouchY - top) / rowHeight;
+    if (row >= s.rowsPerPage || s.first + row >= s.count) return;
+    if (row != s.cursorRow) {
+        s.cursorRow = static_cast<uint16_t>(row);
+        s.selectedKind = gFileList[s.first + row].kind;
+        DrawFileList();
+        return;
+    }
+    if (s.folderView != 0) {
+        EnterSelectedFolder();
+        DrawFileList();
+    } else {
+        LoadSelectedFile();
+    }
 }
 
 void FormatFreeSpaceText(char* buffer, size_t size) {

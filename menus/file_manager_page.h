@@ -85,6 +85,10 @@ const FileListEntry* SelectedFileEntry();
 // The free space of the active medium, "libres sur" after it; also stored
 // as the list's free space.
 void FormatFreeSpaceText(char* buffer, size_t size);
+// A touch at gTouchX, gTouchY on the list (menu state 4): a row is
+// selected; the selected row is opened (a folder in the folder view, else
+// "Charger"). Outside the rows, or with no row height, nothing.
+void OnFileListTouch();
 // "Charger" on the selected entry.
 void LoadSelectedFile();
 // "Copier" in a bitmap view on the USB key: the selected file becomes the

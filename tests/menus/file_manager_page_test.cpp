@@ -280,6 +280,30 @@ TEST_F(FileManagerPage, FolderViewShowsTheFolderFilesButNotTheFtpTemporaries) {
     EXPECT_NE(screen.find("libres sur"), std::string::npos) << screen;
 }
 
+TEST_F(FileManagerPage, TouchesSelectThenOpen) {
+    std::filesystem::create_directories(root_.path() + "/SD card/alpha");
+    std::filesystem::create_directories(root_.path() + "/SD card/beta");
+    ShowFileManagerPage(kFileFilterFolders);
+    const int rowHeight = kLineHeight + 2;
+    const int top = gMenuAreaTop + 2 * rowHeight;
+    gTouchX = static_cast<int16_t>(gMenuAreaLeft + 4);
+    gTouchY = static_cast<int16_t>(top + 2 * rowHeight + 1);   // "beta"
+    OnFileListTouch();
+    EXPECT_EQ(gFileListState.cursorRow, 2);
+    EXPECT_STREQ(gSavedState.FileWindowFolder, "\\");
+    OnFileListTouch();   // the selected row opens
+    EXPECT_STREQ(gSavedState.FileWindowFolder, "\\beta\\");
+    gTouchY = static_cast<int16_t>(top + 5 * rowHeight);   // past the entries
+    OnFileListTouch();
+    EXPECT_EQ(gFileListState.cursorRow, 0);
+    gTouchY = static_cast<int16_t>(top - 1);
+    OnFileListTouch();
+    gLineHeight = 0;   // no row height: nothing routed
+    gTouchY = static_cast<int16_t>(top + 1);
+    OnFileListTouch();
+    EXPECT_STREQ(gSavedState.FileWindowFolder, "\\beta\\");
+}
+
 TEST_F(FileManagerPage, OverwriteReplacesTheConfigurationFile) {
     File("essai.cnf", 5, "old");
     snprintf(gCurrentFilePath, sizeof(gCurrentFilePath), "\\SD card\\essai.cnf");
