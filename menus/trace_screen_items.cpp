@@ -106,6 +106,30 @@ const MenuItem kNumericDisplayItem = {OnNumericDisplayItem, nullptr, kItemAction
                                       kTxtTsNumeriqueMin, nullptr, nullptr};
 const MenuItem kNewWindowItem = {OnNewWindowItem, nullptr, kItemAction, 2, kTxtTsNouvelle, kTxtTsFenetre, nullptr,
                                  nullptr};
+const MenuItem kSpeedItem = {OnSpeedItem, &gSpeedEdit, kItemByte, 2, kTxtTsVitesse, nullptr, nullptr, nullptr};
+const MenuItem kTimeBaseItem = {OnTimeBaseSourceItem, &gTimeBaseSource, kItemChoiceSideBySide, 2, kTxtTsBaseDeTemps,
+                                kTxtTsManuelPapier, nullptr, nullptr};
+const MenuItem kXChannelItem = {OnXChannelItem, &gSetup.XChannel, kItemChannel, 2, kTxtTsVoieX, nullptr, nullptr,
+                                nullptr};
+const MenuItem kSeveralYItem = {OnXChannelItem, &gSetup.MoreYChannels, kItemChoiceSideBySide, 2, kTxtTsVoieY,
+                                kTxtTsUnSeulPlusieurs, nullptr, nullptr};
+const MenuItem kXyStyleItem = {OnXyStyleItem, &gXyVectors, kItemChoiceSideBySide, 2, nullptr, kTxtTsPointVecteur,
+                               nullptr, nullptr};
+const MenuItem kPenItem = {OnXyPenItem, &gXyPenDown, kItemChoiceSideBySide, 2, kTxtTsTrace, kTxtTsOuiNon, nullptr,
+                           nullptr};
+const MenuItem kCustomGridItem = {OnCustomGridItem, &gCustomGrid, kItemChoiceSideBySide, 2, kTxtTsReticulePerso,
+                                  kTxtTsSansAvec, nullptr, nullptr};
+const MenuItem kXyResetItem = {OnTraceResetItem, nullptr, kItemAction, 1, kTxtTsReset, nullptr, nullptr, nullptr};
+const MenuItem kLoadFileItem = {OnLoadFileItem, nullptr, kItemAction, 2, kTxtTsCharger, kTxtTsFichier, nullptr,
+                                nullptr};
+const MenuItem kBlockItem = {OnBlockItem, &gBlockEdit, kItemByte, 1, kTxtTsBloc, nullptr, nullptr, nullptr};
+const MenuItem kBlocksFilesItem = {OnBlocksAndFilesItem, nullptr, kItemAction, 2, kTxtTsBlocsEt, kTxtTsFichiers,
+                                   nullptr, nullptr};
+const MenuItem kStoredScreenItem = {OnStoredScreenItem, nullptr, kItemAction, 1, kTxtTsEcran, nullptr, nullptr,
+                                    nullptr};
+// Saving the screen to a bitmap does nothing in this instrument.
+const MenuItem kScreenCopyItem = {nullptr, nullptr, kItemAction, 2, kTxtTsCopieEcran, kTxtTsDansBmp, nullptr,
+                                  nullptr};
 // The engine opens the column of the function channels itself.
 const MenuItem kMathItem = {nullptr, nullptr, kItemAction, 1, kTxtTsCalculMath, nullptr, nullptr, nullptr};
 const MenuItem kScreenItem = {OnMainScreenItem, nullptr, kItemAction, 1, kTxtTsEcran, nullptr, nullptr, nullptr};
@@ -375,6 +399,35 @@ void BuildTraceDisplayColumn(int column) {
     int row = 0;
     for (const MenuItem* item :
          {&kFtItem, &kXyItem, &kNumericItem, &kFullScreenItem, &kModifyItem, &kColourItem, &kOptionItem}) {
+        Put(column, row++, item);
+    }
+}
+
+void BuildTraceXyColumn(int column) {
+    MenuLock lock;
+    ClearMenuColumn(column);
+    int row = 0;
+    for (const MenuItem* item : {&kTraceReturnItem, &kXChannelItem, &kSeveralYItem, &kXyStyleItem, &kPenItem,
+                                 &kCustomGridItem, &kXyResetItem}) {
+        Put(column, row++, item);
+    }
+}
+
+void BuildTraceStoredColumn(int column) {
+    MenuLock lock;
+    ClearMenuColumn(column);
+    int row = 0;
+    for (const MenuItem* item : {&kTraceReturnItem, &kBlockItem, &kBlocksFilesItem, &kStoredScreenItem,
+                                 &kLoadFileItem}) {
+        Put(column, row++, item);
+    }
+}
+
+void BuildTraceHeldColumn(int column) {
+    MenuLock lock;
+    ClearMenuColumn(column);
+    int row = 0;
+    for (const MenuItem* item : {&kRestartItem, &kScreenCopyItem, &kTimeBaseItem, &kSpeedItem}) {
         Put(column, row++, item);
     }
 }

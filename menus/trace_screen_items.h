@@ -78,3 +78,11 @@ void BuildTraceTriggerColumn(int column);
 // numeric display (and the new window while it is on), "Calcul math."
 // outside power analysis.
 void BuildTraceOptionColumn(int column);
+// "Retour", the X channel, one or more Y, dots or vectors, the pen, the
+// custom grid and "Reset".
+void BuildTraceXyColumn(int column);
+// "Retour", the block, "Blocs et fichiers", "Ecran" and "Charger fichier".
+void BuildTraceStoredColumn(int column);
+// The frozen trace: "Relancer", "Copie écran", the time base and the speed
+// (the cursor items are the cursor menu's).
+void BuildTraceHeldColumn(int column);

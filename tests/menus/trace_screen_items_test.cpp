@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "acquisition/module_bus.h"
 #include "acquisition/run_control.h"
@@ -145,6 +146,32 @@ TEST_F(TraceScreenItems, OptionColumnFollowsItsSwitches) {
     gSetup.ShowBoundary = 1;
     BuildTraceOptionColumn(0);
     EXPECT_EQ(MenuItemAt(0, 2)->value, &gSetup.BoundaryMultiple);
+}
+
+TEST_F(TraceScreenItems, XyStoredAndHeldColumns) {
+    gMenuColumnCount = 3;
+    BuildTraceXyColumn(0);
+    BuildTraceStoredColumn(1);
+    BuildTraceHeldColumn(2);
+    EXPECT_EQ(MenuItemAt(0, 1)->value, &gSetup.XChannel);
+    EXPECT_STREQ(Tr(MenuItemAt(0, 6)->label), "Reset");
+    EXPECT_STREQ(Tr(MenuItemAt(1, 1)->label), "Bloc");
+    EXPECT_STREQ(Tr(MenuItemAt(1, 4)->label), "Charger");
+    EXPECT_STREQ(Tr(MenuItemAt(2, 0)->label), "Relancer");
+    // The speed item stores through its handler's limits.
+    gMaxChartSpeedIndex = 12;
+    gSpeedEdit = 40;
+    MenuItemAt(2, 3)->handler();
+    EXPECT_EQ(gSpeedEdit, 0);
+    gSetup.XChannel = 250;
+    MenuItemAt(0, 1)->handler();
+    EXPECT_LT(gSetup.XChannel, 244);
+    for (int column = 0; column < 3; ++column) gMenuColumnTitles[column] = "XY\0XY\0XY\0XY\0XY\0XY\0\x01";
+    RefreshMenuScreen();   // every column lays out
+    std::string lines;
+    for (int n = 1; n <= 12; ++n) lines += Line(n) + "|";
+    EXPECT_NE(lines.find("Bloc"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Base de temps"), std::string::npos) << lines;
 }
 
 TEST_F(TraceScreenItems, AutoSetAsksFirst) {
