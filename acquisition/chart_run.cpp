@@ -16,6 +16,7 @@
 #include "core/setup_validation.h"
 #include "display/chart_texts.h"
 #include "display/paper_drive.h"
+#include "display/paper_rasters.h"
 #include "runtime/data_stream.h"
 #include "display/print_label_bitmap.h"
 #include "display/print_labels.h"
@@ -168,6 +169,7 @@ void ArmChartRun() {
     ArmTriggerTimers();
     PrepareAcquisition();
     PrepareChartChannelLabels();
+    if (gChartPrintMode == kPrintNumeric) RenderPaperAnnotation(1);
     // A graphic chart started by its trigger or by hand feeds the paper at
     // its speed; the external clock (speed 128) drives no motor.
     const bool triggeredStart = gSetup.ChartStartMode == kChartStartTrigger || gSetup.ChartStartMode == kChartStartManual;

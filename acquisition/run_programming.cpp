@@ -13,6 +13,7 @@
 #include "core/channel_scale.h"
 #include "core/condition_record.h"
 #include "core/setup_record.h"
+#include "menus/menu_model.h"
 
 uint8_t gCurrentBlock = 255;
 uint8_t gLastBlockIndex = 0;
@@ -326,8 +327,7 @@ void PublishFrameToStatusRecord() {
 
 uint8_t ShowMemoryScreenIfPending() {
     if (gMemoryScreenPending == 0) return 0;
-    // Placeholder until the legacy menu exists: nothing to refresh with the
-    // memory-screen action.
+    RefreshMenuScreen();
     return 1;
 }
 

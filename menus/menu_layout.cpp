@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/legacy_drawing.h"
+#include "core/setup_record.h"
+#include "core/value_format.h"
 #include "core/string_utils.h"
 #include "display/screen_surface.h"
 #include "menus/channel_texts.h"
 #include "menus/digit_editors.h"
+#include "menus/setting_actions.h"
 
 namespace {
 
@@ -19,6 +23,12 @@ constexpr int kKeyTextInset = 8;
 constexpr int kChoiceGap = 8;
 constexpr int kListTextSize = 160;
 constexpr int kLastChannel = 243;
+constexpr uint8_t kTriggerScreen = 8;
+constexpr uint8_t kTraceScreen = 11;
+BitmapDescriptor gWarningIcon = {0, 0, 190};
+
+constexpr int kSeparatorInset = 15;
+constexpr int kSeparatorHeight = 10;
 
 int gLayoutLine = 0;
 int gLayoutColumn = 0;
@@ -167,8 +177,13 @@ void LayOutColumn(int column) {
     gLineText = active ? kMenuActiveText : kMenuNormalText;
     gLineBackground = active ? kMenuActiveBackground : kMenuNormalBackground;
     UseColours(gLineText, gLineBackground);
-    if (gMenuColumnTitles[column] == nullptr) {
+    const TextEntry title = gMenuColumnTitles[column];
+    if (title == nullptr || title == kMenuPlaceholderTitle || title == kMenuWideBlankTitle) {
         ClearMenuLine(gLayoutLine);
+        if (title == kMenuWideBlankTitle) {
+            FillBox(gMenuAreaLeft + kSeparatorInset, LineY(gLayoutLine), gMenuAreaRight - kSeparatorInset - 1,
+                    LineY(gLayoutLine) + kSeparatorHeight - 1);
+        }
         return;
     }
     gLayoutColumn = column;
@@ -256,6 +271,27 @@ void DrawChannelKey(const MenuItem& item, int channel, int position) {
     DrawHighlighted(ChoiceOf(item.second, 1, false), !member);
 }
 
+// The float value as a percentage of the active channel's range, at the
+// key's right; the warning icon in its place at or below 0 and from 100 on
+// (an empty range gives no percentage either). Power analysis shows none on
+// the trigger and trace screens.
+void DrawPercentOfRange(const MenuItem& item, int position) {
+    if (item.value == nullptr || gActiveChannel >= kLastChannel + 1) return;
+    if (gSetup.AnalysisMode != 0 && (gMenuScreen == kTriggerScreen || gMenuScreen == kTraceScreen)) return;
+    const float bottom = gScaleBottom[gActiveChannel];
+    const float span = gScaleTop[gActiveChannel] - bottom;
+    const float percent = span != 0.0f ? (*static_cast<const float*>(item.value) - bottom) / span * 100.0f : 0.0f;
+    if (!(percent > 0.0f) || !(percent < 100.0f)) {
+        LoadBitmapSize(&gWarningIcon);
+        return;
+    }
+    char text[16];
+    snprintf(text, sizeof(text), "  %2d %%  ", static_cast<int>(percent));
+    KeyLine(position, 1);
+    gTextCursorX = static_cast<int16_t>(KeyTextRight() - MeasureTextWidth(text));
+    DrawTextAtCursor(text);
+}
+
 void DrawKeyContents(const MenuItem& item, int row, int position, bool selected) {
     char text[kListTextSize] = {};
     KeyLine(position, 0);
@@ -299,7 +335,10 @@ void DrawKeyContents(const MenuItem& item, int row, int position, bool selected)
         case kItemChannelMember:
         case kItemChannel: DrawChannelKey(item, row + item.count - 2, position); break;
         case kItemFloat:
-        case kItemFloatPercent: DrawText(item.label); break;
+        case kItemFloatPercent:
+            DrawText(item.label);
+            if (item.count == 1) DrawPercentOfRange(item, position);
+            break;
         case kItemScientific:
             DrawText(item.label);
             KeyLine(position, 1);
@@ -416,6 +455,11 @@ void BuildMenuListText(const MenuItem& item, char* text, size_t size) {
         default: break;
     }
 }
+
+const char kPlaceholderTitleText[] = "\0\0\0\0\0\0\x01";
+const char kWideBlankTitleText[] = "\0\0\0\0\0\0\x01";
+const TextEntry kMenuPlaceholderTitle = kPlaceholderTitleText;
+const TextEntry kMenuWideBlankTitle = kWideBlankTitleText;
 
 void PresentMenuScreen() {}
 

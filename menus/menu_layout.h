@@ -22,6 +22,11 @@ constexpr uint32_t kMenuValueColour = 0x00FFFF;
 constexpr uint32_t kMenuHighlightText = 0x000000;
 constexpr uint32_t kMenuHighlightBackground = 0x00FFFF;
 
+// Titles that own no line: a column kept as a placeholder, and the wide
+// blank title drawn as a separator bar.
+extern const TextEntry kMenuPlaceholderTitle;
+extern const TextEntry kMenuWideBlankTitle;
+
 void RenderMenuScreen();
 // The instrument shows the drawn screen nowhere.
 void PresentMenuScreen();

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "menus/file_manager_page.h"
 #include "menus/menu_layout.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
@@ -19,7 +20,7 @@ MenuHandler gMenuValidateCallback = nullptr;
 MenuHandler gMenuCancelCallback = nullptr;
 MenuHandler gMenuPageCallback = nullptr;
 MenuHandler gTextEditDoneCallback = nullptr;
-MenuHandler gFileManagerValidate = nullptr;
+MenuHandler gFileManagerValidate = ConfirmFileOverwrite;
 SavedMenuColumn gSavedMenuColumn = {};
 uint8_t gMenuLineOwner[kMenuTextLines] = {};
 uint8_t gSoftKeyRow[kSoftKeys] = {};

@@ -149,8 +149,8 @@ void RestoreSavedMenuColumn();
 // and the file manager's "Valider"; other kinds leave the column empty. A
 // null callback keeps the validate callback already set.
 void ShowConfirmColumn(MenuHandler callback, int kind);
-// The file manager's "Valider" of confirmation kind 5 runs this hook; null
-// until the file manager installs its completion.
+// The file manager's "Valider" of confirmation kind 5 runs this hook: the
+// file manager's completion (ConfirmFileOverwrite).
 extern MenuHandler gFileManagerValidate;
 void CompleteMenuPage();
 // Lays out and presents the menu screen unless the start screen, the text

@@ -11,9 +11,6 @@ uint8_t gMenuScreen = 0;
 uint16_t gMenuUiState = 0;
 SharedWord<int16_t> gHardwareTickCountdown = 0;
 
-// Placeholder until the paper annotation is built.
-void TickPaperAnnotation() {}
-
 uint8_t gElapsedTicks = 0;
 uint8_t gElapsedClock[3] = {0, 0, 0};
 

@@ -1,15 +1,21 @@
 #include "menus/text_keyboard.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/text_cleaning.h"
+#include "menus/channel_menu_items.h"
+#include "menus/file_manager_page.h"
 #include "menus/menu_layout.h"
 #include "menus/setting_actions.h"
+#include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "runtime/program_entry.h"
+#include "storage/storage_media.h"
 #include "texts/text_tables.h"
 
 const char kKeyboardChars[kKeyboardRows][kKeyboardColumns + 1] = {
@@ -27,6 +33,10 @@ uint8_t gLastMenuKey = kNoMenuRow;
 namespace {
 
 constexpr int kCellGap = 8;
+constexpr int kFileNameLabelWidth = 30;
+constexpr uint8_t kChannelMenuScreen = 4;
+constexpr int kFileNameColumn = 25;   // a listed name and its gap
+constexpr size_t kFolderPathSize = 512;
 constexpr int kCellMargin = 6;
 constexpr int kTextLineChars = 31;
 constexpr int kKeyboardChars108 = kKeyboardColumns * kKeyboardRows;
@@ -125,7 +135,7 @@ void OpenTextEditor(int validate) {
         gMenuValidateCallback = gFileManagerValidate;
     }
     gTextEdit.length = item->count & 0x7F;
-    gTextEdit.fileNameMode = (item->count & 0x80) != 0 ? 1 : 0;
+    gTextEdit.fileNameMode = (item->count & 0x80) != 0 && gFileManagerSelection == 0 ? 1 : 0;
     uint8_t& selected = gMenuCursor->selectedRow[gMenuCursor->activeColumn];
     gTextEdit.savedRow = selected;
     selected = kNoMenuRow;
@@ -156,9 +166,9 @@ void CommitTextEdit() {
     gTextEdit.text = nullptr;
     gMenuUiState = kMenuUiMenuShown;
     ClearKeyboardArea();
-    // The channel page (screen 4) redraws its frame and the logic page
-    // (screen 5) its layout once those pages are on this screen; the trigger
-    // page (screen 8) has nothing to open again here.
+    // The logic page (screen 5) lays itself out again once it is on this
+    // screen; the trigger page (screen 8) has nothing to open again here.
+    if (gMenuScreen == kChannelMenuScreen) DrawChannelMenuFrame();
     RefreshMenuScreen();
 }
 
@@ -208,6 +218,43 @@ void HighlightKeyboardChar(bool highlighted, char character) {
     if (cell.column != 255) DrawKeyboardCell(cell.column, cell.row, highlighted);
 }
 
+namespace {
+
+// The medium and folder (30 characters at most) at the top of the menu
+// area, then the names of the folder's entries in a frame, as many lines as
+// fit above the edited text.
+void DrawFileNameContext() {
+    char label[kFileNameLabelWidth + 1];
+    FormatActiveFolderLabel(label, sizeof(label), kFileNameLabelWidth);
+    gTextCursorX = gMenuAreaLeft;
+    gTextCursorY = gMenuAreaTop;
+    DrawTextAtCursor(label);
+    ClearToColumn(gMenuAreaRight);
+    const int lineHeight = gLineHeight + 2;
+    const KeyboardGeometry g = GetKeyboardGeometry();
+    const int top = gMenuAreaTop + lineHeight;
+    const int bottom = g.top - 4 * lineHeight - kCellGap;
+    if (lineHeight <= 2 || bottom <= top + lineHeight) return;
+    DrawBoxOutline(gMenuAreaLeft, top, gMenuAreaRight - 1, bottom);
+    std::vector<FsEntry> entries;
+    char folder[kFolderPathSize] = {};
+    BuildActiveFolderPath(folder);
+    FsListFolder(folder, &entries);
+    const int perLine = std::max(1, (gMenuAreaRight - gMenuAreaLeft - 8) / (kFileNameColumn * kTextCellWidth));
+    size_t next = 0;
+    for (int y = top + 2; y + lineHeight <= bottom && next < entries.size(); y += lineHeight) {
+        for (int n = 0; n < perLine && next < entries.size(); ++n, ++next) {
+            char name[kFileNameColumn];
+            snprintf(name, sizeof(name), "%s", entries[next].name.c_str());
+            gTextCursorX = static_cast<int16_t>(gMenuAreaLeft + 4 + n * kFileNameColumn * kTextCellWidth);
+            gTextCursorY = static_cast<int16_t>(y);
+            DrawTextAtCursor(name);
+        }
+    }
+}
+
+}  // namespace
+
 void RedrawKeyboardCursor() {
     HighlightKeyboardChar(false, gLastHighlighted);
     gLastHighlighted = CharUnderCursor();
@@ -216,9 +263,10 @@ void RedrawKeyboardCursor() {
 }
 
 // In file-name mode the file manager shows its medium, folder and file list
-// above the text; that page is not part of this screen yet.
+// above the text.
 void DrawTextKeyboard() {
     CleanEditBuffer();
+    if (gTextEdit.fileNameMode != 0) DrawFileNameContext();
     DrawEditedText();
     for (int row = 0; row < kKeyboardRows; ++row) {
         for (int column = 0; column < kKeyboardColumns; ++column) DrawKeyboardCell(column, row, false);
@@ -232,7 +280,14 @@ void OnTextKeyboardTouch() {
     const KeyboardGeometry g = GetKeyboardGeometry();
     const int gridWidth = kKeyboardColumns * g.pitchX - kCellGap;
     const int highest = gSoftKeyBarHeight - (10 * g.cellHeight + 80);
-    if (gTouchX < g.left || gTouchX >= g.left + gridWidth || gTouchY < highest || gTouchY < g.top) return;
+    if (gTouchX < g.left || gTouchX >= g.left + gridWidth || gTouchY < highest) return;
+    // Two rows above the grid: the other medium's folder.
+    if (gTextEdit.fileNameMode != 0 && gTouchY >= g.top - 2 * g.pitchY && gTouchY < g.top - g.pitchY) {
+        SwitchFileManagerMedium();
+        DrawTextKeyboard();
+        return;
+    }
+    if (gTouchY < g.top) return;
     const int column = (gTouchX - g.left) / g.pitchX;
     const int row = (gTouchY - g.top) / g.pitchY;
     if (column >= kKeyboardColumns || row >= kKeyboardRows) return;

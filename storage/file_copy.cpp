@@ -8,6 +8,7 @@
 
 #include "core/record_data_writer.h"
 #include "core/trace_export.h"
+#include "menus/file_manager_page.h"
 #include "menus/reject_if_running.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
@@ -213,6 +214,7 @@ void StartCopy(const char* root) {
         snprintf(sContext->source, kCopyPathSize, "%s", gCurrentFilePath);
         snprintf(sContext->destination, kCopyPathSize, "%s", destination);
         PostUiCommand(kUiCommandCopyStarted, nullptr);
+        FreeFileLists();
         gCopyState = kCopyOpen;
         return;
     }

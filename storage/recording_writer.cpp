@@ -21,6 +21,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_cleaning.h"
+#include "menus/file_manager_page.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_harmonics_file.h"
@@ -361,7 +362,7 @@ int StartFileRecording() {
     gFileWriterState = 1;
     if (!DirectMode()) StartRecordingWriter(gClockTime);
     RefreshRecordingStatusLine(0);
-    return 0;
+    return RestartDisplayIfFileListOpen(0);
 }
 
 void StartRecordingWriter(const ClockTime& clockTime) {
