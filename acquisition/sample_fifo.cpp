@@ -102,14 +102,57 @@ void ProcessRecord(const FifoRecord& record) {
 }
 
 // One record; false when the pass is to end on a fault.
-bool ReadOneRecord() {
-    FifoRecord record;
-    if (!FindSyncWord() || !ReadRecordBody(&record)) {
+bool ReadOneRecord(FifoRecord* record) {
+    if (!FindSyncWord() || !ReadRecordBody(record)) {
         RestartAcquisition();
         return false;
     }
-    ProcessRecord(record);
     return true;
+}
+
+// Records the tick took from the FIFO while another thread held the data
+// lock, oldest first. The FIFO holds under half a second of 1 ms slots: a
+// display or a settings change holding the lock longer made it overflow,
+// and each restart began the scan list again, so the inputs late in it
+// were never read and the run recorded their old values. Only the tick
+// thread touches the queue.
+constexpr int kQueuedRecordsLimit = 16384;  // 16 s of 1 ms slots
+FifoRecord gQueuedRecords[kQueuedRecordsLimit];
+int gQueuedFirst = 0;
+int gQueuedCount = 0;
+
+bool FifoFaultOrEmpty() {
+    const uint16_t status = ReadFpgaRegister(kFpgaRegFifoStatus);
+    if ((status & kFifoStatusFault) != 0) {
+        RestartAcquisition();
+        return true;
+    }
+    return (status & kFifoStatusEmpty) != 0;
+}
+
+void QueueFifoRecords();
+
+// The queued records first, up to kQueuedRecordsPerPass: a backlog is
+// worked off faster than it grows. A long pass keeps emptying the FIFO
+// behind the queue as it goes.
+void ProcessQueuedRecords() {
+    constexpr int kRecordsBetweenDrains = 50;
+    for (int done = 0; done < kQueuedRecordsPerPass && gQueuedCount > 0; ++done) {
+        const FifoRecord record = gQueuedRecords[gQueuedFirst];
+        gQueuedFirst = (gQueuedFirst + 1) % kQueuedRecordsLimit;
+        --gQueuedCount;
+        ProcessRecord(record);
+        if (done % kRecordsBetweenDrains == kRecordsBetweenDrains - 1 && gQueuedCount > 0) QueueFifoRecords();
+    }
+}
+
+void QueueFifoRecords() {
+    while (gQueuedCount < kQueuedRecordsLimit) {
+        FifoRecord record;
+        if (FifoFaultOrEmpty() || !ReadOneRecord(&record)) return;
+        gQueuedRecords[(gQueuedFirst + gQueuedCount) % kQueuedRecordsLimit] = record;
+        ++gQueuedCount;
+    }
 }
 
 }  // namespace
@@ -148,16 +191,26 @@ void StepActivityIndicator() {
 // which keeps one pass inside its 5 ms even when the FIFO never runs dry.
 void ReadSampleFifo() {
     StepActivityIndicator();
+    ProcessQueuedRecords();
+    // The queue keeps the order: while it holds records the FIFO's go
+    // behind them.
+    if (gQueuedCount > 0) {
+        QueueFifoRecords();
+        return;
+    }
     for (int records = 0; records < kRecordsPerPassLimit; ++records) {
-        const uint16_t status = ReadFpgaRegister(kFpgaRegFifoStatus);
-        if ((status & kFifoStatusFault) != 0) {
-            RestartAcquisition();
-            return;
-        }
-        if ((status & kFifoStatusEmpty) != 0) return;
-        if (!ReadOneRecord()) return;
+        FifoRecord record;
+        if (FifoFaultOrEmpty() || !ReadOneRecord(&record)) return;
+        ProcessRecord(record);
     }
 }
+
+void QueueSampleFifo() {
+    if (gSetupApplied == 0 || gDemoMode != 0) return;
+    QueueFifoRecords();
+}
+
+int QueuedSampleRecords() { return gQueuedCount; }
 
 void AcquirePass() {
     if (gSetupApplied == 0) return;

@@ -26,6 +26,8 @@ constexpr uint16_t kHeaderLead = 1u << 15;
 // Sync words searched for at most, and records read at most, in one pass.
 constexpr int kSyncSearchWords = 64;
 constexpr int kRecordsPerPassLimit = 200;
+// Records a pass takes at most from the tick's queue (below).
+constexpr int kQueuedRecordsPerPass = 1000;
 
 extern uint16_t gRawFrame[kRawFrameWords];
 // Where the per-frame code finds the logic word.
@@ -44,6 +46,12 @@ extern SharedWord<uint32_t> gFifoRestartCount;
 // through the frame chain.
 void AcquirePass();
 void ReadSampleFifo();
+// The tick's pass while another thread holds the data lock: the FIFO's
+// records move to a queue of the tick's own (nothing is processed), so
+// that none is lost however long the lock is held; the next pass that has
+// the lock processes them first, in order. Tick thread only.
+void QueueSampleFifo();
+int QueuedSampleRecords();
 void StepActivityIndicator();
 // The test codes of one demonstration frame, converted for every installed channel.
 void GenerateDemoFrame();

@@ -4,6 +4,8 @@
 // present) and a full redraw (1,000 rows), on the horizontal and the
 // vertical chart; beside them the whole-bitmap copy that every page tick
 // makes (2,457,600 bytes). Argument: 0 horizontal, 1 vertical chart.
+// And the five read-out rows of the page, each computed over the whole
+// screen of 999 rows and formatted.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "core/setup_record.h"
 #include "display/display_controls.h"
 #include "display/display_pages.h"
+#include "display/readout_rows.h"
 #include "display/trace_bitmaps.h"
 #include "display/trace_renderer.h"
 
@@ -72,6 +75,26 @@ void BM_TraceFullRedraw(benchmark::State& state) { RunRows(state, 999); }
 BENCHMARK(BM_TraceTickRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TracePageTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TraceFullRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Five read-out rows over a full ring: peak to peak, mean, RMS, frequency
+// and the longest kind, on five channels.
+void BM_ReadoutRows(benchmark::State& state) {
+    PrepareBusiestView(0);
+    StoreRows(kTraceRingRows - 1);
+    const uint8_t kinds[kReadoutRowCount] = {0, 4, 6, 9, 18};
+    gSetup.ReadoutCount = kReadoutRowCount;
+    for (int row = 0; row < kReadoutRowCount; ++row) {
+        gSetup.ReadoutRows[row].Channel = static_cast<uint8_t>(row);
+        gSetup.ReadoutRows[row].MeasurementKind = kinds[row];
+    }
+    SetShownReadoutCount();
+    for (auto _ : state) {
+        DrawReadoutRows();
+        benchmark::DoNotOptimize(gReadoutValueTexts[0][0]);
+    }
+    state.SetItemsProcessed(state.iterations() * kReadoutRowCount);
+}
+BENCHMARK(BM_ReadoutRows)->Unit(benchmark::kMicrosecond);
 
 // The reference: the draw bitmap copied whole to the show bitmap.
 void BM_TraceBitmapCopy(benchmark::State& state) {

@@ -271,6 +271,16 @@ void ShowStoredTraceScreen() {
     gTraceHold = 1;
 }
 
+void ShowStoredTraceScreenAfterReset() {
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    if (!data.held()) return;
+    ResetTraceView();
+    ApplyDisplayTimeBase();
+    gSweepCaptured = 0;
+    ShowStoredTraceScreen();
+    gMenuUiState = kMenuStateRunning;
+}
+
 void RedrawTraceNoRebuild() {
     OsMutexLock data(gDataMutex, kDataWaitMs);
     if (!data.held()) return;

@@ -44,5 +44,9 @@ void RefreshDisplay();
 void ApplyDisplayKind();
 void SelectXyDisplay();
 void ShowStoredTraceScreen();
+// The stored trace screen shown again from a fresh view: the trace view
+// reset, the time base re-applied, the sweep capture forgotten, then
+// ShowStoredTraceScreen, with the menu in its acquisition state.
+void ShowStoredTraceScreenAfterReset();
 void RedrawTraceNoRebuild();
 void ResetSpecialChannelView();

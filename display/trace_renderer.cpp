@@ -1,6 +1,7 @@
 #include "display/trace_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -44,6 +45,34 @@ constexpr int kPresentationBands = 10;
 constexpr uint32_t kDataWaitMs = 5000;
 
 const TraceDrawingHooks* gHooks = nullptr;
+
+// An update draws its rows under the data lock that the tick and the main
+// loop need too. Where drawing a row takes longer than a row's period (a
+// slowed build, a page stalled), an update that drew every row that had
+// arrived lasted longer than the one before, up to a whole ring: the
+// display then held the lock nearly all the time, and the main loop,
+// getting one pass a second, kept the modules' first inputs out of the
+// scan for their temperature cycle for seconds. Rows beyond what
+// kDrawBudgetUs draws at the cost the last update measured are passed over:
+// their time is counted and their columns scrolled in blank, the newest
+// rows drawn; so too on a redraw of the whole ring. At full speed a whole
+// screen fits the budget many times over.
+constexpr double kDrawBudgetUs = 100000.0;
+constexpr int kRowsAlwaysDrawn = 30;
+constexpr int kRowsMeasuredMin = 8;
+double gRowCostUs = 0.0;
+bool gRowCostFixed = false;  // by a test
+
+// A test double drawing stands for no real cost: its updates draw every row.
+int RowsWithinBudget() {
+    if ((gHooks != nullptr && !gRowCostFixed) || gRowCostUs <= 0.0) return kTraceRingRows;
+    return std::max(kRowsAlwaysDrawn, static_cast<int>(kDrawBudgetUs / gRowCostUs));
+}
+
+void NoteRowCost(std::chrono::steady_clock::duration spent, int rows) {
+    if (gHooks != nullptr || gRowCostFixed || rows < kRowsMeasuredMin) return;
+    gRowCostUs = std::chrono::duration<double, std::micro>(spent).count() / rows;
+}
 
 OsCriticalSection* Section() {
     static OsCriticalSection* section = OsCreateCriticalSection();
@@ -103,6 +132,18 @@ void DrawSamples(int count) {
             DrawRingRow(gTraceDrawIndex);
         }
         gTraceDrawIndex = static_cast<int16_t>((gTraceDrawIndex + 1) % length);
+    }
+}
+
+// The columns of rows passed over for the budget stay as the scroll left
+// them: the first row drawn after them opens the column its time falls in
+// (a stall's first row, by contrast, is drawn across the stall).
+void SkipColumns(float span) {
+    if (span <= 0.0f) return;
+    gTraceSampleTime += span;
+    while (gTraceSampleTime > gTraceColumnEnd + gTimePerColumn && gTraceColumnPos != 0) {
+        StepColumn();
+        gTraceColumnEnd += gTimePerColumn;
     }
 }
 
@@ -171,12 +212,26 @@ const uint8_t* PatternOfKind(int kind) {
 
 }  // namespace
 
-RendererLock::RendererLock() { OsEnterCriticalSection(Section()); }
-RendererLock::~RendererLock() { OsLeaveCriticalSection(Section()); }
+// The drawing primitives run thousands of times inside an update that
+// already holds the lock: a thread that holds it does not take it again.
+thread_local int tRendererLockDepth = 0;
+
+RendererLock::RendererLock() {
+    if (tRendererLockDepth++ == 0) OsEnterCriticalSection(Section());
+}
+RendererLock::~RendererLock() {
+    if (--tRendererLockDepth == 0) OsLeaveCriticalSection(Section());
+}
 
 int ColumnsPerScreen() { return std::clamp<int>(gPlotWidth, 1, std::min<int>(Stride(), 1024)); }
 
 void SetTraceDrawingForTest(const TraceDrawingHooks* hooks) { gHooks = hooks; }
+
+void SetTraceRowCostForTest(double us) {
+    RendererLock lock;
+    gRowCostUs = us;
+    gRowCostFixed = us > 0.0;
+}
 
 void UpdateScrollingTrace() {
     // The tick stores rows under the data lock: holding it while the rows
@@ -205,7 +260,12 @@ void UpdateScrollingTrace() {
         d = held;
         gTraceReadIndex = static_cast<int16_t>((w - d + length) % length);
     }
-    const float target = static_cast<float>(gTraceSampleTime + (d + missedRows) * gSamplePeriodUs);
+    const int cutRows = std::max(0, d - RowsWithinBudget());
+    if (cutRows > 0) {
+        d -= cutRows;
+        gTraceReadIndex = static_cast<int16_t>((w - d + length) % length);
+    }
+    const float target = static_cast<float>(gTraceSampleTime + (d + missedRows + cutRows) * gSamplePeriodUs);
     int f = CountNewColumns(target);
     const int n = ColumnsPerScreen();
     if (f > n) f = n - 1;
@@ -215,7 +275,10 @@ void UpdateScrollingTrace() {
     gTraceReadIndex = static_cast<int16_t>(w);
     f = f + 1;
     if (!gTraceOverwriteMode) gTraceColumnPos = static_cast<uint16_t>(std::min(f, n));
+    SkipColumns(static_cast<float>(cutRows * gSamplePeriodUs));
+    const auto started = std::chrono::steady_clock::now();
     DrawSamples(d);
+    NoteRowCost(std::chrono::steady_clock::now() - started, d);
     gLastColumnPos = gTraceColumnPos;
     Renormalise(target);
     ComposeAndPresent();

@@ -97,3 +97,6 @@ struct TraceDrawingHooks {
     void (*pixel)(int x, int y, uint32_t colour);
 };
 void SetTraceDrawingForTest(const TraceDrawingHooks* hooks);
+// For tests: the drawing cost of a row, in µs, that an update's budget
+// works from instead of the one it measures (0 measures again).
+void SetTraceRowCostForTest(double us);

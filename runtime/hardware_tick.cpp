@@ -116,10 +116,11 @@ uint32_t HardwareTickThread(void*) {
 
 void OnHardwareTick() {
     StepMelody();
-    // The tick never waits for a thread that is changing the settings: the
-    // FIFO keeps the records until a pass finds the data lock free.
+    // The tick never waits for a thread that is changing the settings: its
+    // queue keeps the FIFO's records until a pass finds the data lock free.
     OsMutexLock hold(gDataMutex, 0);
     if (hold.held()) AcquirePass();
+    if (!hold.held()) QueueSampleFifo();
     CountDown(gHardwareTickCountdown);
 }
 

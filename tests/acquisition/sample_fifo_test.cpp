@@ -154,6 +154,52 @@ TEST_F(AcquisitionSampleFifo, APassReadsAtMostItsLimitOfRecords) {
     EXPECT_EQ(Frames(), static_cast<uint64_t>(kRecordsPerPassLimit + 50));
 }
 
+// While another thread holds the data lock the tick only moves the FIFO's
+// records to its queue; the next pass processes them first, then the FIFO,
+// in the order the FIFO gave them. The FIFO runs empty each time, so no
+// overflow restarts the scan however long the lock is held.
+TEST_F(AcquisitionSampleFifo, RecordsQueuedWhileTheLockIsHeldComeFirstInOrder) {
+    for (uint16_t logic = 1; logic <= 3; ++logic) Queue(FifoRecord(kA1, 8u * logic, logic));
+    QueueSampleFifo();
+    EXPECT_EQ(Frames(), 0u) << "nothing is processed without the lock";
+    EXPECT_EQ(fake_.fifo.size(), 0u);
+    EXPECT_EQ(QueuedSampleRecords(), 3);
+    Queue(FifoRecord(kA1, 8u * 4, 4));
+    QueueSampleFifo();
+    Queue(FifoRecord(kA1, 8u * 5, 5));
+    ReadSampleFifo();
+    EXPECT_EQ(Frames(), 5u);
+    EXPECT_EQ(QueuedSampleRecords(), 0);
+    EXPECT_EQ(gRawFrame[kLogicWordIndex], 5) << "the FIFO's record comes after the queued ones";
+    EXPECT_EQ(gFifoValues[0], static_cast<uint16_t>(5 ^ 0xFFFF));
+    EXPECT_EQ(Restarts(), 0u);
+    gSetupApplied = 0;
+    Queue(FifoRecord(kA1, kSum));
+    QueueSampleFifo();
+    EXPECT_EQ(QueuedSampleRecords(), 0) << "before the setup is applied the FIFO is left alone";
+    fake_.fifo.clear();
+}
+
+// A backlog longer than one pass's share is worked off over the passes
+// that follow, the FIFO's new records always behind it.
+TEST_F(AcquisitionSampleFifo, ABacklogIsWorkedOffInOrderOverThePasses) {
+    const int backlog = kQueuedRecordsPerPass + 300;
+    for (int i = 0; i < backlog; ++i) {
+        Queue(FifoRecord(kA1, kSum, static_cast<uint16_t>(i % 1000)));
+        if (i % 400 == 399) QueueSampleFifo();
+    }
+    QueueSampleFifo();
+    ASSERT_EQ(QueuedSampleRecords(), backlog);
+    Queue(FifoRecord(kA1, kSum, 4321));
+    ReadSampleFifo();
+    EXPECT_EQ(Frames(), static_cast<uint64_t>(kQueuedRecordsPerPass));
+    EXPECT_EQ(gRawFrame[kLogicWordIndex], (kQueuedRecordsPerPass - 1) % 1000);
+    ReadSampleFifo();
+    EXPECT_EQ(Frames(), static_cast<uint64_t>(backlog + 1));
+    EXPECT_EQ(gRawFrame[kLogicWordIndex], 4321);
+    EXPECT_EQ(QueuedSampleRecords(), 0);
+}
+
 TEST_F(AcquisitionSampleFifo, NothingHappensBeforeTheSetupIsApplied) {
     gSetupApplied = 0;
     Queue(FifoRecord(kA1, kSum));

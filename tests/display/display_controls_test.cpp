@@ -246,6 +246,29 @@ TEST_F(DisplayControls, StoredTraceScreenHoldsTheRecordedChannels) {
     EXPECT_EQ(ChannelSetHasBit(gDisplayChannelSet, 0), 0);
 }
 
+// The second way in starts from a fresh view: the old sweep and the
+// working index out of range are gone before the screen is shown again.
+TEST_F(DisplayControls, StoredTraceScreenAfterResetStartsFromAFreshView) {
+    gAcqDescriptor.RecordedChannels.Words[0] = 1u;
+    ChannelSetAdd(&gSetup.RecordedChannels, 0);
+    SetTraceRingWriteIndex(300);
+    gTraceRingWrapped = 1;
+    gDisplaySpeedIndex = 70;
+    gSweepCaptured = 1;
+    gTraceHold = 0;
+    gMenuUiState = 0;
+    ShowStoredTraceScreenAfterReset();
+    EXPECT_EQ(gDisplaySpeedIndex.load(), 25);
+    EXPECT_FLOAT_EQ(gSamplePeriodUs.load(), 1000.0f);
+    EXPECT_EQ(gSweepCaptured.load(), 0);
+    EXPECT_EQ(gTraceHold.load(), 1);
+    EXPECT_EQ(gTraceRingWrapped.load(), 0);
+    EXPECT_EQ(LoadTraceRingPosition().writeIndex, 0);
+    EXPECT_EQ(gMenuUiState, 8);
+    EXPECT_EQ(ChannelSetHasBit(gDisplayChannelSet, 0), 1);
+    gMenuUiState = 0;
+}
+
 // The page timer's thread and the main thread rebuild and freeze together.
 TEST_F(DisplayControls, TwoThreadsRebuildAndToggleTogether) {
     std::thread other([] {

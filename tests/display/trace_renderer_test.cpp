@@ -149,6 +149,32 @@ TEST_F(Renderer, AStallLongerThanTheRingStillCountsEveryMissedRowsTime) {
     EXPECT_EQ(gTraceDrawBitmap[0] & 0xFFFFu, 250u);
 }
 
+// Drawing slower than the rows arrive: an update draws the newest rows its
+// budget allows, the others' time still scrolls the chart (their columns
+// left blank), so that an update never grows with the one before.
+TEST_F(Renderer, RowsPastTheDrawingBudgetArePassedOverWithTheirTimeCounted) {
+    SetTraceDrawingForTest(&kRecorder);
+    Store(1);
+    UpdateScrollingTrace();
+    SetTraceRowCostForTest(10000.0);   // 10 ms a row: the 100 ms budget holds 30 rows at least
+    for (int x = 0; x < 1024; ++x) gTraceDrawBitmap[x] = 0xFF000000u | static_cast<uint32_t>(x);
+    gSegmentColumns.clear();
+    Store(200);
+    UpdateScrollingTrace();
+    SetTraceRowCostForTest(0.0);
+    EXPECT_EQ(gTraceDrawBitmap[0] & 0xFFFFu, 200u) << "all 200 rows' time scrolls the chart";
+    const auto columns = SegmentsByColumn();
+    ASSERT_FALSE(columns.empty());
+    EXPECT_LE(columns.size(), 32u) << "only the newest rows are drawn";
+    EXPECT_GE(columns.size(), 29u);
+    EXPECT_LE(columns.rbegin()->first, 32) << "in the newest columns";
+    // The next update starts from there: nothing is owed.
+    gSegmentColumns.clear();
+    Store(5);
+    UpdateScrollingTrace();
+    EXPECT_EQ(SegmentsByColumn().size(), 5u);
+}
+
 TEST_F(Renderer, OverwriteModeWrapsTheColumnAndLeavesTheDrawBitmap) {
     gTraceOverwriteMode = 1;
     gTraceColumnPos = 1;

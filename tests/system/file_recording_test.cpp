@@ -219,14 +219,33 @@ protected:
         return link;
     }
 
+    // A run of the case's inputs to its limit, read back: every row whole,
+    // every input rising along the rows and above the one before it. With
+    // traceShown the chart page and its scrolling trace run beside it.
+    void RecordAndCheckEveryRow(const RunCase& run, bool traceShown = false);
+
     InstrumentProcess instrument_;
 };
 
 class FileRecordingSystem : public FileRecording, public ::testing::WithParamInterface<RunCase> {};
 
-TEST_P(FileRecordingSystem, EveryRowOfEveryChannelComesBackInOrder) {
-    const RunCase& run = GetParam();
+TEST_P(FileRecordingSystem, EveryRowOfEveryChannelComesBackInOrder) { RecordAndCheckEveryRow(GetParam()); }
+
+// The chart page shown and its live trace scrolling beside the run: what
+// the display does never reaches the recorded rows.
+TEST_F(FileRecording, TwoHundredInputsBesideTheScrollingTraceComeBackInOrder) {
+    const RunCase run{"TwoHundredInputsTraceShown", 200, false, 27, 0.05f, 50, 400.0};
+    RecordAndCheckEveryRow(run, /*traceShown=*/true);
+}
+
+void FileRecording::RecordAndCheckEveryRow(const RunCase& run, bool traceShown) {
     StartWithSetup(run);
+    if (traceShown) {
+        const std::string shown = instrument_.Command("page 10");
+        EXPECT_EQ(shown.rfind("ok page 10", 0), 0u) << shown;
+        const std::string path = (instrument_.root() / "trace.png").string();
+        EXPECT_EQ(instrument_.Command("trace " + path), "ok " + path);
+    }
     CommandLinkClient link(instrument_.Port(kLinkPort));
     ASSERT_TRUE(link.connected());
     ASSERT_TRUE(link.SendLine("MODE FILE"));

@@ -84,7 +84,10 @@ protected:
         instrument_.PlaceFile("FlashDisk/qes580.cnf", setup);
         instrument_.PlaceFile("board.json", R"({ "signals": { "A1": "dc 0" } })");
         ASSERT_TRUE(instrument_.StartAndWaitReady());
-        // The first request starts the live trace.
+        // The chart page shows the live trace; the first request of it
+        // starts its step where the page does not run one yet.
+        const std::string page = instrument_.Command("page 10");
+        ASSERT_EQ(page.rfind("ok page 10", 0), 0u) << page;
         Trace("start.png");
     }
     void TearDown() override { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
