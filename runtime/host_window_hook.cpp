@@ -14,6 +14,7 @@
 #include "ui/shell/page_switch.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/shared_brushes.h"
+#include "ui/shell/status_bar.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
@@ -182,11 +183,8 @@ void ShowMeasurementPage() {
     ShowPage(kind == 1 ? 9 : kind == 2 ? 11 : 10);
 }
 
-// The screens these codes refresh or open are not built yet: the status
-// bar (2 to 7), the progress boxes of exports, copies and printouts (8 to
+// The screens these codes refresh or open are not built yet: the progress boxes of exports, copies and printouts (8 to
 // 10), the disk-speed error (13) and the F(t) and XY pages' refreshers.
-void RefreshStatusBar() {}
-void ShowRemoteErrorInStatusBar() {}
 void ShowProgressBoxPlaceholder() {}
 void ShowDiskTooSlowPlaceholder() {}
 void RefreshChartPagePlaceholder() {}
@@ -197,7 +195,7 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     switch (code) {
     case 1: AskPowerOff(); break;
     case 2: case 3: case 5: case 6: case 7: RefreshStatusBar(); break;
-    case 4: ShowRemoteErrorInStatusBar(); break;
+    case 4: ShowStatusRemoteError(); break;
     case 8: case 9: case 10: ShowProgressBoxPlaceholder(); break;
     case 11: PopPopup(); break;
     case 13: ShowDiskTooSlowPlaceholder(); break;

@@ -1143,6 +1143,9 @@ namespace {
 bool TextDoesNotFit(IXRTextBlock* block) {
     constexpr float kSlack = 0.5f;
     if (block->text.empty() || block->visibility != XRVisibility_Visible) return false;
+    // A text inside a collapsed panel or button is not shown at all.
+    for (IXRUIElement* up = block->Parent(); up; up = up->Parent())
+        if (up->visibility != XRVisibility_Visible) return false;
     const XRRect inner = XamlInnerRect(block);
     const bool wrap = block->textWrapping == XRTextWrapping_Wrap;
     const std::vector<TextLine> lines = LayoutText(block->text, XamlFontSpec(block), inner.width, wrap);

@@ -7,7 +7,9 @@
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
 #include "ui/shell/page_garde.h"
+#include "ui/shell/page_home.h"
 #include "ui/shell/placeholder_control.h"
+#include "ui/shell/status_bar.h"
 
 uint32_t gUserControlRegistrations[kUserControlClassCount] = {};
 
@@ -24,6 +26,8 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Erreur", MakeWndErreur},
     {"Wnd_Info", MakeWndInfo},
     {"Wnd_Abort", MakeWndAbort},
+    {"Status", MakeStatus},
+    {"Page_Home", MakePageHome},
 };
 
 MakeUserControl MakerOf(const char* name) {
