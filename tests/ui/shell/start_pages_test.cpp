@@ -4,9 +4,11 @@
 // status bar, the cover and the home page in six languages, no text cut.
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "acquisition/acquisition_states.h"
+#include "acquisition/channel_programming.h"
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/module_record.h"
 #include "acquisition/trace_ring.h"
@@ -229,6 +231,44 @@ TEST_F(StartPages, EachHomeButtonLeadsToItsPage) {
     }
     EXPECT_EQ(gFilePlayback, 1) << "the view-records button enters the playback";
     ResetFilePlayback();
+}
+
+TEST_F(StartPages, RecordingTooFastForTheChannelsShowsTheErrorOverTheTriggerPage) {
+    const uint16_t load = gSamplingLoad;
+    const uint32_t speed = gSetup.SamplingSpeedIndex;
+    gSamplingLoad = 60000;
+    gSetup.SamplingSpeedIndex = 0;
+    gSetup.RecordingMedium = 1;
+    ASSERT_EQ(ShowPage(2), S_OK);
+    XRPtr<IXRButton> record;
+    ASSERT_EQ(Page()->FindName("btngrdRecord_0", &record), S_OK);
+    record->OnClick();
+    Dispatch();
+    Settle();
+    EXPECT_EQ(gCurrentPageId, 4);
+    EXPECT_EQ(gSetup.RecordingMedium, 0) << "the medium is set all the same";
+    ASSERT_TRUE(gMessageStack[0] || gPopupStack[0]);
+    EXPECT_NE(Tree().find("\"La fréquence d'échantillonage d'enregistrement est trop élevée\""),
+              std::string::npos);
+    EXPECT_EQ(gSavedState.AcquisitionState, kAcqIdle);
+    EXPECT_EQ(gSavedState.ChartRunState, 0) << "nothing started";
+    CloseAllMessageWindows();
+    CloseAllPopups();
+
+    // The status bar's record key on a set-up page does the same.
+    ASSERT_EQ(ShowPage(3), S_OK);
+    XRPtr<IXRGrid> bar = CurrentStatus()->grdStatus;
+    XRPtr<IXRButton> key;
+    ASSERT_EQ(GetChildButton(bar, kStatusKeyRecord, std::addressof(key)), S_OK);
+    key->OnClick();
+    Dispatch();
+    Settle();
+    EXPECT_EQ(gCurrentPageId, 4);
+    EXPECT_NE(Tree().find("trop élevée"), std::string::npos);
+    EXPECT_EQ(gSavedState.ChartRunState, 0);
+    CloseAllMessageWindows();
+    gSamplingLoad = load;
+    gSetup.SamplingSpeedIndex = speed;
 }
 
 TEST_F(StartPages, TheChannelWindowsCompletionRebuildsTheHomePage) {
