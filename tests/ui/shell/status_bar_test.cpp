@@ -23,6 +23,10 @@
 #include "remote/rtc_clock.h"
 #include "runtime/main_loop.h"
 #include "tests/ui/shell/shell_fixture.h"
+#include "display/display_pages.h"
+#include "display/display_refresh.h"
+#include "display/trace_cursors.h"
+#include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/file_playback.h"
 #include "ui/shell/status_bar.h"
@@ -302,6 +306,53 @@ TEST_F(StatusBar, TheWatchdogAsksForTheRemoteScreenServerEverySixteenthTick) {
     EXPECT_EQ(gStatusVncTicks, 0);
     for (int i = 0; i < 16; ++i) Tick(kTimerStatusRefresh);
     EXPECT_EQ(OsShellRequestCount(), 2u);
+}
+
+TEST_F(StatusBar, TheReviewBarPlacesTheWindowOverTheRecord) {
+    gSetup.DisplayView = 0;
+    gFilePlayback = 1;
+    gReplayView = 1;
+    ASSERT_EQ(ShowPage(10), S_OK);
+    Layout();
+    XRPtr<IXRGrid> bar = CurrentStatus()->grdPlay;
+    ASSERT_TRUE(Visible(Bar(), kStatusPlayBar));
+    float width = 0;
+    bar->GetActualWidth(&width);
+    const double w = width - 2;
+    struct Case {
+        double start, length, left, size;
+    };
+    // Kept within 2 and W - 2 wide, from 1 to W - size.
+    const Case cases[] = {{25, 10, 25 * w / 100, 10 * w / 100}, {0, 0.01, 1, 2}, {99, 50, w - 50 * w / 100, 50 * w / 100}};
+    for (const Case& c : cases) {
+        gRecordDuration = 100;
+        gReviewWindowStart = c.start;
+        gReviewWindowLength = c.length;
+        UpdateStatusReviewBar();
+        auto window = Child<IXRFrameworkElement>(bar, 1);
+        ASSERT_TRUE(window);
+        XRThickness margin{};
+        window->GetMargin(&margin);
+        EXPECT_NEAR(margin.left, c.left, 0.01) << c.start;
+        EXPECT_NEAR(margin.right, w - c.left - c.size, 0.01) << c.start;
+        EXPECT_FLOAT_EQ(margin.top, 1);
+    }
+    gRecordDuration = 0;
+    UpdateStatusReviewBar();  // nothing to place, nothing divided by zero
+    ResetFilePlayback();
+}
+
+TEST_F(StatusBar, APopupHookedForTheBarRefreshesItsKeysOnCompletion) {
+    ASSERT_EQ(ShowPage(3), S_OK);
+    ASSERT_EQ(OpenWindow(10), S_OK);
+    Settle();
+    auto* popup = dynamic_cast<CustomUserControl*>(gPopupStack[gPopupDepth].Get());
+    ASSERT_NE(popup, nullptr);
+    HookStatusOnPopupClosed(popup);
+    SetChildVisible(Bar(), kStatusKeyMenu, 0);
+    ClosePopup(1);
+    Settle();
+    EXPECT_TRUE(Visible(Bar(), kStatusKeyMenu)) << "the page keys again";
 }
 
 class StatusClockReload : public StatusBar {
