@@ -102,6 +102,8 @@ private:
 
     // A touch brings the backlight back at its configured level.
     HRESULT OnRootTouched(IXRDependencyObject*, XRMouseButtonEventArgs*) {
+        // The main loop dims and restores the backlight under the same lock.
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
         gBacklightLevel = 0;
         RestoreBacklight();
         return S_OK;
