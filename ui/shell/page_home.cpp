@@ -1,7 +1,6 @@
 #include "ui/shell/page_home.h"
 
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "acquisition/acquisition_states.h"
@@ -119,21 +118,8 @@ private:
     // The channel choice; its completion rebuilds this page with the new
     // channels.
     static void OpenChannelWindow() {
-        const uint8_t depth = gPopupDepth;
-        const bool hadWindow = static_cast<bool>(gPopupStack[depth]);
-        if (FAILED(OpenWindow(gTenChannelVariant == 1 ? kChannelWindow10Channels : kChannelWindow))) return;
-        if (!gPopupStack[gPopupDepth] || (hadWindow && gPopupDepth == depth)) return;
-        XRPtr<IXRCustomUserControlBase> window;
-        if (FAILED(gPopupStack[gPopupDepth]->GetRuntimeControl(&window)) || !window) return;
-        auto token = std::make_shared<int>(0);
-        window->AddIsEnabledChangedEventHandler(
-            [token](IXRDependencyObject* sender, XRBoolChangedEventArgs* changed) {
-                if (!changed || !changed->newValue) return S_OK;
-                if (auto* base = dynamic_cast<IXRCustomUserControlBase*>(sender))
-                    base->RemoveIsEnabledChangedEventHandler(*token);
-                return ShowPage(kHomePage);
-            },
-            token.get());
+        OpenWindowWithCompletion(gTenChannelVariant == 1 ? kChannelWindow10Channels : kChannelWindow,
+                                 [] { ShowPage(kHomePage); });
     }
 
     HRESULT OnViewButton(IXRDependencyObject* sender, XRRoutedEventArgs* args) {

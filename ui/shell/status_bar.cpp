@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <cstring>
 #include <new>
 #include <string>
@@ -38,6 +37,7 @@
 #include "ui/shell/file_playback.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/page_timers.h"
+#include "ui/shell/popup_stack.h"
 #include "ui/shell/shared_brushes.h"
 
 uint32_t gStatusTimerId = 0;
@@ -451,17 +451,12 @@ void UpdateStatusReviewBar() {
 }
 
 void HookStatusOnPopupClosed(CustomUserControl* popup) {
-    if (!popup) return;
-    auto token = std::make_shared<int>(0);
-    popup->AddIsEnabledChangedEventHandler(
-        [token, popup](IXRDependencyObject*, XRBoolChangedEventArgs* args) {
-            if (!args || !args->newValue) return S_OK;
-            popup->RemoveIsEnabledChangedEventHandler(*token);
-            if (Status* status = CurrentStatus()) {
-                status->SetMenuCaption();
-                status->UpdateForPage();
-            }
-            return S_OK;
-        },
-        token.get());
+    XRPtr<IXRCustomUserControlBase> window;
+    if (!popup || FAILED(popup->GetRuntimeControl(&window))) return;
+    HookPopupCompletion(window.Get(), [] {
+        if (Status* status = CurrentStatus()) {
+            status->SetMenuCaption();
+            status->UpdateForPage();
+        }
+    });
 }

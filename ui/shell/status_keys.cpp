@@ -1,7 +1,6 @@
 // The keys of the status bar, told apart by their index among the children
 // of "grdStatus".
 #include <cstring>
-#include <memory>
 
 #include "acquisition/acquisition_states.h"
 #include "acquisition/alarm_outputs.h"
@@ -81,32 +80,17 @@ void EnergyResetKey() {
     ClearEpaAccumulators();
 }
 
-HRESULT OnAnalysisDisplayClosed(const std::shared_ptr<int>& token, IXRDependencyObject* sender,
-                                XRBoolChangedEventArgs* args) {
-    if (!args || !args->newValue) return S_OK;
-    if (auto* window = dynamic_cast<IXRCustomUserControlBase*>(sender))
-        window->RemoveIsEnabledChangedEventHandler(*token);
+// Status::OnAnalysisDisplayClosed: the analysis page again, redrawn.
+void OnAnalysisDisplayClosed() {
     ShowPage(kAnalysisPage);
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     RefreshDisplay();
-    return S_OK;
 }
 
 void AnalysisDisplayKey() {
     ResetFilePlayback();
     HideTracePolylines();
-    const uint8_t depth = gPopupDepth;
-    const bool hadWindow = static_cast<bool>(gPopupStack[depth]);
-    if (FAILED(OpenWindow(kAnalysisDisplayWindow))) return;
-    if (!gPopupStack[gPopupDepth] || (hadWindow && gPopupDepth == depth)) return;
-    XRPtr<IXRCustomUserControlBase> window;
-    if (FAILED(gPopupStack[gPopupDepth]->GetRuntimeControl(&window)) || !window) return;
-    auto token = std::make_shared<int>(0);
-    window->AddIsEnabledChangedEventHandler(
-        [token](IXRDependencyObject* sender, XRBoolChangedEventArgs* args) {
-            return OnAnalysisDisplayClosed(token, sender, args);
-        },
-        token.get());
+    OpenWindowWithCompletion(kAnalysisDisplayWindow, OnAnalysisDisplayClosed);
 }
 
 void PlayKey() {
