@@ -2,6 +2,7 @@
 // start page five seconds later, the home page and its buttons, and the
 // status bar's battery, remote state, capture and record keys, all by
 // touch through the board.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,6 +24,29 @@ using Lines = std::vector<std::string>;
 
 constexpr size_t kSetupSize = 34008;
 constexpr size_t kDisplayViewOffset = 23449;
+// Alarm A of the setup: its kind, and its condition on the logic inputs.
+constexpr size_t kAlarmKindOffset = 19100;
+constexpr size_t kAlarmConditionOffset = 19108;
+constexpr size_t kIsLogic = 0;
+constexpr size_t kAnyLogicInput = 7;
+constexpr size_t kLogicLevels = 152;
+constexpr size_t kLogicIgnoreMask = 156;
+
+void PutWord32(std::string* bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) (*bytes)[offset + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// The colour (0xRRGGBB) of one pixel of a PNG.
+uint32_t PixelOf(const std::string& path, int x, int y) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    uint32_t colour = 0xFFFFFFFF;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        colour = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(image) + x * 4) & 0xFFFFFF;
+    }
+    cairo_surface_destroy(image);
+    return colour;
+}
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -232,6 +256,56 @@ TEST(StartPagesSystem, TheWlanMarkerIsDeletedAndTheInstrumentCloses) {
     EXPECT_EQ(screens.process().WaitExit(15000), 0) << screens.process().Log();
     EXPECT_FALSE(fs::exists(screens.process().root() / "FlashDisk/wifi.txt"));
     EXPECT_TRUE(fs::exists(screens.process().root() / "FlashDisk/qes580.cnf")) << "closed as after the power key";
+}
+
+TEST(StartPagesSystem, ALatchedAlarmShowsItsSquareRedUntilItsKeyClearsIt) {
+    Screens screens("alarm_square");
+    screens.process().PlaceFile("board.json", R"({ "fpga": true })");
+    ASSERT_TRUE(screens.Start());
+    ASSERT_EQ(screens.process().Stop(), 0);
+    // Alarm A while logic input 1 is high.
+    std::string setup = ReadBytes(screens.process().root() / "FlashDisk/qes580.cnf");
+    ASSERT_EQ(setup.size(), kSetupSize);
+    setup[kAlarmKindOffset] = 1;
+    setup[kAlarmConditionOffset + kIsLogic] = 1;
+    setup[kAlarmConditionOffset + kAnyLogicInput] = 0;
+    PutWord32(&setup, kAlarmConditionOffset + kLogicLevels, 0x001);
+    PutWord32(&setup, kAlarmConditionOffset + kLogicIgnoreMask, 0xFFE);
+    screens.process().PlaceFile("FlashDisk/qes580.cnf", setup);
+    ASSERT_TRUE(screens.Start());
+    ASSERT_TRUE(screens.WaitPage(10));
+
+    // Square A: the second child of the alarm grid.
+    const Lines tree = screens.Tree();
+    int x = 0, y = 0, w = 0, h = 0;
+    for (size_t k = 0; k + 2 < tree.size(); ++k) {
+        if (tree[k].find(" grdAlarmeStatus ") == std::string::npos) continue;
+        const size_t at = tree[k + 2].rfind(" @");
+        ASSERT_EQ(std::sscanf(tree[k + 2].c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << tree[k + 2];
+    }
+    ASSERT_GT(w, 0);
+    const std::string png = (screens.process().root() / "alarm.png").string();
+    auto squareColour = [&](uint32_t expected) {
+        uint32_t colour = 0;
+        for (int i = 0; i < 40 && colour != expected; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(screens.process().Command("screen " + png), "ok " + png);
+            colour = PixelOf(png, x + w / 2, y + h / 2);
+        }
+        return colour;
+    };
+    // The default logic signal may have raised it already: acknowledged.
+    ASSERT_EQ(screens.process().Command("signal logic word 0"), "ok signal logic=word 0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(screens.Touch("btngrdStatus_50"));
+    EXPECT_EQ(squareColour(0x3C9FFF), 0x3C9FFFu) << "configured, not latched";
+    ASSERT_EQ(screens.process().Command("signal logic word 3"), "ok signal logic=word 3");
+    EXPECT_EQ(squareColour(0xFF3C3C), 0xFF3C3Cu) << "latched";
+    ASSERT_EQ(screens.process().Command("signal logic word 0"), "ok signal logic=word 0");
+    EXPECT_EQ(squareColour(0xFF3C3C), 0xFF3C3Cu) << "the latch stays when the alarm ends";
+    ASSERT_TRUE(screens.Touch("btngrdStatus_50"));
+    EXPECT_EQ(squareColour(0x3C9FFF), 0x3C9FFFu) << "cleared by its key";
+    EXPECT_EQ(screens.process().Stop(), 0) << screens.process().Log();
 }
 
 }  // namespace
