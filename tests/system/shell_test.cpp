@@ -84,7 +84,8 @@ TEST(ShellScreens, PagesAndPopupsByTheirIdsAndTheirRefusals) {
     EXPECT_EQ(instrument.Command("page 6"), "ok page 6 Page_Voie");
     std::vector<std::string> tree = instrument.ListCommand("tree");
     EXPECT_TRUE(HasClass(tree, "Page_Voie"));
-    EXPECT_EQ(LineOf(tree, "chkPlaceholder"), "") << "the first cover page's content is gone";
+    EXPECT_EQ(LineOf(tree, "grdGardeContent"), "") << "the first cover page's content is gone";
+    EXPECT_NE(LineOf(tree, "grdPgGarde"), "") << "its root grid stays, holding the page";
     EXPECT_NE(LineOf(tree, "txtPlaceholderMark").find("\"not built yet\""), std::string::npos);
     EXPECT_EQ(instrument.Command("page 19"), "error page 19 refused: 0x80004001");
     EXPECT_EQ(instrument.Command("page x"), "error N must be a number");
