@@ -23,7 +23,9 @@
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/file_playback.h"
+#include "display/display_refresh.h"
 #include "ui/shell/page_garde.h"
+#include "ui/shell/page_home.h"
 #include "ui/shell/status_bar.h"
 
 namespace {
@@ -269,6 +271,37 @@ TEST_F(StartPages, RecordingTooFastForTheChannelsShowsTheErrorOverTheTriggerPage
     CloseAllMessageWindows();
     gSamplingLoad = load;
     gSetup.SamplingSpeedIndex = speed;
+}
+
+TEST_F(StartPages, OnTheQes560TheChannelButtonOpensTheTenChannelWindow) {
+    gTenChannelVariant = 1;
+    ASSERT_EQ(ShowPage(2), S_OK);
+    XRPtr<IXRButton> button;
+    ASSERT_EQ(Page()->FindName("btngrdPage_5", &button), S_OK);
+    button->OnClick();
+    Settle();
+    EXPECT_EQ(SlotClass(gPopupStack, 0), "Wnd_AcquisitionVoie10Channelsxaml");
+    PopPopup();
+    Settle();
+    EXPECT_EQ(gCurrentPageId, 2) << "popped without completion: the page stays";
+}
+
+TEST_F(StartPages, TheChartPageOfTheStoredRecordsFollowsAnalysisAndView) {
+    struct Case {
+        uint8_t playback, analysis, view;
+        int32_t page;
+    };
+    const Case cases[] = {{1, 1, 1, 10}, {1, 0, 1, 9}, {1, 0, 0, 10}, {0, 1, 1, 9}, {0, 0, 2, 10}};
+    for (const Case& c : cases) {
+        gFilePlayback = c.playback;
+        gSetup.AnalysisMode = c.analysis;
+        gSetup.DisplayView = c.view;
+        gReplayView = 0;
+        ShowChartPage();
+        EXPECT_EQ(gCurrentPageId, c.page) << int(c.playback) << int(c.analysis) << int(c.view);
+        EXPECT_EQ(gReplayView, c.playback) << "the replay view with the stored records";
+    }
+    ResetFilePlayback();
 }
 
 TEST_F(StartPages, TheChannelWindowsCompletionRebuildsTheHomePage) {
