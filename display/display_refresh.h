@@ -7,4 +7,8 @@
 
 // 1 while the replay (stored acquisition) view is selected.
 extern uint8_t gReplayView;
+// The trace view's review state that leaving file playback puts back: no
+// sweep held, the live trace restarted.
+extern uint8_t gReviewHeldSweep;
+extern uint8_t gReviewLiveRestart;
 

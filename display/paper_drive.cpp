@@ -94,6 +94,8 @@ void PulseMicrostepEnable() {
 
 }  // namespace
 
+uint8_t gStartupFileMissing = 0;
+
 uint8_t LoadPrinterFont() {
     DataFileHandle file = nullptr;
     if (OpenDataFile(kPrinterFontPath, 1, &file) != 0) return 1;

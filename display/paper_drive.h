@@ -32,6 +32,8 @@ extern size_t gPrinterFontGlyphs;
 // 0 when the font was read, 1 when "police.bin" cannot be opened (the font
 // stays empty).
 uint8_t LoadPrinterFont();
+// What LoadPrinterFont answered at start-up; the cover page reports it.
+extern uint8_t gStartupFileMissing;
 void InitPaperDriveDefaults();
 // The head strobe value of a resistance: clamped to 300..8000 ohms and
 // interpolated in the head's table.

@@ -15,6 +15,7 @@
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/progress_boxes.h"
 #include "ui/shell/shared_brushes.h"
+#include "ui/shell/status_bar.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
@@ -186,10 +187,8 @@ void ShowMeasurementPage() {
     ShowPage(kind == 1 ? 9 : kind == 2 ? 11 : 10);
 }
 
-// The screens these codes refresh or open are not built yet: the status
-// bar (2 to 7) and the F(t) and XY pages' refreshers.
-void RefreshStatusBar() {}
-void ShowRemoteErrorInStatusBar() {}
+// The screens these codes refresh or open are not built yet: the F(t) and XY
+// pages' refreshers.
 void RefreshChartPagePlaceholder() {}
 // Code 24: the review load names a wait flag for the user interface to
 // clear, but no such flag exists in the load it steps (its remembered post
@@ -202,7 +201,7 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     switch (code) {
     case 1: AskPowerOff(); break;
     case 2: case 3: case 5: case 6: case 7: RefreshStatusBar(); break;
-    case 4: ShowRemoteErrorInStatusBar(); break;
+    case 4: ShowStatusRemoteError(); break;
     case 8: ShowSaveProgressBox(); break;
     case 9: ShowCopyProgressBox(); break;
     case 10: ShowTraceProgressBox(); break;

@@ -135,7 +135,7 @@ void LoadStartupState() {
     LoadClockFromRtc();
     UpdateClockTexts();
     LoadDemoRecording();
-    LoadPrinterFont();
+    gStartupFileMissing = LoadPrinterFont();
     InitReadoutRowMetrics();
     gSavedState.ActiveUse = 1;
     if (gResetRequest == 1) {

@@ -137,14 +137,16 @@ def png(pixels):
             chunk(b"IEND", b""))
 
 
-def main():
+def write_icons(icons, folder):
+    """Writes each icon as NAME.png into the folder given on the command
+    line, else into resources/images/FOLDER."""
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources",
-                                                             "images", "dialogs")
+                                                             "images", folder)
     os.makedirs(out, exist_ok=True)
-    for name, layers in ICONS.items():
+    for name, layers in icons.items():
         with open(os.path.join(out, name + ".png"), "wb") as f:
             f.write(png(render(layers)))
 
 
 if __name__ == "__main__":
-    main()
+    write_icons(ICONS, "dialogs")

@@ -152,6 +152,16 @@ void PackMarkup(const fs::path& xamlDir, const std::vector<ManifestLine>& manife
     std::string placeholder;
     const bool hasPlaceholder = fs::exists(templateFile);
     if (hasPlaceholder && !ReadFile(templateFile, &placeholder)) Fault(templateFile.string(), 0, "cannot be read");
+    // Pages carry the status bar, all but the adjustment and test-pattern
+    // pages; their placeholder has one too when its template exists.
+    const fs::path pageTemplateFile = xamlDir / "placeholder_page.xaml.in";
+    std::string pagePlaceholder;
+    const bool hasPagePlaceholder = fs::exists(pageTemplateFile);
+    if (hasPagePlaceholder && !ReadFile(pageTemplateFile, &pagePlaceholder))
+        Fault(pageTemplateFile.string(), 0, "cannot be read");
+    const auto carriesStatusBar = [](const std::string& name) {
+        return name.rfind("Page_", 0) == 0 && name != "Page_Ajustage" && name != "Page_Damier";
+    };
     std::map<std::string, uint16_t> classes;
     for (const ManifestLine& line : manifest) classes.emplace(line.name, line.id);
     std::vector<fs::path> files;
@@ -175,8 +185,9 @@ void PackMarkup(const fs::path& xamlDir, const std::vector<ManifestLine>& manife
         if (!fs::exists(file)) {
             // A class whose markup is not written yet.
             if (!hasPlaceholder || line.name == kAppName) continue;
-            text = ReplaceAll(placeholder, "@CLASS@", line.name);
-            file = templateFile;
+            const bool page = hasPagePlaceholder && carriesStatusBar(line.name);
+            text = ReplaceAll(page ? pagePlaceholder : placeholder, "@CLASS@", line.name);
+            file = page ? pageTemplateFile : templateFile;
         } else if (!ReadFile(file, &text)) {
             Fault(file.string(), 0, "cannot be read");
             continue;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -1266,6 +1267,11 @@ void Describe(IXRUIElement* element, int depth, std::string* out) {
     if (auto* toggle = dynamic_cast<IXRToggleButton*>(element))
         out->append(toggle->isChecked.has_value() ? (*toggle->isChecked ? " checked" : " unchecked") : " undetermined");
     if (auto* control = dynamic_cast<IXRControl*>(element); control && !control->isEnabled) out->append(" disabled");
+    if (auto* range = dynamic_cast<IXRRangeBase*>(element)) {
+        char value[32];
+        std::snprintf(value, sizeof value, " value=%g", range->value);
+        out->append(value);
+    }
     if (!text.empty()) {
         std::string utf8 = Utf16ToUtf8(text);
         for (char& c : utf8)

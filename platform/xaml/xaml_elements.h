@@ -1228,7 +1228,8 @@ std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const std::u16string& text);  // defined with the text painter
 
 // ------------------------------------------------------------ the element tree
-// One element a line: depth, type, name, visibility, state, text,
+// One element a line: depth, type, name, visibility, state, a range's
+// "value=N", text,
 // "clipped" for a shown text that does not fit its box, and "@x,y,w,h",
 // its box of the last layout (the `tree` view).
 std::string DescribeElementTree(IXRUIElement* root);

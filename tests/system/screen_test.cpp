@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/system/instrument_harness.h"
 
 namespace {
@@ -56,7 +58,7 @@ std::set<uint32_t> Colours(const std::string& path, Box box = {}) {
     return colours;
 }
 
-TEST(Screen, TheCoverPageIsPaintedListedAndAnswersATouch) {
+TEST(Screen, TheCoverPageIsPaintedListedAndItsStartPageAnswersATouch) {
     InstrumentProcess instrument("screen");
     ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "none"}));
 
@@ -69,26 +71,28 @@ TEST(Screen, TheCoverPageIsPaintedListedAndAnswersATouch) {
     EXPECT_EQ(tree.front().rfind("0 Page_Garde ", 0), 0u) << tree.front();
     std::string grid = LineOf(tree, "grdPgGarde");
     EXPECT_NE(grid.find(" visible @0,0,1024,600"), std::string::npos) << grid;
-    std::string check = LineOf(tree, "chkPlaceholder");
-    EXPECT_NE(check.find(" visible unchecked "), std::string::npos) << check;
-    Box box;
-    ASSERT_TRUE(BoxOf(check, &box)) << check;
-    ASSERT_GT(box.width, 0);
-    ASSERT_GT(box.height, 0);
 
-    // A tap beside it changes nothing; a tap on it checks it.
-    EXPECT_EQ(instrument.Command("touch down 5 5"), "ok touch down 5 5");
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up 5 5");
-    EXPECT_NE(LineOf(instrument.ListCommand("tree"), "chkPlaceholder").find(" unchecked "), std::string::npos);
+    // Five seconds on, the start page with its status bar; the bar's menu
+    // key leads to the home page.
+    std::string menu;
+    for (int i = 0; i < 100 && menu.empty(); ++i) {
+        usleep(100000);
+        const std::string line = LineOf(instrument.ListCommand("tree"), "btngrdStatus_38");
+        if (line.find(" visible ") != std::string::npos) menu = line;
+    }
+    Box box;
+    ASSERT_TRUE(BoxOf(menu, &box)) << menu;
+    ASSERT_GE(box.width, 44);
+    ASSERT_GE(box.height, 44);
     const std::string centre = std::to_string(box.x + box.width / 2) + " " + std::to_string(box.y + box.height / 2);
     EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
     EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
-    check = LineOf(instrument.ListCommand("tree"), "chkPlaceholder");
-    EXPECT_NE(check.find(" visible checked "), std::string::npos) << check;
+    tree = instrument.ListCommand("tree");
+    EXPECT_FALSE(LineOf(tree, "grdPgHome").empty()) << "the home page";
 
     const std::string after = (instrument.root() / "after.png").string();
     ASSERT_EQ(instrument.Command("screen " + after), "ok " + after);
-    EXPECT_NE(Colours(before, box), Colours(after, box)) << "the check shows on the screen";
+    EXPECT_NE(Colours(before), Colours(after)) << "the home page shows on the screen";
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
 }
 

@@ -46,28 +46,28 @@ std::string FileText(const std::filesystem::path& path) {
 
 class TouchControllers : public ::testing::TestWithParam<int> {};
 
-TEST_P(TouchControllers, ATapThroughThePanelTogglesTheCoverPagesCheckBoxAndClicks) {
+TEST_P(TouchControllers, ATapThroughThePanelPressesAHomeButtonAndClicks) {
     InstrumentProcess instrument("touch");
     instrument.PlaceFile("board.json", "{\"touch\": " + std::to_string(GetParam()) + "}");
     ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "none"}));
-    const std::string check = LineOf(instrument.ListCommand("tree"), "chkPlaceholder");
-    ASSERT_NE(check.find(" unchecked "), std::string::npos) << check;
-    const std::string centre = CentreOf(check);
-    ASSERT_FALSE(centre.empty()) << check;
+    ASSERT_EQ(instrument.Command("page 2"), "ok page 2 Page_Home");
+    // A drag that ends beside the buttons leaves the page as it was.
+    EXPECT_EQ(instrument.Command("touch down 5 300"), "ok touch down 5 300");
+    EXPECT_EQ(instrument.Command("touch move 40 330"), "ok touch move 40 330");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up 40 330");
+    EXPECT_EQ(instrument.Status()["page"], "2");
+    const std::string button = LineOf(instrument.ListCommand("tree"), "btngrdPage_0");
+    const std::string centre = CentreOf(button);
+    ASSERT_FALSE(centre.empty()) << button;
     EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
     EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
-    EXPECT_NE(LineOf(instrument.ListCommand("tree"), "chkPlaceholder").find(" checked "), std::string::npos);
     bool clicked = false;
     for (int i = 0; i < 100 && !clicked; ++i) {
         clicked = instrument.Status()["melody"] == "6";
         if (!clicked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(clicked) << "the key click melody";
-    // A drag that ends beside it leaves it as it was.
-    EXPECT_EQ(instrument.Command("touch down 5 5"), "ok touch down 5 5");
-    EXPECT_EQ(instrument.Command("touch move 40 30"), "ok touch move 40 30");
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up 40 30");
-    EXPECT_NE(LineOf(instrument.ListCommand("tree"), "chkPlaceholder").find(" checked "), std::string::npos);
+    EXPECT_EQ(instrument.Status()["page"], "3") << "the configuration page";
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
 }
 
@@ -167,7 +167,8 @@ TEST(ShellScreens, PagesAndPopupsByTheirIdsAndTheirRefusals) {
     EXPECT_EQ(instrument.Command("page 6"), "ok page 6 Page_Voie");
     std::vector<std::string> tree = instrument.ListCommand("tree");
     EXPECT_TRUE(HasClass(tree, "Page_Voie"));
-    EXPECT_EQ(LineOf(tree, "chkPlaceholder"), "") << "the first cover page's content is gone";
+    EXPECT_EQ(LineOf(tree, "grdGardeContent"), "") << "the first cover page's content is gone";
+    EXPECT_NE(LineOf(tree, "grdPgGarde"), "") << "its root grid stays, holding the page";
     EXPECT_NE(LineOf(tree, "txtPlaceholderMark").find("\"not built yet\""), std::string::npos);
     EXPECT_EQ(instrument.Command("page 19"), "error page 19 refused: 0x80004001");
     EXPECT_EQ(instrument.Command("page x"), "error N must be a number");

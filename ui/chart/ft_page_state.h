@@ -15,3 +15,12 @@ extern uint8_t gFtZoomView;
 extern uint8_t gFtReviewSlider;
 // Width in pixels of the page's plot area. Until the page sets it from its
 // plot element it is the stand-in plot's full width.
+
+// Cleared by the status bar's and the home page's record and view keys.
+extern uint8_t gFtViewMode;
+// One flag per channel of a zoom the chart pages keep; cleared when a
+// recording starts.
+constexpr int kChannelZoomFlags = 244;
+extern uint8_t gChannelZoomSaved[kChannelZoomFlags];
+// 1 while the chart page shows a stored acquisition.
+extern uint8_t gChartStoredView;

@@ -6,8 +6,10 @@
 
 #include "ui/shell/app.h"
 #include "ui/shell/message_windows.h"
+#include "ui/shell/page_garde.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/popup_stack.h"
+#include "ui/shell/status_bar.h"
 
 int32_t gPausedPageTimers[kPausedPageTimerCount] = {};
 
@@ -137,6 +139,8 @@ HostTimerProc PageTimerProcedure(uint32_t id) {
     static const BuiltTimer kBuiltTimers[] = {
         {kTimerProgress, OnProgressTimer},
         {kTimerAttentionCountdown, OnAttentionCountdownTimer},
+        {kTimerStatusRefresh, OnStatusRefreshTimer},
+        {kTimerGardeStartup, OnGardeStartupTimer},
     };
     for (const BuiltTimer& built : kBuiltTimers)
         if (built.id == id) return built.proc;

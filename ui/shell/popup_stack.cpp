@@ -266,3 +266,29 @@ void CloseAllMessageWindows() {
 bool IsWindowClassOpen(const char* className) {
     return StackHolds(gPopupStack, className) || StackHolds(gMessageStack, className);
 }
+
+void HookPopupCompletion(IXRCustomUserControlBase* window, std::function<void()> done) {
+    if (!window) return;
+    auto token = std::make_shared<int>(0);
+    window->AddIsEnabledChangedEventHandler(
+        [token, done = std::move(done)](IXRDependencyObject* sender, XRBoolChangedEventArgs* args) {
+            if (!args || !args->newValue) return S_OK;
+            if (auto* base = dynamic_cast<IXRCustomUserControlBase*>(sender))
+                base->RemoveIsEnabledChangedEventHandler(*token);
+            done();
+            return S_OK;
+        },
+        token.get());
+}
+
+HRESULT OpenWindowWithCompletion(int32_t id, std::function<void()> done) {
+    const uint8_t depth = gPopupDepth;
+    const bool hadWindow = static_cast<bool>(gPopupStack[depth]);
+    const HRESULT hr = OpenWindow(id);
+    if (FAILED(hr)) return hr;
+    // Refused (a full stack) or nothing new on top: nothing to hook.
+    if (!gPopupStack[gPopupDepth] || (hadWindow && gPopupDepth == depth)) return S_OK;
+    XRPtr<IXRCustomUserControlBase> window;
+    if (SUCCEEDED(gPopupStack[gPopupDepth]->GetRuntimeControl(&window))) HookPopupCompletion(window.Get(), std::move(done));
+    return S_OK;
+}

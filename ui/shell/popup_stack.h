@@ -4,6 +4,7 @@
 // the core put above everything at once.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "platform/xaml/xaml_application.h"
 
@@ -59,3 +60,10 @@ constexpr int32_t kLastPopupId = 72;
 
 // True while a window of that class stands on either stack.
 bool IsWindowClassOpen(const char* className);
+
+// Runs done once the window signals its completion (disabled, then enabled
+// again), and unhooks itself then.
+void HookPopupCompletion(IXRCustomUserControlBase* window, std::function<void()> done);
+// Opens pop-up id and, when a new window then stands on top of the pop-up
+// stack, hooks done on its completion.
+HRESULT OpenWindowWithCompletion(int32_t id, std::function<void()> done);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/board/board_socket.h"
+#include "platform/os/os_shell.h"
 #include "platform/os/os_time.h"
 #include "platform/xaml/host_window.h"
 #include "ui/shell/app.h"
@@ -82,9 +83,28 @@ bool PageCommand(const Words& words, std::string* reply) { return Show(words, Sh
 
 bool PopupCommand(const Words& words, std::string* reply) { return Show(words, OpenWindow, PopupClassName, reply); }
 
+// "shell=PROGRAM[?PARAMETERS],..." of the execute requests kept, blanks of
+// the parameters written "+", and how many were made; "page=" the page
+// shown.
+void AppendShellStatus(std::string* out) {
+    std::string requests;
+    for (const OsShellRequest& request : OsShellRequests()) {
+        if (!requests.empty()) requests += ",";
+        requests += request.program;
+        if (request.parameters.empty()) continue;
+        std::string parameters = request.parameters;
+        for (char& c : parameters)
+            if (c == ' ') c = '+';
+        requests += "?" + parameters;
+    }
+    *out += "page=" + std::to_string(gCurrentPageId.load()) + " shell_count=" +
+            std::to_string(OsShellRequestCount()) + " shell=" + requests;
+}
+
 }  // namespace
 
 void RegisterShellBoardCommands() {
+    BoardAddStatusProvider(AppendShellStatus);
     BoardRegisterCommand("page", "N", PageCommand);
     BoardRegisterCommand("popup", "N", PopupCommand);
 }

@@ -8,8 +8,10 @@
 #include "ui/shell/message_windows.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/page_garde.h"
+#include "ui/shell/page_home.h"
 #include "ui/shell/placeholder_control.h"
 #include "ui/shell/text_keypad.h"
+#include "ui/shell/status_bar.h"
 
 uint32_t gUserControlRegistrations[kUserControlClassCount] = {};
 
@@ -28,6 +30,8 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Abort", MakeWndAbort},
     {"Wnd_Texte", MakeWndTexte},
     {"Wnd_Num", MakeWndNum},
+    {"Status", MakeStatus},
+    {"Page_Home", MakePageHome},
 };
 
 MakeUserControl MakerOf(const char* name) {

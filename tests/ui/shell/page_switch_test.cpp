@@ -74,7 +74,11 @@ TEST_F(PageSwitch, TheSamePageAgainIsANewInstanceAndEverythingItPublishedGoes) {
     XRPtr<IXRUIElement> second;
     RootChildren()->GetItem(0, &second);
     EXPECT_NE(first.Get(), second.Get());
-    for (uint32_t id : {2u, 3u, 4u, 9u, 14u, 19u}) EXPECT_FALSE(TimerSet(id)) << id;
+    for (uint32_t id : {3u, 4u, 9u, 14u, 19u}) EXPECT_FALSE(TimerSet(id)) << id;
+    // The new page's status bar arms its own refresh again.
+    uint32_t period = 0;
+    EXPECT_TRUE(TimerSet(2, &period));
+    EXPECT_EQ(period, 500u);
 }
 
 TEST_F(PageSwitch, APlaceholderPageLeadsHomeAndAPlaceholderWindowCloses) {
