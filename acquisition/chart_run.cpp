@@ -16,6 +16,7 @@
 #include "core/setup_validation.h"
 #include "display/chart_texts.h"
 #include "display/paper_drive.h"
+#include "remote/system_commands.h"
 #include "runtime/data_stream.h"
 #include "runtime/melody.h"
 #include "runtime/pending_message.h"
@@ -81,6 +82,7 @@ bool FileRunRefused() {
     if (free >= kLeastFreeBytes) return false;
     gRecordingStatus = kDiskFull;
     PostRecordingErrorMessage();
+    gRecordingErrorReport = kDiskFull;
     PostUiCommand(kUiCommandRunMenu, nullptr);
     return true;
 }
@@ -121,6 +123,7 @@ void StartStopRecording() {
     } else if (gChartPrintMode == kPrintEndOfChart) {
         StopChartRun();
     } else {
+        gRecordingErrorReport = 0;
         PrepareFileRecording();
         if (!DirectMode()) {
             gSavedState.RecordKeyRun = 1;

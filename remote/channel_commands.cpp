@@ -13,6 +13,8 @@
 #include "core/value_format.h"
 #include "menus/channel_texts.h"
 #include "menus/engine_state_placeholders.h"
+#include "power_analysis/epa_item_values.h"
+#include "power_analysis/epa_items.h"
 #include "menus/logic_channels.h"
 #include "remote/command_table.h"
 #include "remote/remote_interpreter.h"
@@ -188,14 +190,28 @@ void QueryChannelCommand() {
     gReplyNodeCount = 2;
 }
 
-// Placeholder for power analysis: the analysis read-outs are not built, so
-// the readings of an analysis are refused rather than given as channels.
+// In power analysis the readings are the analysis items in use, each as
+// its read-out line shows it.
 void QueryReadingsCommand() {
+    gRemoteReplyText[0] = 0;
     if (gSetup.AnalysisMode != 0) {
-        SetRemoteError(kRemoteErrorContext);
+        const int count = gSetup.AnalysisItemCount < kAnalysisItemSlots ? gSetup.AnalysisItemCount : kAnalysisItemSlots;
+        for (int item = 0; item < count; ++item) {
+            if (EpaItemKind(gEpaItems[item]) == kEpaItemLogic) {
+                char bits[kLogicInputs + 1];
+                FormatLogicInputBits(bits);
+                AppendText("Log=");
+                AppendText(bits);
+            } else {
+                char readout[kEpaReadoutTextSize];
+                FormatEpaReadout(readout, item);
+                AppendText(readout);
+            }
+            AppendText(",");
+        }
+        ReplyThroughNode(kRemoteNodeRdcReply);
         return;
     }
-    gRemoteReplyText[0] = 0;
     for (int c = 0; c < kChannelSlots; ++c) {
         if (ChannelSetHas(gSetup.RecordedChannels, c) != 0) AppendChannelReading(c);
     }

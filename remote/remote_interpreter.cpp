@@ -25,6 +25,7 @@ uint8_t gRemoteError = 0;
 uint8_t gRemoteLastError = 0;
 char gRemoteEcho[kRemoteEchoSize] = {};
 SharedWord<uint8_t> gRemoteMode = 0;
+SharedWord<uint8_t> gRemoteLock = 0;
 int gRemoteNodeIndex = 0;
 uint8_t gRemoteBusy = 0;
 
@@ -555,6 +556,31 @@ void ReturnToLocal() {
     PostUiCommand(kUiCommandLocalMode, nullptr);
 }
 
+namespace {
+
+// ---- Placeholder: the lock window is not built; the flags say whether it
+// would stand on screen.
+void OpenLockWindowPlaceholder() {}
+void CloseLockWindowPlaceholder() {}
+// ----
+
+}  // namespace
+
+// Runs as a set handler, under the data lock the saved state is written under.
+void SetRemoteLock(uint8_t on) {
+    const bool locked = gRemoteLock != 0 || gSavedState.RemoteLockState != 0;
+    if (on != 0) {
+        if (locked) return;
+        gRemoteLock = 1;
+        gSavedState.RemoteLockState = 1;
+        OpenLockWindowPlaceholder();
+    } else if (locked) {
+        gRemoteLock = 0;
+        gSavedState.RemoteLockState = 0;
+        CloseLockWindowPlaceholder();
+    }
+}
+
 void ResetRemoteInterpreter() {
     ResetRemoteInput();
     ClearRemoteReplies();
@@ -563,6 +589,7 @@ void ResetRemoteInterpreter() {
     gRemoteError = 0;
     gRemoteLastError = 0;
     gRemoteMode = 0;
+    gRemoteLock = 0;
     gRemoteReplyEpoch = 0;
     gKeptDepth = 0;
     gEmptyCommand = false;

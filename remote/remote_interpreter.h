@@ -48,6 +48,14 @@ void SetRemoteError(uint8_t code);
 void ExecuteRemoteCommand();
 void EnterRemoteMode();
 void ReturnToLocal();
+
+// 1 while the lock window of the remote keyboard lock is meant to be shown
+// (the status bar's Local key reads it); the lock word itself is
+// gSavedState.RemoteLockState, which survives restarts.
+extern SharedWord<uint8_t> gRemoteLock;
+// KEYBlock: 1 sets both flags and opens the lock window unless either is
+// set already; 0, when either is set, clears both and closes the window.
+void SetRemoteLock(uint8_t on);
 // 0 when keyword matches text (stop ends the text as NUL does); adds the
 // characters compared, the final one included, to *counter.
 int MatchKeyword(const char* keyword, const char* text, int* counter, char stop);
