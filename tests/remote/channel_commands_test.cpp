@@ -14,6 +14,7 @@
 #include "power_analysis/epa_items.h"
 #include "remote/channel_commands.h"
 #include "remote/system_commands.h"
+#include "runtime/hardware_tick.h"
 #include "setup_image.h"
 #include "runtime/program_entry.h"
 
@@ -272,8 +273,8 @@ TEST_F(ChannelCommands, ReadingsListTheChannelsInUse) {
     EXPECT_EQ(Ask("RDC ?\n"), "\n");
     ChannelSetAdd(&gSetup.RecordedChannels, 0);
     ChannelSetAdd(&gSetup.RecordedChannels, 22);
-    gConvertedFrame[0] = 65535;
-    gConvertedFrame[22] = 0;
+    gChannelValues[0] = 65535;
+    gChannelValues[22] = 0;
     gRemoteReadingUnit = 1;
     EXPECT_EQ(Ask("RDC ?\n"), "A1:10000,B3:    0,\n");
     gRemoteReadingUnit = 0;
