@@ -16,6 +16,7 @@
 #include "remote/clock_texts.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
+#include "remote/service_commands.h"
 #include "runtime/runtime_helpers.h"
 #include "storage/recording_status.h"
 
@@ -122,7 +123,7 @@ void SetModuleNumberCommand() {
         gReferenceTemperature = static_cast<float>(second) / 10.0f;
         gAdjustMode = kAdjustTemperatureReference;
         gAdjustChannel = 0;
-        RunCalibration();
+        gRemoteCalibrationAction();
         gReferenceTemperature = kRestingReference;
         return;
     }
