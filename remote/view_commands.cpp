@@ -1,5 +1,6 @@
 #include "remote/view_commands.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,7 +11,6 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/unit_texts.h"
-#include "core/value_format.h"
 #include "display/display_controls.h"
 #include "display/display_refresh.h"
 #include "display/readout_rows.h"
