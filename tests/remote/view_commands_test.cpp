@@ -21,6 +21,8 @@
 #include "menus/colour_percentages.h"
 #include "menus/setting_actions.h"
 #include "remote/annotation_commands.h"
+#include "remote/command_handlers.h"
+#include "remote/command_table.h"
 #include "remote/system_commands.h"
 #include "remote/view_commands.h"
 #include "runtime/ui_command.h"
@@ -309,6 +311,30 @@ TEST_F(ViewCommands, CaptionAndPrintoutsChangeNoSetting) {
         EXPECT_EQ(ErrorAfter(command), 0) << command;
         EXPECT_EQ(Image(), before) << command;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every node a command can reach has its own handlers now: none answers the
+// context error of an unbuilt family. A node whose path an earlier node
+// already has is never found (the search takes the first).
+TEST(CommandHandlers, NoReachableNodeIsLeftToThePlaceholder) {
+    const auto samePath = [](int a, int b) {
+        return memcmp(gRemoteNodes[a].path, gRemoteNodes[b].path, sizeof gRemoteNodes[a].path) == 0;
+    };
+    int checked = 0;
+    for (int node = 0; node < kRemoteNodeCount; ++node) {
+        if (gRemoteNodes[node].path[0] == 0) continue;
+        bool shadowed = false;
+        for (int earlier = 0; earlier < node && !shadowed; ++earlier) shadowed = samePath(earlier, node);
+        if (shadowed) continue;
+        ++checked;
+        EXPECT_NE(gRemoteNodeHandlers[node].set, &RemoteContextError) << node;
+        EXPECT_NE(gRemoteNodeHandlers[node].query, &RemoteContextError) << node;
+    }
+    EXPECT_GT(checked, 150);
 }
 
 }  // namespace
