@@ -17,6 +17,7 @@
 #include "display/chart_texts.h"
 #include "display/paper_drive.h"
 #include "display/paper_rasters.h"
+#include "remote/system_commands.h"
 #include "runtime/data_stream.h"
 #include "display/print_label_bitmap.h"
 #include "display/print_labels.h"
@@ -84,6 +85,7 @@ bool FileRunRefused() {
     if (free >= kLeastFreeBytes) return false;
     gRecordingStatus = kDiskFull;
     PostRecordingErrorMessage();
+    gRecordingErrorReport = kDiskFull;
     PostUiCommand(kUiCommandRunMenu, nullptr);
     return true;
 }
@@ -124,6 +126,7 @@ void StartStopRecording() {
     } else if (gChartPrintMode == kPrintEndOfChart) {
         StopChartRun();
     } else {
+        gRecordingErrorReport = 0;
         PrepareFileRecording();
         if (!DirectMode()) {
             gSavedState.RecordKeyRun = 1;

@@ -68,4 +68,15 @@ void BM_LiveValueBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveValueBlocks)->Unit(benchmark::kMicrosecond);
 
+// The view and report commands: a colour change that has the brushes
+// recoloured, the logic trace's definition, the read-out values, the
+// module report, the alarm and the screen forms.
+void BM_ViewAndReportMix(benchmark::State& state) {
+    TimeCommands(state,
+                 "CHannel A1\nCOLOR 100,50,0\nDEFLOG 3,100,0,0,'Pump'\nMATH 5\nMATH ?\nREPMODULE ?\n"
+                 "ALArm C\nALArm ?\nSCREen:FT BOUNON,FULLOFF\nSCREen ?\nGRID:LENGth ?\nERSTAtus ?\n",
+                 12);
+}
+BENCHMARK(BM_ViewAndReportMix)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

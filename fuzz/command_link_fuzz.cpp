@@ -11,6 +11,7 @@
 #include "remote/remote_replies.h"
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
+#include "remote/service_commands.h"
 #include "remote/system_commands.h"
 #include "remote/command_table.h"
 
@@ -23,6 +24,9 @@ uint8_t gText[kRemoteReplySize];
 int gRestartsAsked = 0;
 // OUTSample would start the fuzzer again in place: it is counted instead.
 void CountRestart(int) { ++gRestartsAsked; }
+// An adjustment would drive the modules for seconds: counted as well.
+int gCalibrationsAsked = 0;
+void CountCalibration() { ++gCalibrationsAsked; }
 uint8_t gBlock[kRemoteBlockSize];
 
 void TickUploadCountdown() {
@@ -52,7 +56,8 @@ bool Idle() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool prepared = (ResetSetupToDefaults(), gRemoteRestartAction = CountRestart, true);
+    static const bool prepared = (ResetSetupToDefaults(), gRemoteRestartAction = CountRestart,
+                                  gRemoteCalibrationAction = CountCalibration, true);
     (void)prepared;
     if (size == 0) return 0;
     ResetRemoteInterpreter();

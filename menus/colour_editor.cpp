@@ -1,4 +1,5 @@
 #include "menus/colour_editor.h"
+#include "menus/colour_percentages.h"
 
 #include <algorithm>
 
@@ -22,10 +23,6 @@ constexpr int kFieldShift[kColourFields] = {16, 8, 0};
 constexpr int kSwatchCharacters = 10;
 
 uint32_t Field(uint32_t colour, int shift) { return (colour >> shift) & kColourFieldMax; }
-
-uint32_t WithField(uint32_t colour, int shift, uint32_t value) {
-    return (colour & ~(kColourFieldMax << shift)) | ((value & kColourFieldMax) << shift);
-}
 
 void DrawColourSwatch() {
     if (gEditedColour == nullptr) return;
@@ -86,12 +83,13 @@ void ApplyColourPercentages() {
     if (gEditedColour == nullptr) return;
     // The edited colour may be a setup colour itself (a logic channel's).
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-    for (int i = 0; i < kColourFields; ++i) {
-        uint8_t& percent = gColourPercent[i];
+    // The editor shows the percentages the colour was given: a step below 0
+    // wraps past 200 and reads 0, one above 100 reads 100.
+    for (uint8_t& percent : gColourPercent) {
         if (percent > 200) percent = 0;
         if (percent > 100) percent = 100;
-        *gEditedColour = WithField(*gEditedColour, kFieldShift[i], percent * kColourFieldMax / 100);
     }
+    ApplyColourPercentages(gColourPercent, gEditedColour);
 }
 
 void ConfirmColourEdit() {

@@ -11,7 +11,14 @@
 #include "acquisition/value_blocks.h"
 #include "core/setup_record.h"
 #include "core/text_cleaning.h"
+#include "acquisition/memory_blocks.h"
+#include "acquisition/run_control.h"
+#include "acquisition/trace_ring.h"
+#include "display/chart_recorder.h"
+#include "display/display_controls.h"
 #include "display/display_refresh.h"
+#include "menus/reject_if_running.h"
+#include "menus/setting_actions.h"
 #include "menus/function_channels.h"
 #include "remote/command_table.h"
 #include "remote/period_codes.h"
@@ -19,6 +26,9 @@
 #include "remote/remote_replies.h"
 
 namespace {
+
+constexpr int32_t kFullProgress = 100;
+constexpr uint8_t kWidthProgress = 2;
 
 constexpr uint8_t kWidthCount = 2;
 constexpr uint8_t kWidthPercent = 4;
@@ -312,3 +322,37 @@ void SendRemoteValueFrame() {
     SnapshotRemoteValueFrame(frame);
     SendRawBlock(&frame, sizeof frame);
 }
+
+// A plot starts only from the trace screen with the recorder idle: of the
+// stored run shown in the replay view, or else of the live F(t) chart,
+// running again, at one sample a millimetre.
+void SetPlotRecordCommand() {
+    if (gRemoteIntParams[0] == 0) {
+        if (gChartState != kChartIdle) gChartState = kChartStopRequested;
+        return;
+    }
+    if (gChartState != kChartIdle || gMenuScreen != kTraceScreen) return;
+    const bool running = IsAcquisitionOrChartRunning() != 0;
+    if (gReplayView == 1) {
+        if (!running && gMemoryViewOn == 1) StartChartRecording();
+        return;
+    }
+    if (gSetup.DisplayView != 0 || running) return;
+    if (gTraceHold != 0) ToggleDisplayHold();
+    gSetup.SamplesPerMm = 1;
+    StartChartRecording();
+}
+
+void QueryPlotRecordCommand() {
+    gReplyNodes[0] = static_cast<uint8_t>(kRemoteNodePlotRecReply);
+    gReplyNodeCount = 1;
+}
+
+void QueryPlotRecordReply() {
+    const bool plotting = gChartState != kChartIdle;
+    gRemoteIntParams[0] = plotting ? 1 : 0;
+    gRemoteIntParams[1] = plotting ? gChartProgress.load() : kFullProgress;
+    gReplyIntWidth = kWidthProgress;
+}
+
+void SetKeyboardLockCommand() { SetRemoteLock(static_cast<uint8_t>(gRemoteIntParams[0])); }

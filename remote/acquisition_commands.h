@@ -44,6 +44,10 @@ void QueryFrameBitmapCommand();
 void SendFramedLiveValues();
 void SendRawLiveValues();
 void SendRemoteValueFrame();
+void SetPlotRecordCommand();
+void QueryPlotRecordCommand();
+void QueryPlotRecordReply();
+void SetKeyboardLockCommand();
 
 inline constexpr RemoteBoundNode kAcquisitionCommandNodes[] = {
     {kRemoteNodeFunction, {SetFunctionChannelsCommand, QueryFunctionChannelsCommand}},
@@ -70,4 +74,8 @@ inline constexpr RemoteBoundNode kAcquisitionCommandNodes[] = {
     {kRemoteNodeReadMemReply, {nullptr, nullptr}},
     {kRemoteNodeReadCyclic, {nullptr, SendRawLiveValues}},
     {kRemoteNodeRdcBinary, {SendRemoteValueFrame, nullptr}},
+    {kRemoteNodePlotRec, {SetPlotRecordCommand, QueryPlotRecordCommand}},
+    {kRemoteNodePlotRecReply, {nullptr, QueryPlotRecordReply}},
+    {kRemoteNodeKeyBlock, {SetKeyboardLockCommand, nullptr}},
+    {kRemoteNodeKeyLock, {SetKeyboardLockCommand, nullptr}},
 };

@@ -22,10 +22,13 @@ void SetLogicPositionCommand();
 void SetAnnotationTextCommand();
 void SetAnnotationLineTextCommand();
 void SetAnnotationLinesCommand();
+void SetMarkModeCommand();
 void PanelPaperRecordCommand();
 void PanelMemoryRecordCommand();
 void PanelFreezeCommand();
 void PanelHardcopyCommand();
+void QueryHardcopyCommand();
+void QueryHardcopyProgressReply();
 void SetAllThicknessCommand();
 
 inline constexpr RemoteBoundNode kAnnotationCommandNodes[] = {
@@ -34,11 +37,12 @@ inline constexpr RemoteBoundNode kAnnotationCommandNodes[] = {
     {kRemoteNodeTextMark, {SetAnnotationTextCommand, nullptr}},
     {kRemoteNodeText, {SetAnnotationLineTextCommand, nullptr}},
     {kRemoteNodeLine, {SetAnnotationLinesCommand, nullptr}},
+    {kRemoteNodeMark, {SetMarkModeCommand, nullptr}},
     {kRemoteNodePaperRecord, {PanelPaperRecordCommand, nullptr}},
     {kRemoteNodeMemoryRecord, {PanelMemoryRecordCommand, nullptr}},
     {kRemoteNodeFreeze, {PanelFreezeCommand, nullptr}},
-    // The plot progress it answers is the chart plot's, not built yet.
-    {kRemoteNodeHardcopy, {PanelHardcopyCommand, RemoteContextError}},
+    {kRemoteNodeHardcopy, {PanelHardcopyCommand, QueryHardcopyCommand}},
+    {kRemoteNodeHardcopyReply, {nullptr, QueryHardcopyProgressReply}},
     {kRemoteNodeNomLog, {nullptr, nullptr}},
     {kRemoteNodeParm, {nullptr, nullptr}},
     {kRemoteNodePcou, {nullptr, nullptr}},

@@ -12,9 +12,11 @@
 #include "core/unit_texts.h"
 #include "core/value_format.h"
 #include "menus/channel_texts.h"
-#include "menus/engine_state_placeholders.h"
+#include "power_analysis/epa_item_values.h"
+#include "power_analysis/epa_items.h"
 #include "menus/logic_channels.h"
 #include "remote/command_table.h"
+#include "runtime/hardware_tick.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "remote/system_commands.h"
@@ -125,13 +127,15 @@ float CoefficientOf(int c, Coefficient which) {
     }
 }
 
+// The code of the tick's last slow pass, which it stores under the data
+// lock the reply is built under.
 void AppendChannelReading(int c) {
     char value[kValueTextSize + 8];
+    const int32_t raw = gChannelValues[c];
     if (gRemoteReadingUnit == 0) {
-        FormatChannelValue(value, static_cast<uint8_t>(c), 1, 1);
+        FormatRawWithLimits(value, c, raw, 1, 1);
     } else {
-        snprintf(value, sizeof value, "%5d",
-                 static_cast<int32_t>(gConvertedFrame[c]) * kNormalisedFullScale / kRawFullScale);
+        snprintf(value, sizeof value, "%5d", raw * kNormalisedFullScale / kRawFullScale);
     }
     char entry[sizeof value + 8];
     snprintf(entry, sizeof entry, "%s:%s,", gChannelKeywords[c + 1], value);
@@ -188,14 +192,28 @@ void QueryChannelCommand() {
     gReplyNodeCount = 2;
 }
 
-// Placeholder for power analysis: the analysis read-outs are not built, so
-// the readings of an analysis are refused rather than given as channels.
+// In power analysis the readings are the analysis items in use, each as
+// its read-out line shows it.
 void QueryReadingsCommand() {
+    gRemoteReplyText[0] = 0;
     if (gSetup.AnalysisMode != 0) {
-        SetRemoteError(kRemoteErrorContext);
+        const int count = gSetup.AnalysisItemCount < kAnalysisItemSlots ? gSetup.AnalysisItemCount : kAnalysisItemSlots;
+        for (int item = 0; item < count; ++item) {
+            if (EpaItemKind(gEpaItems[item]) == kEpaItemLogic) {
+                char bits[kLogicInputs + 1];
+                FormatLogicInputBits(bits);
+                AppendText("Log=");
+                AppendText(bits);
+            } else {
+                char readout[kEpaReadoutTextSize];
+                FormatEpaReadout(readout, item);
+                AppendText(readout);
+            }
+            AppendText(",");
+        }
+        ReplyThroughNode(kRemoteNodeRdcReply);
         return;
     }
-    gRemoteReplyText[0] = 0;
     for (int c = 0; c < kChannelSlots; ++c) {
         if (ChannelSetHas(gSetup.RecordedChannels, c) != 0) AppendChannelReading(c);
     }

@@ -19,6 +19,7 @@
 #include "remote/stored_run_commands.h"
 #include "remote/system_commands.h"
 #include "remote/trigger_commands.h"
+#include "remote/view_commands.h"
 #include "runtime/program_entry.h"
 #include "runtime/version_text.h"
 
@@ -143,6 +144,7 @@ constexpr std::array<RemoteNodeHandlers, kRemoteNodeCount> BindHandlers() {
     for (const RemoteBoundNode& bound : kDisplayCommandNodes) table[bound.node] = bound.handlers;
     for (const RemoteBoundNode& bound : kSystemCommandNodes) table[bound.node] = bound.handlers;
     for (const RemoteBoundNode& bound : kAnnotationCommandNodes) table[bound.node] = bound.handlers;
+    for (const RemoteBoundNode& bound : kViewCommandNodes) table[bound.node] = bound.handlers;
     return table;
 }
 

@@ -24,12 +24,6 @@ constexpr int kReadoutRows = 5;
 // Channel keyword k names channel k - 1, "ALL" (0) the byte 255.
 uint8_t ChannelOfKeyword(int32_t index) { return static_cast<uint8_t>(index - 1); }
 
-// The trace is redrawn only while it is on screen; the replay refresh is
-// the stored-run view's, not built yet.
-void RedrawTrace() {
-    if (gMenuScreen == kTraceScreen) ClearAndRedrawTrace();
-}
-
 // The GRID layout keyword of the stored graticule and fineness; a divided
 // graticule has none and prints nothing.
 int32_t GridLayoutOfGraticule() {
@@ -47,6 +41,11 @@ constexpr float kDefaultExternalSpeed = 16.0f;
 
 float gExternalSpeed = kDefaultExternalSpeed;
 
+// The replay refresh is the stored-run view's, not built yet.
+void RedrawTraceIfShown() {
+    if (gMenuScreen == kTraceScreen) ClearAndRedrawTrace();
+}
+
 void SetGridCommand() {
     const int32_t limit = gSetup.RecordedChannels.FunctionFlag != 0 ? kAllChannelDiagramLimit : kAnalogDiagramLimit;
     const int32_t diagrams = gRemoteIntParams[0];
@@ -58,7 +57,7 @@ void SetGridCommand() {
     } else if (gSetup.LogicEnabled != 0) {
         gSetup.LogicEnabled = static_cast<uint8_t>(layout == kSeparateLogicOn ? 1 : 0);
     }
-    RedrawTrace();
+    RedrawTraceIfShown();
 }
 
 void QueryGridCommand() {
@@ -71,7 +70,7 @@ void SetGridLogicCommand() {
     gSetup.LogicChannelCount = static_cast<uint8_t>(gRemoteIntParams[0]);
     gSetup.LogicTraceHeight = static_cast<uint16_t>(gRemoteIntParams[1]);
     gSetup.LogicPosition = static_cast<uint8_t>(gRemoteIntParams[2]);
-    if (gSetup.LogicEnabled != 0) RedrawTrace();
+    if (gSetup.LogicEnabled != 0) RedrawTraceIfShown();
 }
 
 void QueryGridLogicCommand() {
@@ -94,7 +93,7 @@ void SetGridChannelCommand() {
     const int32_t diagrams = gSetup.ChartLayout.BandCount;
     gSetup.ChartLayout.Band[channel] = static_cast<uint8_t>(gRemoteIntParams[1] < diagrams ? gRemoteIntParams[1] : diagrams);
     gSetup.thickness[channel] = static_cast<uint8_t>(gRemoteIntParams[2]);
-    RedrawTrace();
+    RedrawTraceIfShown();
 }
 
 void QueryGridChannelCommand() {

@@ -28,6 +28,9 @@ void QueryTextSpeedCommand();
 void SetExternalTextSpeedCommand();
 void SetExternalSpeedValueCommand();
 
+// The trace is redrawn only while it is on screen.
+void RedrawTraceIfShown();
+
 // The external chart speed as last set, in mm/s.
 extern float gExternalSpeed;
 

@@ -10,6 +10,7 @@
 #include "platform/os/os_sync.h"
 #include "remote/command_handlers.h"
 #include "remote/command_table.h"
+#include "remote/keyboard_lock.h"
 #include "remote/remote_link.h"
 #include "remote/remote_replies.h"
 #include "remote/remote_services.h"
@@ -555,6 +556,31 @@ void ReturnToLocal() {
     PostUiCommand(kUiCommandLocalMode, nullptr);
 }
 
+namespace {
+
+// ---- Placeholder: the lock window is not built; the flags say whether it
+// would stand on screen.
+void OpenLockWindowPlaceholder() {}
+void CloseLockWindowPlaceholder() {}
+// ----
+
+}  // namespace
+
+// Runs as a set handler, under the data lock the saved state is written under.
+void SetRemoteLock(uint8_t on) {
+    const bool locked = gLockWindowFlag != 0 || gSavedState.RemoteLockState != 0;
+    if (on != 0) {
+        if (locked) return;
+        gLockWindowFlag = 1;
+        gSavedState.RemoteLockState = 1;
+        OpenLockWindowPlaceholder();
+    } else if (locked) {
+        gLockWindowFlag = 0;
+        gSavedState.RemoteLockState = 0;
+        CloseLockWindowPlaceholder();
+    }
+}
+
 void ResetRemoteInterpreter() {
     ResetRemoteInput();
     ClearRemoteReplies();
@@ -563,6 +589,7 @@ void ResetRemoteInterpreter() {
     gRemoteError = 0;
     gRemoteLastError = 0;
     gRemoteMode = 0;
+    gLockWindowFlag = 0;
     gRemoteReplyEpoch = 0;
     gKeptDepth = 0;
     gEmptyCommand = false;

@@ -48,6 +48,12 @@ void SetRemoteError(uint8_t code);
 void ExecuteRemoteCommand();
 void EnterRemoteMode();
 void ReturnToLocal();
+
+// The lock window's flag is gLockWindowFlag (remote/keyboard_lock); the lock
+// word itself is gSavedState.RemoteLockState, which survives restarts.
+// KEYBlock: 1 sets both flags and opens the lock window unless either is
+// set already; 0, when either is set, clears both and closes the window.
+void SetRemoteLock(uint8_t on);
 // 0 when keyword matches text (stop ends the text as NUL does); adds the
 // characters compared, the final one included, to *counter.
 int MatchKeyword(const char* keyword, const char* text, int* counter, char stop);

@@ -35,11 +35,13 @@ uint8_t ReferenceOf(int32_t ohms) {
 
 }  // namespace
 
+void (*gRemoteCalibrationAction)() = RunCalibration;
+
 void AdjustGainCommand() {
     gAdjustMode = kAdjustCalibres;
     SelectAdjustedChannel(gRemoteIntParams[0]);
     gAdjustSelection = static_cast<uint8_t>(gRemoteIntParams[1]);
-    RunCalibration();
+    gRemoteCalibrationAction();
 }
 
 // Channel number 0 names no channel here: refused rather than adjusting a
@@ -52,13 +54,13 @@ void AdjustPt100Command() {
     gAdjustMode = kAdjustReference;
     gAdjustChannel = static_cast<uint8_t>(gRemoteIntParams[0] - 1);
     gAdjustSelection = ReferenceOf(gRemoteIntParams[1]);
-    RunCalibration();
+    gRemoteCalibrationAction();
 }
 
 void AdjustPwmCommand() {
     gAdjustMode = kAdjustPwm;
     SelectAdjustedChannel(gRemoteIntParams[0]);
-    RunCalibration();
+    gRemoteCalibrationAction();
 }
 
 void AdjustValidCommand() { ReloadCalibration(); }

@@ -5,6 +5,10 @@
 
 #include "remote/command_handlers.h"
 
+// What the adjustment commands run: RunCalibration; the interpreter's fuzz
+// target counts the runs in its place.
+extern void (*gRemoteCalibrationAction)();
+
 void AdjustGainCommand();
 void AdjustPt100Command();
 void AdjustPwmCommand();

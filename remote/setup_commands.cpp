@@ -14,6 +14,7 @@
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "remote/rtc_clock.h"
+#include "remote/trigger_commands.h"
 #include "storage/file_layer.h"
 #include "storage/recording_status.h"
 
@@ -22,12 +23,16 @@ namespace {
 constexpr char kSetupFolder[] = "\\SD card\\";
 constexpr char kReplicationProgram[] = "repllog.exe";
 constexpr uint8_t kStatusBadName = 5;
+constexpr uint8_t kStatusWritten = 1;
+constexpr uint8_t kStatusExists = 4;
 constexpr uint8_t kWidthClockField = 2;
 constexpr uint8_t kWidthSpeed = 3;
 constexpr int32_t kUnitMillimetresPerSecond = 2;
 constexpr int32_t kSlowUnitHighestIndex = 4;
 constexpr int32_t kFirstSecondsCode = 10;
 constexpr uint16_t kCenturyStart = 2000;
+// The alarm kinds as the ALArm:DEF keyword list spells them.
+constexpr const char* kAlarmKindNames[] = {"NO", "TRigger", "RECtr", "ERRor"};
 // The speeds a base speed is given in, per unit (mm/h, mm/min, mm/s).
 constexpr int32_t kBaseSpeedValues[] = {1, 2, 5, 10, 20, 25, 50, 100, 200};
 
@@ -49,7 +54,7 @@ void FinishClockChange() {
     UpdateClockTexts();
 }
 
-void SetSystemClock(const ClockDate& date, const ClockTimeOfDay& time) {
+bool SetSystemClock(const ClockDate& date, const ClockTimeOfDay& time) {
     OsDateTime record{};
     record.year = date.year;
     record.month = date.month;
@@ -57,11 +62,13 @@ void SetSystemClock(const ClockDate& date, const ClockTimeOfDay& time) {
     record.hour = time.hours;
     record.minute = time.minutes;
     record.second = time.seconds;
-    // An impossible date is refused by the clock, which keeps its time.
-    OsSetSystemTime(record);
+    // A time the clock refuses leaves it as it was: the texts are rewritten
+    // from the unchanged clock and the caller reports the refusal.
+    const bool taken = OsSetSystemTime(record);
     ClearUserNotificationsOf(kReplicationProgram);
     GetClockTime(&gClockTime);
     FinishClockChange();
+    return taken;
 }
 
 void SetClockReply(int32_t a, int32_t b, int32_t c) {
@@ -73,6 +80,27 @@ void SetClockReply(int32_t a, int32_t b, int32_t c) {
 
 }  // namespace
 
+uint8_t gRemoteSelectedAlarm = 0;
+
+// The TRIG commands then edit the chosen output's condition.
+void SelectAlarmCommand() {
+    gRemoteSelectedAlarm = static_cast<uint8_t>(gRemoteIntParams[0] & 3);
+    gRemoteCondition.store(&gSetup.AlarmCondition[gRemoteSelectedAlarm], std::memory_order_release);
+}
+
+void QueryAlarmCommand() {
+    snprintf(gRemoteReplyText, kRemoteReplyTextSize, "%s", kAlarmKindNames[gSetup.AlarmKind[gRemoteSelectedAlarm] & 3]);
+    gRemoteIntParams[0] = 0;
+    gReplyNodes[0] = static_cast<uint8_t>(kRemoteNodeAlarmDefQuery);
+    gReplyNodeCount = 1;
+}
+
+void SetAlarmKindCommand() { gSetup.AlarmKind[gRemoteSelectedAlarm] = static_cast<uint8_t>(gRemoteIntParams[0]); }
+
+// The setup summary goes to the chart paper, which this instrument has not:
+// the action stops the paper drive and prints nothing.
+void PrintSetupCommand() { PrintSetupOnPaper(); }
+
 void StoreSetupCommand() {
     // Room for the folder, the name and the extension the save appends.
     char path[sizeof kSetupFolder + kRemoteStringSize + 5];
@@ -81,17 +109,34 @@ void StoreSetupCommand() {
         PostRecordingErrorMessage();
         return;
     }
-    SaveConfigurationFile(path);
+    // The save reports on the instrument's screen; the client learns of a
+    // refusal too: a name already on the card is the argument's fault, a
+    // run or a card that takes no file the instrument's state.
+    if (SaveConfigurationFile(path) != 0) {
+        SetRemoteError(kRemoteErrorContext);
+    } else if (gRecordingStatus == kStatusExists) {
+        SetRemoteError(kRemoteErrorProhibitedArgument);
+    } else if (gRecordingStatus != kStatusWritten) {
+        SetRemoteError(kRemoteErrorContext);
+    }
 }
 
+// A name the card does not hold is refused as an argument; a file that is
+// there but holds no setup this instrument takes, as the state it found.
 void RecallSetupCommand() {
     char path[sizeof kSetupFolder + kRemoteStringSize + 5];
     if (!TakeSetupFilePath(path, sizeof path - 5)) return;
     snprintf(path + strlen(path), 5, ".cnf");
-    LoadSetupFile(path);
+    if (IsFileMissing(path) != 0) {
+        SetRemoteError(kRemoteErrorProhibitedArgument);
+        return;
+    }
+    if (LoadSetupFile(path) != 0) SetRemoteError(kRemoteErrorContext);
 }
 
-void SetBenchCommand() { SetBenchMode(static_cast<uint8_t>(gRemoteIntParams[0])); }
+void SetBenchCommand() {
+    if (SetBenchMode(static_cast<uint8_t>(gRemoteIntParams[0])) != 0) SetRemoteError(kRemoteErrorContext);
+}
 
 void QueryBaseSpeedCommand() {
     const bool none = (gSetup.ChartSpeedIndex & kNoBaseSpeed) != 0;
@@ -143,12 +188,19 @@ void SetLogicPlacementCommand() {
     ClampLogicTraceHeight();
 }
 
+// A day the month does not have (31 February) is refused before the clock
+// is touched: error 3, the date unchanged.
 void SetDateCommand() {
+    const int32_t year = kCenturyStart + gRemoteIntParams[2];
+    if (gRemoteIntParams[0] > OsDaysInMonth(year, gRemoteIntParams[1])) {
+        SetRemoteError(kRemoteErrorProhibitedArgument);
+        return;
+    }
     const ClockTimeOfDay kept = gClockTimeOfDay;
     gClockDate.day = static_cast<uint8_t>(gRemoteIntParams[0]);
     gClockDate.month = static_cast<uint8_t>(gRemoteIntParams[1]);
-    gClockDate.year = static_cast<uint16_t>(kCenturyStart + gRemoteIntParams[2]);
-    SetSystemClock(gClockDate, kept);
+    gClockDate.year = static_cast<uint16_t>(year);
+    if (!SetSystemClock(gClockDate, kept)) SetRemoteError(kRemoteErrorProhibitedArgument);
 }
 
 void QueryDateCommand() { SetClockReply(gClockDate.day, gClockDate.month, gClockDate.year % 100); }
@@ -157,7 +209,7 @@ void SetTimeOfDayCommand() {
     gClockTimeOfDay.hours = static_cast<uint8_t>(gRemoteIntParams[0]);
     gClockTimeOfDay.minutes = static_cast<uint8_t>(gRemoteIntParams[1]);
     gClockTimeOfDay.seconds = static_cast<uint8_t>(gRemoteIntParams[2]);
-    SetSystemClock(gClockDate, gClockTimeOfDay);
+    if (!SetSystemClock(gClockDate, gClockTimeOfDay)) SetRemoteError(kRemoteErrorProhibitedArgument);
 }
 
 void QueryTimeOfDayCommand() {

@@ -16,6 +16,7 @@
 #include "display/display_refresh.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
+#include "remote/view_commands.h"
 #include "runtime/ui_command.h"
 #include "storage/record_format.h"
 #include "storage/recording_writer.h"
@@ -101,11 +102,20 @@ void QueryReviewBlockCommand() {
     gReplyIntWidth = kWidthBlock;
 }
 
+// The pages themselves change on the user-interface thread, which the
+// posted commands reach.
 void SetPageCommand() {
-    if (gRemoteIntParams[0] != kPageReplay) {
-        // Placeholder until the other pages' commands are built.
-        SetRemoteError(kRemoteErrorContext);
+    switch (gRemoteIntParams[0]) {
+    case kPageSetup: PostUiCommand(kUiCommandConfigurationPage, nullptr); return;
+    case kPageChannels: PostUiCommand(kUiCommandChannelPage, nullptr); return;
+    // The trigger menu hook has nothing to prepare in this instrument.
+    case kPageTrigger: PostUiCommand(kUiCommandTriggerPage, nullptr); return;
+    case kPageChart: return;
+    case kPageScope:
+        LeaveFilePlaybackPlaceholder();
+        PostUiCommand(kUiCommandMeasurementPage, nullptr);
         return;
+    default: break;
     }
     const bool active = gAcquisitionState != kAcqIdle && gSetup.AcquisitionModeOn == 1;
     if (active) {

@@ -13,9 +13,14 @@
 #include "core/device_files.h"
 #include "core/setup_record.h"
 #include "menus/calibration_actions.h"
+#include "remote/clock_texts.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
+#include "remote/service_commands.h"
 #include "runtime/runtime_helpers.h"
+#include "storage/recording_status.h"
+
+SharedWord<uint8_t> gRecordingErrorReport = 0;
 
 namespace {
 
@@ -118,7 +123,7 @@ void SetModuleNumberCommand() {
         gReferenceTemperature = static_cast<float>(second) / 10.0f;
         gAdjustMode = kAdjustTemperatureReference;
         gAdjustChannel = 0;
-        RunCalibration();
+        gRemoteCalibrationAction();
         gReferenceTemperature = kRestingReference;
         return;
     }
@@ -131,3 +136,39 @@ void SetModuleNumberCommand() {
 }
 
 void ResetCountingInputsCommand() { RestartSpecialChannels(); }
+
+// The text once, then "0" until a recording is refused again.
+void QueryRecordingErrorCommand() {
+    const uint8_t status = gRecordingErrorReport.exchange(0);
+    if (status == 0) {
+        snprintf(gRemoteReplyText, kRemoteReplyTextSize, "0");
+    } else {
+        CopyRecordingErrorText(status, gRemoteReplyText, kRemoteReplyTextSize);
+    }
+    gRemoteIntParams[0] = 0;
+    gReplyNodes[0] = static_cast<uint8_t>(kRemoteNodeErrorStatusReply);
+    gReplyNodeCount = 1;
+}
+
+// Each detected module: its slot, number, identification word and the date
+// its record carries, as the time text, a blank and the date text.
+void QueryModuleReportCommand() {
+    size_t length = 0;
+    gRemoteReplyText[0] = 0;
+    for (int slot = 0; slot < gModuleCount && slot < kModuleSlots; ++slot) {
+        const ModuleRecord& record = gModuleRecords[slot];
+        OsDateTime at{};
+        OsFileTimeToDateTime(static_cast<uint64_t>(record.adjustmentTime) << 32, &at);
+        ClockTime time{};
+        ClockTimeFromDateTime(at, &time);
+        time.milliseconds = -1;
+        char timeText[kClockTimeTextSize] = {};
+        char dateText[kClockDateTextSize] = {};
+        FormatTimeAndDate(time, timeText, dateText, 1);
+        length += static_cast<size_t>(snprintf(gRemoteReplyText + length, kRemoteReplyTextSize - length,
+                                               "T%d:%d:%d:%s %s , ", slot + 1, record.coldJunctionSensor,
+                                               record.coldJunctionOffset, timeText, dateText));
+        if (length >= kRemoteReplyTextSize) break;
+    }
+    gRemoteIntParams[0] = 0;
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
 #include "remote/command_handlers.h"
 
 void SetSerialNumberCommand();
@@ -19,10 +20,17 @@ void QueryReadingMemoryCommand();
 void QueryStatusLinesCommand();
 void SetModuleNumberCommand();
 void ResetCountingInputsCommand();
+void QueryRecordingErrorCommand();
+void QueryModuleReportCommand();
 
 // The unit of remote readings: 0 physical values, 1 normalised to 0..10000,
 // 2 as for the paper.
 extern uint8_t gRemoteReadingUnit;
+
+// The recording status of the last recording refused for a full medium, 0
+// when none is to be reported; a successful start clears it. ERSTAtus tells
+// its text once.
+extern SharedWord<uint8_t> gRecordingErrorReport;
 
 // What OUTSample runs: RebootSystem; a test puts a recorder in its place.
 extern void (*gRemoteRestartAction)(int withArgument);
@@ -39,4 +47,7 @@ inline constexpr RemoteBoundNode kSystemCommandNodes[] = {
     {kRemoteNodeStatusReply, {nullptr, nullptr}},
     {kRemoteNodeModule, {SetModuleNumberCommand, nullptr}},
     {kRemoteNodeInitCount, {ResetCountingInputsCommand, nullptr}},
+    {kRemoteNodeErrorStatus, {nullptr, QueryRecordingErrorCommand}},
+    {kRemoteNodeErrorStatusReply, {nullptr, nullptr}},
+    {kRemoteNodeRepModule, {nullptr, QueryModuleReportCommand}},
 };

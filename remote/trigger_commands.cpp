@@ -7,6 +7,7 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "remote/command_table.h"
+#include "remote/period_codes.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 
@@ -202,6 +203,13 @@ void SetCombinationCommand() {
     rec.ChannelMode = 1;
     rec.Combination = static_cast<uint8_t>(gRemoteIntParams[0]);
     FinishConditionEdit(rec);
+}
+
+// The DELta combination's time window belongs to the start trigger
+// whichever condition is edited; only a period that converts is stored.
+void SetCombinationDeltaCommand() {
+    uint32_t code = gSetup.SlopePeriodIndex;
+    if (PeriodCodeFromArguments(gRemoteIntParams[0], gRemoteIntParams[1], &code)) gSetup.SlopePeriodIndex = code;
 }
 
 void ResetCombinationCommand() {

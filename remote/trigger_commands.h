@@ -15,6 +15,7 @@ void PointRemoteConditionAtStart();
 void SetLogicPatternCommand();
 void SetTriggerChannelCommand();
 void SetCombinationCommand();
+void SetCombinationDeltaCommand();
 void ResetCombinationCommand();
 void AddCombinationChannelCommand();
 void QueryConditionCommand();
@@ -42,6 +43,7 @@ inline constexpr RemoteBoundNode kTriggerCommandNodes[] = {
     {kRemoteNodeTrigLog, {SetLogicPatternCommand, nullptr}},
     {kRemoteNodeTrigChannel, {SetTriggerChannelCommand, nullptr}},
     {kRemoteNodeTrigCom, {SetCombinationCommand, nullptr}},
+    {kRemoteNodeTrigComDelta, {SetCombinationDeltaCommand, nullptr}},
     {kRemoteNodeTrigComReset, {ResetCombinationCommand, nullptr}},
     {kRemoteNodeTrigComAdd, {AddCombinationChannelCommand, nullptr}},
     {kRemoteNodeTrig, {nullptr, QueryConditionCommand}},

@@ -10,8 +10,11 @@
 #include "core/setup_validation.h"
 #include "core/value_format.h"
 #include "menus/engine_state_placeholders.h"
+#include "power_analysis/epa_item_values.h"
+#include "power_analysis/epa_items.h"
 #include "remote/channel_commands.h"
 #include "remote/system_commands.h"
+#include "runtime/hardware_tick.h"
 #include "setup_image.h"
 #include "runtime/program_entry.h"
 
@@ -270,8 +273,8 @@ TEST_F(ChannelCommands, ReadingsListTheChannelsInUse) {
     EXPECT_EQ(Ask("RDC ?\n"), "\n");
     ChannelSetAdd(&gSetup.RecordedChannels, 0);
     ChannelSetAdd(&gSetup.RecordedChannels, 22);
-    gConvertedFrame[0] = 65535;
-    gConvertedFrame[22] = 0;
+    gChannelValues[0] = 65535;
+    gChannelValues[22] = 0;
     gRemoteReadingUnit = 1;
     EXPECT_EQ(Ask("RDC ?\n"), "A1:10000,B3:    0,\n");
     gRemoteReadingUnit = 0;
@@ -285,14 +288,28 @@ TEST_F(ChannelCommands, ReadingsListTheChannelsInUse) {
     EXPECT_EQ(withLogic.size() - at, 4u + 16u + 1u) << "sixteen inputs, no comma after them: " << withLogic;
 }
 
-// The analysis read-outs are not built: the readings of an analysis are
-// refused, with nothing sent and nothing changed.
-TEST_F(ChannelCommands, ReadingsOfAnAnalysisAreNotAvailableYet) {
+// In power analysis the readings are the items in use, each as its
+// read-out line shows it; the logic item gives the sixteen inputs. Nothing
+// of the setup changes.
+TEST_F(ChannelCommands, ReadingsOfAnAnalysisAreItsItems) {
     gSetup.AnalysisMode = 1;
+    gSetup.AnalysisItemCount = 2;
+    const uint32_t saved[2] = {gEpaItems[0], gEpaItems[1]};
+    gEpaItems[0] = MakeEpaItem(kEpaItemChannel, 0, 0, 22);
+    gEpaItems[1] = MakeEpaItem(kEpaItemLogic);
+    char first[kEpaReadoutTextSize];
+    FormatEpaReadout(first, 0);
+    ASSERT_NE(first[0], 0);
     const std::vector<uint8_t> before(Image(), Image() + sizeof gSetup);
-    EXPECT_EQ(Ask("RDC ?\n"), "");
-    EXPECT_EQ(ErrorAfter(""), 14);
+    const std::string reply = Ask("RDC ?\n");
+    EXPECT_EQ(reply.rfind(std::string(first) + ",Log=", 0), 0u) << reply;
+    EXPECT_EQ(reply.size(), strlen(first) + 1 + 4 + 16 + 2) << reply;
+    EXPECT_EQ(ErrorAfter(""), 0);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), Image()));
+    gSetup.AnalysisItemCount = 0;
+    EXPECT_EQ(Ask("RDC ?\n"), "\n");
+    gEpaItems[0] = saved[0];
+    gEpaItems[1] = saved[1];
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ TEST_F(CommandInterpreter, OneCommandPerErrorCode) {
         {"NAMe '" + std::string(27, 'x') + "'", 11},
         {"*IDN", 12},
         {"*STB", 12},
-        {"PLOTRec ON", 14},
-        {"PLOTRec ?", 14},
+        {"SCREen:RUN ON", 14},
+        {"TRIG ?", 14},
     };
     for (const ErrorCase& c : cases) EXPECT_EQ(ErrorAfter(c.lines), c.error) << c.lines;
 }
@@ -138,9 +138,9 @@ TEST_F(CommandInterpreter, ArgumentsReachTheirSlots) {
     EXPECT_EQ(gRemoteIntParams[0], 5);  // the list's length
 }
 
-TEST_F(CommandInterpreter, PlaceholderQueryPrintsNothingAndRaisesCommandError) {
+TEST_F(CommandInterpreter, RefusedQueryPrintsNothingAndRaisesCommandError) {
     Ask("*ESE 32\n");
-    EXPECT_EQ(Ask("PLOTRec ?\n"), "");
+    EXPECT_EQ(Ask("TRIG ?\n"), "") << "no condition chosen";
     EXPECT_EQ(Ask("*ESR?\n"), "  32\n");
 }
 
@@ -167,7 +167,7 @@ TEST_F(CommandInterpreter, PathsAreKeptWithinALine) {
 
 TEST_F(CommandInterpreter, CrLfEndsALineLikeLf) {
     EXPECT_EQ(Ask("*OPC?\r\n"), " \n");
-    EXPECT_EQ(ErrorAfter("PLOTRec ON\r"), 14);
+    EXPECT_EQ(ErrorAfter("SCREen:RUN ON\r"), 14);
     EXPECT_EQ(ErrorAfter("*OPC?\r;"), 1);  // a lone CR is an ordinary byte
     Send("*OPC?\r");
     RunPasses();

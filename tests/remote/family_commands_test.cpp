@@ -240,17 +240,30 @@ TEST_F(FamilyCommands, RefusedValuesChangeNothing) {
     }
 }
 
-TEST_F(FamilyCommands, UnavailableNodesAnswerContextErrorAndChangeNothing) {
-    const char* commands[] = {"MATH 2", "MATH ?", "PLOTRec ON", "KEYBlock ON",
-                              "SCREen XY", "COLOR 10,20,30", "MARQ 2", "HARDcopy ?"};
-    for (const char* command : commands) {
+// A command its context refuses answers its error, sends nothing and
+// changes nothing: the live chart is not on screen, a memory run plots
+// nothing directly, the layout has fewer diagrams.
+TEST_F(FamilyCommands, RefusedInTheirContextNodesChangeNothing) {
+    gSetup.ChartLayout.BandCount = 1;
+    const struct {
+        const char* command;
+        int error;
+        uint8_t memoryMode;
+    } cases[] = {
+        {"SCREen:RUN ON", 14, 0},   {"DIRECTPLOT TEXTe", 3, 1},  {"SCREen:TIMEBase 3,MILlisec", 3, 0},
+        {"PAPMode ?", 3, 1},        {"GRID:LENGth 3,1,1", 3, 0},
+    };
+    gMenuScreen = 0;
+    for (const auto& c : cases) {
+        gSetup.AcquisitionModeOn = c.memoryMode;
         const std::vector<uint8_t> before = SetupImage();
         Replies();
-        Send(std::string(command) + "\n");
+        Send(std::string(c.command) + "\n");
         RunPasses();
-        EXPECT_EQ(Replies(), "") << command;
-        EXPECT_EQ(ErrorAfter(""), 14) << command;
-        EXPECT_EQ(SetupImage(), before) << command;
+        const std::string reply = Replies();
+        EXPECT_EQ(reply, "") << c.command;
+        EXPECT_EQ(ErrorAfter(""), c.error) << c.command;
+        EXPECT_EQ(SetupImage(), before) << c.command;
     }
 }
 

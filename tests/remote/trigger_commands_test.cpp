@@ -185,10 +185,40 @@ TEST_F(TriggerCommands, ModeRefusalsStoreNothing) {
     }
 }
 
-TEST_F(TriggerCommands, CombinationDeltaIsNotAvailableYet) {
+// The DELta window is the start trigger's, whichever condition is edited,
+// and only a period that converts is stored.
+TEST_F(TriggerCommands, CombinationDeltaStoresOnlyConvertingPeriods) {
+    constexpr size_t kDeltaCode = 17764;
+    EXPECT_EQ(ErrorAfter("TRIG:COm:DELta 10,MILlisec"), 0);
+    EXPECT_EQ(Word(kDeltaCode), 22u);
+    EXPECT_EQ(ErrorAfter("ALArm B;:TRIG:COm:DELta 1,HOurs"), 0);
+    EXPECT_EQ(Word(kDeltaCode), 39u);
     const std::vector<uint8_t> before(Image(), Image() + sizeof gSetup);
-    EXPECT_EQ(ErrorAfter("TRIG:COm:DELta 10,MILlisec"), 14);
+    EXPECT_EQ(ErrorAfter("TRIG:COm:DELta 3,MILlisec"), 3);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), Image()));
+}
+
+// ALArm chooses the condition the TRIG commands edit and the output whose
+// kind ALArm:DEF sets; the start trigger is left alone.
+TEST_F(TriggerCommands, AlarmChoosesTheEditedConditionAndKind) {
+    constexpr size_t kAlarmKinds = 19100;
+    const std::string start(reinterpret_cast<const char*>(Image()) + kStartCondition, 160);
+    const std::string alarmA(reinterpret_cast<const char*>(Image()) + kAlarmCondition, 160);
+    EXPECT_EQ(ErrorAfter("ALArm B"), 0);
+    EXPECT_EQ(ErrorAfter("TRIG:COm:REset;ADD A1,S1,POS"), 0);
+    EXPECT_TRUE(InSet(kAlarmCondition + 160 + 8, 0)) << "alarm B's S1 set";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Image()) + kAlarmCondition, 160), alarmA) << "alarm A";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Image()) + kStartCondition, 160), start);
+    EXPECT_EQ(ErrorAfter("ALArm C"), 0);
+    EXPECT_EQ(ErrorAfter("ALArm:DEF TRigger"), 0);
+    EXPECT_EQ(Byte(kAlarmKinds + 2), 1);
+    EXPECT_EQ(Byte(kAlarmKinds + 1), 0);
+    EXPECT_EQ(Ask("ALArm ?\n"), ":ALARM:DEF TRigger\n");
+    EXPECT_EQ(ErrorAfter("ALArm:DEF ERRor;:ALArm A"), 0);
+    EXPECT_EQ(Ask("ALArm ?\n"), ":ALARM:DEF NO\n") << "the kind of the output chosen now";
+    EXPECT_EQ(ErrorAfter("ALArm:DEF ?"), 9);
+    EXPECT_EQ(ErrorAfter("START:TRIG;:TRIG:COm:REset;ADD B3,S2,NEG"), 0);
+    EXPECT_TRUE(InSet(kStartCondition + 44, 22)) << "START:TRIG edits the start trigger again";
 }
 
 }  // namespace

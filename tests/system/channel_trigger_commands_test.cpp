@@ -1,16 +1,23 @@
 // A lab script configures a channel and a start trigger over the command
-// link alone, reads the setup image back and runs a memory recording that
-// the signal on the board triggers.
+// link alone, reads the setup image back, runs a memory recording that the
+// signal on the board triggers, reads the values, saves and recalls the
+// setup and restarts the instrument.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/loopback_client.h"
 
 namespace {
 
@@ -18,6 +25,32 @@ constexpr int kLinkPort = 23;
 constexpr size_t kBlockHead = 6;
 constexpr size_t kSetupSize = 34008;
 constexpr int kTriggerEvent = 128;
+constexpr int kRunStartedEvent = 32;
+constexpr int kHttpPort = 8080;
+constexpr size_t kLiveValuesSize = 864;
+constexpr int kB3 = 22;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The number of `value CHANNEL` ("ok value A1=2.5 V"), NaN when unreadable.
+double BoardValue(InstrumentProcess& instrument, const std::string& channel) {
+    std::smatch match;
+    const std::string answer = instrument.Command("value " + channel);
+    if (!std::regex_search(answer, match, std::regex("=(\\S+)"))) return std::nan("");
+    return std::stod(match[1]);
+}
+
+// The number RDC ? gives a channel ("A1:= 2.500 V,"), NaN when absent.
+double ReadingOf(const std::string& readings, const std::string& channel) {
+    std::smatch match;
+    if (!std::regex_search(readings, match, std::regex("(^|,)" + channel + ":[=<>]?\\s*([-+0-9.Ee]+)"))) {
+        return std::nan("");
+    }
+    return std::stod(match[2]);
+}
 
 class ChannelTriggerScript : public ::testing::Test {
 protected:
@@ -60,6 +93,15 @@ protected:
         return state;
     }
 
+    bool AcquisitionStateBecomes(const std::string& state, int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do {
+            if (instrument_.Status()["acq_state"] == state) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
     InstrumentProcess instrument_;
     std::unique_ptr<CommandLinkClient> link_;
 };
@@ -82,6 +124,12 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     EXPECT_EQ(image[17152], 1);
     EXPECT_EQ(image[12348], 3);
 
+    // The run records A1 alone: with an input of the second module in use
+    // the memory run's start trigger is not seen (left to the acquisition).
+    for (const char* line : {"VALid ALL,OFF", "VALid A1,ON"}) EXPECT_EQ(Run(line), 0) << line;
+    EXPECT_EQ(link_->Query("VALid ?"), ":VALID A1,");
+    ASSERT_TRUE(Board("signal B3 dc 1.25"));
+
     EXPECT_EQ(Run("MODE MEMory"), 0);
     EXPECT_EQ(Run("START:TRIG"), 0);
     EXPECT_EQ(Run("TRIG:CHannel A1,S1,POS"), 0);
@@ -91,6 +139,9 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     link_->Query("SRQ_TYPE ?");  // clears the events of the start-up
     EXPECT_EQ(Run("RECord ON"), 0);
     EXPECT_EQ(RecordBecomes(":RECORD WAIT TRIGGER", 5000), ":RECORD WAIT TRIGGER");
+    // The link says "WAIT TRIGGER" while the pre-trigger part still fills,
+    // when an edge is not looked for yet: the board's state tells when it is.
+    EXPECT_TRUE(AcquisitionStateBecomes("2", 20000)) << instrument_.Command("status");
     ASSERT_TRUE(Board("signal A1 dc 2.5"));
     const std::string after = RecordBecomes(":RECORD WAIT END", 10000);
     // On a loaded machine the post-trigger block may fill before a poll
@@ -99,9 +150,65 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     const std::string events = link_->Query("SRQ_TYPE ?");
     ASSERT_EQ(events.rfind(":SRQ_TYPE ", 0), 0u) << events;
     EXPECT_NE(std::stoi(events.substr(10)) & kTriggerEvent, 0) << events;
+    EXPECT_NE(std::stoi(events.substr(10)) & kRunStartedEvent, 0) << events;
+
+    // The readings, text and binary, are the values the board shows, once
+    // the direct mode scans both inputs.
     EXPECT_EQ(Run("RECord OFF"), 0);
     EXPECT_EQ(RecordBecomes(":RECORD OFF", 10000), ":RECORD OFF");
+    EXPECT_EQ(Run("VALid B3,ON"), 0);
+    EXPECT_EQ(link_->Query("VALid ?"), ":VALID A1,B3,");
+    EXPECT_EQ(Run("MODE DIRect"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // slow passes read both
+    const std::string readings = link_->Query("RDC ?");
+    std::string values;
+    ASSERT_TRUE(link_->SendLine("READCyclique ?"));
+    ASSERT_TRUE(link_->ReadBytes(kLiveValuesSize, &values));
+    float live[kLiveValuesSize / 4] = {};
+    memcpy(live, values.data(), sizeof live);
+    const double a1 = BoardValue(instrument_, "A1"), b3 = BoardValue(instrument_, "B3");
+    EXPECT_NEAR(a1, 2.5, 0.05);
+    EXPECT_NEAR(b3, 1.25, 0.05);
+    EXPECT_NEAR(ReadingOf(readings, "A1"), a1, 0.05) << readings;
+    EXPECT_NEAR(ReadingOf(readings, "B3"), b3, 0.05) << readings;
+    EXPECT_NEAR(live[0], a1, 0.05);
+    EXPECT_NEAR(live[kB3], b3, 0.05);
     EXPECT_EQ(instrument_.Status()["acq_state"], "0");
+
+    // The setup saved on the card is the one the link reads; a reset loses
+    // it and the recall brings it back.
+    EXPECT_EQ(Run("STORe 'LAB1'"), 0);
+    const std::string saved = ReadSetupImage();
+    const std::filesystem::path file = instrument_.root() / "SD card" / "LAB1.cnf";
+    ASSERT_EQ(saved.size(), kSetupSize);
+    EXPECT_EQ(ReadFile(file), saved);
+    EXPECT_EQ(Run("STORe 'LAB1'"), 3) << "the name is taken";
+    EXPECT_EQ(Run("*RST"), 0);
+    EXPECT_NE(ReadSetupImage().substr(24194, 5), "Pump ");
+    EXPECT_EQ(Run("RECAll 'LAB1'"), 0);
+    const std::string recalled = ReadSetupImage();
+    EXPECT_EQ(recalled.substr(24194, 5), "Pump ");
+    EXPECT_FLOAT_EQ(RealAt(recalled, 4540), 10.0f);
+    EXPECT_EQ(recalled, saved) << "the whole setup is back";
+    EXPECT_EQ(Run("RECAll 'NONE'"), 3) << "no such file";
+    LoopbackClient http(instrument_.Port(kHttpPort));
+    ASSERT_TRUE(http.connected());
+    ASSERT_TRUE(http.Send("GET /values HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const std::string served = http.ReadToClose();
+    EXPECT_NE(served.find("Pump"), std::string::npos) << served;
+
+    // A restart without saving: the instrument answers again, and the name
+    // given just before is gone.
+    EXPECT_EQ(Run("CHannel A1;NAMe 'Lost'"), 0);
+    ASSERT_TRUE(link_->SendLine("OUTSample"));
+    EXPECT_TRUE(link_->ReadsEnd(15000)) << "the link closes with the program";
+    ASSERT_TRUE(instrument_.WaitReady());
+    link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
+    ASSERT_TRUE(link_->connected());
+    EXPECT_EQ(Run("CHannel A1"), 0);
+    const std::string name = link_->Query("NAMe ?");
+    EXPECT_EQ(name.rfind(":NAME '", 0), 0u) << name;
+    EXPECT_EQ(name.find("Lost"), std::string::npos) << name;
 }
 
 }  // namespace

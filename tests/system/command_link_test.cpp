@@ -110,7 +110,7 @@ TEST_F(CommandLinkSystem, OneCommandPerErrorCodeWithLfOrCrLf) {
         {"*CLS", 0},          {"FOO", 1},          {"MODE D", 2},          {"MODE", 4},
         {"DATe 1,2", 5},      {"MODE DIRect X", 6}, {std::string(120, 'A'), 7}, {"NAMe 'abc", 8},
         {"ALArm:DEF ?", 9},   {"*SRE 256", 10},     {"*PRE nan", 10},        {"NAMe '" + std::string(30, 'x') + "'", 11},
-        {"*IDN", 12},         {"PLOTRec ON", 14},
+        {"*IDN", 12},         {"SCREen:RUN ON", 14},
     };
     for (bool crLf : {false, true}) {
         CommandLinkClient client(Port());

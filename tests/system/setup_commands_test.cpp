@@ -29,6 +29,7 @@ constexpr size_t kBenchMode = 20112;
 constexpr size_t kLogicTraceHeight = 18934;
 constexpr size_t kLogicPosition = 18936;
 constexpr int kErrorProhibited = 3;
+constexpr int kErrorContext = 14;
 const char kRunningText[] = "Arr\xEAter le trac\xE9 ou l'acquisition";
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -93,7 +94,7 @@ TEST_F(SetupCommands, StoreWritesTheServedSetupAndNeverOverwritesIt) {
     EXPECT_EQ(Run("BANC BIS"), 0);
     EXPECT_EQ(FileConfig()[kBenchMode], 1) << "the setup changed";
     Messages();
-    EXPECT_EQ(Run("STORe 'CFG1'"), 0) << "no error for the client";
+    EXPECT_EQ(Run("STORe 'CFG1'"), kErrorProhibited) << "the client learns the name is taken";
     EXPECT_EQ(ReadFile(Card("CFG1.cnf")), stored) << "the file is kept byte for byte";
     EXPECT_NE(Messages().find("Le fichier existe d\xE9j\xE0"), std::string::npos);
 
@@ -101,14 +102,24 @@ TEST_F(SetupCommands, StoreWritesTheServedSetupAndNeverOverwritesIt) {
     EXPECT_EQ(FileConfig()[kBenchMode], 0) << "the stored bench mode is back";
 }
 
+// A missing file is refused as an argument; a file that holds no setup as
+// the state found; the setup stays as it was either way.
+TEST_F(SetupCommands, RecallReportsAMissingOrUnreadableFile) {
+    ASSERT_EQ(Run("BANC BIS"), 0);
+    EXPECT_EQ(Run("RECAll 'NOFILE'"), kErrorProhibited);
+    instrument_.PlaceFile("SD card/BAD.cnf", "not a setup");
+    EXPECT_EQ(Run("RECAll 'BAD'"), kErrorContext);
+    EXPECT_EQ(FileConfig()[kBenchMode], 1) << "the setup is unchanged";
+}
+
 TEST_F(SetupCommands, DuringARunNothingIsStoredOrBenched) {
     ASSERT_EQ(Run("MODE MEM"), 0);
     ASSERT_EQ(Run("RECord ON"), 0);
     ASSERT_NE(link_->Query("RECord ?"), ":RECORD OFF");
     Messages();
-    EXPECT_EQ(Run("STORe 'RUN1'"), 0);
+    EXPECT_EQ(Run("STORe 'RUN1'"), kErrorContext);
     EXPECT_FALSE(std::filesystem::exists(Card("RUN1.cnf")));
-    EXPECT_EQ(Run("BANC SIMU"), 0);
+    EXPECT_EQ(Run("BANC SIMU"), kErrorContext);
     EXPECT_EQ(FileConfig()[kBenchMode], 0);
     const std::string said = Messages();
     size_t count = 0;
@@ -144,7 +155,7 @@ TEST_F(SetupCommands, AFullOrProtectedCardTakesNoFile) {
     for (const auto& c : cases) {
         ASSERT_EQ(instrument_.Command(c.fault).rfind("ok", 0), 0u);
         Messages();
-        EXPECT_EQ(Run("STORe 'FAULT'"), 0);
+        EXPECT_EQ(Run("STORe 'FAULT'"), kErrorContext) << c.fault;
         EXPECT_EQ(instrument_.Status()["rec_status"], c.status) << c.fault;
         EXPECT_NE(Messages().find(c.text), std::string::npos) << c.fault;
         ASSERT_EQ(instrument_.Command(c.undo).rfind("ok", 0), 0u);
@@ -203,6 +214,17 @@ TEST_F(SetupCommands, DateAndTimeReachTheClock) {
     EXPECT_EQ(link_->Query("DATe ?"), ":DATE  1, 1, 0") << "the date is kept";
     const std::string rtc = instrument_.Command("rtc");
     EXPECT_NE(rtc.find("2000-01-01"), std::string::npos) << rtc;
+}
+
+// A day its month does not have is refused and the date stays.
+TEST_F(SetupCommands, AnImpossibleDateIsRefused) {
+    ASSERT_EQ(Run("DATe 1,1,0"), 0);
+    for (const char* date : {"DATe 31,2,1", "DATe 29,2,1", "DATe 31,4,5"}) {
+        EXPECT_EQ(Run(date), kErrorProhibited) << date;
+        EXPECT_EQ(link_->Query("DATe ?"), ":DATE  1, 1, 0") << date;
+    }
+    EXPECT_EQ(Run("DATe 29,2,4"), 0) << "a leap year has it";
+    EXPECT_EQ(link_->Query("DATe ?"), ":DATE 29, 2, 4");
 }
 
 }  // namespace

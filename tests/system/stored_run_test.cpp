@@ -160,7 +160,11 @@ TEST_F(StoredRunSystem, ARunIsReadBackThroughItsDescriptorAndPackets) {
     EXPECT_EQ(link.Error(), 0);
     EXPECT_EQ(link.Query("PAGe ?"), ":PAGE REPLay");
     ASSERT_TRUE(link.SendLine("PAGe SETUP"));
-    EXPECT_EQ(link.Error(), 14) << "the other pages are not built";
+    EXPECT_EQ(link.Error(), 0);
+    EXPECT_EQ(link.Query("PAGe ?"), ":PAGE REPLay") << "another page leaves the view alone";
+    ASSERT_TRUE(link.SendLine("PAGe SCOpe"));
+    EXPECT_EQ(link.Error(), 0);
+    EXPECT_EQ(link.Query("PAGe ?"), ":PAGE SCOpe") << "the live view again";
 }
 
 }  // namespace
