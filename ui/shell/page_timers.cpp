@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ui/chart/ft/page_ft.h"
 #include "ui/shell/app.h"
 #include "ui/shell/message_windows.h"
 #include "ui/shell/page_switch.h"
@@ -137,6 +138,7 @@ HostTimerProc PageTimerProcedure(uint32_t id) {
     static const BuiltTimer kBuiltTimers[] = {
         {kTimerProgress, OnProgressTimer},
         {kTimerAttentionCountdown, OnAttentionCountdownTimer},
+        {kTimerFtRefresh, Page_Ft::OnRefreshTimer},
     };
     for (const BuiltTimer& built : kBuiltTimers)
         if (built.id == id) return built.proc;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ui/chart/ft/page_ft.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -24,6 +25,7 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Erreur", MakeWndErreur},
     {"Wnd_Info", MakeWndInfo},
     {"Wnd_Abort", MakeWndAbort},
+    {"Page_Ft", MakePageFt},
 };
 
 MakeUserControl MakerOf(const char* name) {
