@@ -142,35 +142,58 @@ void Page_Ft::RefreshGridAndColours() {
 
 void Page_Ft::RebuildTraceShapes() {
     auto area = Get<IXRGrid>(kFt_grdVoieFt);
-    ClearChildren(area);
-    // Another page may hold the shared shapes: they are freed first.
-    if (gTracePolylines[0]) {
-        if (auto* holder = dynamic_cast<IXRPanel*>(gTracePolylines[0]->Parent())) holder->Children().Clear();
-    }
+    if (!area) return;
     const ChannelSet drawn = DrawnChannels();
-    if (gFtMemoryView == 1) return;
-    gFtShownChannelCount = static_cast<uint8_t>(CountSelectedChannels(drawn));
-    DisplayPage page;
-    GetCurrentDisplayPage(&page);
-    for (int s = 0; s < kFtSlotCount; ++s) {
-        const int c = page.SlotChannel[s];
-        if (c < 0 || c >= kChannelSlots || !ChannelSetHas(drawn, c)) continue;
-        IXRSolidColorBrush* brush = gChannelBrushes[c].Get();
-        if (IXRPolyline* trace = gTracePolylines[s].Get()) {
-            AddChild(area, trace);
-            trace->SetVerticalAlignment(XRVerticalAlignment_Top);
-            trace->SetStroke(brush);
-            trace->SetStrokeThickness(gSetup.thickness[c]);
+    // The shapes the area is to hold, in order, with their brushes.
+    struct Shape {
+        IXRPolyline* line;
+        IXRSolidColorBrush* brush;
+        float thickness;
+        bool threshold;
+    };
+    Shape shapes[kFtSlotCount * 3];
+    int count = 0;
+    if (gFtMemoryView != 1) {
+        gFtShownChannelCount = static_cast<uint8_t>(CountSelectedChannels(drawn));
+        DisplayPage page;
+        GetCurrentDisplayPage(&page);
+        for (int s = 0; s < kFtSlotCount; ++s) {
+            const int c = page.SlotChannel[s];
+            if (c < 0 || c >= kChannelSlots || !ChannelSetHas(drawn, c)) continue;
+            IXRSolidColorBrush* brush = gChannelBrushes[c].Get();
+            if (IXRPolyline* trace = gTracePolylines[s].Get()) shapes[count++] = {trace, brush, float(gSetup.thickness[c]), false};
+            for (int j = 0; j < 2; ++j) {
+                if (SetupThresholdEnable(gSetup, c, j) == 0 || !IsValueInView(c, j)) continue;
+                if (IXRPolyline* line = gAuxTracePolylines[2 * c + j].Get()) shapes[count++] = {line, brush, 1.0f, true};
+            }
         }
-        for (int j = 0; j < 2; ++j) {
-            if (SetupThresholdEnable(gSetup, c, j) == 0 || !IsValueInView(c, j)) continue;
-            IXRPolyline* line = gAuxTracePolylines[2 * c + j].Get();
-            if (!line) continue;
-            AddChild(area, line);
-            line->SetVerticalAlignment(XRVerticalAlignment_Top);
-            line->SetHorizontalAlignment(XRHorizontalAlignment_Left);
-            line->SetStroke(brush);
+    }
+    // The scrolling trace asks for this after every update: shapes already
+    // in place are left where they are (no new layout), the others are
+    // detached from wherever they are and attached here. Nothing is created.
+    IXRUIElementCollection& children = area->Children();
+    bool inPlace = children.Count() == count;
+    for (int i = 0; inPlace && i < count; ++i) inPlace = children.At(i) == shapes[i].line;
+    if (!inPlace) {
+        children.Clear();
+        // Another page may hold the shared shapes: they are freed first.
+        if (gTracePolylines[0]) {
+            if (auto* holder = dynamic_cast<IXRPanel*>(gTracePolylines[0]->Parent())) holder->Children().Clear();
         }
+        for (int i = 0; i < count; ++i) {
+            if (auto* holder = dynamic_cast<IXRPanel*>(shapes[i].line->Parent())) holder->Children().Remove(shapes[i].line);
+            AddChild(area, shapes[i].line);
+            shapes[i].line->SetVerticalAlignment(XRVerticalAlignment_Top);
+            if (shapes[i].threshold) shapes[i].line->SetHorizontalAlignment(XRHorizontalAlignment_Left);
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        XRPtr<IXRBrush> stroke;
+        shapes[i].line->GetStroke(&stroke);
+        if (stroke.Get() != shapes[i].brush) shapes[i].line->SetStroke(shapes[i].brush);
+        float thickness = 0.0f;
+        shapes[i].line->GetStrokeThickness(&thickness);
+        if (!shapes[i].threshold && thickness != shapes[i].thickness) shapes[i].line->SetStrokeThickness(shapes[i].thickness);
     }
 }
 
