@@ -8,6 +8,7 @@
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "platform/os/os_sync.h"
+#include "ui/chart/ft/page_ft.h"
 #include "ui/chart/ft_page_state.h"
 
 class ChartScreenSetup {
@@ -31,6 +32,8 @@ public:
         gFtShownChannelCount = static_cast<uint8_t>(slot);
         heightSaved_ = gFtTraceHeight;
         gFtTraceHeight = traceHeight;
+        // As the trace step takes them.
+        TakeZoneSettings();
     }
     ~ChartScreenSetup() {
         gDisplayPages = saved_;

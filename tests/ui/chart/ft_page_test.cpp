@@ -116,6 +116,7 @@ protected:
         gSetup = saved_;
         gLogicOutsideScreens = 0;
         gFtLogicStripHeight = 0.0f;
+        TakeZoneSettings();
     }
     SetupRecord saved_;
 };
@@ -139,11 +140,13 @@ TEST_F(TraceZones, AStripAboveTheScreensMovesEveryScreenDown) {
     gSetup.LogicPosition = 0;
     gLogicOutsideScreens = 1;
     gFtLogicStripHeight = 40.0f;
+    TakeZoneSettings();
     float height = 0, centre = 0;
     Page_Ft::GetTraceZone(1, &height, &centre);
     EXPECT_FLOAT_EQ(centre, 300.0f + 42.0f);
     // Inside the screens or at the bottom the strip moves nothing.
     gSetup.LogicPosition = 1;
+    TakeZoneSettings();
     Page_Ft::GetTraceZone(1, &height, &centre);
     EXPECT_FLOAT_EQ(centre, 300.0f);
 }

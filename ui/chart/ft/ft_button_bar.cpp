@@ -28,7 +28,10 @@ constexpr int kFirstTriggerChild = 17;
 constexpr int kLastTriggerChild = 25;
 constexpr int kReadoutRows = 5;
 
-bool RunArmedOrGoing() { return gAcquisitionState == 1 || gAcquisitionState == 2; }
+bool RunArmedOrGoing() {
+    const uint8_t state = FtAcquisitionState();
+    return state == 1 || state == 2;
+}
 bool FileRun() { return RunArmedOrGoing() && gSetup.RecordToFile != 0; }
 
 Situation CurrentSituation() {

@@ -42,6 +42,15 @@ const int kScaleColumns[kMaxScreens] = {14, 7, 5, 4, 3, 3, 2, 2, 2, 2};
 
 int ClampScreens(int screens) { return std::clamp(screens, 1, kMaxScreens); }
 
+// The settings of the trace zones as the trace step last took them.
+struct ZoneSettings {
+    SharedWord<uint32_t> candidates[8];
+    SharedWord<uint8_t> functionFlag{0};
+    SharedWord<uint8_t> screens{1};
+    SharedWord<uint8_t> logicAbove{0};
+};
+ZoneSettings gZoneSettings;
+
 float TopOf(int c) {
     return gSetup.zeroPosition[c] + gSetup.range[c] * (100.0f - gSetup.positionEcran[c]) / 200.0f;
 }
@@ -142,11 +151,21 @@ void AssignChartScreens(const DisplayPage& page, const ChannelSet& candidates, i
     }
 }
 
-void Page_Ft::GetTraceZone(int channel, float* height, float* centre) {
+void TakeZoneSettings() {
     ChannelSet candidates = gSetup.RecordedChannels;
     if (gStoredAcquisitionShown == 1) ChannelSetIntersect(&candidates, gStoredRecordChannels);
+    for (int i = 0; i < 8; ++i) gZoneSettings.candidates[i] = candidates.Words[i];
+    gZoneSettings.functionFlag = candidates.FunctionFlag;
+    gZoneSettings.screens = gSetup.ChartLayout.BandCount;
+    gZoneSettings.logicAbove = gSetup.LogicEnabled == 1 && gSetup.LogicPosition == 0 ? 1 : 0;
+}
+
+void Page_Ft::GetTraceZone(int channel, float* height, float* centre) {
+    ChannelSet candidates{};
+    for (int i = 0; i < 8; ++i) candidates.Words[i] = gZoneSettings.candidates[i];
+    candidates.FunctionFlag = gZoneSettings.functionFlag;
     // A screen count outside 1..10 divides nowhere.
-    const int screens = ClampScreens(gSetup.ChartLayout.BandCount);
+    const int screens = ClampScreens(gZoneSettings.screens);
     DisplayPage page;
     GetCurrentDisplayPage(&page);
     int16_t lists[kMaxScreens][kFtSlotCount];
@@ -160,8 +179,7 @@ void Page_Ft::GetTraceZone(int channel, float* height, float* centre) {
     }
     screen = std::clamp(screen, 0, screens - 1);
     float top = 0.0f;
-    if (gLogicOutsideScreens == 1 && gSetup.LogicEnabled == 1 && gSetup.LogicPosition == 0)
-        top = gFtLogicStripHeight + 2.0f;
+    if (gLogicOutsideScreens == 1 && gZoneSettings.logicAbove == 1) top = gFtLogicStripHeight + 2.0f;
     const float h = gFtTraceHeight / static_cast<float>(screens);
     *centre = static_cast<float>(screen) * h + top + h / 2.0f;
     *height = h - 2.0f;
@@ -241,7 +259,7 @@ void Page_Ft::RefreshTimeBase() {
     auto axis = Get<IXRGrid>(kFt_grdEchelleXFt);
     int labels = 0;
     GetChildCount(axis, &labels);
-    const uint8_t state = gAcquisitionState;
+    const uint8_t state = FtAcquisitionState();
     const bool templateMode = gSetup.AcquisitionModeOn == 1 && gSetup.TemplateMode == 1;
     const bool recordShown = gStoredAcquisitionShown == 1 || state > 2 || gSetup.RecordToFile == 0;
     const bool recordAxis = (gRecordTimeAxis == 1 && !templateMode) || gFtAlternateMode == 1 || gStoredAcquisitionShown == 1;

@@ -75,6 +75,13 @@ float ActualHeight(IXRFrameworkElement* element) {
 
 }  // namespace
 
+uint8_t FtAcquisitionState() {
+    static uint8_t last = 0;
+    OsMutexLock data(gDataMutex, kStepDataWaitMs);
+    if (data.held()) last = gAcquisitionState;
+    return last;
+}
+
 void QueueSetupCommit() {
     // The commit only waits for the locked setters in progress: with the
     // queue full it is left out rather than holding this thread for the
@@ -305,6 +312,7 @@ int Page_Ft::StepTraceDisplay(int value) {
         OsMutexLock data(gDataMutex, kStepDataWaitMs);
         if (!data.held()) return value;
         const bool storedRun = gAcquisitionState != 0 && gLiveTraceRun == 1 && gChartHasTrace == 1;
+        TakeZoneSettings();
         sweepOnly = storedRun || (gSweepMode == 1 && gSetup.AcquisitionModeOn != 0);
     }
     if (!sweepOnly) UpdateScrollingTrace();
@@ -463,7 +471,10 @@ HRESULT Page_Ft::OnTraceAreaSizeChanged(IXRDependencyObject* sender, XRSizeChang
     {
         // The renderer and the tick read the view's layout under the data lock.
         OsMutexLock data(gDataMutex, kDataWaitMs);
-        if (data.held()) UpdateTraceViewLayout();
+        if (data.held()) {
+            TakeZoneSettings();
+            UpdateTraceViewLayout();
+        }
     }
     if (gFtSecondModeFlag != 0) RefreshDisplay();
     UpdateThresholdLines();

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr uint32_t kLoadedTimerMs = 55;
+constexpr uint32_t kZoneDataWaitMs = 20;
 constexpr int kTenChannelTiles = 14;
 constexpr int kTiles = 24;
 
@@ -259,7 +260,7 @@ HRESULT Page_Ft::OnLoaded(IXRDependencyObject*) {
         SetElementVisible(Get<IXRButton>(kFt_btnPleinEcranFt).Get(), 0);
         ApplyFullScreenLayout(gFullScreen);
         RefreshDisplayPanel();
-        const uint8_t state = gAcquisitionState;
+        const uint8_t state = FtAcquisitionState();
         SetElementVisible(bar.Get(), state == 0 || state == 3 || state == 4 ? 1 : 0);
     }
     SetLockedByte(&gSetup.DisplayView, 0);
@@ -277,6 +278,10 @@ HRESULT Page_Ft::OnLoaded(IXRDependencyObject*) {
     if (gFtPageMutex) OsDestroyMutex(gFtPageMutex);
     gFtPageMutex = OsCreateMutex();
     if (gLogicOutsideScreens == 1 && gSetup.LogicEnabled == 0) gLogicOutsideScreens = 0;
+    {
+        OsMutexLock data(gDataMutex, kZoneDataWaitMs);
+        if (data.held()) TakeZoneSettings();
+    }
     RefreshGridAndColours();
     RebuildTraceShapes();
     RefreshScalePanels();

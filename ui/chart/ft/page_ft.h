@@ -135,6 +135,14 @@ const char* TimeBaseText(int32_t index);
 // and the scales share. n is the shown-channel count.
 void AssignChartScreens(const DisplayPage& page, const ChannelSet& candidates, int screens, int shown,
                         bool forScales, int16_t lists[10][24], int screenOfSlot[24]);
+// The acquisition state (saved-state byte 2), read under the data lock the
+// tick and the main loop change it under; the last state read while the
+// lock stays busy for 20 ms.
+uint8_t FtAcquisitionState();
+// Copies the settings the trace zones read into shared words, so that the
+// drawing thread reads no setup field: the trace step, the set-up and the
+// size handler call it while they hold the data lock.
+void TakeZoneSettings();
 // Queues CommitSetupRecord when the action queue has room.
 void QueueSetupCommit();
 // True when threshold (0 S1, 1 S2) of the channel lies inside the
