@@ -12,6 +12,7 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/run_control.h"
+#include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_set.h"
 #include "core/saved_state.h"
@@ -475,6 +476,100 @@ TEST_F(FtPage, TheZoneIsReadFromAnotherThreadWhilePagesLoad) {
     for (int i = 0; i < 5; ++i) Open();
     stop = true;
     reader.join();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FtPage, AMissingNameFailsTheBindingAndTheOthersStayBound) {
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    {
+        // The element leaves the tree and, with its last reference, the
+        // page's names.
+        auto exit = page->Get<IXRButton>(kFt_btnPleinEcranFt);
+        ASSERT_TRUE(exit);
+        page->Get<IXRGrid>(kFt_grdFt)->Children().Remove(exit.Get());
+    }
+    EXPECT_EQ(page->BindElements(), E_FAIL);
+    EXPECT_FALSE(page->Get<IXRButton>(kFt_btnPleinEcranFt));
+    EXPECT_TRUE(page->Get<IXRGrid>(kFt_grdFt));
+    EXPECT_TRUE(page->Get<IXRUIElement>(kFt_usrStatusFt));
+}
+
+TEST_F(FtPage, TheLogicDiagramTakesOneOfItsThreePlaces) {
+    struct Case {
+        uint8_t outside;
+        uint8_t bottom;
+        FtElement shown;
+    } const cases[] = {
+        {1, 0, kFt_grdVoieLogiqueH},
+        {1, 1, kFt_grdVoieLogiqueL},
+        {0, 1, kFt_grdVoieLogiqueM},
+    };
+    gSetup.LogicEnabled = 1;
+    gSetup.LogicChannelCount = 5;
+    for (const Case& c : cases) {
+        gLogicOutsideScreens = c.outside;
+        gSetup.LogicPosition = c.bottom;
+        Page_Ft* page = Open();
+        ASSERT_NE(page, nullptr);
+        page->PlaceLogicDiagram();
+        for (FtElement e : {kFt_grdVoieLogiqueH, kFt_grdVoieLogiqueM, kFt_grdVoieLogiqueL}) {
+            XRVisibility v;
+            page->Get<IXRGrid>(e)->GetVisibility(&v);
+            EXPECT_EQ(v == XRVisibility_Visible, e == c.shown) << int(c.outside) << int(c.bottom) << " " << e;
+        }
+        int lines = 0;
+        GetChildCount(page->Get<IXRGrid>(c.shown), &lines);
+        EXPECT_EQ(lines, 5) << "one polyline a logic channel";
+    }
+    gLogicOutsideScreens = 0;
+}
+
+TEST_F(FtPage, AThresholdOverAnEmptySpanPlacesNoLine) {
+    gSetup.range[0] = 0.0f;
+    SetupThresholdEnable(gSetup, 0, 0) = 1;
+    gAuxTracePoints[0]->Clear();
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    page->UpdateThresholdLines();
+    int points = -1;
+    gAuxTracePoints[0]->GetCount(&points);
+    EXPECT_EQ(points, 0);
+    gSetup.range[0] = 10.0f;
+    SetSetupThreshold(gSetup, 0, 0, 0.0f);
+    page->UpdateThresholdLines();
+    gAuxTracePoints[0]->GetCount(&points);
+    EXPECT_EQ(points, 2) << "a level inside a real span is drawn";
+}
+
+TEST_F(FtPage, TheTemplateViewScalesItsChannelInColumnZeroWhateverItsNumber) {
+    gFtMemoryView = 1;
+    gTemplateChannel = 20;
+    gSetup.range[20] = 10.0f;
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    page->UpdateValueScales(-1);
+    XRPtr<IXRGrid> graduations;
+    GetChildGrid(page->Get<IXRGrid>(kFt_grdFt1_1), 1, std::addressof(graduations));
+    XRVisibility v;
+    graduations->GetVisibility(&v);
+    EXPECT_EQ(v, XRVisibility_Visible);
+    gFtMemoryView = 0;
+}
+
+TEST_F(FtPage, AReviewedRecordNarrowsTheShownChannelsAfterTheRebuild) {
+    gStoredAcquisitionShown = 1;
+    ChannelSetClear(&gStoredRecordChannels);
+    ChannelSetAdd(&gStoredRecordChannels, 0);
+    ChannelSetAdd(&gStoredRecordChannels, 150);
+    Open();
+    EXPECT_EQ(CountSelectedChannels(gSetup.MeterChannels), 1) << "A1 alone of module A's page";
+    EXPECT_TRUE(ChannelSetHas(gSetup.MeterChannels, 0));
+    gStoredAcquisitionShown = 0;
+    ChannelSetClear(&gStoredRecordChannels);
 }
 
 }  // namespace
