@@ -42,10 +42,11 @@ const int kScaleColumns[kMaxScreens] = {14, 7, 5, 4, 3, 3, 2, 2, 2, 2};
 
 int ClampScreens(int screens) { return std::clamp(screens, 1, kMaxScreens); }
 
-// The settings of the trace zones as the trace step last took them.
+// The trace zones as the trace step last took them: the screen of every
+// channel and the settings the geometry needs. The drawing reads these
+// words only.
 struct ZoneSettings {
-    SharedWord<uint32_t> candidates[8];
-    SharedWord<uint8_t> functionFlag{0};
+    SharedWord<int8_t> screenOf[kChannelSlots];
     SharedWord<uint8_t> screens{1};
     SharedWord<uint8_t> logicAbove{0};
 };
@@ -154,30 +155,33 @@ void AssignChartScreens(const DisplayPage& page, const ChannelSet& candidates, i
 void TakeZoneSettings() {
     ChannelSet candidates = gSetup.RecordedChannels;
     if (gStoredAcquisitionShown == 1) ChannelSetIntersect(&candidates, gStoredRecordChannels);
-    for (int i = 0; i < 8; ++i) gZoneSettings.candidates[i] = candidates.Words[i];
-    gZoneSettings.functionFlag = candidates.FunctionFlag;
-    gZoneSettings.screens = gSetup.ChartLayout.BandCount;
-    gZoneSettings.logicAbove = gSetup.LogicEnabled == 1 && gSetup.LogicPosition == 0 ? 1 : 0;
-}
-
-void Page_Ft::GetTraceZone(int channel, float* height, float* centre) {
-    ChannelSet candidates{};
-    for (int i = 0; i < 8; ++i) candidates.Words[i] = gZoneSettings.candidates[i];
-    candidates.FunctionFlag = gZoneSettings.functionFlag;
     // A screen count outside 1..10 divides nowhere.
-    const int screens = ClampScreens(gZoneSettings.screens);
+    const int screens = ClampScreens(gSetup.ChartLayout.BandCount);
     DisplayPage page;
     GetCurrentDisplayPage(&page);
     int16_t lists[kMaxScreens][kFtSlotCount];
     int screenOfSlot[kFtSlotCount];
     AssignChartScreens(page, candidates, screens, gFtShownChannelCount, false, lists, screenOfSlot);
-    int screen = 0;
-    for (int s = 0; s < kFtSlotCount; ++s) {
-        if (screenOfSlot[s] < 0) continue;
-        screen = screenOfSlot[s];
-        if (page.SlotChannel[s] == channel) break;
+    // A channel not on the page keeps the screen of the last counted slot.
+    int last = 0;
+    int screenOf[kChannelSlots];
+    for (int s = 0; s < kFtSlotCount; ++s)
+        if (screenOfSlot[s] >= 0) last = screenOfSlot[s];
+    for (int& screen : screenOf) screen = last;
+    for (int s = kFtSlotCount - 1; s >= 0; --s) {
+        const int c = page.SlotChannel[s];
+        if (screenOfSlot[s] >= 0 && c >= 0 && c < kChannelSlots) screenOf[c] = screenOfSlot[s];
     }
-    screen = std::clamp(screen, 0, screens - 1);
+    for (int c = 0; c < kChannelSlots; ++c)
+        gZoneSettings.screenOf[c] = static_cast<int8_t>(std::clamp(screenOf[c], 0, screens - 1));
+    gZoneSettings.screens = static_cast<uint8_t>(screens);
+    gZoneSettings.logicAbove = gSetup.LogicEnabled == 1 && gSetup.LogicPosition == 0 ? 1 : 0;
+}
+
+void Page_Ft::GetTraceZone(int channel, float* height, float* centre) {
+    const int screens = ClampScreens(gZoneSettings.screens);
+    const int screen =
+        channel >= 0 && channel < kChannelSlots ? std::clamp<int>(gZoneSettings.screenOf[channel], 0, screens - 1) : 0;
     float top = 0.0f;
     if (gLogicOutsideScreens == 1 && gZoneSettings.logicAbove == 1) top = gFtLogicStripHeight + 2.0f;
     const float h = gFtTraceHeight / static_cast<float>(screens);

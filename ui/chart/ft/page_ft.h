@@ -55,7 +55,9 @@ public:
     // ---- chart screens and value scales
     // Height (screen height less 2) and centre (y of the middle of the
     // channel's screen) in trace-area pixels. No page object, no element,
-    // no allocation: the drawing thread calls it for every drawn channel.
+    // no allocation, no lock: the drawing thread calls it for every drawn
+    // channel of every row, so the screens are assigned once a trace step
+    // (TakeZoneSettings) and read here.
     static void GetTraceZone(int channel, float* height, float* centre);
     void UpdateValueScales(int channel);
     void SetChannelScaleTitle(int channel, IXRTextBlock* title, size_t longest);
@@ -139,9 +141,10 @@ void AssignChartScreens(const DisplayPage& page, const ChannelSet& candidates, i
 // tick and the main loop change it under; the last state read while the
 // lock stays busy for 20 ms.
 uint8_t FtAcquisitionState();
-// Copies the settings the trace zones read into shared words, so that the
-// drawing thread reads no setup field: the trace step, the set-up and the
-// size handler call it while they hold the data lock.
+// Assigns the channels to their screens from the setup and the current
+// display page and keeps the result in shared words, so that the drawing
+// thread reads no setup field: the trace step, the set-up and the size
+// handler call it while they hold the data lock.
 void TakeZoneSettings();
 // Queues CommitSetupRecord when the action queue has room.
 void QueueSetupCommit();
