@@ -573,3 +573,37 @@ TEST_F(FtPage, AReviewedRecordNarrowsTheShownChannelsAfterTheRebuild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FtPage, TheScreenCountIsBoundedByTheShownChannels) {
+    struct Case {
+        int shown;
+        uint8_t screens;
+        uint8_t expected;
+    } const cases[] = {
+        {3, 5, 3},   // three shown with five screens set gives three
+        {0, 4, 1},   // nothing shown: one screen
+        {24, 4, 4},
+    };
+    for (const Case& c : cases) {
+        DisplayPage& page = gDisplayPages.Pages[kFirstModulePage];
+        for (int s = 0; s < 24; ++s) page.SlotChannel[s] = s < c.shown ? s : -1;
+        // The shown set as the previous visit of the page left it.
+        ChannelSetClear(&gSetup.MeterChannels);
+        for (int s = 0; s < c.shown; ++s) ChannelSetAdd(&gSetup.MeterChannels, s);
+        gSetup.ChartLayout.BandCount = c.screens;
+        Page_Ft* page_ = Open();
+        ASSERT_NE(page_, nullptr);
+        EXPECT_EQ(gSetup.ChartLayout.BandCount, c.expected) << c.shown << " shown, " << int(c.screens) << " set";
+        EXPECT_EQ(page_->screenCount, c.expected);
+        // The reticle of that many screens is the one shown.
+        for (int n = 1; n <= 10; ++n) {
+            XRVisibility v;
+            page_->Get<IXRGrid>(static_cast<FtElement>(kFt_grd1Reticule + n - 1))->GetVisibility(&v);
+            EXPECT_EQ(v == XRVisibility_Visible, n == c.expected) << n;
+        }
+    }
+}
+
+}  // namespace
