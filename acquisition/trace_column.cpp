@@ -15,6 +15,7 @@
 #include "display/display_pages.h"
 #include "display/trace_renderer.h"
 #include "ui/chart/chart_bands.h"
+#include "ui/chart/ft_page_state.h"
 #include "ui/power/power_bands.h"
 
 uint16_t gColumnHistory[245][kColumnHistoryDepth];
@@ -229,10 +230,13 @@ void ComputeLegendLayout() {
 
 void UpdateTraceViewLayout() {
     ComputeLegendLayout();
-    // The pages' plot elements are not built: the plot is the trace bitmap.
+    // The plot is the chart page's trace area (the whole trace bitmap until
+    // a page has laid itself out), never larger than the bitmap.
     // Divisions stay rounded: no display option of this build turns it off.
-    gPlotWidth = static_cast<uint16_t>(std::clamp<int>(gTraceBitmapStride, 1, kMaxPlotWidth));
-    gTraceAreaHeight = std::clamp<int>(gTraceBitmapHeight, 0, kMaxPlotHeight);
+    const int width = static_cast<int>(std::lround(gFtTraceWidth.load()));
+    const int height = static_cast<int>(std::lround(gFtTraceHeight.load()));
+    gPlotWidth = static_cast<uint16_t>(std::clamp<int>(width, 1, std::min<int>(gTraceBitmapStride, kMaxPlotWidth)));
+    gTraceAreaHeight = std::clamp<int>(height, 0, std::min<int>(gTraceBitmapHeight, kMaxPlotHeight));
     ComputeLogicArea();
     gTracePlotRows = std::min(gPlotHeight + gLogicAreaHeight, kMaxPlotHeight);
     gVerticalChart = gSetup.ViewOption != 0 && gSetup.DisplayView != 1 ? 1 : 0;

@@ -137,7 +137,7 @@ double CursorTimeFromTrigger(int16_t column) {
 void FormatCursorTime(char* out, size_t size, int cursor) {
     if (size == 0) return;
     out[0] = '\0';
-    const double column = std::trunc(gCursorPositions[cursor & 1] * gFtPlotWidth / 1000.0);
+    const double column = std::trunc(gCursorPositions[cursor & 1] * gFtTraceWidth / 1000.0);
     double t = CursorTimeFromTrigger(column >= 0.0 && column <= 32767.0 ? static_cast<int16_t>(column) : 0);
     const char digit = static_cast<char>('1' + (cursor & 1));
     if (gAcqDescriptor.SamplePeriodUs == 0.0f && gMemoryViewOn != 0) {
@@ -157,7 +157,7 @@ void FormatCursorTime(char* out, size_t size, int cursor) {
 
 void FormatCursorTimeDelta(char* deltaOut, char* frequencyOut, size_t size) {
     double d = static_cast<int>(gCursorPositions[1]) - static_cast<int>(gCursorPositions[0]);
-    d = d * gFtPlotWidth / 1000.0 * gTimePerColumn;
+    d = d * gFtTraceWidth / 1000.0 * gTimePerColumn;
     gCursorDeltaTime = d;
     if (size == 0) return;
     deltaOut[0] = '\0';

@@ -70,8 +70,11 @@ void PresentTraceBitmap(int, int, int, int) {
     // presents again.
     if (!OsTryEnterCriticalSection(gDisplayBufferLock)) return;
     if (gXamlTraceBitmap != nullptr && gXamlTracePixels != nullptr && gTraceShowBitmap != nullptr) {
+        // The painter reads the pixels under the bitmap's own lock.
+        gXamlTraceBitmap->Lock();
         memcpy(gXamlTracePixels, gTraceShowBitmap, static_cast<size_t>(gTraceBitmapBytes));
         gXamlTraceBitmap->Invalidate();
+        gXamlTraceBitmap->Unlock();
     }
     OsLeaveCriticalSection(gDisplayBufferLock);
 }

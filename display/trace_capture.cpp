@@ -10,21 +10,12 @@
 #include "display/trace_bitmaps.h"
 #include "display/trace_renderer.h"
 #include "platform/board/board_socket.h"
-#include "ui/shell/trace_step_standin.h"
 #include "platform/screen/screen.h"
 #include "runtime/ui_message_log.h"
 
 namespace {
 
 bool CaptureOnUi(void* context, std::string* reply) {
-    // Until the chart page exists, the live trace scrolls from the first
-    // request of it on: its stand-in step starts here (it disturbed fast file
-    // runs when it ran from the start for everyone).
-    static bool standInStarted = false;
-    if (!standInStarted) {
-        standInStarted = true;
-        StartTraceStepStandIn();
-    }
     const std::string& path = *static_cast<const std::string*>(context);
     std::string error;
     if (!WriteTraceBitmapPng(path.c_str(), &error)) {

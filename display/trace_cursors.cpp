@@ -54,7 +54,7 @@ void SetReviewWindow(int32_t position) {
         const double column = (position - gReviewWindowStart) * 1000.0 / gReviewWindowLength;
         if (column > -1.0 && column < 1000.0) gCursorPositions[gActiveCursor & 1] = static_cast<uint16_t>(column);
     }
-    if (gFtZoomView != 0 && gMemoryViewOn != 0) {
+    if (gPartialDisplay != 0 && gMemoryViewOn != 0) {
         SwitchToMemoryMode();
         return;
     }

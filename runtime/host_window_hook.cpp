@@ -26,6 +26,7 @@
 #include "runtime/ui_command.h"
 #include "runtime/ui_message_log.h"
 #include "ui/shell/app.h"
+#include "ui/chart/ft/page_ft.h"
 #include "ui/system/wnd_ssid.h"
 
 SharedWord<uint8_t> gPowerQuestionOpen = 0;
@@ -211,8 +212,11 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     case 16:
         if (text) ShowErrorMessage(text);
         break;
-    case 18: case 23: case 25: case 27: case 28: case 32: case 33:
+    case 18: case 25:
         if (gPublishedObjects[kPublishedFt]) RefreshChartPagePlaceholder();
+        break;
+    case 23: case 27: case 28: case 32: case 33: case 34:
+        DispatchFtPageCommand(code);
         break;
     case 19: ShowPage(6); break;
     case 20: ShowPage(4); break;
@@ -222,7 +226,7 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     case 30: ReturnArgument(0); break;
     case 31: ShowLowBatteryMessage(); break;
     case 35: ShowPage(gCurrentPageId); break;
-    // 12, 15, 17, 26, 29 and 34 are reserved.
+    // 12, 15, 17, 26 and 29 are reserved.
     default: break;
     }
 }

@@ -2,7 +2,10 @@
 // of the manifest, checked with the run time's own parser and schema and
 // packed in the resource format, and every image, as it is.
 //
-//   xaml_packer OUT_SOURCE RESOURCES_DIR
+//   xaml_packer OUT_SOURCE RESOURCES_DIR [GENERATED_XAML_DIR]
+//
+// GENERATED_XAML_DIR holds markup the build generates from tables
+// (NAME.xaml there counts as written, like one in RESOURCES_DIR/xaml).
 //
 // RESOURCES_DIR/xaml/resources.txt is the manifest ("ID NAME" a line, '#'
 // comments); RESOURCES_DIR/xaml/NAME.xaml is packed when it exists, as type
@@ -147,7 +150,8 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
     return text;
 }
 
-void PackMarkup(const fs::path& xamlDir, const std::vector<ManifestLine>& manifest, std::vector<Resource>& out) {
+void PackMarkup(const fs::path& xamlDir, const fs::path& generatedDir, const std::vector<ManifestLine>& manifest,
+                std::vector<Resource>& out) {
     const fs::path templateFile = xamlDir / "placeholder.xaml.in";
     std::string placeholder;
     const bool hasPlaceholder = fs::exists(templateFile);
@@ -179,6 +183,9 @@ void PackMarkup(const fs::path& xamlDir, const std::vector<ManifestLine>& manife
     };
     for (const ManifestLine& line : manifest) {
         fs::path file = xamlDir / (line.name + ".xaml");
+        if (!generatedDir.empty() && !fs::exists(file) && fs::exists(generatedDir / (line.name + ".xaml"))) {
+            file = generatedDir / (line.name + ".xaml");
+        }
         std::string text;
         std::string error;
         XamlNode root;
@@ -276,15 +283,16 @@ void WriteIfChanged(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s OUT_SOURCE RESOURCES_DIR\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: %s OUT_SOURCE RESOURCES_DIR [GENERATED_XAML_DIR]\n", argv[0]);
         return 2;
     }
     const fs::path resourcesDir = argv[2];
     const fs::path xamlDir = resourcesDir / "xaml";
     const std::vector<ManifestLine> manifest = ReadManifest(xamlDir / "resources.txt");
     std::vector<Resource> resources;
-    if (gFaults.empty()) PackMarkup(xamlDir, manifest, resources);
+    const fs::path generatedDir = argc == 4 ? fs::path(argv[3]) : fs::path();
+    if (gFaults.empty()) PackMarkup(xamlDir, generatedDir, manifest, resources);
     PackImages(resourcesDir, resources);
     for (const std::string& fault : gFaults) fprintf(stderr, "%s\n", fault.c_str());
     if (!gFaults.empty()) return 1;

@@ -13,6 +13,7 @@
 #include "core/setup_record.h"
 #include "display/trace_bitmaps.h"
 #include "display/trace_renderer.h"
+#include "tests/ui/chart/chart_screen_setup.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ TEST(ThresholdMarks, LineRowsInTheChannelsBandWhereTheViewShowsThem) {
     };
     const SetupRecord saved = gSetup;
     gPlotHeight = 400;
-    gSetup.ChartLayout.BandCount = 2;
-    gSetup.ChartLayout.Band[kChannel] = 2;
+    // The channel in the lower of two screens, rows 201..398: its middle is row 300.
+    const ChartScreenSetup screens({kChannel - 1, kChannel}, 2, 400.0f);
     gScaleBottom[kChannel] = -10;
     gScaleTop[kChannel] = 10;
     SetSetupThreshold(gSetup, kChannel, 0, 0);

@@ -16,6 +16,8 @@
 #include "core/setup_validation.h"
 #include "display/display_pages.h"
 #include "display/trace_renderer.h"
+#include "tests/ui/chart/chart_screen_setup.h"
+#include "ui/chart/chart_bands.h"
 
 namespace {
 
@@ -122,28 +124,30 @@ TEST_F(TraceColumnTest, NoLogicCountOrASmallAreaDividesNowhereAndStaysInside) {
 TEST_F(TraceColumnTest, ChannelSegmentsFollowTheDisplayCodeInTheirBand) {
     gPlotHeight = 600;
     gInstalledChannels = 20;
-    gSetup.ChartLayout.BandCount = 2;
-    gSetup.ChartLayout.Band[3] = 2;       // rows 300..599
+    // A2 and A4 on two screens: A4 in the lower one, rows 301..598.
+    const ChartScreenSetup screens({1, 3}, 2, 600.0f);
+    const TraceBand band = GetChannelBand(3);
+    ASSERT_EQ(band.top, 301);
+    ASSERT_EQ(band.height, 298);
     gSetup.thickness[3] = 1;
-    ChannelSetAdd(&gSetup.RecordedChannels, 3);
     ChannelSetAdd(&gDisplayChannelSet, 3);
     ChannelSetAdd(&gDisplayChannelSet, 4);   // shown but not recorded: not drawn
     gTraceRing[0][3] = 0;
     gTraceRing[1][3] = 0xFFFF;
     DrawTraceStep(0);
     ASSERT_EQ(gSegments.size(), 1u);
-    const int first = 300 + static_cast<uint16_t>(~gReviewFrame[3]) * 300 / 65536;
+    const int first = band.top + static_cast<uint16_t>(~gReviewFrame[3]) * band.height / 65536;
     EXPECT_EQ(gSegments[0].from, first);
     EXPECT_EQ(gSegments[0].to, first);
     DrawTraceStep(1);
     ASSERT_EQ(gSegments.size(), 2u);
-    const int second = 300 + static_cast<uint16_t>(~gReviewFrame[3]) * 300 / 65536;
+    const int second = band.top + static_cast<uint16_t>(~gReviewFrame[3]) * band.height / 65536;
     EXPECT_EQ(std::min(gSegments[1].from, gSegments[1].to), std::min(first, second));
     EXPECT_EQ(std::max(gSegments[1].from, gSegments[1].to), std::max(first, second));
     EXPECT_EQ(gSegments[1].colour, GetTraceColour(3));
     for (const Segment& s : gSegments) {
-        EXPECT_GE(std::min(s.from, s.to), 300);
-        EXPECT_LE(std::max(s.from, s.to), 599);
+        EXPECT_GE(std::min(s.from, s.to), band.top);
+        EXPECT_LE(std::max(s.from, s.to), band.top + band.height - 1);
     }
 }
 
@@ -155,7 +159,8 @@ TEST_F(TraceColumnTest, AThickTraceSpansItsRecentRowsThroughTheRenderer) {
     constexpr int kChannel = 3;
     gPlotHeight = 600;
     gInstalledChannels = 20;
-    gSetup.ChartLayout.BandCount = 1;
+    const ChartScreenSetup screens({kChannel}, 1, 600.0f);
+    const TraceBand band = GetChannelBand(kChannel);
     gSetup.thickness[kChannel] = 3;
     // Display codes equal to the stored codes.
     gCodeOffset[kChannel] = 0.0f;
@@ -166,7 +171,7 @@ TEST_F(TraceColumnTest, AThickTraceSpansItsRecentRowsThroughTheRenderer) {
     ChannelSetAdd(&gDisplayChannelSet, kChannel);
     const int rows[] = {101, 100, 104, 102};
     for (int i = 0; i < 4; ++i) {
-        gTraceRing[i][kChannel] = CodeForRow(rows[i], 600);
+        gTraceRing[i][kChannel] = CodeForRow(rows[i] - band.top, band.height);
         DrawTraceStep(i);
     }
     ASSERT_EQ(gSegments.size(), 4u);

@@ -57,7 +57,7 @@ protected:
         gCursorPositions[0] = 100;
         gCursorPositions[1] = 200;
         gActiveCursor = 0;
-        gFtPlotWidth = 1000.0f;
+        gFtTraceWidth = 1000.0f;
         gTimePerColumn = 10.0f;
         gReviewWindowStart = 0;
         gReviewWindowLength = 1e9;

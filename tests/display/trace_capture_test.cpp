@@ -1,6 +1,4 @@
-// The trace's PNG holds the show bitmap's pixels as they are presented, and
-// the chart page's trace step stand-in returns to the live trace and
-// scrolls it.
+// The trace's PNG holds the show bitmap's pixels as they are presented.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -21,7 +19,6 @@
 #include "display/trace_capture.h"
 #include "display/trace_renderer.h"
 #include "runtime/ui_message_log.h"
-#include "ui/shell/trace_step_standin.h"
 
 namespace {
 
@@ -78,28 +75,6 @@ TEST_F(TraceCapture, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_FALSE(WriteTraceBitmapPng("", &error));
-}
-
-TEST_F(TraceCapture, TheStandInStepLeavesTheMemoryViewAndScrollsNewRows) {
-    gInstalledChannels = 200;
-    ChannelSetAdd(&gSetup.RecordedChannels, 0);
-    gSetup.DisplayTimeBaseIndex = 25;
-    gSetup.color[0] = 0x0000FF;
-    gMemoryViewOn = 1;
-    RunTraceStepStandIn();
-    EXPECT_EQ(gMemoryViewOn.load(), 0);
-    EXPECT_FLOAT_EQ(gSamplePeriodUs.load(), 1000.0f);
-    TakeLoggedUiCommands();
-    for (int i = 0; i < 30; ++i) StoreTraceRow();
-    RunTraceStepStandIn();
-    bool refreshed = false;
-    for (const auto& command : TakeLoggedUiCommands()) refreshed = refreshed || command.code == 33;
-    EXPECT_TRUE(refreshed) << "new rows were drawn";
-    // The memory view is left only as the page opens.
-    gMemoryViewOn = 1;
-    RunTraceStepStandIn();
-    EXPECT_EQ(gMemoryViewOn.load(), 1);
-    gMemoryViewOn = 0;
 }
 
 }  // namespace

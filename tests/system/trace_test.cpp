@@ -3,7 +3,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,12 @@ Image ReadPng(const std::string& path) {
     return image;
 }
 
+// The trace area of the page: the bitmap's top-left plotWidth x plotHeight.
+struct Plot {
+    int width = 0;
+    int height = 0;
+};
+
 // Only A1 recorded, on -5..5 V, in its own colour on a dark background.
 class TraceSystem : public ::testing::Test {
 protected:
@@ -84,11 +92,18 @@ protected:
         instrument_.PlaceFile("FlashDisk/qes580.cnf", setup);
         instrument_.PlaceFile("board.json", R"({ "signals": { "A1": "dc 0" } })");
         ASSERT_TRUE(instrument_.StartAndWaitReady());
-        // The chart page shows the live trace; the first request of it
-        // starts its step where the page does not run one yet.
-        const std::string page = instrument_.Command("page 10");
-        ASSERT_EQ(page.rfind("ok page 10", 0), 0u) << page;
-        Trace("start.png");
+        // The F(t) page runs the live trace; its plot is the page's trace
+        // area, as wide as `tree` shows it.
+        ASSERT_EQ(instrument_.Command("page 10").rfind("ok", 0), 0u);
+        for (const std::string& line : instrument_.ListCommand("tree")) {
+            const size_t at = line.find("grdVoieFt");
+            if (at == std::string::npos) continue;
+            int x = 0, y = 0;
+            ASSERT_EQ(sscanf(line.c_str() + line.rfind('@'), "@%d,%d,%d,%d", &x, &y, &plot_.width, &plot_.height), 4)
+                << line;
+        }
+        ASSERT_GT(plot_.width, 0);
+        ASSERT_GT(plot_.height, 0);
     }
     void TearDown() override { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
 
@@ -105,19 +120,20 @@ protected:
         return Trace(name);
     }
     InstrumentProcess instrument_;
+    Plot plot_;
 };
 
 // The rows where A1's colour runs across most of the plot; -1 when there
 // are none or they do not form one band. Every other pixel is background
-// or grid.
-double LineRow(const Image& image, int* otherPixels) {
+// or grid inside the plot.
+double LineRow(const Image& image, const Plot& plot, int* otherPixels) {
     int first = -1;
     int last = -1;
     int gaps = 0;
     *otherPixels = 0;
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = 0; y < std::min(image.height, plot.height); ++y) {
         int count = 0;
-        for (int x = 0; x < image.width; ++x) {
+        for (int x = 0; x < std::min(image.width, plot.width); ++x) {
             const uint32_t p = image.pixels[y * image.width + x];
             if (p == Pixel(kA1Colour)) {
                 ++count;
@@ -125,7 +141,7 @@ double LineRow(const Image& image, int* otherPixels) {
                 ++*otherPixels;
             }
         }
-        if (count < image.width / 2) continue;
+        if (count < plot.width / 2) continue;
         if (last >= 0 && y != last + 1) ++gaps;
         if (first < 0) first = y;
         last = y;
@@ -141,11 +157,11 @@ TEST_F(TraceSystem, ADcLevelIsOneHorizontalLineThatRisesWithTheLevel) {
     const Image quarter = TraceAtLevel("-2.5", "trace25.png");
     const Image half = TraceAtLevel("0", "trace50.png");
     int other = 0;
-    const double y0 = LineRow(bottom, &other);
+    const double y0 = LineRow(bottom, plot_, &other);
     EXPECT_EQ(other, 0) << "only the line, the grid and the background";
-    const double y25 = LineRow(quarter, &other);
+    const double y25 = LineRow(quarter, plot_, &other);
     EXPECT_EQ(other, 0);
-    const double y50 = LineRow(half, &other);
+    const double y50 = LineRow(half, plot_, &other);
     EXPECT_EQ(other, 0);
     ASSERT_GE(y0, 0.0);
     ASSERT_GE(y25, 0.0);

@@ -1,14 +1,13 @@
 #include "ui/chart/chart_bands.h"
 
-#include "acquisition/trace_column.h"
-#include "core/setup_record.h"
+#include <cmath>
 
-float gFtPlotWidth = 1024.0f;
+#include "ui/chart/ft/page_ft.h"
 
 TraceBand GetChannelBand(int channel) {
-    const int bands = gSetup.ChartLayout.BandCount > 0 ? gSetup.ChartLayout.BandCount : 1;
-    int band = channel >= 0 && channel < kChannelSlots ? gSetup.ChartLayout.Band[channel] : 1;
-    if (band < 1 || band > bands) band = 1;
-    const int height = gPlotHeight / bands;
-    return {(band - 1) * height, height};
+    float height = 0.0f;
+    float centre = 0.0f;
+    Page_Ft::GetTraceZone(channel, &height, &centre);
+    const float top = centre - height / 2.0f;
+    return {static_cast<int>(std::lround(top)), static_cast<int>(std::lround(height))};
 }

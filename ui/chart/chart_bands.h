@@ -1,9 +1,5 @@
 // What the chart pages tell the trace drawing about their plot: the band
-// of each channel and the plot width.
-//
-// Stand-in until the chart pages are built: the plot is the trace view's
-// (at most 1024 x 600) and its chart screens are equal bands stacked over
-// the analog area.
+// of each channel, from the F(t) page's chart screens.
 #pragma once
 
 struct TraceBand {
@@ -11,8 +7,7 @@ struct TraceBand {
     int height;   // rows
 };
 
-// Width in pixels of the F(t) page's plot area.
-extern float gFtPlotWidth;
-
-// The band of the channel on the chart pages (10 and 17).
+// The band of the channel on the chart pages (10 and 17): its screen of
+// the F(t) page less a row above and below (Page_Ft::GetTraceZone), with
+// top = centre - height / 2.
 TraceBand GetChannelBand(int channel);

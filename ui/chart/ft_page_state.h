@@ -1,20 +1,20 @@
-// State of the F(t) chart page that the core reads and counts down.
+// State of the F(t) chart page that outlives the page object: the page
+// globals, and the display flags the page reads and sets that the rest of
+// the instrument shares. Flags and sizes that the drawing thread reads are
+// shared words; the others live on the user-interface thread.
 #pragma once
-// The plot width is the chart bands' (chart_bands.h).
-#include "ui/chart/chart_bands.h"
 #include <cstdint>
 
+#include "core/channel_set.h"
 #include "platform/os/os_shared_word.h"
 
-// Loaded by the page's timer, decremented every slow pass.
-extern SharedWord<uint8_t> gFtRefreshCountdown;
+struct OsMutex;
 
-// Set by the page's zoom-in button and toggled by its zoom button.
-extern uint8_t gFtZoomView;
-// Set while the page's review slider is in use.
-extern uint8_t gFtReviewSlider;
-// Width in pixels of the page's plot area. Until the page sets it from its
-// plot element it is the stand-in plot's full width.
+constexpr int kFtSlotCount = 24;
+
+// Loaded by the page's timer with 50, decremented every slow pass of the
+// tick: the cursor values are refreshed at most every 250 ms.
+extern SharedWord<uint8_t> gFtRefreshCountdown;
 
 // Cleared by the status bar's and the home page's record and view keys.
 extern uint8_t gFtViewMode;
@@ -24,3 +24,64 @@ constexpr int kChannelZoomFlags = 244;
 extern uint8_t gChannelZoomSaved[kChannelZoomFlags];
 // 1 while the chart page shows a stored acquisition.
 extern uint8_t gChartStoredView;
+
+// ---- page globals
+extern OsMutex* gFtPageMutex;                       // guards the slot copy below
+extern int32_t gFtPageChannelSlots[kFtSlotCount + 1];  // 24 slot channels (-1 empty), then the page number
+extern uint8_t gFtPageSlotShown[kFtSlotCount];
+extern int32_t gFtTileCount;                        // 14 on the ten-input sibling, else 24
+extern int32_t gFtSelectedChannel;
+extern uint8_t gFtCursorsShown;
+extern uint8_t gFtTriggerControlsShown;
+extern SharedWord<uint8_t> gFtShownChannelCount;
+extern int32_t gFtMemoryView;                       // 1: the page shows the stored memory (template editing)
+extern int32_t gFtMemoryChannel;
+// Size of the trace area grdVoieFt and the logic-diagram geometry, pixels.
+// The trace view's layout and the band of each channel are taken from them;
+// until a page lays itself out they are the whole trace bitmap.
+extern SharedWord<float> gFtTraceWidth;
+extern SharedWord<float> gFtTraceHeight;
+extern SharedWord<float> gFtLogicDiagramHeight;
+extern SharedWord<float> gFtLogicDiagramTop;
+extern SharedWord<float> gFtLogicStripHeight;
+extern float gFtMeasureArrowX;
+extern float gFtMeasureArrowY;
+extern float gFtMeasurePanelMargin[4];
+extern float gFtCursorPanelMargin[4];
+extern float gFtCalcPanelMargin[4];
+extern int32_t gFtDisplayRefreshRequest;
+extern uint8_t gFtReviewRefreshPending;
+extern int32_t gFtReviewRefreshTicks;
+extern uint8_t gFtComputingShown;
+extern int32_t gFtComputingTicks;
+extern int32_t gFtSlowTickCount;                    // 10 at start: the first tick runs the slow step
+extern int32_t gFtPageStepTick;
+
+// ---- display flags the page shares
+// 1 while a stored acquisition (memory blocks or a record file) is shown
+// instead of the live traces.
+extern SharedWord<uint8_t> gStoredAcquisitionShown;
+// 1 while the chart shows an acquisition in progress or a stored one.
+extern SharedWord<uint8_t> gChartHasTrace;
+// 1 while the page shows part of the stored record with its review slider
+// (the page's zoom and review buttons set it; the run start clears it).
+extern uint8_t gPartialDisplay;
+extern uint8_t gFullScreen;
+// 1 while the memory-trace dialog is open.
+extern uint8_t gTraceMemoireOpen;
+// 1 right after a recording ended with its record kept for review.
+extern uint8_t gReviewJustStarted;
+// 1 while the logic diagram lies outside the chart screens.
+extern SharedWord<uint8_t> gLogicOutsideScreens;
+// 1 when the shown record has its own time axis.
+extern uint8_t gRecordTimeAxis;
+// 1234 or 4321 while the acquisition memory holds a stored acquisition.
+extern int32_t gStoredAcquisitionMark;
+// The channels of the stored acquisition or record under review.
+extern ChannelSet gStoredRecordChannels;
+// Microseconds from the left edge of the shown window to the first
+// division, and the left edge of the review window.
+extern float gTimeAxisPhase;
+extern float gTimeAxisStart;
+// Progress 0..100 of a computation shown on the page.
+extern SharedWord<uint8_t> gComputingPercent;

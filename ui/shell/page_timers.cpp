@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ui/chart/ft/page_ft.h"
 #include "ui/shell/app.h"
 #include "ui/shell/message_windows.h"
 #include "ui/shell/page_garde.h"
@@ -141,6 +142,7 @@ HostTimerProc PageTimerProcedure(uint32_t id) {
         {kTimerAttentionCountdown, OnAttentionCountdownTimer},
         {kTimerStatusRefresh, OnStatusRefreshTimer},
         {kTimerGardeStartup, OnGardeStartupTimer},
+        {kTimerFtRefresh, Page_Ft::OnRefreshTimer},
     };
     for (const BuiltTimer& built : kBuiltTimers)
         if (built.id == id) return built.proc;

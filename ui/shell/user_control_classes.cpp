@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ui/chart/ft/page_ft.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -32,6 +33,7 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Num", MakeWndNum},
     {"Status", MakeStatus},
     {"Page_Home", MakePageHome},
+    {"Page_Ft", MakePageFt},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -1,0 +1,306 @@
+// The F(t) chart page as a user sees it: the page opened from the board
+// socket, A1's range set over the command link, DC levels and a square wave
+// on the board's inputs, and what the screen, the trace bitmap, the element
+// tree and the saved setup show.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/system/command_link_client.h"
+#include "tests/system/instrument_harness.h"
+#include "tests/system/loopback_client.h"
+
+namespace {
+
+constexpr size_t kSetupSize = 34008;
+constexpr size_t kRecordedChannels = 76;
+constexpr size_t kColours = 10884;
+constexpr size_t kChartScreens = 18172;
+constexpr size_t kTimeBase = 18920;
+constexpr size_t kShowScales = 18925;
+constexpr size_t kNumericDisplay = 18927;
+constexpr size_t kBackground = 20080;
+constexpr size_t kGrid = 20084;
+constexpr size_t kShownChannels = 23412;
+constexpr size_t kChartKind = 23449;
+constexpr int kLinkPort = 23;
+constexpr int kHttpPort = 8080;
+
+constexpr uint32_t kA1Colour = 0x20C0F0;   // red in the low byte
+constexpr uint32_t kA2Colour = 0x30F030;
+constexpr uint32_t Pixel(uint32_t word) { return (word & 0xFF) << 16 | (word & 0xFF00) | (word >> 16 & 0xFF); }
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void PutWord(std::string* image, size_t offset, uint32_t word) { memcpy(&(*image)[offset], &word, 4); }
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Image ReadPng(const std::string& path) {
+    Image image;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        ADD_FAILURE() << path;
+        cairo_surface_destroy(surface);
+        return image;
+    }
+    image.width = cairo_image_surface_get_width(surface);
+    image.height = cairo_image_surface_get_height(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < image.height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < image.width; ++x) image.pixels.push_back(row[x] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The row, relative to the area's top, of a line of colour across most of
+// the area: the median over the columns of the middle of the colour's rows
+// in each column (a level one code from a row boundary steps by a row);
+// -1 when fewer than half the columns hold the colour.
+double ColourRow(const Image& image, const Rect& area, uint32_t colour) {
+    std::vector<double> middles;
+    for (int x = area.x; x < area.x + area.w && x < image.width; ++x) {
+        int top = -1, bottom = -1;
+        for (int y = area.y; y < area.y + area.h && y < image.height; ++y) {
+            if (image.At(x, y) != colour) continue;
+            if (top < 0) top = y;
+            bottom = y;
+        }
+        if (top >= 0) middles.push_back((top + bottom) / 2.0 - area.y);
+    }
+    if (middles.size() < static_cast<size_t>(area.w / 2)) return -1.0;
+    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+    return middles[middles.size() / 2];
+}
+
+// A1 and A2 recorded in their own colours on a dark chart at 100 ms a
+// division, values and scales shown; A1's range 10 V about 0 set over the
+// link, then the page opened.
+class FtPageSystem : public ::testing::Test {
+protected:
+    void SetUp() override { StartWith(25, 1); }
+    void TearDown() override {
+        link_.reset();
+        EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+    }
+    void StartWith(int timeBase, int screens) {
+        ASSERT_TRUE(instrument_.StartAndWaitReady());
+        ASSERT_EQ(instrument_.Stop(), 0);
+        std::string setup = ReadFile(instrument_.root() / "FlashDisk/qes580.cnf");
+        ASSERT_EQ(setup.size(), kSetupSize);
+        for (size_t i = 0; i < 32; ++i) setup[kRecordedChannels + i] = 0;
+        setup[kRecordedChannels] = 3;  // A1 and A2
+        PutWord(&setup, kColours, kA1Colour);
+        PutWord(&setup, kColours + 4, kA2Colour);
+        PutWord(&setup, kBackground, 0x101010);
+        PutWord(&setup, kGrid, 0x606060);
+        PutWord(&setup, kTimeBase, static_cast<uint32_t>(timeBase));
+        setup[kChartScreens] = static_cast<char>(screens);
+        setup[kShowScales] = 1;
+        setup[kShowScales + 1] = 1;
+        setup[kNumericDisplay] = 1;
+        instrument_.PlaceFile("FlashDisk/qes580.cnf", setup);
+        // A2 away from A1's levels: drawn after A1, it would hide it.
+        instrument_.PlaceFile("board.json", R"({ "signals": { "A1": "dc 0", "A2": "dc -4.5" } })");
+        ASSERT_TRUE(instrument_.StartAndWaitReady());
+        link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
+        ASSERT_TRUE(link_->connected());
+        for (const char* line : {"*REM", "CHannel A1", "RANGE 10,0,0"}) EXPECT_TRUE(link_->SendLine(line)) << line;
+        EXPECT_EQ(link_->Query("RANGE ?").rfind(":RANGE +1.000E+01,+0.000E+00", 0), 0u);
+        OpenPage();
+    }
+    // The page shown again: the board socket's page switch.
+    void OpenPage() { ASSERT_EQ(instrument_.Command("page 10"), "ok page 10 Page_Ft"); }
+
+    std::vector<std::string> Tree() { return instrument_.ListCommand("tree"); }
+    static Rect RectOf(const std::vector<std::string>& tree, const std::string& name) {
+        Rect r;
+        for (const std::string& line : tree) {
+            if (line.find(" " + name + " ") == std::string::npos) continue;
+            sscanf(line.c_str() + line.rfind('@'), "@%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h);
+        }
+        return r;
+    }
+    // The quoted texts of the n lines after the line naming an element.
+    static std::vector<std::string> ChildTexts(const std::vector<std::string>& tree, const std::string& name, int n) {
+        std::vector<std::string> texts;
+        for (size_t i = 0; i < tree.size(); ++i) {
+            if (tree[i].find(" " + name + " ") == std::string::npos) continue;
+            for (size_t j = i + 1; j < tree.size() && texts.size() < static_cast<size_t>(n); ++j) {
+                const size_t open = tree[j].find('"');
+                const size_t close = tree[j].rfind('"');
+                texts.push_back(open != std::string::npos && close > open ? tree[j].substr(open + 1, close - open - 1)
+                                                                         : std::string());
+            }
+        }
+        return texts;
+    }
+    Image Capture(const std::string& command, const std::string& name) {
+        const std::string path = (instrument_.root() / name).string();
+        EXPECT_EQ(instrument_.Command(command + " " + path), "ok " + path);
+        return ReadPng(path);
+    }
+    void Signal(const std::string& line) { EXPECT_EQ(instrument_.Command("signal " + line).rfind("ok", 0), 0u) << line; }
+    static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    std::string FileConfig() {
+        LoopbackClient client(instrument_.Port(kHttpPort));
+        EXPECT_TRUE(client.Send("GET /fileConfig HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        const std::string all = client.ReadToClose();
+        const size_t body = all.find("\r\n\r\n");
+        return body == std::string::npos ? std::string() : all.substr(body + 4);
+    }
+
+    InstrumentProcess instrument_;
+    std::unique_ptr<CommandLinkClient> link_;
+};
+
+// The row of a level v of A1 (-5..5 V) in screen 0 of S screens of an area
+// h rows high: the screen less a row above and below.
+double LevelRow(double volts, int screens, int areaHeight) {
+    const double screen = static_cast<double>(areaHeight) / screens;
+    return 1.0 + (5.0 - volts) / 10.0 * (screen - 2.0);
+}
+
+TEST_F(FtPageSystem, ADcLevelLiesOnItsRowInTheScreenAndInTheTraceBitmap) {
+    const std::vector<std::string> tree = Tree();
+    ASSERT_FALSE(RectOf(tree, "grdPgFT").w == 0) << "the page is shown";
+    for (int screens : {1, 3}) {
+        if (screens == 3) {
+            EXPECT_TRUE(link_->SendLine("GRID 3,G10Coarse"));
+            EXPECT_EQ(link_->Query("GRID ?").rfind(":GRID  3", 0), 0u);
+            OpenPage();
+        }
+        const Rect area = RectOf(Tree(), "grdVoieFt");
+        ASSERT_GT(area.w, 100);
+        ASSERT_GT(area.h, 100);
+        for (const char* level : {"-2.5", "0", "2.5", "4"}) {
+            Signal(std::string("A1 dc ") + level);
+            Wait(1500);
+            const Image screen = Capture("screen", "screen.png");
+            const Image trace = Capture("trace", "trace.png");
+            const double expected = LevelRow(std::atof(level), screens, area.h);
+            const double onScreen = ColourRow(screen, area, Pixel(kA1Colour));
+            EXPECT_NEAR(onScreen, expected, 1.5) << level << " V on " << screens << " screens";
+            // The bitmap's pixel (x, y) is the trace area's point (x, y).
+            const double inBitmap = ColourRow(trace, Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
+            EXPECT_NEAR(inBitmap, onScreen, 1.0) << level << " V on " << screens << " screens";
+        }
+    }
+}
+
+TEST_F(FtPageSystem, TilesShowTheRecordedValuesAndTheOthersOff) {
+    Signal("A1 dc 2.5");
+    Wait(1200);
+    const std::vector<std::string> tree = Tree();
+    const std::vector<std::string> a1 = ChildTexts(tree, "grdA1_0", 4);
+    ASSERT_EQ(a1.size(), 4u);
+    EXPECT_EQ(a1[1], "A1 ");
+    EXPECT_EQ(a1[2].rfind("=", 0), 0u) << a1[2];
+    EXPECT_NEAR(std::atof(a1[2].c_str() + 1), 2.5, 0.01) << a1[2];
+    EXPECT_NE(a1[3].find("V"), std::string::npos) << a1[3];
+    const std::vector<std::string> a3 = ChildTexts(tree, "grdA3_0", 4);
+    ASSERT_EQ(a3.size(), 4u);
+    EXPECT_EQ(a3[1], "A3 ");
+    EXPECT_EQ(a3[2], "= Off");
+    EXPECT_EQ(a3[3], "-");
+    // Texts laid out (a box of their own) fit it.
+    for (const std::string& line : tree) {
+        if (line.size() > 4 && line.compare(line.size() - 4, 4, ",0,0") == 0) continue;
+        EXPECT_EQ(line.find(" clipped"), std::string::npos) << line;
+    }
+}
+
+TEST_F(FtPageSystem, TheTimeBaseReadsUnderTheChartAndOnItsButton) {
+    const std::vector<std::string> tree = Tree();
+    const std::vector<std::string> axis = ChildTexts(tree, "grdEchelleXFt", 11);
+    ASSERT_EQ(axis.size(), 11u);
+    EXPECT_EQ(axis[5], "100 ms/div.");
+    const std::vector<std::string> caption = ChildTexts(tree, "btngrdBoutonFt_5", 1);
+    ASSERT_EQ(caption.size(), 1u);
+    EXPECT_EQ(caption[0], "Base de temps 100 ms/div.") << "two lines: the caption, the time base";
+}
+
+// Columns where A2's trace jumps from one row to another far away: the
+// edges of a square wave.
+std::vector<int> EdgeColumns(const Image& image, const Rect& area, uint32_t colour) {
+    std::vector<int> edges;
+    for (int x = area.x; x < area.x + area.w; ++x) {
+        int top = -1, bottom = -1;
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            if (image.At(x, y) != colour) continue;
+            if (top < 0) top = y;
+            bottom = y;
+        }
+        if (top >= 0 && bottom - top > area.h / 8) edges.push_back(x - area.x);
+    }
+    // One column an edge.
+    std::vector<int> merged;
+    for (int x : edges)
+        if (merged.empty() || x - merged.back() > 3) merged.push_back(x);
+    return merged;
+}
+
+TEST_F(FtPageSystem, ASquareWavesEdgesStandHalfThePlotApartAndMoveOn) {
+    Signal("A2 square 4 1");
+    Wait(1500);
+    const Rect area = RectOf(Tree(), "grdVoieFt");
+    const std::vector<int> edges = EdgeColumns(Capture("screen", "square.png"), area, Pixel(kA2Colour));
+    ASSERT_GE(edges.size(), 2u) << "edges of a 1 Hz square over a second";
+    for (size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(edges[i] - edges[i - 1], area.w / 2.0, area.w / 20.0);
+}
+
+TEST_F(FtPageSystem, TheSavedSetupHoldsTheChartKindAndThePagesChannels) {
+    const std::string setup = FileConfig();
+    ASSERT_EQ(setup.size(), kSetupSize);
+    EXPECT_EQ(setup[kChartKind], 0);
+    // Module A's page: A1 to A20, then FA1 to FA4 (channels 204-207).
+    uint32_t words[8];
+    memcpy(words, setup.data() + kShownChannels, sizeof words);
+    const uint32_t expected[8] = {0xFFFFFu, 0, 0, 0, 0, 0, 0xF000u, 0};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(words[i], expected[i]) << "word " << i;
+}
+
+class FtPageAt200ms : public FtPageSystem {
+protected:
+    void SetUp() override { StartWith(26, 1); }
+};
+
+TEST_F(FtPageAt200ms, EdgesStandAQuarterApartAndTheTimeBaseReads200ms) {
+    Signal("A2 square 4 1");
+    Wait(2500);
+    const std::vector<std::string> tree = Tree();
+    const std::vector<std::string> axis = ChildTexts(tree, "grdEchelleXFt", 11);
+    ASSERT_EQ(axis.size(), 11u);
+    EXPECT_EQ(axis[5], "200 ms/div.");
+    const Rect area = RectOf(tree, "grdVoieFt");
+    const std::vector<int> edges = EdgeColumns(Capture("screen", "square200.png"), area, Pixel(kA2Colour));
+    ASSERT_GE(edges.size(), 3u);
+    for (size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(edges[i] - edges[i - 1], area.w / 4.0, area.w / 20.0);
+}
+
+}  // namespace

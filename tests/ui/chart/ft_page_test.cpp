@@ -1,0 +1,609 @@
+// The F(t) page on a headless host: its binding, the buttons of each
+// situation, the chart screens and zones, the time base and the tiles, and
+// the routines the page mends.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "acquisition/acquisition_states.h"
+#include "acquisition/module_bus.h"
+#include "acquisition/run_control.h"
+#include "acquisition/template_test.h"
+#include "acquisition/trace_ring.h"
+#include "core/channel_set.h"
+#include "core/saved_state.h"
+#include "core/setup_record.h"
+#include "core/text_lookup.h"
+#include "core/legacy_drawing.h"
+#include "display/display_pages.h"
+#include "display/trace_bitmaps.h"
+#include "platform/xaml/xaml_elements.h"
+#include "runtime/hardware_tick.h"
+#include "runtime/ui_message_log.h"
+#include "tests/ui/chart/chart_screen_setup.h"
+#include "tests/ui/shell/shell_fixture.h"
+#include "ui/chart/chart_bands.h"
+#include "ui/chart/ft/page_ft.h"
+#include "ui/shell/element_accessors.h"
+#include "ui/shell/shared_brushes.h"
+#include "ui/shell/ui_action_queue.h"
+
+namespace {
+
+// ------------------------------------------------------------ pure tables
+
+TEST(KeepDigitsAndPoints, KeepsTheNumberAndItsLeadingSign) {
+    struct Case {
+        const char* text;
+        int n;
+        const char* kept;
+    } const cases[] = {
+        {"-12.50 mV", 7, "-12.50"},      // the sign stays: -12.50 reads -12.50
+        {"12345678.9", 7, "1234567"},    // only the first seven characters
+        {"1.5", 7, "1.5"},               // a shorter text ends at its end
+        {"V-1.2", 7, "-1.2"},            // a sign that leads the digits
+        {"1-2", 7, "12"},                // a minus inside the number is no sign
+        {"", 7, ""},
+    };
+    for (const Case& c : cases) {
+        char text[32];
+        std::strcpy(text, c.text);
+        KeepDigitsAndPoints(text, c.n);
+        EXPECT_STREQ(text, c.kept) << c.text;
+    }
+}
+
+DisplayPage PageOf(int number, std::initializer_list<int> channels, std::initializer_list<int> screens = {}) {
+    DisplayPage page{};
+    page.PageNumber = number;
+    for (int& slot : page.SlotChannel) slot = -1;
+    for (int& screen : page.SlotScreen) screen = -1;
+    int s = 0;
+    for (int c : channels) page.SlotChannel[s++] = c;
+    s = 0;
+    for (int screen : screens) page.SlotScreen[s++] = screen;
+    return page;
+}
+
+TEST(ChartScreens, ChannelsGoToTheirScreens) {
+    struct Case {
+        const char* name;
+        DisplayPage page;
+        int screens;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"module page, 6 on 4 screens", PageOf(3, {0, 1, 2, 3, 4, 5}), 4, {0, 0, 1, 2, 2, 3}},
+        {"module page, 3 on 4 screens", PageOf(3, {0, 1, 2}), 4, {0, 1, 2}},
+        {"custom page, all Auto on 3", PageOf(0, {0, 1, 2, 3}), 3, {0, 1, 2, 0}},
+        {"custom page, screen 2 of 2 is Auto", PageOf(0, {0, 1, 2}, {0, 2, 0}), 2, {0, 1, 0}},
+        {"custom page, fixed screens", PageOf(1, {0, 1, 2}, {1, 1, 0}), 2, {1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        ChannelSet candidates{};
+        for (int channel : c.page.SlotChannel)
+            if (channel >= 0) ChannelSetAdd(&candidates, channel);
+        int16_t lists[10][24];
+        int screenOfSlot[24];
+        const int shown = static_cast<int>(c.expected.size());
+        AssignChartScreens(c.page, candidates, c.screens, shown, true, lists, screenOfSlot);
+        for (size_t s = 0; s < c.expected.size(); ++s) EXPECT_EQ(screenOfSlot[s], c.expected[s]) << c.name << " slot " << s;
+    }
+}
+
+TEST(ChartScreens, AChannelNotRecordedTakesNoScreen) {
+    DisplayPage page = PageOf(3, {0, 1, 2});
+    ChannelSet candidates{};
+    ChannelSetAdd(&candidates, 0);
+    ChannelSetAdd(&candidates, 2);
+    int16_t lists[10][24];
+    int screenOfSlot[24];
+    AssignChartScreens(page, candidates, 2, 2, true, lists, screenOfSlot);
+    EXPECT_EQ(screenOfSlot[1], -1);
+    EXPECT_EQ(lists[0][0], 0);
+    EXPECT_EQ(lists[1][0], 2);
+    EXPECT_EQ(ScreenListHas(lists[1], 2), 1);
+    EXPECT_EQ(ScreenListHas(lists[1], 0), 0);
+}
+
+class TraceZones : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = gSetup; }
+    void TearDown() override {
+        gSetup = saved_;
+        gLogicOutsideScreens = 0;
+        gFtLogicStripHeight = 0.0f;
+        TakeZoneSettings();
+    }
+    SetupRecord saved_;
+};
+
+TEST_F(TraceZones, EachChannelHasItsScreenLessARowAboveAndBelow) {
+    const ChartScreenSetup screens({0, 1, 2, 3}, 2, 512.0f);
+    float height = 0, centre = 0;
+    Page_Ft::GetTraceZone(0, &height, &centre);
+    EXPECT_FLOAT_EQ(height, 254.0f);
+    EXPECT_FLOAT_EQ(centre, 128.0f);
+    Page_Ft::GetTraceZone(3, &height, &centre);
+    EXPECT_FLOAT_EQ(centre, 384.0f);
+    const TraceBand band = GetChannelBand(3);
+    EXPECT_EQ(band.top, 257);
+    EXPECT_EQ(band.height, 254);
+}
+
+TEST_F(TraceZones, AStripAboveTheScreensMovesEveryScreenDown) {
+    const ChartScreenSetup screens({0, 1}, 2, 400.0f);
+    gSetup.LogicEnabled = 1;
+    gSetup.LogicPosition = 0;
+    gLogicOutsideScreens = 1;
+    gFtLogicStripHeight = 40.0f;
+    TakeZoneSettings();
+    float height = 0, centre = 0;
+    Page_Ft::GetTraceZone(1, &height, &centre);
+    EXPECT_FLOAT_EQ(centre, 300.0f + 42.0f);
+    // Inside the screens or at the bottom the strip moves nothing.
+    gSetup.LogicPosition = 1;
+    TakeZoneSettings();
+    Page_Ft::GetTraceZone(1, &height, &centre);
+    EXPECT_FLOAT_EQ(centre, 300.0f);
+}
+
+TEST_F(TraceZones, AScreenCountOutsideOneToTenDividesNowhere) {
+    for (int count : {0, 11, 255}) {
+        const ChartScreenSetup screens({0, 1}, count, 500.0f);
+        float height = -1, centre = -1;
+        Page_Ft::GetTraceZone(1, &height, &centre);
+        EXPECT_GE(centre, 0.0f) << count;
+        EXPECT_GT(height, 0.0f) << count;
+        EXPECT_LE(centre + height / 2, 500.0f) << count;
+    }
+}
+
+TEST(TimeBaseTexts, ReadInEveryLanguageAndTheButtonsCaptionIsCut) {
+    const uint8_t language = gSavedState.Language;
+    gSavedState.Language = 0;
+    EXPECT_STREQ(TimeBaseText(25), "100 ms/div.");
+    EXPECT_STREQ(TimeBaseText(23), "20 ms/div.");
+    EXPECT_STREQ(TimeBaseText(39), "1 heure/div.");
+    EXPECT_STREQ(TimeBaseText(9), "");
+    EXPECT_STREQ(TimeBaseText(40), "");
+    gSavedState.Language = 2;  // German
+    EXPECT_STREQ(TimeBaseText(34), "1 Min/div.");
+    EXPECT_STREQ(TimeBaseText(39), "1 Std/div.");
+    gSavedState.Language = 1;
+    EXPECT_STREQ(TimeBaseText(39), "1 hour/div.");
+    gSavedState.Language = language;
+}
+
+// ------------------------------------------------------------ the page
+
+class FtPage : public ShellFixture {
+protected:
+    void SetUp() override {
+        saved_ = gSetup;
+        pages_ = gDisplayPages;
+        ShellFixture::SetUp();
+        InitLegacyScreen();
+        AllocateTraceBitmaps();
+        // Module A's page: A1..A20 and FA1..FA4.
+        if (!gDisplayPagesMutex) gDisplayPagesMutex = OsCreateMutex();
+        DisplayPage& page = gDisplayPages.Pages[kFirstModulePage];
+        page = DisplayPage{};
+        page.PageNumber = kFirstModulePage;
+        for (int s = 0; s < 24; ++s) {
+            page.SlotChannel[s] = s < 20 ? s : 204 + s - 20;
+            page.SlotScreen[s] = -1;
+        }
+        for (int& scale : page.ScreenScaleChannel) scale = -1;
+        gDisplayPages.CurrentPage = kFirstModulePage;
+        gInstalledChannels = 200;
+        ChannelSetClear(&gSetup.RecordedChannels);
+        ChannelSetAdd(&gSetup.RecordedChannels, 0);
+        ChannelSetAdd(&gSetup.RecordedChannels, 1);
+        gSetup.RecordedChannels.FunctionFlag = 0;
+        gSetup.DisplayTimeBaseIndex = 25;
+        gSetup.ChartLayout.BandCount = 1;
+        gSetup.NumericDisplay = 1;
+        gSetup.ShowBoundary = 1;
+        gSetup.BoundaryMultiple = 1;
+        gSetup.ReadoutCount = 0;
+        gSetup.AnalysisMode = 0;
+        gSetup.AcquisitionModeOn = 0;
+        gSetup.TemplateMode = 0;
+        gAcquisitionState = 0;
+        gTraceHold = 0;
+        gChartHasTrace = 0;
+        gStoredAcquisitionShown = 0;
+    }
+    void TearDown() override {
+        ShowPage(2);
+        gSetup = saved_;
+        gDisplayPages = pages_;
+        gSavedState.Language = 0;
+        gTraceHold = 0;
+        gChartHasTrace = 0;
+        gAcquisitionState = 0;
+    }
+    Page_Ft* Open() {
+        EXPECT_EQ(ShowPage(10), S_OK);
+        Layout();
+        Page_Ft* page = LiveFtPage();
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+    static void Layout() {
+        XamlInvalidateLayout();
+        gVisualHost->UpdateLayout();
+    }
+    static std::vector<int> VisibleBarChildren(Page_Ft* page) {
+        std::vector<int> shown;
+        auto bar = page->Get<IXRGrid>(kFt_grdBoutonsFt);
+        for (int i = 0; i < 29; ++i) {
+            XRPtr<IXRUIElement> child;
+            XRPtr<IXRUIElementCollection> children;
+            bar->GetChildren(&children);
+            children->GetItem(i, &child);
+            XRVisibility v;
+            child->GetVisibility(&v);
+            if (v == XRVisibility_Visible) shown.push_back(i);
+        }
+        return shown;
+    }
+    static std::u16string ChildText(const XRPtr<IXRGrid>& grid, int i) {
+        XRPtr<IXRTextBlock> block;
+        GetChildTextBlock(grid, i, std::addressof(block));
+        std::u16string text;
+        if (block) block->GetText(&text);
+        return text;
+    }
+    SetupRecord saved_;
+    DisplayPageTable pages_;
+};
+
+TEST_F(FtPage, BindsEveryNameAndArmsItsTimer) {
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->BindElements(), S_OK);
+    EXPECT_EQ(kFtElementCount, 537);
+    uint32_t period = 0;
+    EXPECT_TRUE(TimerSet(kTimerFtRefresh, &period));
+    EXPECT_EQ(period, 55u);
+    EXPECT_NE(gXamlTracePixels, nullptr) << "the chart bitmap is attached";
+    // The indexes the code uses.
+    auto chart = page->Get<IXRGrid>(kFt_grdFt);
+    XRPtr<IXRGrid> grid;
+    GetChildGrid(chart, 3, std::addressof(grid));
+    EXPECT_EQ(grid.Get(), page->Get<IXRGrid>(kFt_grd2Reticule).Get());
+    GetChildGrid(chart, 23, std::addressof(grid));
+    EXPECT_EQ(grid.Get(), page->Get<IXRGrid>(kFt_grdMesureFt).Get());
+    GetChildGrid(chart, 24, std::addressof(grid));
+    EXPECT_EQ(grid.Get(), page->Get<IXRGrid>(kFt_grdCalculFt).Get());
+}
+
+TEST_F(FtPage, TheBarShowsTheButtonsOfEachSituation) {
+    struct Case {
+        const char* name;
+        uint32_t timeBase;
+        uint8_t state;
+        uint8_t toFile;
+        uint8_t frozen;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {"live at 24: trigger controls", 24, 0, 0, 0, {0, 2, 3, 5, 6, 17, 18, 19, 20, 21, 22, 23, 24, 25}},
+        {"live at 25", 25, 0, 0, 0, {0, 2, 3, 5, 6}},
+        {"frozen", 25, 0, 0, 1, {0, 2, 4, 6, 8, 9}},
+        {"file run", 25, 2, 1, 0, {5, 6}},
+        {"memory run", 25, 2, 0, 0, {0, 1, 6}},
+    };
+    for (const Case& c : cases) {
+        gSetup.DisplayTimeBaseIndex = c.timeBase;
+        gSetup.RecordToFile = c.toFile;
+        gAcquisitionState = c.state;
+        gTraceHold = c.frozen;
+        Page_Ft* page = Open();
+        ASSERT_NE(page, nullptr);
+        page->RefreshDisplayPanel();
+        EXPECT_EQ(VisibleBarChildren(page), c.shown) << c.name;
+    }
+}
+
+TEST_F(FtPage, EveryTextFitsInEachLanguage) {
+    gSetup.ReadoutCount = 0;
+    for (uint8_t language = 0; language < 6; ++language) {
+        gSavedState.Language = language;
+        for (uint32_t timeBase : {24u, 25u, 39u}) {
+            gSetup.DisplayTimeBaseIndex = timeBase;
+            Open();
+            const std::string tree = DescribeElementTree(gVisualHost->Root());
+            size_t at = 0;
+            while ((at = tree.find(" clipped @", at)) != std::string::npos) {
+                const size_t end = tree.find('\n', at);
+                const std::string box = tree.substr(at, end - at);
+                // A text whose panel is collapsed has no box of its own.
+                if (box.size() < 4 || box.compare(box.size() - 4, 4, ",0,0") != 0) {
+                    const size_t start = tree.rfind('\n', at);
+                    ADD_FAILURE() << int(language) << " " << timeBase << ": " << tree.substr(start + 1, end - start - 1);
+                }
+                at = end;
+            }
+        }
+    }
+}
+
+TEST_F(FtPage, TheTimeBaseStandsAloneUnderTheChartAndOnItsButton) {
+    gSetup.DisplayTimeBaseIndex = 26;
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    auto axis = page->Get<IXRGrid>(kFt_grdEchelleXFt);
+    for (int i = 0; i < 11; ++i) {
+        XRPtr<IXRTextBlock> label;
+        GetChildTextBlock(axis, i, std::addressof(label));
+        XRVisibility v;
+        label->GetVisibility(&v);
+        EXPECT_EQ(v == XRVisibility_Visible, i == 5) << i;
+    }
+    EXPECT_EQ(ChildText(axis, 5), u"200 ms/div.");
+    // Code 28 brings every label back.
+    DispatchUiCommand(28, nullptr);
+    XRPtr<IXRTextBlock> first;
+    GetChildTextBlock(axis, 0, std::addressof(first));
+    XRVisibility v;
+    first->GetVisibility(&v);
+    EXPECT_EQ(v, XRVisibility_Visible);
+}
+
+TEST_F(FtPage, TilesShowTheirChannelsValuesOrOff) {
+    gChannelValues[0] = 32768;  // the middle of A1's scale
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    auto a1 = page->TileGrid(0);
+    auto a3 = page->TileGrid(2);
+    EXPECT_EQ(ChildText(a1, 1), u"A1 ");
+    EXPECT_EQ(ChildText(a1, 2).substr(0, 1), u"=");
+    EXPECT_EQ(ChildText(a3, 1), u"A3 ");
+    EXPECT_EQ(ChildText(a3, 2), u"= Off");
+    EXPECT_EQ(ChildText(a3, 3), u"-");
+    // Module A's page without recorded function channels: FA1..FA4 blank.
+    EXPECT_EQ(ChildText(page->TileGrid(20), 1), u"");
+}
+
+TEST_F(FtPage, CodeThirtyThreeReattachesTheSharedShapesAndCreatesNothing) {
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    auto area = page->Get<IXRGrid>(kFt_grdVoieFt);
+    int before = 0;
+    GetChildCount(area, &before);
+    EXPECT_EQ(before, 2) << "the polylines of the two recorded channels";
+    DispatchUiCommand(33, nullptr);
+    int after = 0;
+    GetChildCount(area, &after);
+    EXPECT_EQ(after, before);
+    XRPtr<IXRUIElement> first;
+    XRPtr<IXRUIElementCollection> children;
+    area->GetChildren(&children);
+    children->GetItem(0, &first);
+    EXPECT_EQ(first.Get(), gTracePolylines[0].Get());
+}
+
+TEST_F(FtPage, TheTimerStopsOnAnotherPageAndForgetsThePage) {
+    Open();
+    ASSERT_TRUE(TimerSet(kTimerFtRefresh));
+    gCurrentPageId = 17;
+    Tick(kTimerFtRefresh);
+    EXPECT_FALSE(TimerSet(kTimerFtRefresh));
+    EXPECT_EQ(LiveFtPage(), nullptr);
+    gCurrentPageId = 10;
+}
+
+TEST_F(FtPage, ATickScrollsNewRowsAndAsksForTheShapes) {
+    Open();
+    TakeLoggedUiCommands();
+    for (int i = 0; i < 30; ++i) StoreTraceRow();
+    Tick(kTimerFtRefresh);
+    bool refreshed = false;
+    for (const auto& command : TakeLoggedUiCommands()) refreshed = refreshed || command.code == 33;
+    EXPECT_TRUE(refreshed) << "new rows were drawn";
+}
+
+TEST_F(FtPage, TheScaleOfAScreenShowsItsChannelsRange) {
+    gSetup.range[0] = 10.0f;
+    gSetup.zeroPosition[0] = 0.0f;
+    gSetup.positionEcran[0] = 0;
+    gSetup.formatISO[0] = 2;  // exponent form: divided by 10
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    auto screen = page->Get<IXRGrid>(kFt_grdFt1_1);
+    XRPtr<IXRGrid> graduations;
+    GetChildGrid(screen, 1, std::addressof(graduations));
+    EXPECT_EQ(ChildText(graduations, 0), u"0.5");
+    EXPECT_EQ(ChildText(graduations, 10), u"-0.5");
+}
+
+TEST_F(FtPage, TheTopAndBottomValuesTakeARowEachAndAFifteenthIsHidden) {
+    gSetup.BoundaryMultiple = 0;
+    for (int c = 0; c < 20; ++c) ChannelSetAdd(&gSetup.RecordedChannels, c);
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    auto top = page->Get<IXRGrid>(kFt_grdMax1_1);
+    int rows = 0;
+    GetChildCount(top, &rows);
+    EXPECT_EQ(rows, 14);
+    for (int r = 0; r < rows; ++r) {
+        XRPtr<IXRTextBlock> text;
+        GetChildTextBlock(top, r, std::addressof(text));
+        XRVisibility v;
+        text->GetVisibility(&v);
+        EXPECT_EQ(v, XRVisibility_Visible) << r;
+    }
+}
+
+TEST_F(FtPage, WithNothingShownTheCursorChannelKeepsItsSelection) {
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    ChannelSetClear(&gSetup.MeterChannels);
+    gFtSelectedChannel = 7;
+    page->RefreshCursorChannelCaption();
+    EXPECT_EQ(gFtSelectedChannel, 7);
+}
+
+TEST_F(FtPage, AReviewRefreshWaitsForRoomInTheQueue) {
+    Open();
+    const uint8_t count = gUiActionCount;
+    gUiActionCount = kUiActionSlots;  // a full queue
+    gFtReviewRefreshPending = 1;
+    gFtReviewRefreshTicks = 10;
+    Tick(kTimerFtRefresh);
+    EXPECT_EQ(gFtReviewRefreshPending, 1) << "kept for the next tick";
+    gUiActionCount = count;
+    gFtReviewRefreshPending = 0;
+    gFtReviewRefreshTicks = 0;
+}
+
+TEST_F(FtPage, TheZoneIsReadFromAnotherThreadWhilePagesLoad) {
+    std::atomic<bool> stop{false};
+    std::thread reader([&stop] {
+        while (!stop) {
+            float height = 0, centre = 0;
+            Page_Ft::GetTraceZone(1, &height, &centre);
+            EXPECT_GE(centre, 0.0f);
+        }
+    });
+    for (int i = 0; i < 5; ++i) Open();
+    stop = true;
+    reader.join();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FtPage, AMissingNameFailsTheBindingAndTheOthersStayBound) {
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    {
+        // The element leaves the tree and, with its last reference, the
+        // page's names.
+        auto exit = page->Get<IXRButton>(kFt_btnPleinEcranFt);
+        ASSERT_TRUE(exit);
+        page->Get<IXRGrid>(kFt_grdFt)->Children().Remove(exit.Get());
+    }
+    EXPECT_EQ(page->BindElements(), E_FAIL);
+    EXPECT_FALSE(page->Get<IXRButton>(kFt_btnPleinEcranFt));
+    EXPECT_TRUE(page->Get<IXRGrid>(kFt_grdFt));
+    EXPECT_TRUE(page->Get<IXRUIElement>(kFt_usrStatusFt));
+}
+
+TEST_F(FtPage, TheLogicDiagramTakesOneOfItsThreePlaces) {
+    struct Case {
+        uint8_t outside;
+        uint8_t bottom;
+        FtElement shown;
+    } const cases[] = {
+        {1, 0, kFt_grdVoieLogiqueH},
+        {1, 1, kFt_grdVoieLogiqueL},
+        {0, 1, kFt_grdVoieLogiqueM},
+    };
+    gSetup.LogicEnabled = 1;
+    gSetup.LogicChannelCount = 5;
+    for (const Case& c : cases) {
+        gLogicOutsideScreens = c.outside;
+        gSetup.LogicPosition = c.bottom;
+        Page_Ft* page = Open();
+        ASSERT_NE(page, nullptr);
+        page->PlaceLogicDiagram();
+        for (FtElement e : {kFt_grdVoieLogiqueH, kFt_grdVoieLogiqueM, kFt_grdVoieLogiqueL}) {
+            XRVisibility v;
+            page->Get<IXRGrid>(e)->GetVisibility(&v);
+            EXPECT_EQ(v == XRVisibility_Visible, e == c.shown) << int(c.outside) << int(c.bottom) << " " << e;
+        }
+        int lines = 0;
+        GetChildCount(page->Get<IXRGrid>(c.shown), &lines);
+        EXPECT_EQ(lines, 5) << "one polyline a logic channel";
+    }
+    gLogicOutsideScreens = 0;
+}
+
+TEST_F(FtPage, AThresholdOverAnEmptySpanPlacesNoLine) {
+    gSetup.range[0] = 0.0f;
+    SetupThresholdEnable(gSetup, 0, 0) = 1;
+    gAuxTracePoints[0]->Clear();
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    page->UpdateThresholdLines();
+    int points = -1;
+    gAuxTracePoints[0]->GetCount(&points);
+    EXPECT_EQ(points, 0);
+    gSetup.range[0] = 10.0f;
+    SetSetupThreshold(gSetup, 0, 0, 0.0f);
+    page->UpdateThresholdLines();
+    gAuxTracePoints[0]->GetCount(&points);
+    EXPECT_EQ(points, 2) << "a level inside a real span is drawn";
+}
+
+TEST_F(FtPage, TheTemplateViewScalesItsChannelInColumnZeroWhateverItsNumber) {
+    gFtMemoryView = 1;
+    gTemplateChannel = 20;
+    gSetup.range[20] = 10.0f;
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    page->UpdateValueScales(-1);
+    XRPtr<IXRGrid> graduations;
+    GetChildGrid(page->Get<IXRGrid>(kFt_grdFt1_1), 1, std::addressof(graduations));
+    XRVisibility v;
+    graduations->GetVisibility(&v);
+    EXPECT_EQ(v, XRVisibility_Visible);
+    gFtMemoryView = 0;
+}
+
+TEST_F(FtPage, AReviewedRecordNarrowsTheShownChannelsAfterTheRebuild) {
+    gStoredAcquisitionShown = 1;
+    ChannelSetClear(&gStoredRecordChannels);
+    ChannelSetAdd(&gStoredRecordChannels, 0);
+    ChannelSetAdd(&gStoredRecordChannels, 150);
+    Open();
+    EXPECT_EQ(CountSelectedChannels(gSetup.MeterChannels), 1) << "A1 alone of module A's page";
+    EXPECT_TRUE(ChannelSetHas(gSetup.MeterChannels, 0));
+    gStoredAcquisitionShown = 0;
+    ChannelSetClear(&gStoredRecordChannels);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FtPage, TheScreenCountIsBoundedByTheShownChannels) {
+    struct Case {
+        int shown;
+        uint8_t screens;
+        uint8_t expected;
+    } const cases[] = {
+        {3, 5, 3},   // three shown with five screens set gives three
+        {0, 4, 1},   // nothing shown: one screen
+        {24, 4, 4},
+    };
+    for (const Case& c : cases) {
+        DisplayPage& page = gDisplayPages.Pages[kFirstModulePage];
+        for (int s = 0; s < 24; ++s) page.SlotChannel[s] = s < c.shown ? s : -1;
+        // The shown set as the previous visit of the page left it.
+        ChannelSetClear(&gSetup.MeterChannels);
+        for (int s = 0; s < c.shown; ++s) ChannelSetAdd(&gSetup.MeterChannels, s);
+        gSetup.ChartLayout.BandCount = c.screens;
+        Page_Ft* page_ = Open();
+        ASSERT_NE(page_, nullptr);
+        EXPECT_EQ(gSetup.ChartLayout.BandCount, c.expected) << c.shown << " shown, " << int(c.screens) << " set";
+        EXPECT_EQ(page_->screenCount, c.expected);
+        // The reticle of that many screens is the one shown.
+        for (int n = 1; n <= 10; ++n) {
+            XRVisibility v;
+            page_->Get<IXRGrid>(static_cast<FtElement>(kFt_grd1Reticule + n - 1))->GetVisibility(&v);
+            EXPECT_EQ(v == XRVisibility_Visible, n == c.expected) << n;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+// The F(t) page's chart screens: which screen each channel is drawn in, its
+// zone in the trace area, the value scales or top/bottom values beside the
+// screens, and the time base under the chart.
+#include <algorithm>
+#include <memory>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "acquisition/acquisition_states.h"
+#include "acquisition/run_control.h"
+#include "acquisition/template_test.h"
+#include "acquisition/trace_ring.h"
+#include "acquisition/trace_view.h"
+#include "core/channel_set.h"
+#include "core/setup_record.h"
+#include "core/text_conversion.h"
+#include "core/text_lookup.h"
+#include "core/value_format.h"
+#include "core/value_format_wide.h"
+#include "display/display_controls.h"
+#include "display/display_pages.h"
+#include "menus/channel_texts.h"
+#include "texts/text_tables.h"
+#include "ui/chart/ft/ft_placeholders.h"
+#include "ui/chart/ft/page_ft.h"
+#include "ui/shell/element_accessors.h"
+#include "ui/shell/shared_brushes.h"
+#include "ui/shell/ui_action_queue.h"
+#include "ui/shell/value_units.h"
+
+namespace {
+
+constexpr int kMaxScreens = 10;
+constexpr int kTimeLabels = 11;
+constexpr int kMiddleTimeLabel = 5;
+constexpr int kFirstTimeBaseText = 10;
+constexpr int kLastTimeBaseText = 39;
+constexpr size_t kCaptionBytes = 30;  // the button's caption: 29 characters at most
+constexpr size_t kScaleTextLength = 40;
+const int kScaleColumns[kMaxScreens] = {14, 7, 5, 4, 3, 3, 2, 2, 2, 2};
+
+int ClampScreens(int screens) { return std::clamp(screens, 1, kMaxScreens); }
+
+// The trace zones as the trace step last took them: the screen of every
+// channel and the settings the geometry needs. The drawing reads these
+// words only.
+struct ZoneSettings {
+    SharedWord<int8_t> screenOf[kChannelSlots];
+    SharedWord<uint8_t> screens{1};
+    SharedWord<uint8_t> logicAbove{0};
+};
+ZoneSettings gZoneSettings;
+
+float TopOf(int c) {
+    return gSetup.zeroPosition[c] + gSetup.range[c] * (100.0f - gSetup.positionEcran[c]) / 200.0f;
+}
+float BottomOf(int c) { return TopOf(c) - gSetup.range[c]; }
+
+bool TemperatureType(int c) {
+    if (c < 0 || c >= kAnalogChannelSlots) return false;
+    const uint8_t type = gSetup.ChannelType[c];
+    return type == 2 || type == 3 || type == 7;
+}
+
+// Child 3j (the line), 3j + 1 (the graduations) and 3j + 2 (the title) of a
+// screen's scale grid.
+XRPtr<IXRGrid> ScreenGrid(const XRPtr<IXRGrid>& layout, int screen) {
+    XRPtr<IXRGrid> grid;
+    GetChildGrid(layout, screen, std::addressof(grid));
+    return grid;
+}
+
+void CollapseScaleColumns(const XRPtr<IXRGrid>& screenGrid, int columns) {
+    for (int j = 0; j < 3 * columns; ++j) SetChildVisible(screenGrid, j, 0);
+}
+
+XRPtr<IXRGrid> ShowLayout(const XRPtr<IXRGrid>& panel, int screens) {
+    for (int n = 1; n <= kMaxScreens; ++n) SetChildVisible(panel, n - 1, n == screens ? 1 : 0);
+    XRPtr<IXRGrid> layout;
+    GetChildGrid(panel, screens - 1, std::addressof(layout));
+    return layout;
+}
+
+// Writes the graduations of channel c into column j of a screen's scale
+// grid; the longest text's length.
+size_t DrawGraduations(const XRPtr<IXRGrid>& screenGrid, int j, int c, double divisor) {
+    XRPtr<IXRGrid> graduations;
+    GetChildGrid(screenGrid, 3 * j + 1, std::addressof(graduations));
+    int count = 0;
+    GetChildCount(graduations, &count);
+    IXRSolidColorBrush* brush = gChannelBrushes[c].Get();
+    SetChildVisible(screenGrid, 3 * j, 1);
+    SetChildFill(screenGrid, 3 * j, brush, 0);
+    SetChildVisible(screenGrid, 3 * j + 1, 1);
+    const double step = count > 1 ? (TopOf(c) - BottomOf(c)) / (count - 1) : 0.0;
+    size_t longest = 0;
+    for (int k = 0; k < count; ++k) {
+        const double value = (TopOf(c) - k * step) / divisor;
+        char16_t text[kScaleTextLength + 1];
+        FormatValueTrimmed(value, text, kScaleTextLength);
+        const size_t length = std::char_traits<char16_t>::length(text);
+        longest = std::max(longest, length);
+        SetChildString(graduations, k, text);
+        SetChildTextColour(graduations, k, brush, 0);
+        SetChildFontSize(graduations, k, length < 4 ? 10.0f : 8.0f);
+        SetChildVisible(graduations, k, 1);
+    }
+    return longest;
+}
+
+}  // namespace
+
+const char* TimeBaseText(int32_t index) {
+    if (index < kFirstTimeBaseText || index > kLastTimeBaseText) return "";
+    return TrVariant(kTxtFtTimeBaseTexts, index - kFirstTimeBaseText);
+}
+
+int ScreenListHas(const int16_t list[24], int key) {
+    for (int i = 0; i < kFtSlotCount; ++i)
+        if (list[i] == key) return 1;
+    return 0;
+}
+
+void AssignChartScreens(const DisplayPage& page, const ChannelSet& candidates, int screens, int shown, bool forScales,
+                        int16_t lists[10][24], int screenOfSlot[24]) {
+    int filled[kMaxScreens] = {};
+    for (int d = 0; d < kMaxScreens; ++d)
+        for (int i = 0; i < kFtSlotCount; ++i) lists[d][i] = -1;
+    int assigned = 0;
+    for (int s = 0; s < kFtSlotCount; ++s) {
+        screenOfSlot[s] = -1;
+        const int channel = page.SlotChannel[s];
+        if (channel < 0 || !ChannelSetHas(candidates, channel)) continue;
+        int screen;
+        if (shown == 0) {
+            screen = forScales ? 0 : 1;
+        } else if (page.PageNumber >= 2) {
+            screen = shown < screens ? assigned : assigned * screens / shown;
+        } else if (page.SlotScreen[s] < 0 || page.SlotScreen[s] >= screens) {
+            // "Auto": the screen holding the fewest channels, the lowest on a tie.
+            screen = 0;
+            for (int d = 1; d < screens && d < kMaxScreens; ++d)
+                if (filled[d] < filled[screen]) screen = d;
+        } else {
+            screen = page.SlotScreen[s];
+        }
+        screenOfSlot[s] = screen;
+        if (screen >= 0 && screen < kMaxScreens && filled[screen] < kFtSlotCount)
+            lists[screen][filled[screen]++] = static_cast<int16_t>(channel);
+        ++assigned;
+    }
+}
+
+void TakeZoneSettings() {
+    ChannelSet candidates = gSetup.RecordedChannels;
+    if (gStoredAcquisitionShown == 1) ChannelSetIntersect(&candidates, gStoredRecordChannels);
+    // A screen count outside 1..10 divides nowhere.
+    const int screens = ClampScreens(gSetup.ChartLayout.BandCount);
+    DisplayPage page;
+    GetCurrentDisplayPage(&page);
+    int16_t lists[kMaxScreens][kFtSlotCount];
+    int screenOfSlot[kFtSlotCount];
+    AssignChartScreens(page, candidates, screens, gFtShownChannelCount, false, lists, screenOfSlot);
+    // A channel not on the page keeps the screen of the last counted slot.
+    int last = 0;
+    int screenOf[kChannelSlots];
+    for (int s = 0; s < kFtSlotCount; ++s)
+        if (screenOfSlot[s] >= 0) last = screenOfSlot[s];
+    for (int& screen : screenOf) screen = last;
+    for (int s = kFtSlotCount - 1; s >= 0; --s) {
+        const int c = page.SlotChannel[s];
+        if (screenOfSlot[s] >= 0 && c >= 0 && c < kChannelSlots) screenOf[c] = screenOfSlot[s];
+    }
+    for (int c = 0; c < kChannelSlots; ++c)
+        gZoneSettings.screenOf[c] = static_cast<int8_t>(std::clamp(screenOf[c], 0, screens - 1));
+    gZoneSettings.screens = static_cast<uint8_t>(screens);
+    gZoneSettings.logicAbove = gSetup.LogicEnabled == 1 && gSetup.LogicPosition == 0 ? 1 : 0;
+}
+
+void Page_Ft::GetTraceZone(int channel, float* height, float* centre) {
+    const int screens = ClampScreens(gZoneSettings.screens);
+    const int screen =
+        channel >= 0 && channel < kChannelSlots ? std::clamp<int>(gZoneSettings.screenOf[channel], 0, screens - 1) : 0;
+    float top = 0.0f;
+    if (gLogicOutsideScreens == 1 && gZoneSettings.logicAbove == 1) top = gFtLogicStripHeight + 2.0f;
+    const float h = gFtTraceHeight / static_cast<float>(screens);
+    *centre = static_cast<float>(screen) * h + top + h / 2.0f;
+    *height = h - 2.0f;
+}
+
+void Page_Ft::UpdateValueScales(int channel) {
+    auto panel = Get<IXRGrid>(kFt_grdEchelleYFt);
+    const int screens = ClampScreens(screenCount);
+    auto layout = ShowLayout(panel, screens);
+    const int columns = kScaleColumns[screens - 1];
+    for (int d = 0; d < screens; ++d) CollapseScaleColumns(ScreenGrid(layout, d), columns);
+    if (gFtMemoryView == 1) {
+        // The template channel's scale in column 0, whatever its number.
+        const int c = gTemplateChannel;
+        auto screenGrid = ScreenGrid(layout, 0);
+        DrawGraduations(screenGrid, 0, c, std::pow(10.0, EngineeringExponent(ScaleMagnitude(c))));
+        XRPtr<IXRTextBlock> title;
+        GetChildTextBlock(screenGrid, 2, std::addressof(title));
+        SetChannelScaleTitle(c, title.Get(), 2);
+        return;
+    }
+    ChannelSet shown = gSetup.MeterChannels;
+    ChannelSetIntersect(&shown, gSetup.RecordedChannels);
+    gFtShownChannelCount = static_cast<uint8_t>(CountSelectedChannels(shown));
+    ChannelSet tested = gSetup.RecordedChannels;
+    if (gStoredAcquisitionShown == 1) {
+        tested = shown;
+        ChannelSetIntersect(&tested, gStoredRecordChannels);
+    }
+    DisplayPage page;
+    GetCurrentDisplayPage(&page);
+    int16_t lists[kMaxScreens][kFtSlotCount];
+    int screenOfSlot[kFtSlotCount];
+    AssignChartScreens(page, tested, screens, gFtShownChannelCount, true, lists, screenOfSlot);
+    for (int d = 0; d < screens; ++d) {
+        auto screenGrid = ScreenGrid(layout, d);
+        SetChildVisible(screenGrid, 0, 1);
+        if (channel >= 0 && ScreenListHas(lists[d], channel)) {
+            page.ScreenScaleChannel[d] = channel;
+            SetDisplayPageExtras(page.PageNumber, page.ScreenScaleChannel);
+        }
+        const int extra = page.ScreenScaleChannel[d];
+        const int g = extra >= 0 && ScreenListHas(lists[d], extra) ? extra : lists[d][0];
+        if (g < 0) continue;
+        double divisor = 1.0;
+        if (!TemperatureType(g)) {
+            const int e = gSetup.formatISO[g] == 2 ? 1 : EngineeringExponent(ScaleMagnitude(g));
+            divisor = std::pow(10.0, e);
+        }
+        const size_t longest = DrawGraduations(screenGrid, 0, g, divisor);
+        XRPtr<IXRTextBlock> title;
+        GetChildTextBlock(screenGrid, 2, std::addressof(title));
+        SetChannelScaleTitle(g, title.Get(), longest);
+    }
+}
+
+void Page_Ft::SetChannelScaleTitle(int channel, IXRTextBlock* title, size_t longest) {
+    if (channel < 0 || channel >= kChannelSlots || !title) return;
+    char unit[64] = "";
+    if (gSetup.formatISO[channel] != 2) FormatExponent(channel, ScaleMagnitude(channel), unit, sizeof unit);
+    char channelUnit[8] = "";
+    FormatChannelUnit(channel, channelUnit, 7);
+    std::strncat(unit, channelUnit, sizeof unit - std::strlen(unit) - 1);
+    char name[kChannelNameLength + 1] = "";
+    GetTrimmedChannelName(name, static_cast<uint8_t>(channel));
+    char text[128];
+    std::snprintf(text, sizeof text, screenCount < 5 ? "%.26s [%s]" : "%.26s\n[%s]", name, unit);
+    char16_t wide[128];
+    AnsiToWide(wide, 128, text);
+    title->SetText(wide);
+    title->SetVisibility(XRVisibility_Visible);
+    title->SetFontSize(longest < 4 ? 11.0f : 8.0f);
+    title->SetForeground(gChannelBrushes[channel].Get());
+}
+
+void Page_Ft::RefreshTimeBase() {
+    auto axis = Get<IXRGrid>(kFt_grdEchelleXFt);
+    int labels = 0;
+    GetChildCount(axis, &labels);
+    const uint8_t state = FtAcquisitionState();
+    const bool templateMode = gSetup.AcquisitionModeOn == 1 && gSetup.TemplateMode == 1;
+    const bool recordShown = gStoredAcquisitionShown == 1 || state > 2 || gSetup.RecordToFile == 0;
+    const bool recordAxis = (gRecordTimeAxis == 1 && !templateMode) || gFtAlternateMode == 1 || gStoredAcquisitionShown == 1;
+    if (recordShown && recordAxis) {
+        UpdateTimeAxis();
+        StatusUpdateForPage(Get<IXRUIElement>(kFt_usrStatusFt).Get());
+        return;
+    }
+    InitDisplayTimeBase();
+    const char* text = TimeBaseText(gDisplaySpeedIndex);
+    for (int i = 0; i < labels; ++i) SetChildVisible(axis, i, 0);
+    SetChildVisible(axis, kMiddleTimeLabel, 1);
+    char label[100];
+    std::snprintf(label, sizeof label, "%s", text);
+    SetChildText(axis, kMiddleTimeLabel, label, nullptr);
+    char caption[kCaptionBytes];
+    std::snprintf(caption, sizeof caption, "%s\r%s", Tr(kTxtFtBaseDeTemps), text);
+    SetChildText(Get<IXRGrid>(kFt_grdBoutonsFt), 5, caption, nullptr);
+    StatusUpdateForPage(Get<IXRUIElement>(kFt_usrStatusFt).Get());
+}
+
+void Page_Ft::ShowAllTimeLabels() {
+    auto axis = Get<IXRGrid>(kFt_grdEchelleXFt);
+    int labels = 0;
+    GetChildCount(axis, &labels);
+    for (int i = 0; i < labels; ++i) SetChildVisible(axis, i, 1);
+}
+
+void Page_Ft::RefreshScalePanels() {
+    auto axis = Get<IXRGrid>(kFt_grdEchelleXFt);
+    auto scales = Get<IXRGrid>(kFt_grdEchelleYFt);
+    auto bounds = Get<IXRGrid>(kFt_grdMinMaxFt);
+    if (gSetup.ShowBoundary == 0) {
+        SetElementVisible(axis.Get(), 0);
+        SetElementVisible(scales.Get(), 0);
+        SetElementVisible(bounds.Get(), 0);
+        return;
+    }
+    if (gSetup.ShowBoundary != 1) return;
+    SetElementVisible(axis.Get(), 1);
+    if (gSetup.BoundaryMultiple == 0) {
+        SetElementVisible(bounds.Get(), 1);
+        SetElementVisible(scales.Get(), 0);
+        FillMinMaxPanel();
+    } else if (gSetup.BoundaryMultiple == 1) {
+        SetElementVisible(scales.Get(), 1);
+        SetElementVisible(bounds.Get(), 0);
+        UpdateValueScales(-1);
+    }
+}
+
+void Page_Ft::RecountShownChannels() {
+    const ChannelSet set = gSetup.AnalysisMode == 1 ? gDisplayChannelSet : gSetup.MeterChannels;
+    gFtShownChannelCount = static_cast<uint8_t>(CountSelectedChannels(set));
+    QueueSetupCommit();
+}
+
+void Page_Ft::FillMinMaxPanel() {
+    auto panel = Get<IXRGrid>(kFt_grdMinMaxFt);
+    const int screens = ClampScreens(screenCount);
+    auto layout = ShowLayout(panel, screens);
+    for (int g = 0; g < 2 * screens; ++g) {
+        XRPtr<IXRGrid> rows;
+        GetChildGrid(layout, g, std::addressof(rows));
+        int count = 0;
+        GetChildCount(rows, &count);
+        for (int r = 0; r < count; ++r) SetChildVisible(rows, r, 0);
+    }
+    auto write = [&](int screen, int row, int c) {
+        char unit[8] = "";
+        FormatChannelUnit(c, unit, 7);
+        for (int side = 0; side < 2; ++side) {
+            XRPtr<IXRGrid> rows;
+            GetChildGrid(layout, 2 * screen + side, std::addressof(rows));
+            char text[100];
+            FormatReadingText(c, side == 0 ? TopOf(c) : BottomOf(c), unit, text, sizeof text);
+            SetChildText(rows, row, text, nullptr);
+            SetChildTextColour(rows, row, gChannelBrushes[c].Get(), 0);
+            SetChildVisible(rows, row, 1);
+        }
+    };
+    if (gFtMemoryView == 1) {
+        // The template view shows the bounds of the memory channel it shows.
+        write(0, 0, std::clamp(gFtMemoryChannel, 0, kChannelSlots - 1));
+        return;
+    }
+    // The channels drawn, every number 0..243, distributed over the screens
+    // as they are drawn.
+    ChannelSet drawn = gSetup.MeterChannels;
+    ChannelSetIntersect(&drawn, gSetup.RecordedChannels);
+    const int shown = gFtShownChannelCount;
+    int placed = 0;
+    int previous = -1;
+    int row = 0;
+    for (int c = 0; c < kChannelSlots; ++c) {
+        if (!ChannelSetHas(drawn, c)) continue;
+        const int screen = shown == 0 ? 1 : placed * screens / shown;
+        if (screen != previous) row = 0;
+        previous = screen;
+        if (screen < screens) write(screen, row, c);
+        ++placed;
+        ++row;
+    }
+}

@@ -1,0 +1,155 @@
+// The F(t) chart page (page ids 10 and 17): live or stored traces against
+// time on 1 to 10 chart screens, their scales and time axis, a tile per
+// channel, the read-out rows and a button bar that fits the situation.
+//
+// Everything here runs on the user-interface thread except
+// Page_Ft::GetTraceZone, which the trace drawing calls from whichever thread
+// renders (it reads globals only), and RequestChartRefresh, which only
+// posts a message.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "ui/chart/ft_page_state.h"
+#include "ui/ft_page_elements.h"
+#include "ui/shell/custom_user_control.h"
+#include "ui/shell/page_switch.h"
+
+struct DisplayPage;
+
+class Page_Ft : public CustomUserControl {
+public:
+    using CustomUserControl::CustomUserControl;
+
+    // The set-up, run when the page is created for page id 10 or 17.
+    HRESULT OnLoaded(IXRDependencyObject* root) override;
+    // Looks up the 537 names in binding order; E_FAIL when one is missing
+    // or of another kind, the others bound all the same.
+    HRESULT BindElements();
+
+    // ---- refresh timer and read-outs
+    static void OnRefreshTimer(struct HostWindow* window, uint32_t id);
+    static HRESULT RefreshValueLabels();
+    static HRESULT RefreshCursorValues();
+    static HRESULT RefreshAnalysisCursorValues();
+    static void StepComputingProgress();
+    // ---- tiles
+    static HRESULT RefreshChannelTiles();
+    static void RefreshStoredTiles();
+    // ---- button bar and display modes
+    void RefreshDisplayPanel();
+    void RefreshReviewButtons();
+    void RefreshCursorButtons();
+    void RefreshCursorChannelCaption();
+    void RefreshReadoutPanel();
+    void ApplyFullScreenLayout(uint8_t fullScreen);
+    // ---- time base and scale panels
+    void RefreshTimeBase();
+    void ShowAllTimeLabels();
+    void RefreshScalePanels();
+    // ---- trace shapes, grid, colours
+    void RestrictShownToRecord();
+    void UpdateScreenCount();
+    void RefreshGridAndColours();
+    void RebuildTraceShapes();
+    // ---- chart screens and value scales
+    // Height (screen height less 2) and centre (y of the middle of the
+    // channel's screen) in trace-area pixels. No page object, no element,
+    // no allocation, no lock: the drawing thread calls it for every drawn
+    // channel of every row, so the screens are assigned once a trace step
+    // (TakeZoneSettings) and read here.
+    static void GetTraceZone(int channel, float* height, float* centre);
+    void UpdateValueScales(int channel);
+    void SetChannelScaleTitle(int channel, IXRTextBlock* title, size_t longest);
+    // ---- time axis, layout sizes, threshold lines, trace step
+    static void UpdateTimeAxis();
+    int UpdateLayoutSizes();
+    void UpdateThresholdLines();
+    static int StepTraceDisplay(int value);
+    // ---- minimum/maximum panel
+    void RecountShownChannels();
+    void FillMinMaxPanel();
+    // ---- logic diagram
+    void PlaceLogicDiagram();
+    void BuildLogicDiagram();
+    // ---- trace bitmap, layout events
+    void AttachTraceBitmap();
+    static void ClearTraceBitmap();
+    void UpdateLogicDiagramTop();
+    void UpdateLogicStripHeight();
+    HRESULT OnTraceAreaSizeChanged(IXRDependencyObject* sender, XRSizeChangedEventArgs* args);
+    HRESULT OnLogicTopSizeChanged(IXRDependencyObject* sender, XRSizeChangedEventArgs* args);
+    HRESULT OnLogicBottomSizeChanged(IXRDependencyObject* sender, XRSizeChangedEventArgs* args);
+    HRESULT OnRootLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+    void RefreshLegendColours();
+
+    // The page's screens in force: ChartScreenCount bounded by the shown
+    // channels, 1 in the memory view.
+    int32_t screenCount = 1;
+
+    // The bound element of row e, as T (null when missing or of another kind).
+    template <class T>
+    XRPtr<T> Get(FtElement e) const {
+        return XRPtr<T>(dynamic_cast<T*>(elements_[e].Get()));
+    }
+    // The tile grid of slot i of the model's panel.
+    XRPtr<IXRGrid> TileGrid(int slot) const;
+
+private:
+    void AttachHandlers();
+    void SetCaptions();
+    void CopyDisplayPage(const DisplayPage& page);
+    void RebuildShownChannels(const DisplayPage& page);
+    void ArmRefreshTimer();
+    void PlaceMeasureCells();
+    void ShowValuePanel();
+    void FillPageName();
+    void KeepSelectedChannelRecorded();
+
+    XRPtr<IXRDependencyObject> elements_[kFtElementCount];
+};
+
+// The live page, null when there is none: the shell's published slot of
+// the F(t) page, which every page switch releases. User-interface thread
+// only.
+inline XRPtr<IXRCustomUserControl>& gFtPage = gPublishedObjects[kPublishedFt];
+// gFtPage as the page class; null when no F(t) page is live.
+Page_Ft* LiveFtPage();
+
+CustomUserControl* MakePageFt(const struct UserControlClass& type);
+
+// The F(t) page's UiCommand refreshers (codes 23, 27, 28, 32, 33, 34), run
+// by the host window's dispatcher; nothing while no F(t) page is live.
+void DispatchFtPageCommand(uint32_t code);
+// Posts UiCommand 33 to the host window: the page re-attaches its shapes.
+void RequestChartRefresh();
+// Keeps, in order, the digits and points among the first n characters of
+// text, and a '-' that leads them (a value reads with its sign).
+void KeepDigitsAndPoints(char* text, int n);
+// The queued action of the review slider: the review window kept inside
+// the record and redrawn.
+void ResetReviewWindowAction();
+// The time-base text of the display time-base index (10..39), in the
+// current language; empty outside.
+const char* TimeBaseText(int32_t index);
+// The screen of each of the 24 slots of a display page, -1 for a slot not
+// drawn: the assignment of channels to the S chart screens that the zones
+// and the scales share. n is the shown-channel count.
+void AssignChartScreens(const DisplayPage& page, const ChannelSet& candidates, int screens, int shown,
+                        bool forScales, int16_t lists[10][24], int screenOfSlot[24]);
+// The acquisition state (saved-state byte 2), read under the data lock the
+// tick and the main loop change it under; the last state read while the
+// lock stays busy for 20 ms.
+uint8_t FtAcquisitionState();
+// Assigns the channels to their screens from the setup and the current
+// display page and keeps the result in shared words, so that the drawing
+// thread reads no setup field: the trace step, the set-up and the size
+// handler call it while they hold the data lock.
+void TakeZoneSettings();
+// Queues CommitSetupRecord when the action queue has room.
+void QueueSetupCommit();
+// True when threshold (0 S1, 1 S2) of the channel lies inside the
+// channel's displayed range.
+bool IsValueInView(int channel, int threshold);
+// 1 when key is one of the 24 entries of the list.
+int ScreenListHas(const int16_t list[24], int key);
