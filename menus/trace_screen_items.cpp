@@ -1,4 +1,5 @@
 #include "menus/trace_screen_items.h"
+#include "ui/chart/ft_page_state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -30,7 +31,6 @@
 #include "texts/text_tables.h"
 
 uint8_t gTraceScreenState = kTraceStateMain;
-uint8_t gFullScreen = 0;
 uint8_t gSpeedEdit = 0;
 uint8_t gTimeBaseSource = 0;
 uint8_t gXyPenDown = 1;

@@ -21,7 +21,7 @@ enum TraceScreenState : uint8_t {
 extern uint8_t gTraceScreenState;
 
 // Working values of the items.
-extern uint8_t gFullScreen;
+// The full-screen flag is the chart page's gFullScreen (ui/chart/ft_page_state).
 extern uint8_t gSpeedEdit;          // 0..30
 extern uint8_t gTimeBaseSource;     // 0 manual, 1 chart
 extern uint8_t gXyPenDown;

@@ -161,6 +161,12 @@ protected:
         return texts;
     }
     Image Capture(const std::string& command, const std::string& name) {
+        // In remote mode the status bar dims the whole screen; the colours
+        // compared are those of local mode, which "*LOC" returns to.
+        if (command == "screen" && link_) {
+            EXPECT_TRUE(link_->SendLine("*LOC"));
+            Wait(300);
+        }
         const std::string path = (instrument_.root() / name).string();
         EXPECT_EQ(instrument_.Command(command + " " + path), "ok " + path);
         return ReadPng(path);
@@ -191,7 +197,7 @@ TEST_F(FtPageSystem, ADcLevelLiesOnItsRowInTheScreenAndInTheTraceBitmap) {
     ASSERT_FALSE(RectOf(tree, "grdPgFT").w == 0) << "the page is shown";
     for (int screens : {1, 3}) {
         if (screens == 3) {
-            EXPECT_TRUE(link_->SendLine("GRID 3,G10Coarse"));
+            for (const char* line : {"*REM", "GRID 3,G10Coarse"}) EXPECT_TRUE(link_->SendLine(line)) << line;
             EXPECT_EQ(link_->Query("GRID ?").rfind(":GRID  3", 0), 0u);
             OpenPage();
         }

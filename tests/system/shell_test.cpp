@@ -115,20 +115,33 @@ Capture ReadPng(const std::filesystem::path& path) {
 // A tap through the touch panel of an instrument whose screen is the desktop
 // window (on SDL's dummy driver): the window's mouse and the board socket
 // reach the same panel. The window is repainted where the check box is.
-TEST(DesktopWindow, ATapTogglesTheCoverPagesCheckBoxRepaintsItAndClicks) {
+TEST(DesktopWindow, ATapOnAKeypadKeyRepaintsOnlyItsFieldAndClicks) {
     VideoDriver dummy("dummy");
     InstrumentProcess instrument("window-touch");
     ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "window"})) << instrument.Log();
-    const std::string check = LineOf(instrument.ListCommand("tree"), "chkPlaceholder");
-    ASSERT_NE(check.find(" unchecked "), std::string::npos) << check;
-    const std::string centre = CentreOf(check);
-    ASSERT_FALSE(centre.empty()) << check;
+    ASSERT_EQ(instrument.Command("popup 10"), "ok popup 10 Wnd_Num");
+    std::string field, key;
+    for (int i = 0; i < 200 && (field.empty() || key.empty()); ++i) {
+        const std::vector<std::string> tree = instrument.ListCommand("tree");
+        field = LineOf(tree, "TextBox - visible");
+        key = LineOf(tree, "btngrdNum_5");
+        if (field.empty() || key.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(field.find("\"0V\""), std::string::npos) << field;
+    const std::string centre = CentreOf(key);
+    ASSERT_FALSE(centre.empty()) << key;
     const std::filesystem::path before = instrument.root() / "before.png";
     const std::filesystem::path after = instrument.root() / "after.png";
     ASSERT_EQ(instrument.Command("screen " + before.string()).rfind("ok", 0), 0u);
     EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
     EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
-    EXPECT_NE(LineOf(instrument.ListCommand("tree"), "chkPlaceholder").find(" checked "), std::string::npos);
+    std::string typed;
+    for (int i = 0; i < 200; ++i) {
+        typed = LineOf(instrument.ListCommand("tree"), "TextBox - visible");
+        if (typed.find("\"+5V\"") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(typed.find("\"+5V\""), std::string::npos) << typed;
     bool clicked = false;
     for (int i = 0; i < 100 && !clicked; ++i) {
         clicked = instrument.Status()["melody"] == "6";
@@ -140,7 +153,7 @@ TEST(DesktopWindow, ATapTogglesTheCoverPagesCheckBoxRepaintsItAndClicks) {
     ASSERT_EQ(was.pixels.size(), 1024u * 600u);
     ASSERT_EQ(is.pixels.size(), was.pixels.size());
     int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(check.c_str() + check.rfind(" @"), " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << check;
+    ASSERT_EQ(std::sscanf(field.c_str() + field.rfind(" @"), " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << field;
     int inside = 0, outside = 0;
     for (int py = 0; py < 600; ++py)
         for (int px = 0; px < 1024; ++px) {
@@ -148,8 +161,8 @@ TEST(DesktopWindow, ATapTogglesTheCoverPagesCheckBoxRepaintsItAndClicks) {
             const bool within = px >= x - 2 && px < x + w + 2 && py >= y - 2 && py < y + h + 2;
             ++(within ? inside : outside);
         }
-    EXPECT_GT(inside, 0) << "the tick is painted";
-    EXPECT_EQ(outside, 0) << "nothing else on the cover page changed";
+    EXPECT_GT(inside, 0) << "the typed digit is painted";
+    EXPECT_EQ(outside, 0) << "nothing else on the screen changed";
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
 }
 
