@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ui/channels/page_voie.h"
+#include "ui/chart/dialogs/wnd_calibre.h"
+#include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -28,6 +31,10 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Abort", MakeWndAbort},
     {"Wnd_Texte", MakeWndTexte},
     {"Wnd_Num", MakeWndNum},
+    {"Page_Voie", MakePageVoie},
+    {"Wnd_Couleur", MakeWndCouleur},
+    {"Wnd_Calibre", MakeWndCalibre},
+    {"Wnd_PositionVoie", MakeWndPositionVoie},
 };
 
 MakeUserControl MakerOf(const char* name) {
