@@ -74,9 +74,9 @@ public:
 
     HRESULT OnLoaded(IXRDependencyObject*) override {
         const HRESULT hr = BindElements();
-        for (auto* button : {&btngrdFtCalibre_0, &btngrdFtCalibre_4, &btngrdFtCalibre_8, &btngrdFtCalibre_12,
-                             &btngrdFtCalibre_13})
-            if (*button) (*button)->AddClickEventHandler(CreateDelegate(this, &Wnd_Calibre::OnButton));
+        for (IXRButton* button : {btngrdFtCalibre_0.Get(), btngrdFtCalibre_4.Get(), btngrdFtCalibre_8.Get(),
+                                  btngrdFtCalibre_12.Get(), btngrdFtCalibre_13.Get()})
+            if (button) button->AddClickEventHandler(CreateDelegate(this, &Wnd_Calibre::OnButton));
         for (auto& step : rbtngrdFtCalibre)
             if (step) step->AddClickEventHandler(CreateDelegate(this, &Wnd_Calibre::OnStepButton));
         if (grdCalibre) grdCalibre->AddLoadedEventHandler(CreateDelegate(this, &Wnd_Calibre::OnGridLoaded));
@@ -196,8 +196,8 @@ private:
     static void OnPositionChosen() {
         ValidateChannel(Selected());
         if (gShownCalibre) gShownCalibre->ShowZeroPosition();
-        PostUiAction(CommitSetupRecord);
-        PostUiAction(ApplyChannelSettingsLocked);
+        // The position window has queued the same two just before.
+        QueueChannelApplyOnce();
     }
 
     HRESULT OnStepButton(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
@@ -261,8 +261,7 @@ private:
         const int index = IndexInParent(sender);
         if (index < 0 || index > 2 || gActiveChannel >= kChannelSlots) return S_OK;
         SetLockedSByte(&gSetup.positionEcran[gActiveChannel], (index - 1) * 100);
-        PostUiAction(CommitSetupRecord);
-        PostUiAction(ApplyChannelSettingsLocked);
+        QueueChannelApplyOnce();
         ClosePopup(1);
         return S_OK;
     }

@@ -31,8 +31,8 @@ public:
 
     HRESULT OnLoaded(IXRDependencyObject*) override {
         const HRESULT hr = BindElements();
-        for (auto* slider : {&sldgrdCouleur_2, &sldgrdCouleur_5, &sldgrdCouleur_8})
-            if (*slider) (*slider)->AddValueChangedEventHandler(CreateDelegate(this, &Wnd_Couleur::OnSliderChanged));
+        for (IXRSlider* slider : {sldgrdCouleur_2.Get(), sldgrdCouleur_5.Get(), sldgrdCouleur_8.Get()})
+            if (slider) slider->AddValueChangedEventHandler(CreateDelegate(this, &Wnd_Couleur::OnSliderChanged));
         if (btngrdCouleur_51) btngrdCouleur_51->AddClickEventHandler(CreateDelegate(this, &Wnd_Couleur::OnExit));
         for (auto& button : btngrdCouleur_palette)
             if (button) button->AddClickEventHandler(CreateDelegate(this, &Wnd_Couleur::OnPaletteButton));
