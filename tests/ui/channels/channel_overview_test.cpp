@@ -172,6 +172,24 @@ TEST_F(ChannelOverview, TheTableHasItsChildrenInBindingOrderAndItsRows) {
     EXPECT_EQ(Text(kOverviewRightCaptionFirst + 10), u"Seuil S2 ");
 }
 
+// The dot of a column is filled with the channel's shared brush, so that a
+// recolouring reaches it; in the special group the blank columns show the
+// brushes of 204-209.
+TEST_F(ChannelOverview, DotsShareTheChannelsBrushes) {
+    auto fill = [](int index) {
+        XRPtr<IXRBrush> brush;
+        if (auto* dot = dynamic_cast<IXREllipse*>(Child(index))) dot->GetFill(&brush);
+        return brush.Get();
+    };
+    gActiveChannel = 25;
+    ShowOverview();
+    ASSERT_TRUE(gChannelBrushes[20]);
+    for (int c = 0; c < kOverviewColumns; ++c) EXPECT_EQ(fill(kOverviewDotFirst + c), gChannelBrushes[20 + c].Get()) << c;
+    gActiveChannel = 201;
+    ShowOverview();
+    for (int c = 0; c < kOverviewColumns; ++c) EXPECT_EQ(fill(kOverviewDotFirst + c), gChannelBrushes[200 + c].Get()) << c;
+}
+
 TEST_F(ChannelOverview, OpensOnTheGroupOfTheLastChannelEdited) {
     const struct { int active, group; const char16_t* head; } cases[] = {
         {25, 2, u"B1"}, {203, 20, u"K1"}, {204, 0, u"A1"}, {243, 0, u"A1"}, {19, 1, u"A11"}};
