@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "ui/chart/ft/page_ft.h"
+#include "ui/channels/page_voie.h"
+#include "ui/chart/dialogs/wnd_calibre.h"
+#include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -34,6 +37,10 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Status", MakeStatus},
     {"Page_Home", MakePageHome},
     {"Page_Ft", MakePageFt},
+    {"Page_Voie", MakePageVoie},
+    {"Wnd_Couleur", MakeWndCouleur},
+    {"Wnd_Calibre", MakeWndCalibre},
+    {"Wnd_PositionVoie", MakeWndPositionVoie},
 };
 
 MakeUserControl MakerOf(const char* name) {
