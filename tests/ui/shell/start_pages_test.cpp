@@ -149,7 +149,7 @@ TEST_F(StartPages, TheStartUpTimerShowsTheStartPageOfTheSetup) {
         int32_t page;
         bool timeBase;
     };
-    const Case cases[] = {{0, 0, 10, true}, {0, 1, 9, false}, {0, 2, 11, false}, {0, 3, 10, false}, {1, 1, 13, false}};
+    const Case cases[] = {{0, 0, 10, true}, {0, 1, 9, false}, {0, 2, 11, false}, {0, 3, 10, true}, {1, 1, 13, false}};
     for (const Case& c : cases) {
         gSetup.AnalysisMode = c.analysis;
         gSetup.DisplayView = c.view;
@@ -160,8 +160,11 @@ TEST_F(StartPages, TheStartUpTimerShowsTheStartPageOfTheSetup) {
         ASSERT_TRUE(Tick(kTimerGardeStartup));
         EXPECT_EQ(gCurrentPageId, c.page) << int(c.analysis) << " " << int(c.view);
         EXPECT_EQ(gFilePlayback, 0);
-        EXPECT_EQ(gSamplePeriodUs == 10000.0f, c.timeBase) << int(c.view);
-        EXPECT_EQ(gDisplaySpeedIndex == 19, c.timeBase) << int(c.view);
+        // The chart page applies the setup's time base as it loads (over the
+        // start time base the cover sets for view 0); the other pages leave
+        // both as they were.
+        EXPECT_EQ(gSamplePeriodUs != 1.0f, c.timeBase) << int(c.view);
+        EXPECT_EQ(gDisplaySpeedIndex != 30, c.timeBase) << int(c.view);
         EXPECT_FALSE(TimerSet(kTimerGardeStartup)) << "it fires once";
     }
 }
