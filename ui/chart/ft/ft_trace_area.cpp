@@ -150,6 +150,11 @@ void Page_Ft::RefreshGridAndColours() {
 void Page_Ft::RebuildTraceShapes() {
     auto area = Get<IXRGrid>(kFt_grdVoieFt);
     if (!area) return;
+    // The setup is read under the data lock: the main loop may be writing it
+    // (an adjustment restores the whole record). Busy for its whole wait,
+    // the rebuild is left to the next code 33.
+    OsMutexLock hold(gDataMutex, kStepDataWaitMs);
+    if (!hold.held()) return;
     const ChannelSet drawn = DrawnChannels();
     // The shapes the area is to hold, in order, with their brushes.
     struct Shape {
