@@ -12,6 +12,7 @@
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/sweep_capture.h"
+#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/trace_view.h"
 #include "core/channel_scale.h"
@@ -106,6 +107,13 @@ void ApplyDisplayTimeBase() {
     }
     const float length = static_cast<float>(std::max<uint32_t>(gTraceLength, 1));
     gSamplePeriodUs = gTraceClockMode != 0 ? 1000.0f : 10.0f * gSamplingPeriods[index] / length;
+    // The columns' time follows the rows' period. The chart page's loading
+    // lays the screen out (RestartDisplay) before it applies the time base,
+    // while the period still holds what the memory view last set (a tenth
+    // of a microsecond for the empty memory at start): without this the
+    // screen spanned a tenth of a millisecond, every row drawn across it.
+    RendererLock lock;
+    UpdateTimeAxisScale();
 }
 
 void ApplyDisplayTimeBaseSetting() {

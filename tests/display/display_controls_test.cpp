@@ -88,6 +88,25 @@ TEST_F(DisplayControls, SamplePeriodIsATenthOfTheScreenPerSample) {
     EXPECT_FLOAT_EQ(gSamplePeriodUs.load(), 1000.0f);
 }
 
+// The chart page opens with RestartDisplay, whose layout runs before the
+// time base is applied: the columns' time must follow the period applied
+// after it, not the one the memory view left (a tenth of a microsecond).
+TEST_F(DisplayControls, TheTimeAxisFollowsTheAppliedPeriod) {
+    const struct {
+        uint32_t index;
+        double division;
+    } cases[] = {{25, 100000.0}, {28, 1000000.0}};
+    for (const auto& c : cases) {
+        gSamplePeriodUs = 0.1024f;
+        gSetup.DisplayTimeBaseIndex = c.index;
+        RestartDisplay();
+        ApplyDisplayTimeBase();
+        const double screen = static_cast<double>(gSamplePeriodUs.load()) * gTraceLength;
+        EXPECT_NEAR(gTimePerColumn, screen / gPlotWidth, 1e-3 * screen / gPlotWidth) << c.index;
+        EXPECT_DOUBLE_EQ(gTimePerDivision, c.division) << c.index;
+    }
+}
+
 TEST_F(DisplayControls, TheSettingStoresTheClampedIndex) {
     gDisplaySpeedIndex = 40;
     ApplyDisplayTimeBaseSetting();

@@ -1,0 +1,267 @@
+// A square wave on the live trace as a lab sees it: the board's `trace`
+// writes the chart page's bitmap as a PNG, read back here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/system/instrument_harness.h"
+#include "tests/system/trace_png.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kSetupSize = 34008;
+constexpr size_t kRecordedChannels = 76;  // 256 bits
+constexpr size_t kRange = 4540;           // float per channel
+constexpr size_t kZeroPosition = 5516;    // float per channel
+constexpr size_t kColours = 10884;        // colour word per channel
+constexpr size_t kAveraging = 12348;      // code per channel
+constexpr size_t kSamplingSpeedIndex = 18152;
+constexpr size_t kDisplayTimeBase = 18920;
+constexpr size_t kBackground = 20080;
+constexpr size_t kGrid = 20084;
+constexpr int kWidth = 1024;
+constexpr int kHeight = 600;
+// A2 carries the wave. A1 is recorded beside it because a module's first
+// recorded input leaves the scan while the module's temperature is
+// measured; it stays on a flat level. A3 carries a slow sine between the
+// wave's levels (drawn last, it would hide them) that tells by how much
+// the screen scrolled, which the wave's edges, a period apart, cannot.
+constexpr int kChannel = 1;
+constexpr int kMarker = 2;
+
+// A colour word holds red in its low byte; an image pixel in bits 16-23.
+constexpr uint32_t kTraceColour = 0x20C0F0;
+constexpr uint32_t kA1Colour = 0x40FF40;
+constexpr uint32_t kMarkerColour = 0xFF40FF;
+constexpr uint32_t kBackgroundColour = 0x101010;
+constexpr uint32_t kGridColour = 0x606060;
+constexpr uint32_t Pixel(uint32_t word) { return (word & 0xFF) << 16 | (word & 0xFF00) | (word >> 16 & 0xFF); }
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+template <typename T>
+void Put(std::string* image, size_t offset, T value) {
+    memcpy(&(*image)[offset], &value, sizeof value);
+}
+
+bool IsTrace(const Image& image, int x, int y) { return image.pixels[y * image.width + x] == Pixel(kTraceColour); }
+
+// The marker's row in each column (the middle of its colour), -1 where it
+// is hidden (under an edge of the wave).
+std::vector<double> MarkerRows(const Image& image) {
+    std::vector<double> rows(image.width, -1.0);
+    for (int x = 0; x < image.width; ++x) {
+        int sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height; ++y) {
+            if (image.pixels[y * image.width + x] != Pixel(kMarkerColour)) continue;
+            sum += y;
+            ++count;
+        }
+        if (count > 0) rows[x] = static_cast<double>(sum) / count;
+    }
+    return rows;
+}
+
+// How many columns left the later picture lies of the earlier: the shift
+// at which the later marker best matches the earlier one, over at least a
+// fifth of the plot; -1 if none.
+int ScrolledColumns(const Image& earlier, const Image& later) {
+    const std::vector<double> a = MarkerRows(earlier);
+    const std::vector<double> b = MarkerRows(later);
+    int best = -1;
+    double bestError = 0.0;
+    for (int shift = 0; shift < earlier.width - earlier.width / 5; ++shift) {
+        double error = 0.0;
+        int count = 0;
+        for (int x = 0; x + shift < earlier.width; ++x) {
+            if (a[x + shift] < 0 || b[x] < 0) continue;
+            error += std::fabs(a[x + shift] - b[x]);
+            ++count;
+        }
+        if (count < earlier.width / 5) continue;
+        error /= count;
+        if (best < 0 || error < bestError) {
+            best = shift;
+            bestError = error;
+        }
+    }
+    return best;
+}
+
+// The rows the trace's colour covers in column x: first and last, -1 if none.
+std::pair<int, int> ColourSpan(const Image& image, int x) {
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height; ++y) {
+        if (!IsTrace(image, x, y)) continue;
+        if (first < 0) first = y;
+        last = y;
+    }
+    return {first, last};
+}
+
+struct Edge {
+    double x;
+    bool rising;
+};
+
+constexpr int kEdgeJoin = 8;
+
+// An edge is a run of columns whose colour spans at least half the way
+// between the two levels, placed at the run's middle; it rises when the
+// level left of it is drawn lower (larger y) than the one right of it.
+std::vector<Edge> SquareEdges(const Image& image, int levelGap) {
+    std::vector<Edge> edges;
+    auto spans = [&](int x) {
+        const auto [first, last] = ColourSpan(image, x);
+        return first >= 0 && last - first >= levelGap / 2;
+    };
+    int x = 0;
+    while (x < image.width) {
+        if (!spans(x)) {
+            ++x;
+            continue;
+        }
+        // A sample taken across the edge puts a step midway: the two halves
+        // and the few columns between them are one edge.
+        const int start = x;
+        int end = x;
+        while (x < image.width && x - end <= kEdgeJoin) {
+            if (spans(x)) end = x;
+            ++x;
+        }
+        x = end + 1;
+        const int left = start - 3;
+        const int right = x + 2;
+        if (left < 0 || right >= image.width) continue;
+        const auto [lf, ll] = ColourSpan(image, left);
+        const auto [rf, rl] = ColourSpan(image, right);
+        if (lf < 0 || rf < 0) continue;
+        edges.push_back({(start + x - 1) / 2.0, lf + ll > rf + rl});
+    }
+    return edges;
+}
+
+// A1, A2 and A3 recorded on -5..5 V, each in its own colour on a dark
+// background, scanned every millisecond, the screen at 100 ms a division.
+class TraceSquareWave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(instrument_.StartAndWaitReady());
+        ASSERT_EQ(instrument_.Stop(), 0);
+        std::string setup = ReadFile(instrument_.root() / "FlashDisk/qes580.cnf");
+        ASSERT_EQ(setup.size(), kSetupSize);
+        for (size_t i = 0; i < 32; ++i) setup[kRecordedChannels + i] = 0;
+        setup[kRecordedChannels] = 1 | 1 << kChannel | 1 << kMarker;
+        for (int channel : {0, kChannel, kMarker}) {
+            Put(&setup, kRange + 4 * channel, 10.0f);
+            Put(&setup, kZeroPosition + 4 * channel, 0.0f);
+            setup[kAveraging + channel] = 0;
+        }
+        Put(&setup, kColours, kA1Colour);
+        Put(&setup, kColours + 4 * kChannel, kTraceColour);
+        Put(&setup, kColours + 4 * kMarker, kMarkerColour);
+        setup[kSamplingSpeedIndex] = 19;
+        Put<uint32_t>(&setup, kDisplayTimeBase, 25);
+        Put(&setup, kBackground, kBackgroundColour);
+        Put(&setup, kGrid, kGridColour);
+        instrument_.PlaceFile("FlashDisk/qes580.cnf", setup);
+        instrument_.PlaceFile("board.json", R"({ "signals": { "A1": "dc 0", "A2": "dc 0", "A3": "dc 0" } })");
+        ASSERT_TRUE(instrument_.StartAndWaitReady());
+        const std::string page = instrument_.Command("page 10");
+        ASSERT_EQ(page.rfind("ok page 10", 0), 0u) << page;
+    }
+    void TearDown() override { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
+
+    // The picture is the last update's, taken between the request and its
+    // answer: *sent and *answered bound when it was drawn.
+    Image Trace(const std::string& name, Clock::time_point* sent = nullptr, Clock::time_point* answered = nullptr) {
+        const std::string path = (instrument_.root() / name).string();
+        const Clock::time_point before = Clock::now();
+        EXPECT_EQ(instrument_.Command("trace " + path), "ok " + path);
+        if (sent != nullptr) *sent = before;
+        if (answered != nullptr) *answered = Clock::now();
+        return ReadPng(path);
+    }
+    InstrumentProcess instrument_;
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// 5 Hz: a 200 ms period, so at 100 ms a division an edge every division,
+// rising and falling by turns. Half a second later the screen (a second
+// wide) has scrolled left by half the plot, every edge with it, its
+// direction kept: where a rising edge stood a falling one stands now.
+TEST_F(TraceSquareWave, EdgesLieADivisionApartAndMoveHalfThePlotInHalfASecond) {
+    ASSERT_EQ(instrument_.Command("signal A2 square 4 5 0").rfind("ok", 0), 0u);
+    ASSERT_EQ(instrument_.Command("signal A3 sine 2 0.5 0").rfind("ok", 0), 0u);
+    Trace("start.png");
+    // A whole screen and a little more scrolls past.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    Clock::time_point sent[2];
+    Clock::time_point answered[2];
+    const Image first = Trace("square1.png", &sent[0], &answered[0]);
+    std::this_thread::sleep_until(sent[0] + std::chrono::milliseconds(500));
+    const Image second = Trace("square2.png", &sent[1], &answered[1]);
+    ASSERT_EQ(first.width, kWidth);
+    ASSERT_EQ(first.height, kHeight);
+    ASSERT_EQ(second.width, kWidth);
+    constexpr double kDivision = kWidth / 10.0;
+    // +4 V and -4 V of -5..5 V: 80 % of the plot's height apart.
+    constexpr int kLevelGap = static_cast<int>(0.8 * kHeight * 0.9);
+    const std::vector<Edge> before = SquareEdges(first, kLevelGap);
+    const std::vector<Edge> after = SquareEdges(second, kLevelGap);
+    ASSERT_GE(before.size(), 8u) << "a screen of a second holds ten edges";
+    ASSERT_GE(after.size(), 8u);
+    for (const std::vector<Edge>* edges : {&before, &after}) {
+        for (size_t i = 1; i < edges->size(); ++i) {
+            const double gap = (*edges)[i].x - (*edges)[i - 1].x;
+            EXPECT_NEAR(gap, kDivision, 6.0) << "edges " << i - 1 << " and " << i;
+            EXPECT_NE((*edges)[i].rising, (*edges)[i - 1].rising) << "edges rise and fall by turns";
+        }
+    }
+    // The screen scrolls 1.024 columns a millisecond. Each picture is the
+    // last update of the 30 ms page step before its request's answer, so
+    // the time between them is known to the step and the round trips.
+    const int scrolled = ScrolledColumns(first, second);
+    ASSERT_GE(scrolled, 0) << "the marker of the earlier picture is found in the later one";
+    const double elapsedMs = Ms(answered[1] - sent[0] + (sent[1] - answered[0])) / 2.0;
+    const double uncertainMs = 35.0 + Ms(answered[0] - sent[0] + (answered[1] - sent[1])) / 2.0;
+    EXPECT_NEAR(scrolled, elapsedMs * kWidth / 1000.0, uncertainMs * kWidth / 1000.0 + 4.0)
+        << "scrolled left a second a screen, " << elapsedMs << " ms apart";
+    EXPECT_NEAR(scrolled, kWidth / 2.0, 100.0) << "about half the plot";
+    // Every later edge whose earlier place is on the earlier picture stood
+    // there with the same direction.
+    int compared = 0;
+    for (const Edge& now : after) {
+        const double then = now.x + scrolled;
+        if (then > kWidth - kDivision / 2) continue;
+        const Edge* nearest = nullptr;
+        for (const Edge& e : before) {
+            if (nearest == nullptr || std::fabs(e.x - then) < std::fabs(nearest->x - then)) nearest = &e;
+        }
+        ASSERT_NE(nearest, nullptr);
+        ++compared;
+        EXPECT_NEAR(nearest->x, then, 6.0) << "moved left by " << nearest->x - now.x << " columns";
+        EXPECT_EQ(nearest->rising, now.rising) << "the same edge, moved";
+    }
+    EXPECT_GE(compared, 3) << "the left half of the later picture holds the right half of the earlier";
+}
+
+}  // namespace
