@@ -11,7 +11,7 @@
 #include "display/time_texts.h"
 #include "menus/acquisition_mode.h"
 #include "menus/configuration_actions.h"
-#include "menus/legacy_page_placeholders.h"
+#include "menus/legacy_main_pages.h"
 #include "menus/menu_model.h"
 #include "menus/reject_if_running.h"
 #include "menus/setting_actions.h"

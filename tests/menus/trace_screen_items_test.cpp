@@ -12,7 +12,11 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/display_controls.h"
+#include "display/trace_cursors.h"
+#include "core/value_format.h"
+#include "texts/text_tables.h"
 #include "menus/colour_editor.h"
+#include "menus/drawn_cursor_view.h"
 #include "menus/menu_fixture.h"
 #include "menus/trace_screen_items.h"
 
@@ -161,7 +165,7 @@ TEST_F(TraceScreenItems, XyStoredAndHeldColumns) {
     // The speed item stores through its handler's limits.
     gMaxChartSpeedIndex = 12;
     gSpeedEdit = 40;
-    MenuItemAt(2, 3)->handler();
+    MenuItemAt(2, 4)->handler();
     EXPECT_EQ(gSpeedEdit, 0);
     gSetup.XChannel = 250;
     MenuItemAt(0, 1)->handler();
@@ -203,6 +207,50 @@ TEST_F(TraceScreenItems, NumericDisplayAndNewWindowModes) {
     EXPECT_EQ(gNumericDisplayMode, 2);
     OnNewWindowItem();
     EXPECT_EQ(gNumericDisplayMode, 1);
+}
+
+TEST_F(TraceScreenItems, ZoomCursorOpensTheCursorMenuWithItsCursorsDrawn) {
+    BuildTraceHeldColumn(0);
+    const MenuItem* item = MenuItemAt(0, 1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(Tr(item->label), "Zoom");
+    EXPECT_STREQ(Tr(static_cast<TextEntry>(item->second)), "Curseur");
+    gActiveChannel = 5;
+    gCursorOverlayActive = 0;
+    gCursorOverlaySuspended = 0;
+    item->handler();
+    EXPECT_EQ(gTraceScreenState, kTraceStateCursor);
+    EXPECT_EQ(gCursorChannel, 5);
+    EXPECT_EQ(gMenuItems[0]->label, kTxtPgCurseurAutres);
+    EXPECT_EQ(gCursorOverlayActive, 1);
+    EXPECT_EQ(gDrawnCursorCount, 4) << "idle: both pairs drawn";
+    OnTraceReturnItem();   // the cursor state returns to the main column
+    EXPECT_EQ(gTraceScreenState, kTraceStateMain);
+    gCursorOverlayActive = 0;
+    gActiveChannel = 0;
+}
+
+TEST_F(TraceScreenItems, OptionColumnOffersXyOnlyInTheStoredView) {
+    const auto hasXy = [] {
+        for (int row = 0; row < kMenuRows; ++row) {
+            const MenuItem* item = MenuItemAt(0, row);
+            if (item != nullptr && item->label == kTxtTsXy) return true;
+        }
+        return false;
+    };
+    gSetup.ShowBoundary = 0;
+    gSetup.NumericDisplay = 0;
+    gSetup.AnalysisMode = 0;
+    BuildTraceOptionColumn(0);
+    EXPECT_FALSE(hasXy());
+    gMemoryViewOn = 1;
+    BuildTraceOptionColumn(0);
+    EXPECT_TRUE(hasXy());
+    EXPECT_EQ(MenuItemAt(0, 3)->label, kTxtTsXy);
+    EXPECT_EQ(MenuItemAt(0, 4)->label, kTxtTsCalculMath);
+    MenuItemAt(0, 3)->handler();
+    EXPECT_EQ(gSetup.DisplayView, 1);
+    gMemoryViewOn = 0;
 }
 
 }  // namespace
