@@ -24,6 +24,7 @@
 #include "menus/colour_editor.h"
 #include "menus/drawn_cursor_view.h"
 #include "menus/file_manager_page.h"
+#include "menus/readout_row_editor.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "runtime/pending_message.h"
@@ -130,11 +131,18 @@ const MenuItem kBlocksFilesItem = {OnBlocksAndFilesItem, nullptr, kItemAction, 2
                                    nullptr, nullptr};
 const MenuItem kStoredScreenItem = {OnStoredScreenItem, nullptr, kItemAction, 1, kTxtTsEcran, nullptr, nullptr,
                                     nullptr};
-// Saving the screen to a bitmap does nothing in this instrument.
-const MenuItem kScreenCopyItem = {nullptr, nullptr, kItemAction, 2, kTxtTsCopieEcran, kTxtTsDansBmp, nullptr,
-                                  nullptr};
-// The engine opens the column of the function channels itself.
-const MenuItem kMathItem = {nullptr, nullptr, kItemAction, 1, kTxtTsCalculMath, nullptr, nullptr, nullptr};
+// Saving the screen to a bitmap is an operation this instrument does not
+// have: the item calls it and nothing happens.
+void SaveScreenToBitmap() {}
+const MenuItem kScreenCopyItem = {SaveScreenToBitmap, nullptr, kItemAction, 2, kTxtTsCopieEcran, kTxtTsDansBmp,
+                                  nullptr, nullptr};
+// "Calcul math.": the read-out row editor in place of the active column.
+void OnMathItem() {
+    if (gMenuCursor == nullptr) return;
+    BuildReadoutEditorColumn(gMenuCursor->activeColumn);
+    RefreshMenuScreen();
+}
+const MenuItem kMathItem = {OnMathItem, nullptr, kItemAction, 1, kTxtTsCalculMath, nullptr, nullptr, nullptr};
 const MenuItem kScreenItem = {OnMainScreenItem, nullptr, kItemAction, 1, kTxtTsEcran, nullptr, nullptr, nullptr};
 const MenuItem kFreezeItem = {OnFreezeItem, nullptr, kItemAction, 1, kTxtTsStop, nullptr, nullptr, nullptr};
 const MenuItem kRestartItem = {OnFreezeItem, nullptr, kItemAction, 1, kTxtTsRelancer, nullptr, nullptr, nullptr};

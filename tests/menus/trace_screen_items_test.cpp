@@ -17,6 +17,7 @@
 #include "texts/text_tables.h"
 #include "menus/colour_editor.h"
 #include "menus/drawn_cursor_view.h"
+#include "menus/readout_row_editor.h"
 #include "menus/menu_fixture.h"
 #include "menus/trace_screen_items.h"
 
@@ -251,6 +252,66 @@ TEST_F(TraceScreenItems, OptionColumnOffersXyOnlyInTheStoredView) {
     MenuItemAt(0, 3)->handler();
     EXPECT_EQ(gSetup.DisplayView, 1);
     gMemoryViewOn = 0;
+}
+
+TEST_F(TraceScreenItems, MathOpensTheReadoutRowEditor) {
+    gSetup.AnalysisMode = 0;
+    gSetup.ReadoutCount = 0;
+    BuildTraceOptionColumn(0);
+    for (int row = 0; row < kMenuRows; ++row) {
+        const MenuItem* item = MenuItemAt(0, row);
+        if (item != nullptr && item->label == kTxtTsCalculMath) item->handler();
+    }
+    EXPECT_EQ(MenuItemAt(0, 0)->label, kTxtReNumParam);
+    EXPECT_EQ(MenuItemAt(0, 5)->label, kTxtReEnlever);
+    OnReadoutRemoveItem();   // no row: nothing
+    EXPECT_EQ(gSetup.ReadoutCount, 0);
+    OnReadoutAddItem();      // the first row: back to the main column
+    EXPECT_EQ(gSetup.ReadoutCount, 1);
+    EXPECT_EQ(MenuItemAt(0, 0)->label, kTxtTsEcran);
+    BuildReadoutEditorColumn(0);
+    for (int n = 0; n < 6; ++n) OnReadoutAddItem();
+    EXPECT_EQ(gSetup.ReadoutCount, 5) << "five rows at most";
+    EXPECT_EQ(gReadoutEditRow, 5);
+    EXPECT_EQ(MenuItemAt(0, 0)->label, kTxtReNumParam);
+}
+
+TEST_F(TraceScreenItems, ReadoutRowsByNumberKindAndRemoval) {
+    gSetup.ReadoutCount = 5;
+    for (int r = 0; r < 5; ++r) gSetup.ReadoutRows[r] = {static_cast<uint8_t>(r), 0};
+    BuildReadoutEditorColumn(0);
+    for (const auto& c : {std::pair<uint8_t, uint8_t>{0, 5}, {3, 3}, {6, 1}, {255, 1}}) {
+        gReadoutEditRow = c.first;
+        OnReadoutRowNumberItem();
+        EXPECT_EQ(gReadoutEditRow, c.second) << int{c.first};
+    }
+    gReadoutEditRow = 2;
+    const struct {
+        uint8_t function;
+        uint8_t type;
+        uint8_t kind;
+    } kKinds[] = {{3, 1, 11}, {0, 2, 16}, {2, 2, 18}, {7, 2, 18}, {9, 5, 18}};
+    for (const auto& k : kKinds) {
+        gReadoutEditFunction = k.function;
+        gReadoutEditType = k.type;
+        OnReadoutKindItem();
+        EXPECT_EQ(gSetup.ReadoutRows[1].MeasurementKind, k.kind) << int{k.function} << " " << int{k.type};
+    }
+    gReadoutEditChannel = 250;
+    OnReadoutChannelItem();
+    EXPECT_EQ(gSetup.ReadoutRows[1].Channel, 243);
+    gSetup.ReadoutRows[1] = {1, 4};
+    OnReadoutRemoveItem();   // row 2 goes just past the four left
+    EXPECT_EQ(gSetup.ReadoutCount, 4);
+    const uint8_t kChannels[] = {0, 2, 3, 4, 1};
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(gSetup.ReadoutRows[r].Channel, kChannels[r]) << r;
+    EXPECT_EQ(gSetup.ReadoutRows[4].MeasurementKind, 4);
+    EXPECT_EQ(gShownReadoutCount.load(), 4);
+    gReadoutEditRow = 4;
+    for (int n = 0; n < 4; ++n) OnReadoutRemoveItem();
+    EXPECT_EQ(gSetup.ReadoutCount, 0);
+    EXPECT_EQ(gReadoutEditRow, 0);
+    EXPECT_EQ(MenuItemAt(0, 0)->label, kTxtTsEcran) << "the last row gone: the main column";
 }
 
 }  // namespace
