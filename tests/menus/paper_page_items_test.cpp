@@ -1,6 +1,7 @@
 // The paper pages' remaining items: the BMP name line, "Ecrire", the
 // diagram editor from the paper page, the reticle column rebuilt after a
-// grid change, and the configuration saved to and loaded from the card.
+// grid change, and the configuration saved to and loaded from the card;
+// the recording set-up's secondary stream column and period units.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "menus/file_manager_page.h"
 #include "menus/menu_fixture.h"
 #include "menus/mode_paper_pages.h"
+#include "menus/recording_setup_page.h"
 #include "menus/text_keyboard.h"
 #include "menus/trace_screen_items.h"
 #include "storage/file_layer.h"
@@ -171,6 +173,52 @@ TEST_F(PaperPageItems, SaveAndLoadAreRefusedWhileRunningOrWithoutAName) {
     LoadConfigurationFromDisk();
     EXPECT_EQ(gMenuUiState, kMenuUiFileList);
     EXPECT_EQ(gFileListState.chosenFilter, kFileFilterConfig);
+}
+
+TEST_F(PaperPageItems, SecondaryStreamColumnKeysTwentyChannels) {
+    gMenuColumnCount = 3;
+    kSecondaryChannelsItem.handler();
+    EXPECT_EQ(gMenuColumnCount, 5);
+    EXPECT_EQ(gMenuColumnTitles[3], kTxtPgVoiesSupplementaire);
+    const MenuItem* choice = MenuItemAt(3, 0);
+    ASSERT_NE(choice, nullptr);
+    gSetup.AnalysisMode = 1;
+    gSecondaryChannelsChoice = 0;
+    for (const uint8_t expected : {2, 0, 2}) {
+        choice->handler();
+        EXPECT_EQ(gSecondaryChannelsChoice, expected) << "1 is skipped in power analysis";
+    }
+    const struct {
+        int column;
+        int row;
+        int channel;
+    } kCases[] = {{3, 1, 0}, {3, 10, 9}, {4, 0, 10}, {4, 9, 19}};
+    for (const auto& c : kCases) {
+        const MenuItem* item = MenuItemAt(c.column, c.row);
+        ASSERT_NE(item, nullptr) << c.channel;
+        EXPECT_EQ(ItemType(*item), kItemChannelMember);
+        EXPECT_EQ(item->value, &gSetup.ChartChannels);
+        EXPECT_EQ(c.row + item->count - 2, c.channel);
+    }
+    EXPECT_EQ(MenuItemAt(4, 10), nullptr);
+    BuildSecondaryChannelsColumn(30);   // no room for its second column
+    EXPECT_EQ(gMenuColumnCount, 5);
+}
+
+TEST_F(PaperPageItems, PeriodUnitsRunToMinutes) {
+    gSetup.ExternalClock = 0;
+    const struct {
+        uint8_t value;
+        uint8_t unit;
+        const char* text;
+    } kCases[] = {{0, 0, "1\xB5s"}, {3, 1, "10ms"}, {1, 2, "2 s"}, {4, 3, "20 min"}, {4, 9, "20\xB5s"}};
+    for (const auto& c : kCases) {
+        gSamplingValueChoice = c.value;
+        gSamplingUnitChoice = c.unit;
+        char text[32];
+        FormatSamplingPeriodChoice(text, sizeof text);
+        EXPECT_STREQ(text, c.text) << int{c.unit};
+    }
 }
 
 }  // namespace
