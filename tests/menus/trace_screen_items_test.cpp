@@ -222,7 +222,7 @@ TEST_F(TraceScreenItems, ZoomCursorOpensTheCursorMenuWithItsCursorsDrawn) {
     item->handler();
     EXPECT_EQ(gTraceScreenState, kTraceStateCursor);
     EXPECT_EQ(gCursorChannel, 5);
-    EXPECT_EQ(gMenuItems[0]->label, kTxtPgCurseurAutres);
+    EXPECT_EQ(gMenuItems[1]->label, kTxtPgCurseurAutres);
     EXPECT_EQ(gCursorOverlayActive, 1);
     EXPECT_EQ(gDrawnCursorCount, 4) << "idle: both pairs drawn";
     OnTraceReturnItem();   // the cursor state returns to the main column
