@@ -11,6 +11,7 @@
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "display/channel_labels.h"
+#include "display/chart_order.h"
 #include "display/code_page_437.h"
 #include "display/paper_drive.h"
 #include "display/print_labels.h"
@@ -314,6 +315,29 @@ ChannelScaleGeometry GetChannelScaleGeometry(int channel) {
     return g;
 }
 
+int DrawLogicChannelNames(int row) {
+    PrintLabelLock lock;
+    if (gPrintLabelBitmap == nullptr || ChannelSetHasBit(gSetup.RecordedChannels, kLogicWordChannel) == 0) return 0;
+    const int slot = gChartSlots.slotOfChannel[kLogicWordChannel];
+    const int count = std::min<int>(gSetup.LogicChannelCount, kLogicNameSlots);
+    // No band for the logic traces on the paper: no names either.
+    if (slot == 0 || count <= 0) return 0;
+    const int top = gChartSlots.topRow[slot];
+    const int bottom = gChartSlots.bottomRow[slot];
+    int longest = 0;
+    for (int n = 0; n < count; ++n) {
+        char name[kLogicNameLength + 1] = {};
+        std::memcpy(name, gSetup.LogicName[n], kLogicNameLength);
+        for (size_t end = std::strlen(name); end > 0 && name[end - 1] == ' '; --end) name[end - 1] = '\0';
+        if (name[0] == '\0') continue;
+        // The centre of trace n within the band, in units of 8 dots.
+        const int centre = top + (bottom - top) * (2 * n + 1) / (2 * count);
+        DrawLabelText(row, centre * 8 - kGlyphDots, name);
+        longest = std::max(longest, static_cast<int>(std::strlen(name)));
+    }
+    return longest * kGlyphRows;
+}
+
 int DrawPaperScales() {
     PrintLabelLock lock;
     if (gPrintLabelBitmap == nullptr) return 0;
@@ -327,6 +351,8 @@ int DrawPaperScales() {
         }
         longest = std::max(longest, offset);
     }
+    // The logic names start at the same row as every screen's scale.
+    longest = std::max(longest, DrawLogicChannelNames(0));
     return std::min(longest, kLabelLastRow);
 }
 

@@ -57,6 +57,10 @@ void LayoutScaleLabels();
 // Draws every chart screen's scale; the longest block in rows (0 without a
 // bitmap).
 int DrawPaperScales();
+// Each logic channel's name (trailing blanks cut) along the paper from the
+// row, at the centre of its trace in the paper's logic band less 32 dots;
+// the rows of the longest name (16 a character), 0 without a logic band.
+int DrawLogicChannelNames(int row);
 // The end-of-chart printout: print mode 5 and a new chart-run start. With
 // no paper output it ends at once, its labels done.
 void StartEndOfChartPrint();

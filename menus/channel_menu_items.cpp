@@ -13,6 +13,7 @@
 #include "menus/channel_actions.h"
 #include "menus/channel_texts.h"
 #include "menus/colour_editor.h"
+#include "menus/legacy_main_pages.h"
 #include "menus/setting_actions.h"
 #include "menus/text_keyboard.h"
 #include "platform/os/os_sync.h"
@@ -63,7 +64,12 @@ const char kLawList[] = "aX + b\0a|X| + b\0aX\xB2 + b X + c\0a ln(|X|) + b \0a S
                         "a(1/X) + b\0\x01";
 const char kOhmUnit[] = " \x92";
 
-void Rebuild() { RefreshMenuScreen(); }
+// On the open channel page the rebuild also moves the shown items and takes
+// the edit values back from the channel.
+void Rebuild() {
+    if (gMenuScreen == kChannelScreen) BuildChannelMenuPage();
+    RefreshMenuScreen();
+}
 
 void EmptyHandler() {}
 

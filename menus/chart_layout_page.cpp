@@ -26,9 +26,9 @@ void SelectReticle(uint8_t pattern) {
         OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
         gSetup.GridPattern = pattern;
     }
-    BuildReticleColumn(gReticleColumn);
-    RefreshMenuScreen();
+    RebuildReticleColumn();
 }
+void OnLineWidthItem() { RebuildReticleColumn(); }
 
 const MenuItem kReticleItems[] = {
     {SelectReticleNone, nullptr, kItemAction, 1, kTxtReticuleSans, nullptr, nullptr, nullptr},
@@ -36,7 +36,7 @@ const MenuItem kReticleItems[] = {
     {SelectReticle10mm, nullptr, kItemAction, 1, kTxtReticule10mm, nullptr, nullptr, nullptr},
     {SelectReticleDiv, nullptr, kItemAction, 1, kTxtReticuleDiv, nullptr, nullptr, nullptr},
 };
-const MenuItem kLineWidthItem = {nullptr, &gSetup.GridOption, kItemChoiceSideBySide, 2, nullptr,
+const MenuItem kLineWidthItem = {OnLineWidthItem, &gSetup.GridOption, kItemChoiceSideBySide, 2, nullptr,
                                  kTxtReticuleTrait, nullptr, nullptr};
 
 }  // namespace
@@ -81,6 +81,11 @@ void BuildReticleColumn(int column) {
     int row = 0;
     for (const MenuItem& item : kReticleItems) gMenuItems[column * kMenuRows + row++] = &item;
     if (gSetup.GridPattern != 0) gMenuItems[column * kMenuRows + row] = &kLineWidthItem;
+}
+
+void RebuildReticleColumn() {
+    BuildReticleColumn(gReticleColumn);
+    RefreshMenuScreen();
 }
 
 void SelectReticleNone() { SelectReticle(0); }

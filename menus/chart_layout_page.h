@@ -23,6 +23,8 @@ void OnChannelHeightItem();
 // The reticle column (shared with the paper page): "Sans", "5 mm", "10 mm",
 // "DIV" and, once a reticle is chosen, the line width choice.
 void BuildReticleColumn(int column);
+// The reticle column again where it was last built, after a grid change.
+void RebuildReticleColumn();
 // The reticle action items: GridPattern = 0..3, then the column again.
 void SelectReticleNone();
 void SelectReticle5mm();

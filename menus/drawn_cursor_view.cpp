@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "acquisition/acquisition_states.h"
+#include "acquisition/chart_run.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trace_view.h"
@@ -160,10 +161,35 @@ void OnCursorScrollItem() {
 
 void NextCursorTablePage() { ++gCursorTablePage; }
 
+void OnCursorClockItem() {
+    if (gAcquisitionState == kAcqIdle) {
+        ShowStoredAcquisition();
+        return;
+    }
+    // While a run goes on the menu closes and the record key acts.
+    ReturnToMainLegacyScreen();
+    StartStopRecording();
+}
+
+void OnCursorModeChooser() {
+    const uint16_t key = gLastLegacyKeyCode;
+    if (key == 1232 || key == 2104 || key == 2105 || key == 2256) {
+        gCursorMode = static_cast<uint8_t>(gActiveCursor / 2);
+        gCursorPairIndex = static_cast<uint8_t>(gActiveCursor % 2);
+    } else {
+        gActiveCursor = static_cast<uint8_t>(gCursorPairIndex + (gCursorMode == kLevelMode ? 2 : 0));
+    }
+}
+
 namespace {
 
 uint8_t gPairChoice = 0;
 void PairItem() { SelectCursorPair(gPairChoice); }
+const MenuItem kClockItem = {OnCursorClockItem, &gSetup.TimeAxisAbsolute, kItemChoiceSideBySide, 2, kTxtPgHorloge,
+                             kTxtPgRelAbs, nullptr, nullptr};
+// Unlisted and without a key: only its steps and the keys reach it.
+const MenuItem kModeChooserItem = {OnCursorModeChooser, &gCursorMode, kItemCustom | kItemNoSoftKey | kItemNotListed, 1,
+                                   nullptr, nullptr, nullptr, nullptr};
 const MenuItem kOthersItem = MakeActionItem(OthersItem, kTxtPgCurseurAutres);
 const MenuItem kTimeItem = MakeActionItem(LeaveItem, kTxtPgCurseur, kTxtPgCurseurTemps);
 const MenuItem kLevelItem = MakeActionItem(EnterItem, kTxtPgCurseur, kTxtPgCurseurTension);
@@ -184,8 +210,9 @@ void OpenCursorMenu() {
     for (uint8_t& row : gCursorMenuCursor.selectedRow) row = kNoMenuRow;
     gMenuCursor = &gCursorMenuCursor;
     gPairChoice = gCursorPairIndex;
-    const MenuItem* items[kMenuRows] = {&kOthersItem, &kTimeItem, &kLevelItem, &kPairItem, &kChannelItem};
-    int count = 5;
+    const MenuItem* items[kMenuRows] = {&kClockItem, &kOthersItem,  &kTimeItem,   &kLevelItem,
+                                        &kModeChooserItem, &kPairItem, &kChannelItem};
+    int count = 7;
     if (gMemoryViewOn.load() != 0) {
         items[count++] = &kScrollItem;
         items[count++] = &kZoomInItem;

@@ -35,6 +35,13 @@ void OnCursorScrollItem();
 extern uint8_t gCursorScrollStep;   // 0..3: 1 pixel, 1 division, 5 divisions, 1 page
 extern uint8_t gCursorTablePage;
 void NextCursorTablePage();
+// "Horloge" Rel/Abs (the setup's absolute time axis): idle, the stored
+// acquisition is shown again; during a run the menu closes and the record
+// key acts.
+void OnCursorClockItem();
+// The mode chooser: after a step key (1232, 2104, 2105, 2256) the mode and
+// pair follow the active cursor, otherwise the active cursor follows them.
+void OnCursorModeChooser();
 
 // The overlay's effects on shared state. Marked active by the cursor texts
 // and the cursor menu; a suspension keeps it from running.

@@ -5,7 +5,7 @@
 #include "display/paper_drive.h"
 #include "display/screen_surface.h"
 #include "core/value_format.h"
-#include "menus/legacy_page_placeholders.h"
+#include "menus/legacy_main_pages.h"
 #include "menus/menu_layout.h"
 #include "menus/mode_paper_pages.h"
 #include "menus/recording_setup_page.h"

@@ -5,7 +5,8 @@
 #include "core/legacy_drawing.h"
 #include "menus/digit_editors.h"
 #include "menus/drawn_cursor_view.h"
-#include "menus/legacy_page_placeholders.h"
+#include "menus/file_manager_page.h"
+#include "menus/legacy_main_pages.h"
 #include "menus/mode_paper_pages.h"
 #include "menus/trigger_channel_items.h"
 #include "menus/legacy_toolbar.h"
@@ -328,8 +329,8 @@ void OnMenuColumnTouch() {
     RefreshMenuScreen();
 }
 
-// States 4 (the file list) and 5 (the trace view's display flags) lead to
-// pages not on this screen.
+// State 5 (the trace view's display flags) leads to a page not on this
+// screen.
 void DispatchLegacyTouch(int down) {
     switch (gMenuUiState) {
         case kMenuUiStartScreen: ShowMainMenu(); break;
@@ -341,7 +342,10 @@ void DispatchLegacyTouch(int down) {
             LegacyScreenZones();
             OnTextKeyboardTouch();
             break;
-        case kMenuUiFileList: LegacyScreenZones(); break;
+        case kMenuUiFileList:
+            LegacyScreenZones();
+            OnFileListTouch();
+            break;
         case kMenuUiTraceScreen:
             HandleCursorDrag(gTouchX, gTouchY, down);
             OnTraceHeaderTouch();

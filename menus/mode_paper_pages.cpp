@@ -7,14 +7,26 @@
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "acquisition/run_control.h"
+#include "acquisition/status_banner.h"
+#include "core/saved_state.h"
 #include "display/chart_texts.h"
+#include "display/display_controls.h"
+#include "display/paper_rasters.h"
 #include "display/time_texts.h"
 #include "menus/acquisition_mode.h"
+#include "menus/chart_layout_page.h"
 #include "menus/configuration_actions.h"
-#include "menus/legacy_page_placeholders.h"
+#include "menus/file_manager_page.h"
+#include "menus/legacy_main_pages.h"
 #include "menus/menu_model.h"
 #include "menus/reject_if_running.h"
 #include "menus/setting_actions.h"
+#include "menus/text_keyboard.h"
+#include "menus/trace_screen_items.h"
+#include "storage/file_layer.h"
+#include "storage/recording_status.h"
+#include "storage/storage_media.h"
 #include "platform/os/os_sync.h"
 #include "remote/clock_texts.h"
 #include "runtime/program_entry.h"
@@ -75,8 +87,8 @@ const MenuItem kPrintPeriodItem = {NoAction, &gSetup.SpeedIndex, kItemByte, 0, k
 
 void ResetConfigurationItem() { ResetConfiguration(); }
 const MenuItem kResetItem = MakeActionItem(ResetConfigurationItem, kTxtPgResetItem, kTxtPgConfigurationItem);
-const MenuItem kSaveItem = MakeActionItem(NoAction, kTxtPgSauverItem, kTxtPgSurDisque);
-const MenuItem kLoadItem = MakeActionItem(NoAction, kTxtPgRecupererItem, kTxtPgSurDisque);
+const MenuItem kSaveItem = MakeActionItem(SaveConfigurationToDisk, kTxtPgSauverItem, kTxtPgSurDisque);
+const MenuItem kLoadItem = MakeActionItem(LoadConfigurationFromDisk, kTxtPgRecupererItem, kTxtPgSurDisque);
 
 MenuCursor gModeCursor = {};
 MenuCursor gPaperCursor = {};
@@ -321,13 +333,156 @@ void OnMemoryXyChoice() {
     if (gMenuPageCallback != nullptr) gMenuPageCallback();
 }
 
-// The chart layout page is rebuilt with the grid by its own builder.
 void SetGridPattern(uint8_t pattern) {
-    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-    gSetup.GridPattern = pattern <= 3 ? pattern : 0;
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        gSetup.GridPattern = pattern <= 3 ? pattern : 0;
+    }
+    RebuildReticleColumn();
 }
 
 void SetGridLineWidth(uint8_t width) {
-    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-    gSetup.GridOption = width != 0 ? 1 : 0;
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        gSetup.GridOption = width != 0 ? 1 : 0;
+    }
+    RebuildReticleColumn();
+}
+
+void FormatBmpNameLine(char* buffer, size_t size, size_t width) {
+    if (size == 0) return;
+    char name[sizeof gSetup.BmpFileName + 1] = "";
+    char folder[sizeof gSetup.BmpFolder + 1] = "";
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        std::memcpy(name, gSetup.BmpFileName, sizeof gSetup.BmpFileName);
+        std::memcpy(folder, gSetup.BmpFolder, sizeof gSetup.BmpFolder);
+    }
+    if (name[0] == '\0') {
+        std::snprintf(buffer, size, " ? ");
+        return;
+    }
+    char file[sizeof name + 4];
+    std::snprintf(file, sizeof file, "%s.bmp", name);
+    const size_t fileLength = std::strlen(file);
+    const size_t folderLength = std::strlen(folder);
+    if (folderLength + fileLength <= width) {
+        std::snprintf(buffer, size, "%s%s", folder, file);
+        return;
+    }
+    // The folder's start, cut to leave room for the mark and the name.
+    const size_t kept = width > fileLength + kFolderCutMarkLength ? width - fileLength - kFolderCutMarkLength : 0;
+    std::snprintf(buffer, size, "%.*s%s%s", static_cast<int>(kept), folder, kFolderCutMark, file);
+}
+
+// The choice is stored by the menu engine; the setup's persistence mark is
+// empty in this instrument.
+void OnPlotBmpItem() {}
+
+void WriteMarkTextOnPaper() {
+    if (gPaperPrintoutPending.load() != 0) return;
+    char text[sizeof gSavedState.MarkText];
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        std::memcpy(text, gSavedState.MarkText, sizeof text);
+    }
+    PrintTextOnPaper(text, sizeof text);
+}
+
+void OpenDiagramEditorFromPaper() {
+    {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        if (!hold.held()) return;
+        // The editor works on the F(t) view; "Retour" brings the kind back.
+        if (gSetup.DisplayView != 0 && gDisplayKindMemory == 0) {
+            gDisplayKindMemory = static_cast<uint8_t>(gSetup.DisplayView + 1);
+        }
+        gSetup.DisplayView = 0;
+    }
+    gMemoryViewOn = 0;
+    OnModifyDiagramsItem();
+    RedrawStatusArea();
+}
+
+namespace {
+
+constexpr uint8_t kFileNameTextFlag = 0x80;
+constexpr uint8_t kFileStatusOk = 1;
+constexpr uint8_t kFileStatusExists = 4;
+constexpr uint8_t kFileStatusNameRefused = 5;
+
+void DrawBmpNameLine() {
+    char text[kBmpNameWideWidth + 1];
+    FormatBmpNameLine(text, sizeof text, kBmpNameWideWidth);
+    DrawTextAtCursor(text);
+}
+
+char gConfigNameEdit[kConfigNameLength + 1] = {};
+// The keyboard's file-name mode on the configuration name.
+const MenuItem kConfigNameItem = {nullptr, gConfigNameEdit, kItemText, kConfigNameLength | kFileNameTextFlag,
+                                  kTxtPgSauverItem, kTxtPgSurDisque, nullptr, nullptr};
+const PendingMessage kSavedMessage = {1, kTxtSauvegardeEnCours};
+
+bool ConfigurationMediumReady() { return RejectIfRunning() == 0 && RequireUsbDisk() == 0; }
+
+}  // namespace
+
+const MenuItem kPlotBmpItem = {OnPlotBmpItem, &gSetup.PlotBmpFile, kItemChoiceSideBySide, 2, kTxtPgTracerBmp,
+                               kTxtTsSansAvec, nullptr, nullptr};
+const MenuItem kBmpNameLineItem = {DrawBmpNameLine, nullptr, kItemCustom, 1, nullptr, nullptr, nullptr, nullptr};
+const MenuItem kWriteMarkItem = MakeActionItem(WriteMarkTextOnPaper, kTxtPgEcrire);
+const MenuItem kPaperDiagramsItem = MakeActionItem(OpenDiagramEditorFromPaper, kTxtTsModification, kTxtTsDiagrammes);
+
+void SaveConfigurationToDisk() {
+    if (gMenuCursor == nullptr || gMenuCursor->activeColumn >= kMenuColumns) return;
+    if (!ConfigurationMediumReady()) return;
+    MenuLock lock;
+    gFileListState.chosenFilter = kFileFilterConfig;
+    std::memset(gConfigNameEdit, ' ', kConfigNameLength);
+    gConfigNameEdit[kConfigNameLength] = '\0';
+    const int column = gMenuCursor->activeColumn;
+    ClearMenuColumn(column);
+    gMenuItems[column * kMenuRows] = &kConfigNameItem;
+    gLastMenuKey = kNoMenuRow;
+    OpenTextEditor(0);
+    gMenuValidateCallback = SaveConfigurationFromMenu;
+}
+
+void SaveConfigurationFromMenu() {
+    if (RejectIfRunning() != 0) return;
+    char name[kConfigNameLength + 1] = {};
+    std::memcpy(name, gTextEdit.buffer, kConfigNameLength);
+    for (size_t n = std::strlen(name); n > 0 && name[n - 1] == ' '; --n) name[n - 1] = '\0';
+    char path[kCurrentFilePathSize + 8] = "";
+    BuildActiveFolderPath(path);
+    const size_t used = std::strlen(path);
+    const int n = std::snprintf(path + used, sizeof path - used, "%s", name);
+    if (name[0] == '\0' || n < 0 || used + static_cast<size_t>(n) + std::strlen(".cnf") >= kCurrentFilePathSize) {
+        gRecordingStatus = kFileStatusNameRefused;
+        PostRecordingErrorMessage();
+        return;
+    }
+    gConfigSaveAsText = 0;
+    std::snprintf(gCurrentFilePath, kCurrentFilePathSize, "%s.cnf", path);
+    if (IsFileMissing(gCurrentFilePath) == 0) {
+        // The "Valider" of this question deletes the old file and saves again.
+        gRecordingStatus = kFileStatusExists;
+        PostRecordingErrorMessage();
+        ShowConfirmColumn(nullptr, 5);
+        gMenuValidateCallback = gFileManagerValidate;
+        return;
+    }
+    if (SaveConfigurationFile(path) != 0 || gRecordingStatus != kFileStatusOk) return;
+    if (gMenuCursor != nullptr) BuildConfigurationColumn(gMenuCursor->activeColumn);
+    gMenuUiState = kMenuUiMenuShown;
+    gPendingMessage = &kSavedMessage;
+    RefreshMenuScreen();
+    char freeSpace[64];
+    FormatFreeSpaceText(freeSpace, sizeof freeSpace);
+    DrawTextAtCursor(freeSpace);
+}
+
+void LoadConfigurationFromDisk() {
+    if (!ConfigurationMediumReady()) return;
+    ShowFileManagerPage(kFileFilterConfig);
 }

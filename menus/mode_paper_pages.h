@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/text_lookup.h"
+#include "menus/menu_model.h"
 #include "runtime/pending_message.h"
 
 // The instrument has no paper printer: the mode page then offers the
@@ -48,7 +49,8 @@ void SelectFtItem();
 // The memory page's XY/F(t) choice after its toggle: toggled back when
 // refused; in memory mode the display kind is XY exactly with the flag.
 void OnMemoryXyChoice();
-// "Réticule" 0 "Sans" .. 3 "DIV" and "Fin"/"Large".
+// "Réticule" 0 "Sans" .. 3 "DIV" and "Fin"/"Large"; the layout page's
+// reticle column is rebuilt after either.
 void SetGridPattern(uint8_t pattern);
 void SetGridLineWidth(uint8_t width);
 // The paper line: "Mode", the chart kind, "Vitesse papier" and the speed.
@@ -59,3 +61,34 @@ void BuildConfigurationColumn(int column);
 // drawn screen.
 void ShowConfigurationPage();
 void ShowPaperMenu();
+
+// The BMP name line: the chosen file with ".bmp" after as much of its folder
+// as fits the width (25 or 30 characters), a cut folder followed by "/../";
+// " ? " without a name.
+constexpr size_t kBmpNameNarrowWidth = 25;
+constexpr size_t kBmpNameWideWidth = 30;
+constexpr const char* kFolderCutMark = "/../";
+constexpr size_t kFolderCutMarkLength = 4;
+void FormatBmpNameLine(char* buffer, size_t size, size_t width);
+// "Tracer un fichier bmp" marks its setup byte.
+void OnPlotBmpItem();
+// "Ecrire": the mark text on the paper unless a printout is pending.
+void WriteMarkTextOnPaper();
+// "Modification" "Diagrammes": the diagram editor on the F(t) view with the
+// stored view off, then the status area redrawn.
+void OpenDiagramEditorFromPaper();
+extern const MenuItem kPlotBmpItem;
+extern const MenuItem kBmpNameLineItem;
+extern const MenuItem kWriteMarkItem;
+extern const MenuItem kPaperDiagramsItem;
+// "Sauver" "sur disque": refused while running or without a medium; else
+// the keyboard on a 16-character configuration name, whose "Valider" runs
+// SaveConfigurationFromMenu.
+constexpr uint8_t kConfigNameLength = 16;
+void SaveConfigurationToDisk();
+// The typed name in the active folder with ".cnf": an existing file is
+// asked about first (its "Valider" replaces it), else saved, "Sauvegarde"
+// posted and the medium's free space shown.
+void SaveConfigurationFromMenu();
+// "Récupérer" "sur disque": the file manager on the configuration files.
+void LoadConfigurationFromDisk();

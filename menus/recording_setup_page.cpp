@@ -6,6 +6,7 @@
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "menus/memory_blocks.h"
+#include "menus/menu_layout.h"
 #include "menus/menu_model.h"
 #include "menus/mode_paper_pages.h"
 #include "menus/setting_actions.h"
@@ -35,7 +36,7 @@ constexpr uint8_t kEndLoadsSetup = 2;
 constexpr uint8_t kBlockCounts[] = {1, 2, 4, 8, 16, 32, 64, 128};
 constexpr const char* kPeriodValues[] = {"1", "2", "5", "10", "20", "50", "100", "200", "500",
                                          "1000", "2000", "5000", "10000"};
-constexpr const char* kPeriodUnits[] = {"\xB5s", "ms", " s", " s"};
+constexpr const char* kPeriodUnits[] = {"\xB5s", "ms", " s", " min"};
 
 MenuCursor gRecordingCursor = {};
 
@@ -198,6 +199,45 @@ void StepSecondaryChannelsChoice() {
     if (next == 1 && gSetup.AnalysisMode == 1) next = 2;
     gSecondaryChannelsChoice = next;
 }
+
+namespace {
+
+// Row r of the first column keys channel r - 1 (the choice stands in row
+// 0), row r of the second channel r + 10: twenty channels in all.
+constexpr int kSecondaryRows = 20;
+constexpr int kFirstColumnChannels = kMenuRows - 1;
+void NoSecondaryChannelAction() {}
+// Each press steps the choice.
+const MenuItem kSecondaryChoiceItem = MakeActionItem(StepSecondaryChannelsChoice, kTxtPgVoiesChoix);
+const MenuItem kSecondaryRowItems[2] = {
+    {NoSecondaryChannelAction, &gSetup.ChartChannels, kItemChannelMember, 1, nullptr, kTxtPgVoieOff, nullptr, nullptr},
+    {NoSecondaryChannelAction, &gSetup.ChartChannels, kItemChannelMember, kFirstColumnChannels + 2, nullptr,
+     kTxtPgVoieOff, nullptr, nullptr},
+};
+
+}  // namespace
+
+void BuildSecondaryChannelsColumn(int column) {
+    if (column < 0 || column + 1 >= kMenuColumns) return;
+    MenuLock lock;
+    ClearMenuColumn(column);
+    ClearMenuColumn(column + 1);
+    Title(column, kTxtPgVoiesSupplementaire);
+    Title(column + 1, kMenuPlaceholderTitle);
+    Place(column, 0, &kSecondaryChoiceItem);
+    for (int row = 1; row < kMenuRows; ++row) Place(column, row, &kSecondaryRowItems[0]);
+    for (int row = 0; row < kSecondaryRows - kFirstColumnChannels; ++row) Place(column + 1, row, &kSecondaryRowItems[1]);
+    if (gMenuColumnCount < column + 2) gMenuColumnCount = static_cast<uint8_t>(column + 2);
+}
+
+void OnSecondaryChannelsItem() {
+    if (gMenuCursor == nullptr) return;
+    const int column = gMenuColumnCount < kMenuColumns - 1 ? gMenuColumnCount : kMenuColumns - 2;
+    BuildSecondaryChannelsColumn(column);
+    RefreshMenuScreen();
+}
+
+const MenuItem kSecondaryChannelsItem = MakeActionItem(OnSecondaryChannelsItem, kTxtPgVoiesSupplementaire);
 
 void FormatStartLine(char* buffer, size_t size) {
     if (size == 0) return;

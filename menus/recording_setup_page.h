@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "menus/menu_model.h"
+
 // The start choice of the page: "Manuel", "Déclencheur ", "Attente ".
 extern uint8_t gRecordingStartChoice;
 // The period choices of the sampling items: value 0..12 (1 .. 10000),
@@ -46,3 +48,10 @@ void PlaceFileNameItems(int column, int row);
 // wraps after its last value; 1 is skipped in power analysis.
 extern uint8_t gSecondaryChannelsChoice;
 void StepSecondaryChannelsChoice();
+// "Voies supplémentaire": the choice and twenty "Voie"/"Off" rows on the
+// secondary stream's channel set (setup bytes 20,292: ChartChannels) in
+// columns column and column + 1.
+void BuildSecondaryChannelsColumn(int column);
+// The item opening that column after the page's last one.
+void OnSecondaryChannelsItem();
+extern const MenuItem kSecondaryChannelsItem;

@@ -16,12 +16,16 @@
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "core/value_format.h"
 #include "display/chart_texts.h"
 #include "display/display_controls.h"
+#include "display/trace_cursors.h"
 #include "display/trace_renderer.h"
 #include "menus/acquisition_mode.h"
 #include "menus/colour_editor.h"
+#include "menus/drawn_cursor_view.h"
 #include "menus/file_manager_page.h"
+#include "menus/readout_row_editor.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "runtime/pending_message.h"
@@ -127,11 +131,18 @@ const MenuItem kBlocksFilesItem = {OnBlocksAndFilesItem, nullptr, kItemAction, 2
                                    nullptr, nullptr};
 const MenuItem kStoredScreenItem = {OnStoredScreenItem, nullptr, kItemAction, 1, kTxtTsEcran, nullptr, nullptr,
                                     nullptr};
-// Saving the screen to a bitmap does nothing in this instrument.
-const MenuItem kScreenCopyItem = {nullptr, nullptr, kItemAction, 2, kTxtTsCopieEcran, kTxtTsDansBmp, nullptr,
-                                  nullptr};
-// The engine opens the column of the function channels itself.
-const MenuItem kMathItem = {nullptr, nullptr, kItemAction, 1, kTxtTsCalculMath, nullptr, nullptr, nullptr};
+// Saving the screen to a bitmap is an operation this instrument does not
+// have: the item calls it and nothing happens.
+void SaveScreenToBitmap() {}
+const MenuItem kScreenCopyItem = {SaveScreenToBitmap, nullptr, kItemAction, 2, kTxtTsCopieEcran, kTxtTsDansBmp,
+                                  nullptr, nullptr};
+// "Calcul math.": the read-out row editor in place of the active column.
+void OnMathItem() {
+    if (gMenuCursor == nullptr) return;
+    BuildReadoutEditorColumn(gMenuCursor->activeColumn);
+    RefreshMenuScreen();
+}
+const MenuItem kMathItem = {OnMathItem, nullptr, kItemAction, 1, kTxtTsCalculMath, nullptr, nullptr, nullptr};
 const MenuItem kScreenItem = {OnMainScreenItem, nullptr, kItemAction, 1, kTxtTsEcran, nullptr, nullptr, nullptr};
 const MenuItem kFreezeItem = {OnFreezeItem, nullptr, kItemAction, 1, kTxtTsStop, nullptr, nullptr, nullptr};
 const MenuItem kRestartItem = {OnFreezeItem, nullptr, kItemAction, 1, kTxtTsRelancer, nullptr, nullptr, nullptr};
@@ -143,6 +154,8 @@ const MenuItem kBackgroundItem = {OnBackgroundColourItem, nullptr, kItemAction, 
 const MenuItem kGridItem = {OnGridColourItem, nullptr, kItemAction, 1, kTxtTsReticule, nullptr, nullptr, nullptr};
 const MenuItem kCursorItem = {OnCursorColourItem, nullptr, kItemAction, 1, kTxtTsCurseur, nullptr, nullptr, nullptr};
 const MenuItem kNoteItem = {nullptr, nullptr, kItemAction, 1, kTxtTsAnnotation, nullptr, nullptr, nullptr};
+const MenuItem kZoomCursorItem = {OnZoomCursorItem, nullptr, kItemAction, 2, kTxtTsZoom, kTxtTsCurseur, nullptr,
+                                  nullptr};
 
 // "Couleur": the colour column in place of the active one.
 void OnColourColumnItem() {
@@ -341,6 +354,16 @@ void OnTraceReturnItem() {
 
 void OnBoundaryItem() { RedrawIfShown(); }
 
+void OnZoomCursorItem() {
+    gTraceScreenState = kTraceStateCursor;
+    gCursorChannel = gActiveChannel;
+    OpenCursorMenu();
+    // The cursor menu marks the overlay active, so its cursors are drawn.
+    gCursorOverlayActive = 1;
+    RefreshCursorOverlay();
+    RefreshMenuScreen();
+}
+
 void OnNumericDisplayItem() {
     WithSetup([] {
         gSetup.NumericDisplay = gSetup.NumericDisplay != 0 ? 0 : 1;
@@ -427,7 +450,7 @@ void BuildTraceHeldColumn(int column) {
     MenuLock lock;
     ClearMenuColumn(column);
     int row = 0;
-    for (const MenuItem* item : {&kRestartItem, &kScreenCopyItem, &kTimeBaseItem, &kSpeedItem}) {
+    for (const MenuItem* item : {&kRestartItem, &kZoomCursorItem, &kScreenCopyItem, &kTimeBaseItem, &kSpeedItem}) {
         Put(column, row++, item);
     }
 }
@@ -441,6 +464,7 @@ void BuildTraceOptionColumn(int column) {
     if (gSetup.ShowBoundary != 0) Put(column, row++, &kBoundaryKindItem);
     Put(column, row++, &kNumericDisplayItem);
     if (gSetup.NumericDisplay != 0) Put(column, row++, &kNewWindowItem);
+    if (StoredView()) Put(column, row++, &kXyItem);
     if (gSetup.AnalysisMode == 0) Put(column, row, &kMathItem);
 }
 

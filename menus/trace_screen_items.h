@@ -67,6 +67,8 @@ void OnTraceReturnItem();
 void OnBoundaryItem();
 void OnNumericDisplayItem();
 void OnNewWindowItem();
+// "Zoom" "Curseur": the cursor menu of the active channel, its cursors drawn.
+void OnZoomCursorItem();
 // Toggles the channel of the row in the recorded set and shows it.
 void OnChannelOnOffItem(uint8_t channel);
 
@@ -75,14 +77,14 @@ void BuildTraceMainColumn(int column);
 void BuildTraceDisplayColumn(int column);
 void BuildTraceTriggerColumn(int column);
 // "Option" "graphique": "Retour", "Borne" (and its kind while shown), the
-// numeric display (and the new window while it is on), "Calcul math."
-// outside power analysis.
+// numeric display (and the new window while it is on), "XY" in the stored
+// view, "Calcul math." outside power analysis.
 void BuildTraceOptionColumn(int column);
 // "Retour", the X channel, one or more Y, dots or vectors, the pen, the
 // custom grid and "Reset".
 void BuildTraceXyColumn(int column);
 // "Retour", the block, "Blocs et fichiers", "Ecran" and "Charger fichier".
 void BuildTraceStoredColumn(int column);
-// The frozen trace: "Relancer", "Copie écran", the time base and the speed
-// (the cursor items are the cursor menu's).
+// The frozen trace: "Relancer", "Zoom" "Curseur", "Copie écran", the time
+// base and the speed.
 void BuildTraceHeldColumn(int column);

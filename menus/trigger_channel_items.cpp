@@ -12,7 +12,7 @@
 #include "core/value_format.h"
 #include "menus/channel_actions.h"
 #include "menus/function_channels.h"
-#include "menus/legacy_page_placeholders.h"
+#include "menus/legacy_main_pages.h"
 #include "menus/channel_frame_screens.h"
 #include "menus/menu_model.h"
 #include "menus/setting_actions.h"

@@ -12,6 +12,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/channel_labels.h"
+#include "display/chart_order.h"
 #include "display/paper_drive.h"
 #include "display/print_label_bitmap.h"
 #include "display/print_labels.h"
@@ -107,6 +108,32 @@ TEST_F(PrintLabelBitmap, GlyphsAlongAndAcrossThePaper) {
     EXPECT_TRUE(Dot(527, 42));   // turned: row + 32 - 5, dot + 2
     EXPECT_TRUE(Dot(527, 58));   // 16 dots on
     EXPECT_EQ(DotsSet(), 4);
+}
+
+TEST_F(PrintLabelBitmap, LogicNamesAtTheirTraceCentresInTheLogicBand) {
+    static uint32_t font[16 * 96] = {};
+    font[16 * ('A' - 32) + 2] = 1u << 5;
+    uint32_t* const savedFont = gPrinterFont;
+    const ChartSlotTable savedSlots = gChartSlots;
+    gPrinterFont = font;
+    ChannelSetAdd(&gSetup.RecordedChannels, kLogicWordChannel);
+    gSetup.LogicChannelCount = 2;
+    std::memset(gSetup.LogicName, ' ', sizeof gSetup.LogicName);
+    gSetup.LogicName[0][0] = 'A';
+    gSetup.LogicName[1][0] = 'A';
+    gSetup.LogicName[1][1] = 'A';
+    EXPECT_EQ(DrawLogicChannelNames(0), 0) << "no logic band on the paper";
+    gChartSlots.slotOfChannel[kLogicWordChannel] = 3;
+    gChartSlots.topRow[3] = 10;
+    gChartSlots.bottomRow[3] = 30;
+    EXPECT_EQ(DrawLogicChannelNames(0), 32) << "16 rows a character of the longest name";
+    gPrinterFont = savedFont;
+    gChartSlots = savedSlots;
+    // Trace centres 15 and 25 (units of 8 dots), less 32 dots.
+    EXPECT_TRUE(Dot(2, 88 + 5));
+    EXPECT_TRUE(Dot(2, 168 + 5));
+    EXPECT_TRUE(Dot(18, 168 + 5));
+    EXPECT_EQ(DotsSet(), 3);
 }
 
 TEST_F(PrintLabelBitmap, WithoutABitmapNothingIsDrawn) {

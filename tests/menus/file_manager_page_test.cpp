@@ -11,6 +11,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "menus/file_manager_page.h"
+#include "menus/menu_dispatch.h"
 #include "menus/menu_fixture.h"
 #include "platform/fs/instrument_media.h"
 #include "runtime/host_window_hook.h"
@@ -301,6 +302,25 @@ TEST_F(FileManagerPage, TouchesSelectThenOpen) {
     gLineHeight = 0;   // no row height: nothing routed
     gTouchY = static_cast<int16_t>(top + 1);
     OnFileListTouch();
+    EXPECT_STREQ(gSavedState.FileWindowFolder, "\\beta\\");
+}
+
+TEST_F(FileManagerPage, TheFileListStateRoutesTouchesToTheList) {
+    std::filesystem::create_directories(root_.path() + "/SD card/alpha");
+    std::filesystem::create_directories(root_.path() + "/SD card/beta");
+    ShowFileManagerPage(kFileFilterFolders);
+    ASSERT_EQ(gMenuUiState, kMenuUiFileList);
+    const int rowHeight = kLineHeight + 2;
+    const int top = gMenuAreaTop + 2 * rowHeight;
+    gTouchX = static_cast<int16_t>(gMenuAreaLeft + 4);
+    gTouchY = static_cast<int16_t>(top + 2 * rowHeight + 1);   // "beta"
+    DispatchLegacyTouch(1);
+    EXPECT_EQ(gFileListState.cursorRow, 2);
+    DispatchLegacyTouch(1);   // the selected row opens
+    EXPECT_STREQ(gSavedState.FileWindowFolder, "\\beta\\");
+    gMenuUiState = kMenuUiMenuShown;   // another state leaves the list alone
+    gTouchY = static_cast<int16_t>(top + 1);
+    DispatchLegacyTouch(1);
     EXPECT_STREQ(gSavedState.FileWindowFolder, "\\beta\\");
 }
 

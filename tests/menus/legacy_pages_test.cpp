@@ -533,7 +533,8 @@ TEST_F(DrawnCursors, NoPickTakesThePairsOtherCursorAndZeroSizesMoveNothing) {
 
 TEST_F(DrawnCursors, CursorMenuAndModes) {
     OpenCursorMenu();
-    EXPECT_EQ(MenuItemAt(0, 0)->label, kTxtPgCurseurAutres);
+    EXPECT_EQ(MenuItemAt(0, 0)->label, kTxtPgHorloge);
+    EXPECT_EQ(MenuItemAt(0, 1)->label, kTxtPgCurseurAutres);
     EXPECT_LT(ColumnOf(kTxtPgZoomPlus), 0);   // zoom only in memory view
     gCursorPairIndex = 1;
     EnterCursorMode();
@@ -548,6 +549,37 @@ TEST_F(DrawnCursors, CursorMenuAndModes) {
     EXPECT_EQ(gCursorScrollStep, 0);
     SelectCursorPair(0);
     EXPECT_EQ(gCursorMode, 0);
+}
+
+TEST_F(DrawnCursors, ClockChoiceAndModeChooser) {
+    OpenCursorMenu();
+    const MenuItem* clock = MenuItemAt(0, 0);
+    EXPECT_EQ(clock->value, &gSetup.TimeAxisAbsolute);
+    gMemoryViewOn = 0;
+    clock->handler();   // idle: the stored acquisition again
+    EXPECT_EQ(gMemoryViewOn.load(), 1);
+    gMemoryViewOn = 0;
+    // The chooser: after a step key the mode and pair follow the active
+    // cursor, otherwise the active cursor follows them.
+    const MenuItem* chooser = MenuItemAt(0, 4);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(ItemType(*chooser), kItemCustom);
+    const struct {
+        uint16_t key;
+        uint8_t active, mode, pair;
+        uint8_t activeAfter, modeAfter, pairAfter;
+    } kCases[] = {{2104, 3, 0, 0, 3, 1, 1}, {2256, 0, 1, 1, 0, 0, 0}, {1001, 0, 1, 1, 3, 1, 1}, {0, 3, 0, 0, 0, 0, 0}};
+    for (const auto& c : kCases) {
+        gLastLegacyKeyCode = c.key;
+        gActiveCursor = c.active;
+        gCursorMode = c.mode;
+        gCursorPairIndex = c.pair;
+        chooser->handler();
+        EXPECT_EQ(gActiveCursor, c.activeAfter) << c.key;
+        EXPECT_EQ(gCursorMode, c.modeAfter) << c.key;
+        EXPECT_EQ(gCursorPairIndex, c.pairAfter) << c.key;
+    }
+    gLastLegacyKeyCode = 0;
 }
 
 TEST_F(DrawnCursors, OverlayInXyDisplayFollowsTheXChannel) {

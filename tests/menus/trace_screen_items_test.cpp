@@ -12,7 +12,12 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/display_controls.h"
+#include "display/trace_cursors.h"
+#include "core/value_format.h"
+#include "texts/text_tables.h"
 #include "menus/colour_editor.h"
+#include "menus/drawn_cursor_view.h"
+#include "menus/readout_row_editor.h"
 #include "menus/menu_fixture.h"
 #include "menus/trace_screen_items.h"
 
@@ -161,7 +166,7 @@ TEST_F(TraceScreenItems, XyStoredAndHeldColumns) {
     // The speed item stores through its handler's limits.
     gMaxChartSpeedIndex = 12;
     gSpeedEdit = 40;
-    MenuItemAt(2, 3)->handler();
+    MenuItemAt(2, 4)->handler();
     EXPECT_EQ(gSpeedEdit, 0);
     gSetup.XChannel = 250;
     MenuItemAt(0, 1)->handler();
@@ -203,6 +208,110 @@ TEST_F(TraceScreenItems, NumericDisplayAndNewWindowModes) {
     EXPECT_EQ(gNumericDisplayMode, 2);
     OnNewWindowItem();
     EXPECT_EQ(gNumericDisplayMode, 1);
+}
+
+TEST_F(TraceScreenItems, ZoomCursorOpensTheCursorMenuWithItsCursorsDrawn) {
+    BuildTraceHeldColumn(0);
+    const MenuItem* item = MenuItemAt(0, 1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(Tr(item->label), "Zoom");
+    EXPECT_STREQ(Tr(static_cast<TextEntry>(item->second)), "Curseur");
+    gActiveChannel = 5;
+    gCursorOverlayActive = 0;
+    gCursorOverlaySuspended = 0;
+    item->handler();
+    EXPECT_EQ(gTraceScreenState, kTraceStateCursor);
+    EXPECT_EQ(gCursorChannel, 5);
+    EXPECT_EQ(gMenuItems[1]->label, kTxtPgCurseurAutres);
+    EXPECT_EQ(gCursorOverlayActive, 1);
+    EXPECT_EQ(gDrawnCursorCount, 4) << "idle: both pairs drawn";
+    OnTraceReturnItem();   // the cursor state returns to the main column
+    EXPECT_EQ(gTraceScreenState, kTraceStateMain);
+    gCursorOverlayActive = 0;
+    gActiveChannel = 0;
+}
+
+TEST_F(TraceScreenItems, OptionColumnOffersXyOnlyInTheStoredView) {
+    const auto hasXy = [] {
+        for (int row = 0; row < kMenuRows; ++row) {
+            const MenuItem* item = MenuItemAt(0, row);
+            if (item != nullptr && item->label == kTxtTsXy) return true;
+        }
+        return false;
+    };
+    gSetup.ShowBoundary = 0;
+    gSetup.NumericDisplay = 0;
+    gSetup.AnalysisMode = 0;
+    BuildTraceOptionColumn(0);
+    EXPECT_FALSE(hasXy());
+    gMemoryViewOn = 1;
+    BuildTraceOptionColumn(0);
+    EXPECT_TRUE(hasXy());
+    EXPECT_EQ(MenuItemAt(0, 3)->label, kTxtTsXy);
+    EXPECT_EQ(MenuItemAt(0, 4)->label, kTxtTsCalculMath);
+    MenuItemAt(0, 3)->handler();
+    EXPECT_EQ(gSetup.DisplayView, 1);
+    gMemoryViewOn = 0;
+}
+
+TEST_F(TraceScreenItems, MathOpensTheReadoutRowEditor) {
+    gSetup.AnalysisMode = 0;
+    gSetup.ReadoutCount = 0;
+    BuildTraceOptionColumn(0);
+    for (int row = 0; row < kMenuRows; ++row) {
+        const MenuItem* item = MenuItemAt(0, row);
+        if (item != nullptr && item->label == kTxtTsCalculMath) item->handler();
+    }
+    EXPECT_EQ(MenuItemAt(0, 0)->label, kTxtReNumParam);
+    EXPECT_EQ(MenuItemAt(0, 5)->label, kTxtReEnlever);
+    OnReadoutRemoveItem();   // no row: nothing
+    EXPECT_EQ(gSetup.ReadoutCount, 0);
+    OnReadoutAddItem();      // the first row: back to the main column
+    EXPECT_EQ(gSetup.ReadoutCount, 1);
+    EXPECT_EQ(MenuItemAt(0, 0)->label, kTxtTsEcran);
+    BuildReadoutEditorColumn(0);
+    for (int n = 0; n < 6; ++n) OnReadoutAddItem();
+    EXPECT_EQ(gSetup.ReadoutCount, 5) << "five rows at most";
+    EXPECT_EQ(gReadoutEditRow, 5);
+    EXPECT_EQ(MenuItemAt(0, 0)->label, kTxtReNumParam);
+}
+
+TEST_F(TraceScreenItems, ReadoutRowsByNumberKindAndRemoval) {
+    gSetup.ReadoutCount = 5;
+    for (int r = 0; r < 5; ++r) gSetup.ReadoutRows[r] = {static_cast<uint8_t>(r), 0};
+    BuildReadoutEditorColumn(0);
+    for (const auto& c : {std::pair<uint8_t, uint8_t>{0, 5}, {3, 3}, {6, 1}, {255, 1}}) {
+        gReadoutEditRow = c.first;
+        OnReadoutRowNumberItem();
+        EXPECT_EQ(gReadoutEditRow, c.second) << int{c.first};
+    }
+    gReadoutEditRow = 2;
+    const struct {
+        uint8_t function;
+        uint8_t type;
+        uint8_t kind;
+    } kKinds[] = {{3, 1, 11}, {0, 2, 16}, {2, 2, 18}, {7, 2, 18}, {9, 5, 18}};
+    for (const auto& k : kKinds) {
+        gReadoutEditFunction = k.function;
+        gReadoutEditType = k.type;
+        OnReadoutKindItem();
+        EXPECT_EQ(gSetup.ReadoutRows[1].MeasurementKind, k.kind) << int{k.function} << " " << int{k.type};
+    }
+    gReadoutEditChannel = 250;
+    OnReadoutChannelItem();
+    EXPECT_EQ(gSetup.ReadoutRows[1].Channel, 243);
+    gSetup.ReadoutRows[1] = {1, 4};
+    OnReadoutRemoveItem();   // row 2 goes just past the four left
+    EXPECT_EQ(gSetup.ReadoutCount, 4);
+    const uint8_t kChannels[] = {0, 2, 3, 4, 1};
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(gSetup.ReadoutRows[r].Channel, kChannels[r]) << r;
+    EXPECT_EQ(gSetup.ReadoutRows[4].MeasurementKind, 4);
+    EXPECT_EQ(gShownReadoutCount.load(), 4);
+    gReadoutEditRow = 4;
+    for (int n = 0; n < 4; ++n) OnReadoutRemoveItem();
+    EXPECT_EQ(gSetup.ReadoutCount, 0);
+    EXPECT_EQ(gReadoutEditRow, 0);
+    EXPECT_EQ(MenuItemAt(0, 0)->label, kTxtTsEcran) << "the last row gone: the main column";
 }
 
 }  // namespace
