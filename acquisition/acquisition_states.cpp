@@ -53,6 +53,7 @@ constexpr float kScreenPeriodUs = 1000000.0f;
 constexpr uint32_t kLargeMemoryWords = 134217728;
 // The remote instrument event raised when a run starts.
 constexpr uint8_t kRemoteEventRunStarted = 32;
+constexpr uint8_t kConditionStart = 1;  // start trigger kind: a condition
 
 namespace {
 
@@ -137,6 +138,11 @@ void StepArmed() {
     if (filling) return;
     LoadStartDelay();
     EnterRunningState();
+    // Entering the running state resets the edge of the start condition;
+    // its first evaluation is on this pass's values, so that the level
+    // before an edge made ahead of the next pass is known. Left to the next
+    // pass, an edge in between was never seen and the run waited for ever.
+    if (gSetup.StartTriggerKind == kConditionStart) EvaluateTriggerConditions();
 }
 
 }  // namespace

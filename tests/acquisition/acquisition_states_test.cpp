@@ -18,7 +18,9 @@
 #include "acquisition/run_programming.h"
 #include "acquisition/setup_hooks.h"
 #include "acquisition/trace_ring.h"
+#include "acquisition/trigger_conditions.h"
 #include "core/setup_record.h"
+#include "runtime/hardware_tick.h"
 #include "support/temp_root.h"
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
@@ -275,6 +277,60 @@ TEST_F(RunFixture, ARunStartsWithoutTheMarkersOfTheRunBefore) {
     EXPECT_EQ(gMarkerCount, 0);
     EXPECT_EQ(gMarkers, nullptr);
 }
+
+// An edge on channel 0 as the start condition, looked for only once the
+// pre-trigger part is full: the level the channel has when the run enters
+// the running state counts as the one before the edge.
+struct StartEdgeCase {
+    const char* name;
+    uint16_t atEntry;   // channel 0 on the pass that enters the running state
+    uint16_t after;     // and on the next pass
+    uint8_t state;
+};
+
+void PrintTo(const StartEdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class StartEdgeTest : public RunFixture, public ::testing::WithParamInterface<StartEdgeCase> {
+protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        memcpy(thresholds_, gThresholdsRaw, sizeof thresholds_);
+        value_ = gChannelValues[0];
+        gSetup.DisableTrigger = 1;
+        gSetup.StartCondition = ConditionRecord{};
+        gSetup.StartCondition.Channel = 0;
+        gThresholdsRaw[0][0] = kThreshold;
+    }
+    void TearDown() override {
+        memcpy(gThresholdsRaw, thresholds_, sizeof thresholds_);
+        gChannelValues[0] = value_;
+        RunFixture::TearDown();
+    }
+    static constexpr uint16_t kThreshold = 30000;
+    uint16_t thresholds_[245][2] = {};
+    uint16_t value_ = 0;
+};
+
+TEST_P(StartEdgeTest, TheLevelAtEntryIsTheOneBeforeTheEdge) {
+    const StartEdgeCase& c = GetParam();
+    StartAcquisition();
+    ASSERT_EQ(gAcquisitionState, kAcqArmed);
+    gAcqWritePosition = static_cast<uint64_t>(gPostTriggerCount);  // the pre-trigger part is full
+    gChannelValues[0] = c.atEntry;
+    SlowPass();
+    ASSERT_EQ(gAcquisitionState, kAcqRunning);
+    gChannelValues[0] = c.after;
+    SlowPass();
+    EXPECT_EQ(gAcquisitionState, c.state);
+    EXPECT_EQ(gAcquisitionTriggered, c.state == kAcqPostTrigger ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartEdgeTest,
+    ::testing::Values(StartEdgeCase{"RisesRightAfterEntry", 1000, 40000, kAcqPostTrigger},
+                      StartEdgeCase{"HighFromBeforeEntry", 40000, 40000, kAcqRunning},
+                      StartEdgeCase{"StaysLow", 1000, 1000, kAcqRunning}),
+    [](const ::testing::TestParamInfo<StartEdgeCase>& info) { return info.param.name; });
 
 TEST(AcquisitionStates, FpgaTriggerKeepsTheControllerOffset) {
     gAcqMemoryWords = kMemoryWords;

@@ -14,6 +14,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
@@ -102,6 +103,26 @@ protected:
         return false;
     }
 
+    // A1 low, a run started, A1 raised as soon as the edge is looked for:
+    // the events of the run (SRQ_TYPE), none when unreadable.
+    int RunOnAnEdgeOfA1() {
+        EXPECT_TRUE(Board("signal A1 dc 0"));
+        link_->Query("SRQ_TYPE ?");  // clears the events of the start-up
+        EXPECT_EQ(Run("RECord ON"), 0);
+        EXPECT_EQ(RecordBecomes(":RECORD WAIT TRIGGER", 5000), ":RECORD WAIT TRIGGER");
+        // The link says "WAIT TRIGGER" while the pre-trigger part still fills,
+        // when an edge is not looked for yet: the board's state tells when it is.
+        EXPECT_TRUE(AcquisitionStateBecomes("2", 20000)) << instrument_.Command("status");
+        EXPECT_TRUE(Board("signal A1 dc 2.5"));
+        const std::string after = RecordBecomes(":RECORD WAIT END", 10000);
+        // On a loaded machine the post-trigger block may fill before a poll
+        // sees it waiting for its end: a run that ended has passed through it.
+        EXPECT_TRUE(after == ":RECORD WAIT END" || after == ":RECORD OFF") << after << instrument_.Command("status");
+        const std::string events = link_->Query("SRQ_TYPE ?");
+        EXPECT_EQ(events.rfind(":SRQ_TYPE ", 0), 0u) << events;
+        return events.rfind(":SRQ_TYPE ", 0) == 0 ? std::stoi(events.substr(10)) : 0;
+    }
+
     InstrumentProcess instrument_;
     std::unique_ptr<CommandLinkClient> link_;
 };
@@ -124,10 +145,9 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     EXPECT_EQ(image[17152], 1);
     EXPECT_EQ(image[12348], 3);
 
-    // The run records A1 alone: with an input of the second module in use
-    // the memory run's start trigger is not seen (left to the acquisition).
-    for (const char* line : {"VALid ALL,OFF", "VALid A1,ON"}) EXPECT_EQ(Run(line), 0) << line;
-    EXPECT_EQ(link_->Query("VALid ?"), ":VALID A1,");
+    // The run records A1 and B3, an input of the second module.
+    for (const char* line : {"VALid ALL,OFF", "VALid A1,ON", "VALid B3,ON"}) EXPECT_EQ(Run(line), 0) << line;
+    EXPECT_EQ(link_->Query("VALid ?"), ":VALID A1,B3,");
     ASSERT_TRUE(Board("signal B3 dc 1.25"));
 
     EXPECT_EQ(Run("MODE MEMory"), 0);
@@ -135,44 +155,34 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     EXPECT_EQ(Run("TRIG:CHannel A1,S1,POS"), 0);
     EXPECT_EQ(link_->Query("TRIG ?"), ":TRIG :CHannel A1,S1,POS");
     EXPECT_EQ(link_->Query("START ?"), ":START:TRIG ");
-    ASSERT_TRUE(Board("signal A1 dc 0"));
-    link_->Query("SRQ_TYPE ?");  // clears the events of the start-up
-    EXPECT_EQ(Run("RECord ON"), 0);
-    EXPECT_EQ(RecordBecomes(":RECORD WAIT TRIGGER", 5000), ":RECORD WAIT TRIGGER");
-    // The link says "WAIT TRIGGER" while the pre-trigger part still fills,
-    // when an edge is not looked for yet: the board's state tells when it is.
-    EXPECT_TRUE(AcquisitionStateBecomes("2", 20000)) << instrument_.Command("status");
-    ASSERT_TRUE(Board("signal A1 dc 2.5"));
-    const std::string after = RecordBecomes(":RECORD WAIT END", 10000);
-    // On a loaded machine the post-trigger block may fill before a poll
-    // sees it waiting for its end: a run that ended has passed through it.
-    EXPECT_TRUE(after == ":RECORD WAIT END" || after == ":RECORD OFF") << after << instrument_.Command("status");
-    const std::string events = link_->Query("SRQ_TYPE ?");
-    ASSERT_EQ(events.rfind(":SRQ_TYPE ", 0), 0u) << events;
-    EXPECT_NE(std::stoi(events.substr(10)) & kTriggerEvent, 0) << events;
-    EXPECT_NE(std::stoi(events.substr(10)) & kRunStartedEvent, 0) << events;
+    const int events = RunOnAnEdgeOfA1();
+    EXPECT_NE(events & kTriggerEvent, 0) << events;
+    EXPECT_NE(events & kRunStartedEvent, 0) << events;
 
-    // The readings, text and binary, are the values the board shows, once
-    // the direct mode scans both inputs.
-    EXPECT_EQ(Run("RECord OFF"), 0);
-    EXPECT_EQ(RecordBecomes(":RECORD OFF", 10000), ":RECORD OFF");
-    EXPECT_EQ(Run("VALid B3,ON"), 0);
-    EXPECT_EQ(link_->Query("VALid ?"), ":VALID A1,B3,");
-    EXPECT_EQ(Run("MODE DIRect"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // slow passes read both
-    const std::string readings = link_->Query("RDC ?");
+    // The readings of the run, text and binary, are the values the board
+    // shows. The first input of each module sits out of the scan while its
+    // module's temperature is measured: a reading may lag by one cycle.
+    const double a1 = BoardValue(instrument_, "A1"), b3 = BoardValue(instrument_, "B3");
+    EXPECT_NEAR(a1, 2.5, 0.05);
+    EXPECT_NEAR(b3, 1.25, 0.05);
+    std::string readings;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    do {
+        readings = link_->Query("RDC ?");
+        if (std::fabs(ReadingOf(readings, "A1") - a1) < 0.05 && std::fabs(ReadingOf(readings, "B3") - b3) < 0.05) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
     std::string values;
     ASSERT_TRUE(link_->SendLine("READCyclique ?"));
     ASSERT_TRUE(link_->ReadBytes(kLiveValuesSize, &values));
     float live[kLiveValuesSize / 4] = {};
     memcpy(live, values.data(), sizeof live);
-    const double a1 = BoardValue(instrument_, "A1"), b3 = BoardValue(instrument_, "B3");
-    EXPECT_NEAR(a1, 2.5, 0.05);
-    EXPECT_NEAR(b3, 1.25, 0.05);
     EXPECT_NEAR(ReadingOf(readings, "A1"), a1, 0.05) << readings;
     EXPECT_NEAR(ReadingOf(readings, "B3"), b3, 0.05) << readings;
     EXPECT_NEAR(live[0], a1, 0.05);
     EXPECT_NEAR(live[kB3], b3, 0.05);
+    EXPECT_EQ(Run("RECord OFF"), 0);
+    EXPECT_EQ(RecordBecomes(":RECORD OFF", 10000), ":RECORD OFF");
     EXPECT_EQ(instrument_.Status()["acq_state"], "0");
 
     // The setup saved on the card is the one the link reads; a reset loses
@@ -210,5 +220,39 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     EXPECT_EQ(name.rfind(":NAME '", 0), 0u) << name;
     EXPECT_EQ(name.find("Lost"), std::string::npos) << name;
 }
+
+// A memory run whose start condition is an edge on A1, recorded alone, with
+// an input of the same module or with one of the second module: the edge,
+// made as soon as the board shows the run looking for it, starts the run.
+struct RecordedInputs {
+    const char* name;
+    std::vector<const char*> inputs;  // A1 and the inputs recorded with it
+};
+
+void PrintTo(const RecordedInputs& c, std::ostream* os) { *os << c.name; }
+
+class StartEdgeScript : public ChannelTriggerScript, public ::testing::WithParamInterface<RecordedInputs> {};
+
+TEST_P(StartEdgeScript, AnEdgeOnA1StartsTheRun) {
+    ASSERT_TRUE(link_->SendLine("*REM"));
+    for (const char* line : {"CHannel A1", "TYPe:VOLtage", "RANGE 10,0,0", "THREshold S1,ON,1.0",
+                             "CHANNELSAMPPERIOD 10", "VALid ALL,OFF"}) {
+        EXPECT_EQ(Run(line), 0) << line;
+    }
+    for (const char* input : GetParam().inputs) {
+        EXPECT_EQ(Run(std::string("VALid ") + input + ",ON"), 0) << input;
+        if (std::string(input) != "A1") {
+            ASSERT_TRUE(Board(std::string("signal ") + input + " dc 1.25"));
+        }
+    }
+    for (const char* line : {"MODE MEMory", "START:TRIG", "TRIG:CHannel A1,S1,POS"}) EXPECT_EQ(Run(line), 0) << line;
+    EXPECT_NE(RunOnAnEdgeOfA1() & kTriggerEvent, 0);
+    EXPECT_EQ(Run("RECord OFF"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, StartEdgeScript,
+                         ::testing::Values(RecordedInputs{"A1Alone", {"A1"}}, RecordedInputs{"A1AndA3", {"A1", "A3"}},
+                                           RecordedInputs{"A1AndB3", {"A1", "B3"}}),
+                         [](const ::testing::TestParamInfo<RecordedInputs>& info) { return info.param.name; });
 
 }  // namespace
