@@ -124,7 +124,12 @@ void Page_Ft::OnRefreshTimer(HostWindow*, uint32_t) {
     }
     Page_Ft* page = LiveFtPage();
     if (!page) return;
-    RefreshValueLabels();
+    {
+        // The labels and cursor values read the channel scales and the
+        // setup the main loop writes under the data lock.
+        OsMutexLock data(gDataMutex, kTileWaitMs);
+        if (data.held()) RefreshValueLabels();
+    }
     if (gStoredAcquisitionShown == 0) StepTraceDisplay(0);
     if (gFtComputingShown == 1) StepComputingProgress();
     if (gFtReviewRefreshPending == 1 && ++gFtReviewRefreshTicks > kReviewRefreshTicks) {
@@ -137,9 +142,10 @@ void Page_Ft::OnRefreshTimer(HostWindow*, uint32_t) {
     }
     if (gTraceMemoireOpen == 0 && gFtRefreshCountdown == 0) {
         gFtRefreshCountdown = kCursorRefreshCountdown;
-        if (gSetup.AnalysisMode != 0) {
+        OsMutexLock data(gDataMutex, kTileWaitMs);
+        if (data.held() && gSetup.AnalysisMode != 0) {
             RefreshAnalysisCursorValues();
-        } else {
+        } else if (data.held()) {
             RefreshCursorValues();
         }
     }
@@ -254,6 +260,10 @@ HRESULT Page_Ft::RefreshAnalysisCursorValues() {
 HRESULT Page_Ft::RefreshChannelTiles() {
     Page_Ft* page = LiveFtPage();
     if (!page || !page->Get<IXRGrid>(gTenChannelVariant != 0 ? kFt_grdBargraph10 : kFt_grdBargraph)) return S_OK;
+    // Formatting reads the channel scales and the setup the main loop writes
+    // under the data lock, and the values the tick stores under it.
+    OsMutexLock data(gDataMutex, kTileWaitMs);
+    if (!data.held()) return S_OK;
     if (gSetup.AnalysisMode == 1) {
         const int shown = gCurrentPageId;
         if (shown != 6 && shown != 14) KillUiTimer(3);
@@ -267,17 +277,12 @@ HRESULT Page_Ft::RefreshChannelTiles() {
     const ChannelSet recorded = gSetup.RecordedChannels;
     int32_t slots[kFtSlotCount + 1];
     if (!CopySlots(kTileWaitMs, slots)) return S_OK;
-    // The values of the last slow pass and the logic word, copied in one
-    // short hold of the lock the tick writes them under.
+    // The values of the last slow pass and the logic word.
     uint16_t values[kFtSlotCount] = {};
     uint16_t logicWord = 0;
-    {
-        OsMutexLock data(gDataMutex, kTileWaitMs);
-        if (!data.held()) return S_OK;
-        for (int i = 0; i < kFtSlotCount; ++i)
-            if (slots[i] >= 0 && slots[i] < kChannelSlots) values[i] = gChannelValues[slots[i]];
-        logicWord = gRawFrame[kTraceLogicWord];
-    }
+    for (int i = 0; i < kFtSlotCount; ++i)
+        if (slots[i] >= 0 && slots[i] < kChannelSlots) values[i] = gChannelValues[slots[i]];
+    logicWord = gRawFrame[kTraceLogicWord];
     for (int i = 0; i < gFtTileCount; ++i) {
         const int channel = slots[i];
         auto tile = page->TileGrid(i);

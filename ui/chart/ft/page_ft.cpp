@@ -61,6 +61,9 @@ void OnClick(const XRPtr<T>& element, HRESULT (*handler)(IXRDependencyObject*, A
     if (element) element->AddClickEventHandler(handler);
 }
 
+constexpr uint32_t kShapesDataWaitMs = 20;
+constexpr uint32_t kRefreshDataWaitMs = 500;
+
 }  // namespace
 
 Page_Ft* LiveFtPage() { return dynamic_cast<Page_Ft*>(gFtPage.Get()); }
@@ -68,6 +71,11 @@ Page_Ft* LiveFtPage() { return dynamic_cast<Page_Ft*>(gFtPage.Get()); }
 void DispatchFtPageCommand(uint32_t code) {
     Page_Ft* page = LiveFtPage();
     if (!page) return;
+    // The refreshers read the setup and the channel scales the main loop
+    // writes under the data lock; a refresh that cannot have it in time is
+    // left to the next request (code 33 comes after every trace update).
+    OsMutexLock data(gDataMutex, code == 33 ? kShapesDataWaitMs : kRefreshDataWaitMs);
+    if (!data.held()) return;
     switch (code) {
     case 23:
         if (gSetup.TemplateMode != 1) page->RefreshTimeBase();
