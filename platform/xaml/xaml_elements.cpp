@@ -67,9 +67,21 @@ void MarkLayoutDirty(IXRUIElement* element) {
     for (IXRUIElement* e = element->Parent(); e; e = e->Parent()) e->layoutRecord.pathDirty = true;
 }
 
+// Past this many changed elements the next paint repaints everything. The
+// list is also bounded where nothing paints (no screen, or none asked for):
+// it grew with every text a page refreshed, and each element destroyed then
+// searched all of it, a page switch taking minutes.
+constexpr size_t kChangedElementsLimit = 2048;
+
 void MarkPaintChanged(IXRUIElement* element) {
     XamlMarkPaintTouched(element);
-    if (element->paintRecord.changed) return;
+    if (element->paintRecord.changed || gEverythingChanged) return;
+    if (gChangedElements.size() >= kChangedElementsLimit) {
+        for (IXRUIElement* listed : gChangedElements) listed->paintRecord.changed = false;
+        gChangedElements.clear();
+        gEverythingChanged = true;
+        return;
+    }
     element->paintRecord.changed = true;
     gChangedElements.push_back(element);
 }
