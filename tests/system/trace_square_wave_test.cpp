@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,15 @@ protected:
         ASSERT_TRUE(instrument_.StartAndWaitReady());
         const std::string page = instrument_.Command("page 10");
         ASSERT_EQ(page.rfind("ok page 10", 0), 0u) << page;
+        // The plot is the page's trace area, at the bitmap's top left.
+        for (const std::string& line : instrument_.ListCommand("tree")) {
+            if (line.find(" grdVoieFt ") == std::string::npos) continue;
+            int x = 0, y = 0;
+            ASSERT_EQ(sscanf(line.c_str() + line.rfind('@'), "@%d,%d,%d,%d", &x, &y, &plotWidth_, &plotHeight_), 4)
+                << line;
+        }
+        ASSERT_GT(plotWidth_, 100);
+        ASSERT_GT(plotHeight_, 100);
     }
     void TearDown() override { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
 
@@ -197,9 +207,20 @@ protected:
         EXPECT_EQ(instrument_.Command("trace " + path), "ok " + path);
         if (sent != nullptr) *sent = before;
         if (answered != nullptr) *answered = Clock::now();
-        return ReadPng(path);
+        const Image whole = ReadPng(path);
+        EXPECT_EQ(whole.width, kWidth);
+        EXPECT_EQ(whole.height, kHeight);
+        Image plot;
+        if (whole.width < plotWidth_ || whole.height < plotHeight_) return plot;
+        plot.width = plotWidth_;
+        plot.height = plotHeight_;
+        for (int y = 0; y < plotHeight_; ++y)
+            for (int x = 0; x < plotWidth_; ++x) plot.pixels.push_back(whole.pixels[y * whole.width + x]);
+        return plot;
     }
     InstrumentProcess instrument_;
+    int plotWidth_ = 0;
+    int plotHeight_ = 0;
 };
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -219,39 +240,39 @@ TEST_F(TraceSquareWave, EdgesLieADivisionApartAndMoveHalfThePlotInHalfASecond) {
     const Image first = Trace("square1.png", &sent[0], &answered[0]);
     std::this_thread::sleep_until(sent[0] + std::chrono::milliseconds(500));
     const Image second = Trace("square2.png", &sent[1], &answered[1]);
-    ASSERT_EQ(first.width, kWidth);
-    ASSERT_EQ(first.height, kHeight);
-    ASSERT_EQ(second.width, kWidth);
-    constexpr double kDivision = kWidth / 10.0;
+    ASSERT_EQ(first.width, plotWidth_);
+    ASSERT_EQ(second.width, plotWidth_);
+    const int width = plotWidth_;
+    const double division = width / 10.0;
     // +4 V and -4 V of -5..5 V: 80 % of the plot's height apart.
-    constexpr int kLevelGap = static_cast<int>(0.8 * kHeight * 0.9);
-    const std::vector<Edge> before = SquareEdges(first, kLevelGap);
-    const std::vector<Edge> after = SquareEdges(second, kLevelGap);
+    const int levelGap = static_cast<int>(0.8 * plotHeight_ * 0.9);
+    const std::vector<Edge> before = SquareEdges(first, levelGap);
+    const std::vector<Edge> after = SquareEdges(second, levelGap);
     ASSERT_GE(before.size(), 8u) << "a screen of a second holds ten edges";
     ASSERT_GE(after.size(), 8u);
     for (const std::vector<Edge>* edges : {&before, &after}) {
         for (size_t i = 1; i < edges->size(); ++i) {
             const double gap = (*edges)[i].x - (*edges)[i - 1].x;
-            EXPECT_NEAR(gap, kDivision, 6.0) << "edges " << i - 1 << " and " << i;
+            EXPECT_NEAR(gap, division, 6.0) << "edges " << i - 1 << " and " << i;
             EXPECT_NE((*edges)[i].rising, (*edges)[i - 1].rising) << "edges rise and fall by turns";
         }
     }
-    // The screen scrolls 1.024 columns a millisecond. Each picture is the
+    // The screen scrolls a plot's width a second. Each picture is the
     // last update of the 30 ms page step before its request's answer, so
     // the time between them is known to the step and the round trips.
     const int scrolled = ScrolledColumns(first, second);
     ASSERT_GE(scrolled, 0) << "the marker of the earlier picture is found in the later one";
     const double elapsedMs = Ms(answered[1] - sent[0] + (sent[1] - answered[0])) / 2.0;
     const double uncertainMs = 35.0 + Ms(answered[0] - sent[0] + (answered[1] - sent[1])) / 2.0;
-    EXPECT_NEAR(scrolled, elapsedMs * kWidth / 1000.0, uncertainMs * kWidth / 1000.0 + 4.0)
+    EXPECT_NEAR(scrolled, elapsedMs * width / 1000.0, uncertainMs * width / 1000.0 + 4.0)
         << "scrolled left a second a screen, " << elapsedMs << " ms apart";
-    EXPECT_NEAR(scrolled, kWidth / 2.0, 100.0) << "about half the plot";
+    EXPECT_NEAR(scrolled, width / 2.0, 100.0) << "about half the plot";
     // Every later edge whose earlier place is on the earlier picture stood
     // there with the same direction.
     int compared = 0;
     for (const Edge& now : after) {
         const double then = now.x + scrolled;
-        if (then > kWidth - kDivision / 2) continue;
+        if (then > width - division / 2) continue;
         const Edge* nearest = nullptr;
         for (const Edge& e : before) {
             if (nearest == nullptr || std::fabs(e.x - then) < std::fabs(nearest->x - then)) nearest = &e;
