@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/app.h"
 #include "ui/shell/message_windows.h"
@@ -143,6 +144,7 @@ HostTimerProc PageTimerProcedure(uint32_t id) {
         {kTimerStatusRefresh, OnStatusRefreshTimer},
         {kTimerGardeStartup, OnGardeStartupTimer},
         {kTimerFtRefresh, Page_Ft::OnRefreshTimer},
+        {kTimerAnalogChannelRefresh, OnAnalogChannelRefreshTimer},
     };
     for (const BuiltTimer& built : kBuiltTimers)
         if (built.id == id) return built.proc;

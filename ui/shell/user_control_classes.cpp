@@ -5,6 +5,7 @@
 
 #include "ui/chart/ft/page_ft.h"
 #include "ui/channels/page_voie.h"
+#include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/shell/app.h"
@@ -41,6 +42,7 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Couleur", MakeWndCouleur},
     {"Wnd_Calibre", MakeWndCalibre},
     {"Wnd_PositionVoie", MakeWndPositionVoie},
+    {"Page_VoieAnalogique", MakePageVoieAnalogique},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -19,6 +19,7 @@
 #include "platform/xaml/xaml_layout.h"
 #include "platform/xaml/xaml_render.h"
 #include "runtime/program_entry.h"
+#include "tests/ui/channels/page_control.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/channels/page_voie.h"
 #include "ui/shell/element_accessors.h"
@@ -64,16 +65,7 @@ protected:
         Layout();
     }
     static XRPtr<IXRCustomUserControlBase> PageControl() {
-        auto children = RootChildren();
-        int count = 0;
-        if (children) children->GetCount(&count);
-        for (int i = 0; i < count; ++i) {
-            XRPtr<IXRUIElement> child;
-            children->GetItem(i, &child);
-            if (auto* control = dynamic_cast<IXRCustomUserControlBase*>(child.Get()))
-                if (std::string(control->TypeName()) == "Page_Voie") return XRPtr<IXRCustomUserControlBase>(control);
-        }
-        return {};
+        return ShownPageControl("Page_Voie");
     }
     static XRPtr<IXRGrid> Table() {
         XRPtr<IXRGrid> grid;
