@@ -134,8 +134,28 @@ protected:
         EXPECT_EQ(link_->Query("RANGE ?").rfind(":RANGE +1.000E+01,+0.000E+00", 0), 0u);
         OpenPage();
     }
-    // The page shown again: the board socket's page switch.
-    void OpenPage() { ASSERT_EQ(instrument_.Command("page 10"), "ok page 10 Page_Ft"); }
+    // The page opened as a user opens it, from the page the cover leads to:
+    // local mode again, the status bar's menu key, then the home page's
+    // chart button.
+    void OpenPage() {
+        ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
+        if (link_) {
+            EXPECT_TRUE(link_->SendLine("*LOC"));
+        }
+        ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
+        ASSERT_TRUE(instrument_.WaitPage(2, 3000)) << "the menu key leads home";
+        ASSERT_TRUE(TouchWhenShown("btngrdVisu_1"));
+        ASSERT_TRUE(instrument_.WaitPage(10, 3000)) << "the chart button leads to the chart page";
+        bool shown = false;
+        for (int i = 0; i < 60 && !shown; ++i, Wait(50)) shown = RectOf(Tree(), "grdPgFT").w > 0;
+        ASSERT_TRUE(shown) << "the tree shows grdPgFT";
+    }
+    // A key the local mode brings back may take a pass of the main loop.
+    ::testing::AssertionResult TouchWhenShown(const std::string& name) {
+        ::testing::AssertionResult touched = instrument_.TouchElement(name);
+        for (int i = 0; i < 40 && !touched; ++i, Wait(50)) touched = instrument_.TouchElement(name);
+        return touched;
+    }
 
     std::vector<std::string> Tree() { return instrument_.ListCommand("tree"); }
     static Rect RectOf(const std::vector<std::string>& tree, const std::string& name) {

@@ -445,3 +445,27 @@ bool InstrumentProcess::ReadLine(std::string* answer, std::string* error) {
            << ")\n--- " << log_.string() << " ---\n"
            << log << "--- end of log ---";
 }
+
+bool InstrumentProcess::WaitPage(int page, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (std::atoi(Status()["page"].c_str()) == page) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+::testing::AssertionResult InstrumentProcess::TouchElement(const std::string& name) {
+    std::string line;
+    for (const std::string& entry : ListCommand("tree"))
+        if (entry.find(" " + name + " ") != std::string::npos) line = entry;
+    int x = 0, y = 0, w = 0, h = 0;
+    const size_t at = line.rfind(" @");
+    if (line.find(" visible ") == std::string::npos || at == std::string::npos ||
+        std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w < 44 || h < 44)
+        return ::testing::AssertionFailure() << name << " is not a shown key: " << line;
+    const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
+    if (Command("touch down " + centre) != "ok touch down " + centre || Command("touch up") != "ok touch up " + centre)
+        return ::testing::AssertionFailure() << "the touch on " << name << " failed";
+    return ::testing::AssertionSuccess();
+}

@@ -50,6 +50,11 @@ public:
     std::vector<std::string> Answer(const std::string& line);
     // The key=value pairs of `status`; empty (and a failure) unless it answers "ok".
     std::map<std::string, std::string> Status();
+    // Waits until `status` names page as the one shown.
+    bool WaitPage(int page, int timeoutMs = 8000);
+    // Touches the middle of the element `tree` names, which must be shown
+    // and at least 44 px each way, as a finger would: down, then up.
+    ::testing::AssertionResult TouchElement(const std::string& name);
 
     std::vector<std::string> ThreadNames() const;
     std::string Log() const;

@@ -82,28 +82,9 @@ public:
         } while (std::chrono::steady_clock::now() < deadline);
         return false;
     }
-    bool WaitPage(int page, int timeoutMs = 8000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        do {
-            if (Page() == page) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
-    }
+    bool WaitPage(int page, int timeoutMs = 8000) { return process_.WaitPage(page, timeoutMs); }
     // Touches the middle of the named element, which must be shown.
-    ::testing::AssertionResult Touch(const std::string& name) {
-        const std::string line = LineOf(Tree(), name);
-        int x = 0, y = 0, w = 0, h = 0;
-        const size_t at = line.rfind(" @");
-        if (line.find(" visible ") == std::string::npos || at == std::string::npos ||
-            std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w < 44 || h < 44)
-            return ::testing::AssertionFailure() << name << " is not a shown key: " << line;
-        const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-        if (process_.Command("touch down " + centre) != "ok touch down " + centre ||
-            process_.Command("touch up") != "ok touch up " + centre)
-            return ::testing::AssertionFailure() << "the touch on " << name << " failed";
-        return ::testing::AssertionSuccess();
-    }
+    ::testing::AssertionResult Touch(const std::string& name) { return process_.TouchElement(name); }
 
 private:
     InstrumentProcess process_;

@@ -18,10 +18,18 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
+#include "core/channel_print_format.h"
+#include "core/unit_texts.h"
 #include "core/legacy_drawing.h"
 #include "display/display_pages.h"
 #include "display/trace_bitmaps.h"
+#include "display/trace_cursors.h"
+#include "platform/os/os_sync.h"
 #include "platform/xaml/xaml_elements.h"
+#include "power_analysis/epa_item_labels.h"
+#include "power_analysis/epa_item_texts.h"
+#include "power_analysis/epa_items.h"
+#include "runtime/program_entry.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/ui_message_log.h"
 #include "tests/ui/chart/chart_screen_setup.h"
@@ -604,6 +612,211 @@ TEST_F(FtPage, TheScreenCountIsBoundedByTheShownChannels) {
             EXPECT_EQ(v == XRVisibility_Visible, n == c.expected) << n;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The main loop's writes of the setup and the channel scales, under the data
+// lock, while the page loads, lays out and refreshes: ThreadSanitizer sees
+// every read of the page's set-up and handlers ordered by that lock.
+TEST_F(FtPage, TheSetUpAndTheRefreshersReadTheSetupUnderTheDataLock) {
+    std::atomic<bool> stop{false};
+    const float range = gSetup.range[0];
+    std::thread mainLoop([&stop, range] {
+        while (!stop) {
+            OsMutexLock data(gDataMutex, kDataMutexWaitMs);
+            gSetup.range[0] = range;
+            gSetup.ShowBoundary = 1;
+            gSetup.AnalysisMode = 0;
+            gScaleExponent[0] = 0;
+        }
+    });
+    for (int i = 0; i < 3; ++i) {
+        Page_Ft* page = Open();
+        ASSERT_NE(page, nullptr);
+        for (uint32_t code : {23u, 27u, 28u, 32u, 33u, 34u}) DispatchFtPageCommand(code);
+        Tick(kTimerFtRefresh);
+    }
+    stop = true;
+    mainLoop.join();
+}
+
+// Power-analysis items set as the analysis would leave them: the mode itself
+// is not entered, its items and ranges are.
+class FtPowerPage : public FtPage {
+protected:
+    void SetUp() override {
+        FtPage::SetUp();
+        std::memcpy(items_, gEpaItems, sizeof items_);
+        std::memcpy(tops_, gEpaItemTop, sizeof tops_);
+        std::memcpy(bottoms_, gEpaItemBottom, sizeof bottoms_);
+        std::memcpy(units_, gEpaItemUnit, sizeof units_);
+    }
+    void TearDown() override {
+        std::memcpy(gEpaItems, items_, sizeof items_);
+        std::memcpy(gEpaItemTop, tops_, sizeof tops_);
+        std::memcpy(gEpaItemBottom, bottoms_, sizeof bottoms_);
+        std::memcpy(gEpaItemUnit, units_, sizeof units_);
+        gFtCursorsShown = 0;
+        gCursorMode = 0;
+        gFtSelectedChannel = 0;
+        FtPage::TearDown();
+    }
+    // Item k: a voltage item of -100..100 V shown over its window, or a
+    // plain channel item of A1.
+    static void SetItem(int k, bool channelItem, float bottom = -100.0f, float top = 100.0f) {
+        gEpaItems[k] = channelItem ? MakeEpaItem(kEpaItemChannel, 0, 0, 0) : MakeEpaItem(kEpaItemVoltage, 0, 0);
+        gSetup.ItemDescriptors[k] = gEpaItems[k];
+        gEpaItemBottom[k] = bottom;
+        gEpaItemTop[k] = top;
+        std::snprintf(gEpaItemUnit[k], kEpaItemUnitSize, "V");
+        gSetup.ItemWindowLow[k] = 0.0f;
+        gSetup.ItemWindowHigh[k] = 10000.0f;
+    }
+    static void Show(std::initializer_list<int> shown, int count) {
+        gSetup.AnalysisMode = 1;
+        gSetup.AnalysisItemCount = static_cast<uint8_t>(count);
+        ChannelSetClear(&gSetup.ShownItems);
+        for (int k : shown) ChannelSetAdd(&gSetup.ShownItems, k);
+    }
+    static bool Visible(const XRPtr<IXRGrid>& grid, int child) {
+        XRPtr<IXRUIElement> element;
+        XRPtr<IXRUIElementCollection> children;
+        if (!grid || FAILED(grid->GetChildren(&children)) || FAILED(children->GetItem(child, &element)) || !element)
+            return false;
+        XRVisibility v;
+        element->GetVisibility(&v);
+        return v == XRVisibility_Visible;
+    }
+    static std::u16string Wide(const char* text) { return std::u16string(text, text + std::strlen(text)); }
+    // A bar button's caption: its content, or the caption of its panel.
+    static std::u16string Caption(const XRPtr<IXRGrid>& bar, int child) {
+        XRPtr<IXRUIElement> element;
+        XRPtr<IXRUIElementCollection> children;
+        bar->GetChildren(&children);
+        children->GetItem(child, &element);
+        auto* button = dynamic_cast<IXRButton*>(element.Get());
+        if (!button) return u"";
+        XRValue content;
+        button->GetContent(&content);
+        std::u16string text = content.string;
+        if (auto* panel = content.type == XRValueType_Object ? dynamic_cast<IXRPanel*>(content.object.Get()) : nullptr)
+            text = ChildText(XRPtr<IXRGrid>(dynamic_cast<IXRGrid*>(panel)), 1);
+        FreeXRValue(&content);
+        return text;
+    }
+    uint32_t items_[kAnalysisItemSlots];
+    float tops_[kAnalysisItemSlots];
+    float bottoms_[kAnalysisItemSlots];
+    char units_[kAnalysisItemSlots][kEpaItemUnitSize];
+};
+
+TEST_F(FtPowerPage, ItemsOfOneRangeShareAScaleAndStackTheirTitles) {
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    gSetup.range[0] = 10.0f;
+    gSetup.zeroPosition[0] = 0.0f;
+    gSetup.positionEcran[0] = 0;
+    SetItem(0, false);
+    SetItem(1, false);
+    SetItem(2, true);
+    Show({0, 1, 2}, 3);
+    page->screenCount = 1;
+    page->RefreshScalePanels();
+    auto screen = page->Get<IXRGrid>(kFt_grdFt1_1);
+    XRPtr<IXRGrid> graduations;
+    GetChildGrid(screen, 1, std::addressof(graduations));
+    EXPECT_EQ(ChildText(graduations, 0), u"100");
+    EXPECT_EQ(ChildText(graduations, 10), u"-100");
+    // Item 1 shares column 0's graduations: its title stands in column 1,
+    // whose line and graduations stay collapsed.
+    char label[kEpaItemLabelSize];
+    for (int k = 0; k < 2; ++k) {
+        FormatEpaItemLabel(label, k, 0);
+        EXPECT_EQ(ChildText(screen, 3 * k + 2), Wide(label) + u" [V]") << k;
+    }
+    EXPECT_FALSE(Visible(screen, 3));
+    EXPECT_FALSE(Visible(screen, 4));
+    // The channel item has a range of its own: column 2, A1's -5..5 V.
+    EXPECT_TRUE(Visible(screen, 6));
+    GetChildGrid(screen, 7, std::addressof(graduations));
+    EXPECT_EQ(ChildText(graduations, 0), u"5");
+    EXPECT_EQ(ChildText(graduations, 10), u"-5");
+    FormatEpaItemLabel(label, 2, 0);
+    char unit[32] = "";
+    AppendPrefixAndUnit(unit, 0, gScaleExponent[0]);
+    EXPECT_EQ(ChildText(screen, 8), Wide(label) + u" [" + Wide(unit) + u"]");
+}
+
+TEST_F(FtPowerPage, ItemsAreSpreadOverTheScreensByTheirPlaceAmongTheShown) {
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    for (int k = 0; k < 6; ++k) SetItem(k, false, -10.0f * (k + 1), 10.0f * (k + 1));
+    // Items 3 and 5 shown on two screens: by their index they would fall
+    // on screens 3 and 5 of two.
+    Show({3, 5}, 6);
+    page->screenCount = 2;
+    page->RefreshScalePanels();
+    const FtElement screens[2] = {kFt_grdFt1_2, kFt_grdFt2_2};
+    for (int d = 0; d < 2; ++d) {
+        XRPtr<IXRGrid> graduations;
+        GetChildGrid(page->Get<IXRGrid>(screens[d]), 1, std::addressof(graduations));
+        EXPECT_EQ(ChildText(graduations, 0), d == 0 ? u"40" : u"60") << "screen " << d;
+    }
+    gSetup.BoundaryMultiple = 0;
+    page->RefreshScalePanels();
+    for (int d = 0; d < 2; ++d) {
+        const int item = d == 0 ? 3 : 5;
+        char lower[kValueTextSize] = "";
+        char upper[kValueTextSize] = "";
+        FormatEpaItemBounds(lower, upper, item, 1);
+        auto top = page->Get<IXRGrid>(d == 0 ? kFt_grdMax1_2 : kFt_grdMax2_2);
+        auto bottom = page->Get<IXRGrid>(d == 0 ? kFt_grdMin1_2 : kFt_grdMin2_2);
+        EXPECT_TRUE(Visible(top, 0)) << d;
+        EXPECT_EQ(ChildText(top, 0), Wide(upper)) << d;
+        EXPECT_EQ(ChildText(bottom, 0), Wide(lower)) << d;
+        EXPECT_FALSE(Visible(top, 1)) << "one item a screen";
+    }
+}
+
+TEST_F(FtPowerPage, TheLevelCursorsOfAnItemShowItsLimitsInsteadOfTheCalibre) {
+    Page_Ft* page = Open();
+    ASSERT_NE(page, nullptr);
+    SetItem(0, false);
+    SetItem(1, true);
+    struct Case {
+        const char* name;
+        uint8_t analysis;
+        int selected;
+        bool limits;
+    } const cases[] = {
+        {"a voltage item", 1, 0, true},
+        {"a channel item", 1, 1, false},
+        {"outside power analysis", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        Show({0, 1}, 2);
+        gSetup.AnalysisMode = c.analysis;
+        gFtCursorsShown = 1;
+        gCursorMode = 1;
+        gFtSelectedChannel = c.selected;
+        page->RefreshCursorButtons();
+        auto bar = page->Get<IXRGrid>(kFt_grdBoutonsFt);
+        EXPECT_EQ(Visible(bar, 12), !c.limits) << c.name;
+        EXPECT_EQ(Visible(bar, 26), c.limits) << c.name;
+        EXPECT_EQ(Visible(bar, 27), c.limits) << c.name;
+        EXPECT_TRUE(Visible(bar, 10)) << c.name;
+    }
+    // In power analysis the cursor button names the item.
+    gSetup.AnalysisMode = 1;
+    gFtSelectedChannel = 1;
+    page->RefreshCursorChannelCaption();
+    char label[kEpaItemLabelSize];
+    FormatEpaItemLabel(label, 1, 0);
+    const std::u16string caption = Caption(page->Get<IXRGrid>(kFt_grdBoutonsFt), 10);
+    EXPECT_NE(caption.find(Wide(label)), std::u16string::npos) << std::string(caption.begin(), caption.end());
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "display/display_controls.h"
 #include "display/trace_cursors.h"
 #include "menus/channel_texts.h"
+#include "power_analysis/epa_item_labels.h"
+#include "power_analysis/epa_items.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft/ft_placeholders.h"
 #include "ui/chart/ft/page_ft.h"
@@ -168,9 +170,15 @@ void Page_Ft::RefreshCursorButtons() {
         // Undo stays greyed: the zoom between cursors keeps no saved limits
         // in this build yet.
         SetChildEnabled(bar, 28, 0);
-        SetChildVisible(bar, 12, 1);
-        SetChildVisible(bar, 26, 0);
-        SetChildVisible(bar, 27, 0);
+        // In power analysis an item that is not a channel has no calibre:
+        // its limits take the place of the calibre button.
+        const int item = gFtSelectedChannel;
+        const bool limits = gSetup.AnalysisMode != 0 && item >= 0 && item < kAnalysisItemSlots &&
+                            EpaItemKind(gEpaItems[item]) != kEpaItemChannel;
+        SetChildVisible(bar, 12, limits ? 0 : 1);
+        SetChildVisible(bar, 26, limits ? 1 : 0);
+        SetChildVisible(bar, 27, limits ? 1 : 0);
+        if (limits) FtRefreshParameterLimitsPlaceholder(this);
     }
 }
 
@@ -198,7 +206,9 @@ void Page_Ft::RefreshCursorChannelCaption() {
             break;
         }
     }
-    SetChildText(Get<IXRGrid>(kFt_grdBoutonsFt), 10, Tr(kTxtFtCurseur), nullptr);
+    char label[kEpaItemLabelSize] = "";
+    FormatEpaItemLabel(label, gFtSelectedChannel, 0);
+    SetChildText(Get<IXRGrid>(kFt_grdBoutonsFt), 10, Tr(kTxtFtCurseur), label);
 }
 
 void Page_Ft::RefreshReviewButtons() {

@@ -31,4 +31,6 @@ void FtRefreshTriggerControlsPlaceholder(Page_Ft* page) {
 
 void FtTemplateViewPlaceholder(Page_Ft*) {}
 
+void FtRefreshParameterLimitsPlaceholder(Page_Ft*) {}
+
 void StatusUpdateForPage(IXRUIElement*) {}

@@ -18,6 +18,9 @@ void FtUpdateReviewScrollBarPlaceholder(Page_Ft* page);
 // The trigger channel button's caption: the trigger channel's short name.
 void FtRefreshTriggerControlsPlaceholder(Page_Ft* page);
 void FtTemplateViewPlaceholder(Page_Ft* page);
+// The captions of the item limit buttons ("Max.", "Min."): the markup's
+// texts stand until the limits' actions are built.
+void FtRefreshParameterLimitsPlaceholder(Page_Ft* page);
 // The status control lays itself out for the page shown.
 void StatusUpdateForPage(IXRUIElement* status);
 // The display button's caption (child 1 of the tool bar): one routine for

@@ -124,6 +124,8 @@ void Page_Ft::OnRefreshTimer(HostWindow*, uint32_t) {
     }
     Page_Ft* page = LiveFtPage();
     if (!page) return;
+    // A commit the page asked for inside the data lock, posted here without it.
+    FlushSetupCommit();
     {
         // The labels and cursor values read the channel scales and the
         // setup the main loop writes under the data lock.

@@ -21,6 +21,11 @@
 #include "display/display_controls.h"
 #include "display/display_pages.h"
 #include "menus/channel_texts.h"
+#include "core/channel_print_format.h"
+#include "core/unit_texts.h"
+#include "power_analysis/epa_item_labels.h"
+#include "power_analysis/epa_item_texts.h"
+#include "power_analysis/epa_items.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft/ft_placeholders.h"
 #include "ui/chart/ft/page_ft.h"
@@ -38,6 +43,7 @@ constexpr int kFirstTimeBaseText = 10;
 constexpr int kLastTimeBaseText = 39;
 constexpr size_t kCaptionBytes = 30;  // the button's caption: 29 characters at most
 constexpr size_t kScaleTextLength = 40;
+constexpr size_t kPowerScaleTextLength = 200;
 const int kScaleColumns[kMaxScreens] = {14, 7, 5, 4, 3, 3, 2, 2, 2, 2};
 
 int ClampScreens(int screens) { return std::clamp(screens, 1, kMaxScreens); }
@@ -82,31 +88,92 @@ XRPtr<IXRGrid> ShowLayout(const XRPtr<IXRGrid>& panel, int screens) {
     return layout;
 }
 
-// Writes the graduations of channel c into column j of a screen's scale
-// grid; the longest text's length.
-size_t DrawGraduations(const XRPtr<IXRGrid>& screenGrid, int j, int c, double divisor) {
+// Writes a scale from top to bottom, divided by divisor, into column j of a
+// screen's scale grid in the brush; the longest text's length. The channel
+// form sizes the texts by their length.
+size_t DrawScaleColumn(const XRPtr<IXRGrid>& screenGrid, int j, IXRSolidColorBrush* brush, double top, double bottom,
+                       double divisor, size_t textLength, bool sizeByLength) {
     XRPtr<IXRGrid> graduations;
     GetChildGrid(screenGrid, 3 * j + 1, std::addressof(graduations));
     int count = 0;
     GetChildCount(graduations, &count);
-    IXRSolidColorBrush* brush = gChannelBrushes[c].Get();
     SetChildVisible(screenGrid, 3 * j, 1);
     SetChildFill(screenGrid, 3 * j, brush, 0);
     SetChildVisible(screenGrid, 3 * j + 1, 1);
-    const double step = count > 1 ? (TopOf(c) - BottomOf(c)) / (count - 1) : 0.0;
+    const double step = count > 1 ? (top - bottom) / (count - 1) : 0.0;
     size_t longest = 0;
     for (int k = 0; k < count; ++k) {
-        const double value = (TopOf(c) - k * step) / divisor;
-        char16_t text[kScaleTextLength + 1];
-        FormatValueTrimmed(value, text, kScaleTextLength);
+        const double value = (top - k * step) / divisor;
+        char16_t text[kPowerScaleTextLength + 1];
+        FormatValueTrimmed(value, text, std::min(textLength, kPowerScaleTextLength));
         const size_t length = std::char_traits<char16_t>::length(text);
         longest = std::max(longest, length);
         SetChildString(graduations, k, text);
         SetChildTextColour(graduations, k, brush, 0);
-        SetChildFontSize(graduations, k, length < 4 ? 10.0f : 8.0f);
+        if (sizeByLength) SetChildFontSize(graduations, k, length < 4 ? 10.0f : 8.0f);
         SetChildVisible(graduations, k, 1);
     }
     return longest;
+}
+
+size_t DrawGraduations(const XRPtr<IXRGrid>& screenGrid, int j, int c, double divisor) {
+    return DrawScaleColumn(screenGrid, j, gChannelBrushes[c].Get(), TopOf(c), BottomOf(c), divisor, kScaleTextLength,
+                           true);
+}
+
+void ShowScaleTitle(IXRTextBlock* title, const char* text, IXRSolidColorBrush* brush) {
+    char16_t wide[128];
+    AnsiToWide(wide, 128, text);
+    title->SetText(wide);
+    title->SetVisibility(XRVisibility_Visible);
+    title->SetForeground(brush);
+}
+
+XRPtr<IXRTextBlock> ColumnTitle(const XRPtr<IXRGrid>& screenGrid, int j) {
+    XRPtr<IXRTextBlock> title;
+    GetChildTextBlock(screenGrid, 3 * j + 2, std::addressof(title));
+    return title;
+}
+
+// The analysis items the scales and the top/bottom panel place: those shown
+// among the items in use, less the logic inputs, which have a diagram of
+// their own and come last.
+struct PowerItems {
+    int last = 0;   // items 0..last - 1 are examined
+    int shown = 0;  // shown among them
+};
+PowerItems ShownPowerItems() {
+    PowerItems items;
+    const int count = std::min<int>(gSetup.AnalysisItemCount, kAnalysisItemSlots);
+    items.last = count - (LogicItemShown() ? 1 : 0);
+    for (int k = 0; k < items.last; ++k)
+        if (ChannelSetHasBit(gSetup.ShownItems, k)) ++items.shown;
+    return items;
+}
+
+// The displayed range of item k and the exponent its graduations are
+// divided by: a channel item's is its channel's; the others span their
+// display window of the item's range, unscaled.
+struct ItemRange {
+    double top = 0.0;
+    double bottom = 0.0;
+    int exponent = 0;
+};
+ItemRange RangeOfItem(int k) {
+    ItemRange range;
+    const uint32_t item = gEpaItems[k];
+    if (EpaItemKind(item) == kEpaItemChannel) {
+        const int c = std::min<int>(EpaItemChannel(item), kAnalogChannelSlots - 1);
+        range.top = TopOf(c);
+        range.bottom = BottomOf(c);
+        range.exponent = EngineeringExponent(ScaleMagnitude(c));
+        return range;
+    }
+    const double low = gEpaItemBottom[k];
+    const double high = gEpaItemTop[k];
+    range.top = low + (high - low) * gSetup.ItemWindowHigh[k] / 10000.0;
+    range.bottom = low + (high - low) * gSetup.ItemWindowLow[k] / 10000.0;
+    return range;
 }
 
 }  // namespace
@@ -200,9 +267,7 @@ void Page_Ft::UpdateValueScales(int channel) {
         const int c = gTemplateChannel;
         auto screenGrid = ScreenGrid(layout, 0);
         DrawGraduations(screenGrid, 0, c, std::pow(10.0, EngineeringExponent(ScaleMagnitude(c))));
-        XRPtr<IXRTextBlock> title;
-        GetChildTextBlock(screenGrid, 2, std::addressof(title));
-        SetChannelScaleTitle(c, title.Get(), 2);
+        SetChannelScaleTitle(c, ColumnTitle(screenGrid, 0).Get(), 2);
         return;
     }
     ChannelSet shown = gSetup.MeterChannels;
@@ -234,10 +299,68 @@ void Page_Ft::UpdateValueScales(int channel) {
             divisor = std::pow(10.0, e);
         }
         const size_t longest = DrawGraduations(screenGrid, 0, g, divisor);
-        XRPtr<IXRTextBlock> title;
-        GetChildTextBlock(screenGrid, 2, std::addressof(title));
-        SetChannelScaleTitle(g, title.Get(), longest);
+        SetChannelScaleTitle(g, ColumnTitle(screenGrid, 0).Get(), longest);
     }
+}
+
+void Page_Ft::UpdatePowerItemScales() {
+    auto panel = Get<IXRGrid>(kFt_grdEchelleYFt);
+    const int screens = ClampScreens(screenCount);
+    auto layout = ShowLayout(panel, screens);
+    const int columns = kScaleColumns[screens - 1];
+    for (int d = 0; d < screens; ++d) CollapseScaleColumns(ScreenGrid(layout, d), columns);
+    const PowerItems items = ShownPowerItems();
+    if (items.shown <= 0) return;
+    // Items from 14 on have no brush and no placed flag: they get no scale.
+    const int last = std::min(items.last, kEpaItemBrushCount);
+    bool placed[kEpaItemBrushCount] = {};
+    int p = 0;
+    int j = 0;
+    int current = 0;
+    for (int k = 0; k < last; ++k) {
+        if (placed[k] || !ChannelSetHasBit(gSetup.ShownItems, k)) continue;
+        const int screen = p * screens / items.shown;
+        auto screenGrid = ScreenGrid(layout, screen);
+        SetChildVisible(screenGrid, 0, 1);
+        if (screen != current) {
+            j = 0;
+            current = screen;
+        }
+        const ItemRange range = RangeOfItem(k);
+        DrawScaleColumn(screenGrid, j, gEpaItemBrushes[k].Get(), range.top, range.bottom, std::pow(10.0, range.exponent),
+                        kPowerScaleTextLength, false);
+        // Item k, then the items after it in the same screen with the same
+        // range, which share its graduations: one title each. The screen of
+        // an item is that of its place among the shown ones, as for k.
+        for (int i = k; i < last && p * screens / items.shown == current; ++i) {
+            if (i != k) {
+                if (placed[i] || !ChannelSetHasBit(gSetup.ShownItems, i)) continue;
+                const ItemRange other = RangeOfItem(i);
+                if (other.top != range.top || other.bottom != range.bottom) continue;
+            }
+            SetPowerItemScaleTitle(i, ColumnTitle(screenGrid, j).Get());
+            placed[i] = true;
+            ++j;
+            ++p;
+        }
+    }
+}
+
+void Page_Ft::SetPowerItemScaleTitle(int item, IXRTextBlock* title) {
+    if (!title || item < 0 || item >= kEpaItemBrushCount) return;
+    char label[kEpaItemLabelSize] = "";
+    FormatEpaItemLabel(label, item, 0);
+    char unit[64] = "";
+    const uint32_t descriptor = gEpaItems[item];
+    if (EpaItemKind(descriptor) == kEpaItemChannel) {
+        const int c = std::min<int>(EpaItemChannel(descriptor), kAnalogChannelSlots - 1);
+        AppendPrefixAndUnit(unit, c, gScaleExponent[c]);
+    } else {
+        std::snprintf(unit, sizeof unit, "%.*s", kEpaItemUnitSize - 1, gEpaItemUnit[item]);
+    }
+    char text[128];
+    std::snprintf(text, sizeof text, screenCount < 5 ? "%s [%s]" : "%s\n[%s]", label, unit);
+    ShowScaleTitle(title, text, gEpaItemBrushes[item].Get());
 }
 
 void Page_Ft::SetChannelScaleTitle(int channel, IXRTextBlock* title, size_t longest) {
@@ -251,12 +374,8 @@ void Page_Ft::SetChannelScaleTitle(int channel, IXRTextBlock* title, size_t long
     GetTrimmedChannelName(name, static_cast<uint8_t>(channel));
     char text[128];
     std::snprintf(text, sizeof text, screenCount < 5 ? "%.26s [%s]" : "%.26s\n[%s]", name, unit);
-    char16_t wide[128];
-    AnsiToWide(wide, 128, text);
-    title->SetText(wide);
-    title->SetVisibility(XRVisibility_Visible);
+    ShowScaleTitle(title, text, gChannelBrushes[channel].Get());
     title->SetFontSize(longest < 4 ? 11.0f : 8.0f);
-    title->SetForeground(gChannelBrushes[channel].Get());
 }
 
 void Page_Ft::RefreshTimeBase() {
@@ -307,11 +426,19 @@ void Page_Ft::RefreshScalePanels() {
     if (gSetup.BoundaryMultiple == 0) {
         SetElementVisible(bounds.Get(), 1);
         SetElementVisible(scales.Get(), 0);
-        FillMinMaxPanel();
+        if (gSetup.AnalysisMode != 0) {
+            FillPowerMinMaxPanel();
+        } else {
+            FillMinMaxPanel();
+        }
     } else if (gSetup.BoundaryMultiple == 1) {
         SetElementVisible(scales.Get(), 1);
         SetElementVisible(bounds.Get(), 0);
-        UpdateValueScales(-1);
+        if (gSetup.AnalysisMode != 0) {
+            UpdatePowerItemScales();
+        } else {
+            UpdateValueScales(-1);
+        }
     }
 }
 
@@ -321,17 +448,55 @@ void Page_Ft::RecountShownChannels() {
     QueueSetupCommit();
 }
 
-void Page_Ft::FillMinMaxPanel() {
+XRPtr<IXRGrid> Page_Ft::ClearMinMaxPanel() {
     auto panel = Get<IXRGrid>(kFt_grdMinMaxFt);
-    const int screens = ClampScreens(screenCount);
-    auto layout = ShowLayout(panel, screens);
-    for (int g = 0; g < 2 * screens; ++g) {
+    auto layout = ShowLayout(panel, ClampScreens(screenCount));
+    for (int g = 0; g < 2 * ClampScreens(screenCount); ++g) {
         XRPtr<IXRGrid> rows;
         GetChildGrid(layout, g, std::addressof(rows));
         int count = 0;
         GetChildCount(rows, &count);
         for (int r = 0; r < count; ++r) SetChildVisible(rows, r, 0);
     }
+    return layout;
+}
+
+void Page_Ft::FillPowerMinMaxPanel() {
+    auto layout = ClearMinMaxPanel();
+    const int screens = ClampScreens(screenCount);
+    const PowerItems items = ShownPowerItems();
+    if (items.shown <= 0) return;
+    // The screen of an item is that of its place among the shown items, as
+    // in the scales: by its index, items past the shown count would fall
+    // below the last screen.
+    int placed = 0;
+    int previous = -1;
+    int row = 0;
+    for (int m = 0; m < items.last; ++m) {
+        if (!ChannelSetHasBit(gSetup.ShownItems, m)) continue;
+        const int screen = placed * screens / items.shown;
+        if (screen != previous) row = 0;
+        previous = screen;
+        char lower[kValueTextSize] = "";
+        char upper[kValueTextSize] = "";
+        FormatEpaItemBounds(lower, upper, m, 1);
+        // Items from 14 on have no brush of their own: the foreground's.
+        IXRSolidColorBrush* brush = m < kEpaItemBrushCount ? gEpaItemBrushes[m].Get() : gForegroundBrush.Get();
+        for (int side = 0; side < 2; ++side) {
+            XRPtr<IXRGrid> rows;
+            GetChildGrid(layout, 2 * screen + side, std::addressof(rows));
+            SetChildText(rows, row, side == 0 ? upper : lower, nullptr);
+            SetChildTextColour(rows, row, brush, 0);
+            SetChildVisible(rows, row, 1);
+        }
+        ++placed;
+        ++row;
+    }
+}
+
+void Page_Ft::FillMinMaxPanel() {
+    auto layout = ClearMinMaxPanel();
+    const int screens = ClampScreens(screenCount);
     auto write = [&](int screen, int row, int c) {
         char unit[8] = "";
         FormatChannelUnit(c, unit, 7);

@@ -42,8 +42,9 @@ namespace {
 constexpr int kMaxScreens = 10;
 constexpr int kTimeLabels = 11;
 constexpr int kLogicChannels = 16;
-constexpr uint32_t kDataWaitMs = 5000;
 constexpr uint32_t kStepDataWaitMs = 20;
+// A size change is not repeated: it waits up to a main-loop tick or two.
+constexpr uint32_t kSizeDataWaitMs = 500;
 constexpr int kKindLogic = 8;
 
 // The chart bitmap shown by ImageVoies; the display layer keeps the plain
@@ -61,12 +62,6 @@ ChannelSet DrawnChannels() {
     return drawn;
 }
 
-bool LogicItemShown() {
-    for (int i = 0; i < gSetup.AnalysisItemCount && i < kAnalysisItemSlots; ++i)
-        if ((gSetup.ItemDescriptors[i] & 0xF) == kKindLogic && ChannelSetHasBit(gSetup.ShownItems, i)) return true;
-    return false;
-}
-
 float ActualHeight(IXRFrameworkElement* element) {
     float value = 0.0f;
     if (element) element->GetActualHeight(&value);
@@ -82,11 +77,30 @@ uint8_t FtAcquisitionState() {
     return last;
 }
 
+namespace {
+// Set by the page's routines, which may run inside the data lock; posted
+// by FlushSetupCommit once the lock is given back.
+bool gSetupCommitPending = false;
+}  // namespace
+
 void QueueSetupCommit() {
+    // The queue is not posted to here: its runner holds the queue's mutex
+    // while an action waits for the data lock, which this thread may hold.
+    gSetupCommitPending = true;
+}
+
+void FlushSetupCommit() {
     // The commit only waits for the locked setters in progress: with the
-    // queue full it is left out rather than holding this thread for the
+    // queue full it stays pending rather than holding this thread for the
     // queue's 5 s.
-    if (gUiActionCount < kUiActionSlots) PostUiAction(CommitSetupRecord);
+    if (!gSetupCommitPending) return;
+    if (gUiActionCount < kUiActionSlots && PostUiAction(CommitSetupRecord)) gSetupCommitPending = false;
+}
+
+bool LogicItemShown() {
+    for (int i = 0; i < gSetup.AnalysisItemCount && i < kAnalysisItemSlots; ++i)
+        if ((gSetup.ItemDescriptors[i] & 0xF) == kKindLogic && ChannelSetHasBit(gSetup.ShownItems, i)) return true;
+    return false;
 }
 
 bool IsValueInView(int channel, int threshold) {
@@ -466,6 +480,10 @@ void Page_Ft::UpdateLogicStripHeight() {
 
 HRESULT Page_Ft::OnTraceAreaSizeChanged(IXRDependencyObject* sender, XRSizeChangedEventArgs* args) {
     if (!sender || !args) return E_INVALIDARG;
+    // The layout reads the setup the main loop writes under the data lock,
+    // and the renderer and the tick read the view's layout under it.
+    OsMutexLock data(gDataMutex, kSizeDataWaitMs);
+    if (!data.held()) return S_OK;
     const float width = gFtTraceWidth;
     const float height = gFtTraceHeight;
     if (UpdateLayoutSizes() == 1 && (width != gFtTraceWidth || height != gFtTraceHeight)) {
@@ -473,14 +491,8 @@ HRESULT Page_Ft::OnTraceAreaSizeChanged(IXRDependencyObject* sender, XRSizeChang
         if (gFtMemoryView == 1) FtTemplateViewPlaceholder(this);
     }
     UpdateLogicDiagramTop();
-    {
-        // The renderer and the tick read the view's layout under the data lock.
-        OsMutexLock data(gDataMutex, kDataWaitMs);
-        if (data.held()) {
-            TakeZoneSettings();
-            UpdateTraceViewLayout();
-        }
-    }
+    TakeZoneSettings();
+    UpdateTraceViewLayout();
     if (gFtSecondModeFlag != 0) RefreshDisplay();
     UpdateThresholdLines();
     RebuildTraceShapes();
@@ -499,6 +511,8 @@ HRESULT Page_Ft::OnTraceAreaSizeChanged(IXRDependencyObject* sender, XRSizeChang
 
 HRESULT Page_Ft::OnLogicTopSizeChanged(IXRDependencyObject* sender, XRSizeChangedEventArgs* args) {
     if (!sender || !args) return E_INVALIDARG;
+    OsMutexLock data(gDataMutex, kSizeDataWaitMs);
+    if (!data.held()) return S_OK;
     if (gLogicOutsideScreens == 1 && gSetup.LogicPosition == 0)
         gFtLogicStripHeight = ActualHeight(Get<IXRGrid>(kFt_grdVoieLogiqueH).Get());
     return S_OK;
@@ -506,6 +520,8 @@ HRESULT Page_Ft::OnLogicTopSizeChanged(IXRDependencyObject* sender, XRSizeChange
 
 HRESULT Page_Ft::OnLogicBottomSizeChanged(IXRDependencyObject* sender, XRSizeChangedEventArgs* args) {
     if (!sender || !args) return E_INVALIDARG;
+    OsMutexLock data(gDataMutex, kSizeDataWaitMs);
+    if (!data.held()) return S_OK;
     if (gLogicOutsideScreens == 1 && gSetup.LogicPosition == 1)
         gFtLogicStripHeight = ActualHeight(Get<IXRGrid>(kFt_grdVoieLogiqueL).Get());
     return S_OK;

@@ -27,7 +27,9 @@
 namespace {
 
 constexpr uint32_t kLoadedTimerMs = 55;
-constexpr uint32_t kZoneDataWaitMs = 20;
+// Long enough for a tick of the main loop; a loop held longer than this
+// leaves the page unset rather than this thread waiting on.
+constexpr uint32_t kLoadDataWaitMs = 500;
 constexpr int kTenChannelTiles = 14;
 constexpr int kTiles = 24;
 
@@ -241,8 +243,28 @@ void Page_Ft::KeepSelectedChannelRecorded() {
 HRESULT Page_Ft::OnLoaded(IXRDependencyObject*) {
     const HRESULT bound = BindElements();
     AttachHandlers();
+    bool templateFile = false;
+    {
+        OsMutexLock data(gDataMutex, kLoadDataWaitMs);
+        if (!data.held()) return E_FAIL;
+        templateFile = gSetup.TemplateMode == 1;
+    }
+    // The template file is read before the data lock is taken for the
+    // set-up: the main loop is not held for a file.
+    if (templateFile) LoadGoNoGoFile();
+    const HRESULT setUp = SetUpLoadedPage();
+    // The commits the set-up asked for, now that the data lock is free.
+    FlushSetupCommit();
+    return FAILED(setUp) ? setUp : bound;
+}
+
+HRESULT Page_Ft::SetUpLoadedPage() {
+    // The set-up reads the setup and the channel scales the main loop
+    // writes under the data lock: it holds it throughout. Nothing here
+    // waits for the action queue or a page switch.
+    OsMutexLock data(gDataMutex, kLoadDataWaitMs);
+    if (!data.held()) return E_FAIL;
     const bool templateMode = gSetup.AcquisitionModeOn == 1 && gSetup.TemplateMode == 1;
-    if (gSetup.TemplateMode == 1) LoadGoNoGoFile();
     SetLockedByte(&gSetup.DisplayKind, 0);
     gFtTileCount = TenChannelModel() ? kTenChannelTiles : kTiles;
     SetElementVisible(Get<IXRGrid>(kFt_grdBargraph).Get(), TenChannelModel() ? 0 : 1);
@@ -286,10 +308,7 @@ HRESULT Page_Ft::OnLoaded(IXRDependencyObject*) {
     if (gFtPageMutex) OsDestroyMutex(gFtPageMutex);
     gFtPageMutex = OsCreateMutex();
     if (gLogicOutsideScreens == 1 && gSetup.LogicEnabled == 0) gLogicOutsideScreens = 0;
-    {
-        OsMutexLock data(gDataMutex, kZoneDataWaitMs);
-        if (data.held()) TakeZoneSettings();
-    }
+    TakeZoneSettings();
     RefreshGridAndColours();
     RebuildTraceShapes();
     RefreshScalePanels();
@@ -332,7 +351,7 @@ HRESULT Page_Ft::OnLoaded(IXRDependencyObject*) {
     if (gPartialDisplay == 1) SetReviewWindow(-1);
     KeepSelectedChannelRecorded();
     gFtPageStepTick = 0;
-    return bound;
+    return S_OK;
 }
 
 HRESULT Page_Ft::OnRootLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {

@@ -26,6 +26,9 @@ public:
     // Looks up the 537 names in binding order; E_FAIL when one is missing
     // or of another kind, the others bound all the same.
     HRESULT BindElements();
+    // The set-up steps after the binding, under the data lock; E_FAIL when
+    // the lock stays busy.
+    HRESULT SetUpLoadedPage();
 
     // ---- refresh timer and read-outs
     static void OnRefreshTimer(struct HostWindow* window, uint32_t id);
@@ -69,6 +72,12 @@ public:
     // ---- minimum/maximum panel
     void RecountShownChannels();
     void FillMinMaxPanel();
+    // The power-analysis forms of the scales and of the top/bottom values.
+    void UpdatePowerItemScales();
+    void SetPowerItemScaleTitle(int item, IXRTextBlock* title);
+    void FillPowerMinMaxPanel();
+    // Shows the layout of the screens in force with every row collapsed.
+    XRPtr<IXRGrid> ClearMinMaxPanel();
     // ---- logic diagram
     void PlaceLogicDiagram();
     void BuildLogicDiagram();
@@ -146,8 +155,12 @@ uint8_t FtAcquisitionState();
 // thread reads no setup field: the trace step, the set-up and the size
 // handler call it while they hold the data lock.
 void TakeZoneSettings();
-// Queues CommitSetupRecord when the action queue has room.
+// Asks for CommitSetupRecord; safe inside the data lock.
 void QueueSetupCommit();
+// Posts the commit QueueSetupCommit asked for; never inside the data lock.
+void FlushSetupCommit();
+// True when one of the analysis items in use is the logic inputs and is shown.
+bool LogicItemShown();
 // True when threshold (0 S1, 1 S2) of the channel lies inside the
 // channel's displayed range.
 bool IsValueInView(int channel, int threshold);
