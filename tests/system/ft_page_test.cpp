@@ -2,7 +2,6 @@
 // socket, A1's range set over the command link, DC levels and a square wave
 // on the board's inputs, and what the screen, the trace bitmap, the element
 // tree and the saved setup show.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/trace_png.h"
 #include "tests/system/loopback_client.h"
 
 namespace {
@@ -39,7 +39,6 @@ constexpr int kHttpPort = 8080;
 
 constexpr uint32_t kA1Colour = 0x20C0F0;   // red in the low byte
 constexpr uint32_t kA2Colour = 0x30F030;
-constexpr uint32_t Pixel(uint32_t word) { return (word & 0xFF) << 16 | (word & 0xFF00) | (word >> 16 & 0xFF); }
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,32 +46,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 void PutWord(std::string* image, size_t offset, uint32_t word) { memcpy(&(*image)[offset], &word, 4); }
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB
-    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Image ReadPng(const std::string& path) {
-    Image image;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        ADD_FAILURE() << path;
-        cairo_surface_destroy(surface);
-        return image;
-    }
-    image.width = cairo_image_surface_get_width(surface);
-    image.height = cairo_image_surface_get_height(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < image.height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-        for (int x = 0; x < image.width; ++x) image.pixels.push_back(row[x] & 0xFFFFFF);
-    }
-    cairo_surface_destroy(surface);
-    return image;
-}
 
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;

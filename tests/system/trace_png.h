@@ -13,7 +13,11 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
+
+// A colour word holds red in its low byte; an image pixel in bits 16-23.
+constexpr uint32_t Pixel(uint32_t word) { return (word & 0xFF) << 16 | (word & 0xFF00) | (word >> 16 & 0xFF); }
 
 inline Image ReadPng(const std::string& path) {
     Image image;

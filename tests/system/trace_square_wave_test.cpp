@@ -42,13 +42,11 @@ constexpr int kHeight = 600;
 constexpr int kChannel = 1;
 constexpr int kMarker = 2;
 
-// A colour word holds red in its low byte; an image pixel in bits 16-23.
 constexpr uint32_t kTraceColour = 0x20C0F0;
 constexpr uint32_t kA1Colour = 0x40FF40;
 constexpr uint32_t kMarkerColour = 0xFF40FF;
 constexpr uint32_t kBackgroundColour = 0x101010;
 constexpr uint32_t kGridColour = 0x606060;
-constexpr uint32_t Pixel(uint32_t word) { return (word & 0xFF) << 16 | (word & 0xFF00) | (word >> 16 & 0xFF); }
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,6 +1,5 @@
 // The live trace as a lab sees it: the board's `trace` writes the chart
 // page's bitmap as a PNG, read back here with cairo.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "tests/system/instrument_harness.h"
+#include "tests/system/trace_png.h"
 
 namespace {
 
@@ -28,11 +28,9 @@ constexpr size_t kGrid = 20084;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 600;
 
-// A colour word holds red in its low byte; an image pixel in bits 16-23.
 constexpr uint32_t kA1Colour = 0x20C0F0;
 constexpr uint32_t kBackgroundColour = 0x101010;
 constexpr uint32_t kGridColour = 0x606060;
-constexpr uint32_t Pixel(uint32_t word) { return (word & 0xFF) << 16 | (word & 0xFF00) | (word >> 16 & 0xFF); }
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,31 +40,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 void PutWord(std::string* image, size_t offset, uint32_t word) { memcpy(&(*image)[offset], &word, 4); }
 void PutFloat(std::string* image, size_t offset, float value) { memcpy(&(*image)[offset], &value, 4); }
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB
-};
-
-Image ReadPng(const std::string& path) {
-    Image image;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        ADD_FAILURE() << path << ": " << cairo_status_to_string(cairo_surface_status(surface));
-        cairo_surface_destroy(surface);
-        return image;
-    }
-    image.width = cairo_image_surface_get_width(surface);
-    image.height = cairo_image_surface_get_height(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < image.height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-        for (int x = 0; x < image.width; ++x) image.pixels.push_back(row[x] & 0xFFFFFF);
-    }
-    cairo_surface_destroy(surface);
-    return image;
-}
 
 // The trace area of the page: the bitmap's top-left plotWidth x plotHeight.
 struct Plot {
