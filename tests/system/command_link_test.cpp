@@ -139,6 +139,16 @@ TEST_F(CommandLinkSystem, LocalModeRunsCommonCommandsOnly) {
 
 TEST_F(CommandLinkSystem, SetupReadAndWrittenBack) {
     Start();
+    // The chart page the cover leads to stores its own settings as it
+    // loads: the setups compared here are read once it has.
+    ASSERT_TRUE(instrument.WaitPage(10));
+    bool loaded = false;
+    for (int i = 0; i < 100 && !loaded; ++i) {
+        for (const std::string& line : instrument.ListCommand("tree"))
+            if (line.find(" grdPgFT ") != std::string::npos) loaded = true;
+        if (!loaded) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(loaded);
     CommandLinkClient client(Port());
     const std::string block = ReadSetup(client);
     ASSERT_EQ(block.size(), kSetupBlock);
