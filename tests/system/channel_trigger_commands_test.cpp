@@ -186,7 +186,16 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     EXPECT_EQ(instrument_.Status()["acq_state"], "0");
 
     // The setup saved on the card is the one the link reads; a reset loses
-    // it and the recall brings it back.
+    // it and the recall brings it back. The chart page shown again at the
+    // run's end stores its own settings as it loads: the setup is saved
+    // once it reads the same twice half a second apart.
+    std::string settled = ReadSetupImage();
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string again = ReadSetupImage();
+        if (again == settled) break;
+        settled = again;
+    }
     EXPECT_EQ(Run("STORe 'LAB1'"), 0);
     const std::string saved = ReadSetupImage();
     const std::filesystem::path file = instrument_.root() / "SD card" / "LAB1.cnf";
