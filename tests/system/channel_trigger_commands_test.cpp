@@ -4,6 +4,7 @@
 // setup and restarts the instrument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -30,6 +31,16 @@ constexpr int kRunStartedEvent = 32;
 constexpr int kHttpPort = 8080;
 constexpr size_t kLiveValuesSize = 864;
 constexpr int kB3 = 22;
+constexpr int kChartPage = 10;
+
+// The first offset where two images differ (a size difference counts),
+// npos when they are the same.
+size_t FirstDifference(const std::string& a, const std::string& b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i)
+        if (a[i] != b[i]) return i;
+    return a.size() == b.size() ? std::string::npos : common;
+}
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -80,6 +91,17 @@ protected:
         float value = 0.0f;
         if (image.size() >= offset + sizeof value) memcpy(&value, image.data() + offset, sizeof value);
         return value;
+    }
+    // The setup image once two reads half a second apart agree.
+    std::string SettledSetupImage() {
+        std::string settled = ReadSetupImage();
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const std::string again = ReadSetupImage();
+            if (again == settled) break;
+            settled = again;
+        }
+        return settled;
     }
     bool Board(const std::string& line) { return instrument_.Command(line).rfind("ok", 0) == 0; }
     // The RECord state once it reads `expected`, or the last one read.
@@ -189,26 +211,23 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     // it and the recall brings it back. The chart page shown again at the
     // run's end stores its own settings as it loads: the setup is saved
     // once it reads the same twice half a second apart.
-    std::string settled = ReadSetupImage();
-    for (int i = 0; i < 20; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const std::string again = ReadSetupImage();
-        if (again == settled) break;
-        settled = again;
-    }
+    EXPECT_TRUE(instrument_.WaitPage(kChartPage, 15000)) << instrument_.Command("status");
+    SettledSetupImage();
     EXPECT_EQ(Run("STORe 'LAB1'"), 0);
     const std::string saved = ReadSetupImage();
     const std::filesystem::path file = instrument_.root() / "SD card" / "LAB1.cnf";
     ASSERT_EQ(saved.size(), kSetupSize);
-    EXPECT_EQ(ReadFile(file), saved);
+    EXPECT_EQ(FirstDifference(ReadFile(file), saved), std::string::npos) << "the file is the setup";
     EXPECT_EQ(Run("STORe 'LAB1'"), 3) << "the name is taken";
     EXPECT_EQ(Run("*RST"), 0);
     EXPECT_NE(ReadSetupImage().substr(24194, 5), "Pump ");
     EXPECT_EQ(Run("RECAll 'LAB1'"), 0);
-    const std::string recalled = ReadSetupImage();
+    // The reset and the recall each show the chart page again, which
+    // stores its settings once loaded: compare once it has.
+    const std::string recalled = SettledSetupImage();
     EXPECT_EQ(recalled.substr(24194, 5), "Pump ");
     EXPECT_FLOAT_EQ(RealAt(recalled, 4540), 10.0f);
-    EXPECT_EQ(recalled, saved) << "the whole setup is back";
+    EXPECT_EQ(FirstDifference(recalled, saved), std::string::npos) << "the whole setup is back";
     EXPECT_EQ(Run("RECAll 'NONE'"), 3) << "no such file";
     LoopbackClient http(instrument_.Port(kHttpPort));
     ASSERT_TRUE(http.connected());

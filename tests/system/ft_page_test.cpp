@@ -268,7 +268,13 @@ TEST_F(FtPageSystem, ASquareWavesEdgesStandHalfThePlotApartAndMoveOn) {
     Signal("A2 square 4 1");
     Wait(1500);
     const Rect area = RectOf(Tree(), "grdVoieFt");
-    const std::vector<int> edges = EdgeColumns(Capture("screen", "square.png"), area, Pixel(kA2Colour));
+    // A second of a 1 Hz square holds two edges, but one of them can stand
+    // on the plot's border at the instant of a capture: a later one shows it.
+    std::vector<int> edges;
+    for (int attempt = 0; attempt < 4 && edges.size() < 2; ++attempt) {
+        if (attempt > 0) Wait(230);
+        edges = EdgeColumns(Capture("screen", "square.png"), area, Pixel(kA2Colour));
+    }
     ASSERT_GE(edges.size(), 2u) << "edges of a 1 Hz square over a second";
     for (size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(edges[i] - edges[i - 1], area.w / 2.0, area.w / 20.0);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -583,6 +584,31 @@ TEST_F(FtPage, AReviewedRecordNarrowsTheShownChannelsAfterTheRebuild) {
 }  // namespace
 
 namespace {
+
+// A page table held by another thread through the whole load: the page
+// cannot read its display page, and the setup's shown set stays as it was.
+TEST_F(FtPage, ABusyPageTableLeavesTheShownChannelsAsTheyWere) {
+    ChannelSetClear(&gSetup.MeterChannels);
+    ChannelSetAdd(&gSetup.MeterChannels, 0);
+    ChannelSetAdd(&gSetup.MeterChannels, 5);
+    const ChannelSet before = gSetup.MeterChannels;
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder([&] {
+        ASSERT_EQ(LockDisplayPages(), 0);
+        held = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        UnlockDisplayPages();
+    });
+    while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Open();
+    release = true;
+    holder.join();
+    EXPECT_EQ(memcmp(&gSetup.MeterChannels, &before, sizeof before), 0) << "the shown set kept";
+    // With the table free again, the next load takes module A's page.
+    ShowPage(2);
+    Open();
+    EXPECT_EQ(CountSelectedChannels(gSetup.MeterChannels), 20) << "A1 to A20";
+}
 
 TEST_F(FtPage, TheScreenCountIsBoundedByTheShownChannels) {
     struct Case {

@@ -30,6 +30,7 @@ constexpr uint32_t kLoadedTimerMs = 55;
 // Long enough for a tick of the main loop; a loop held longer than this
 // leaves the page unset rather than this thread waiting on.
 constexpr uint32_t kLoadDataWaitMs = 500;
+constexpr int kDisplayPageReadAttempts = 5;
 constexpr int kTenChannelTiles = 14;
 constexpr int kTiles = 24;
 
@@ -297,10 +298,17 @@ HRESULT Page_Ft::SetUpLoadedPage() {
     for (FtElement cursor : {kFt_plnCurseur1, kFt_plnCurseur2, kFt_plnMesure})
         if (auto line = Get<IXRPolyline>(cursor)) line->SetStroke(gDisplayColour3Brush.Get());
     if (auto measure = Get<IXRPolyline>(kFt_plnMesure)) measure->SetFill(gDisplayColour3Brush.Get());
+    // The page table hands back an empty page when its lock stays busy past
+    // its short wait: that is no page to show, and rebuilding the shown set
+    // from it would wipe the setup's. A few more tries, then the page keeps
+    // the slots and the shown set it has.
     DisplayPage page{};
-    GetCurrentDisplayPage(&page);
-    CopyDisplayPage(page);
-    RebuildShownChannels(page);
+    for (int attempt = 0; attempt < kDisplayPageReadAttempts; ++attempt)
+        if (GetCurrentDisplayPage(&page)->PageNumber >= 0) break;
+    if (page.PageNumber >= 0) {
+        CopyDisplayPage(page);
+        RebuildShownChannels(page);
+    }
     // A record under review narrows the shown set to what it holds, after
     // the rebuild that would otherwise undo it.
     if (gStoredAcquisitionShown == 1) RestrictShownToRecord();
