@@ -3,6 +3,7 @@
 // channels A1 to A4 (pop-up 13) and the template test's channels (pop-up
 // 29).
 #include <cstdio>
+#include <cstring>
 
 #include "acquisition/acq_descriptor.h"
 #include "acquisition/memory_blocks.h"
@@ -281,6 +282,8 @@ private:
                 OsMutexLock hold(gDataMutex, kReadWaitMs);
                 if (hold.held()) GetTrimmedChannelName(name, static_cast<uint8_t>(c));
             }
+            // A blank name leaves the label and " : " alone.
+            for (size_t n = std::strlen(name); n > 0 && name[n - 1] == ' '; --n) name[n - 1] = '\0';
             char caption[101];
             std::snprintf(caption, sizeof caption, "%s : %s", ChannelLabelText(c).c_str(), name);
             SetChildText(grid_, c, caption, nullptr);

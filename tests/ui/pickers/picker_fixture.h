@@ -68,7 +68,7 @@ protected:
         return element;
     }
     static std::string TopClass() { return SlotClass(gPopupStack, gPopupDepth); }
-    static bool Closed() { return gPopupDepth == 0 || !gPopupStack[gPopupDepth]; }
+    static bool Closed() { return !gPopupStack[gPopupDepth]; }
     template <class T = IXRGrid>
     static XRPtr<T> Named(const char* name) {
         XRPtr<T> element;
