@@ -1,12 +1,14 @@
 // The channel pickers as a new user meets them, on both models: the home
 // page's "Validation voies et fonctions" window ticked by finger through
 // the board socket, then the recorded channels read back over the command
-// link (VALid ? and the setup image); the template channels window and the
-// calibre window's channel choice by touch.
+// link (VALid ? and the setup image); the template channels window, the
+// calibre window's channel choice and the copy of a channel's settings by
+// touch.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@ constexpr size_t kRecordedChannels = 76;
 constexpr size_t kFunctionFlag = 108;
 constexpr size_t kLogicFlag = 109;
 constexpr size_t kTemplateChannels = 20124;
+constexpr size_t kRange = 4540;  // the channels' spans, four bytes each
 constexpr int kFtPage = 10;
 
 using Tree = std::vector<std::string>;
@@ -123,6 +126,11 @@ protected:
         valid_ = link_->Query("VALid ?");
         EXPECT_TRUE(link_->SendLine("*LOC"));
         return block.size() > kBlockHead ? block.substr(kBlockHead) : std::string();
+    }
+    static float RealAt(const std::string& image, size_t offset) {
+        float value = 0.0f;
+        if (image.size() >= offset + sizeof value) std::memcpy(&value, image.data() + offset, sizeof value);
+        return value;
     }
     static uint8_t Byte(const std::string& image, size_t offset) {
         return offset < image.size() ? static_cast<uint8_t>(image[offset]) : 0xEE;
@@ -270,6 +278,36 @@ TEST_F(ChannelPickersByTouch, TemplateChannelsAndTheCalibreChannelChoice) {
     Touch("chkgrdVoie_13");
     tree = TreeWhen([](const Tree& t) { return HasText(t, "Curseurs sur voie A3"); });
     EXPECT_TRUE(HasText(tree, "Curseurs sur voie A3"));
+}
+
+TEST_F(ChannelPickersByTouch, TheCopyWindowCopiesTheEditedChannelOnOk) {
+    Start(R"({"modules": 1})", {"--screen", "none"});
+    ASSERT_TRUE(link_->SendLine("*REM"));
+    for (const char* line : {"CHannel A1", "RANGE 20,0,0"}) {
+        ASSERT_TRUE(link_->SendLine(line));
+        EXPECT_EQ(link_->Error(), 0) << line;
+    }
+    ASSERT_TRUE(link_->SendLine("*LOC"));
+    const std::string start = ReadSetupImage();
+    ASSERT_FLOAT_EQ(RealAt(start, kRange), 20.0f);
+    ASSERT_NE(RealAt(start, kRange + 4), 20.0f);
+    // The analog-channel page's channel, A1, is the one copied.
+    ASSERT_EQ(instrument_->Command("popup 60"), "ok popup 60 Wnd_ValidationVoieMultiple");
+    Tree tree = TreeWhen([](const Tree& t) { return !LineOf(t, "btnExitOK").empty(); });
+    EXPECT_TRUE(LineHas(tree, "btngrdAcquisitionGroupe_Spe_11", "disabled"));
+    Touch("chkgrdVoie_1", "checked");
+    Touch("chkgrdVoie_2", "checked");
+    EXPECT_EQ(RealAt(ReadSetupImage(), kRange + 4), RealAt(start, kRange + 4)) << "nothing before OK";
+    Touch("btnExitOK");
+    TreeWhen([](const Tree& t) { return LineOf(t, "btnExitOK").empty(); });
+    std::string image;
+    for (int i = 0; i < 50 && RealAt(image, kRange + 8) != 20.0f; ++i) {
+        image = ReadSetupImage();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FLOAT_EQ(RealAt(image, kRange + 4), 20.0f);
+    EXPECT_FLOAT_EQ(RealAt(image, kRange + 8), 20.0f);
+    EXPECT_FLOAT_EQ(RealAt(image, kRange + 12), RealAt(start, kRange + 12)) << "A4 was not ticked";
 }
 
 }  // namespace

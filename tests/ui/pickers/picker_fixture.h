@@ -16,6 +16,7 @@
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/pickers/channel_pickers.h"
 #include "ui/shell/dialog_answers.h"
+#include "ui/shell/element_accessors.h"
 #include "ui/shell/ui_action_queue.h"
 
 inline int gPickerAnswers = 0;
@@ -81,6 +82,10 @@ protected:
         auto g = Named(grid);
         if (!g || FAILED(g->GetChildren(&children)) || FAILED(children->GetItem(index, &child))) return nullptr;
         return child.Get();
+    }
+    static int IndexOfNamed(const char* name) {
+        auto element = Named<IXRUIElement>(name);
+        return element ? IndexInParent(element.Get()) : -1;
     }
     static bool Shown(IXRUIElement* e) {
         for (; e; e = e->Parent()) {
