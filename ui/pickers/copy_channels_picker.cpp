@@ -175,6 +175,9 @@ void CopyChannelSettingsToTargetsAction() {
     }
     ChannelSetClear(&gPendingCopyTargets);
     ApplyAllChannelScales();
+    // Already on the main processing thread: the commit runs here rather
+    // than from the queue this action is part of.
+    CommitSetupRecord();
 }
 
 CustomUserControl* MakeWndValidationVoieMultiple(const UserControlClass& type) {
