@@ -99,6 +99,15 @@ bool PostUiAction(UiAction action) {
     return true;
 }
 
+bool IsUiActionQueued(UiAction action) {
+    OsMutexLock hold(gUiActionMutex, kDataMutexWaitMs);
+    if (!hold.held()) return false;
+    const int count = gUiActionCount.load();
+    for (int i = 0; i < count && i < kUiActionSlots; ++i)
+        if (gUiActionQueue[i] == action) return true;
+    return false;
+}
+
 void RunUiActions() {
     OsMutexLock lock(gUiActionMutex, 0);
     if (!lock.held()) return;

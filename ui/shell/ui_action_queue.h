@@ -20,6 +20,8 @@ extern SharedWord<int32_t> gUiActionWorstWait;
 // full run, whose room only the end of the run makes) is dropped, logged,
 // and false is returned.
 bool PostUiAction(UiAction action);
+// True while action waits in the queue (false when its lock stays busy).
+bool IsUiActionQueued(UiAction action);
 // One pass of the main loop: runs the queued actions in order while it
 // holds the queue's lock, then empties the queue. Skipped for this pass
 // when another thread holds the lock.

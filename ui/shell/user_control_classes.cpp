@@ -8,6 +8,7 @@
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/pickers/channel_pickers.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -43,6 +44,20 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Calibre", MakeWndCalibre},
     {"Wnd_PositionVoie", MakeWndPositionVoie},
     {"Page_VoieAnalogique", MakePageVoieAnalogique},
+    {"Wnd_ValidationVoieSingleAndFunction", MakeWndValidationVoieSingleAndFunction},
+    {"Wnd_ValidationVoieSingleAndFunction10Channels", MakeWndValidationVoieSingleAndFunction10Channels},
+    {"Wnd_ValidationVoieSingle", MakeWndValidationVoieSingle},
+    {"Wnd_ValidationVoieSingle10Channels", MakeWndValidationVoieSingle10Channels},
+    {"Wnd_ValidationVoieMultiple", MakeWndValidationVoieMultiple},
+    {"Wnd_ValidationVoieMultiple10Channels", MakeWndValidationVoieMultiple10Channels},
+    {"Wnd_ValidationVoieCustom", MakeWndValidationVoieCustom},
+    {"Wnd_ValidationVoieCustom10Channels", MakeWndValidationVoieCustom10Channels},
+    {"Wnd_ValidationVoie", MakeWndValidationVoie},
+    {"Wnd_AcquisitionVoie", MakeWndAcquisitionVoie},
+    {"Wnd_AcquisitionVoie10Channelsxaml", MakeWndAcquisitionVoie10Channels},
+    {"Wnd_SelectPositionVoie", MakeWndSelectPositionVoie},
+    {"Wnd_ChoixVoie", MakeWndChoixVoie},
+    {"Wnd_CopieVoie", MakeWndCopieVoie},
 };
 
 MakeUserControl MakerOf(const char* name) {

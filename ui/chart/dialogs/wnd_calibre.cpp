@@ -15,6 +15,7 @@
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
+#include "ui/pickers/channel_pickers.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"
@@ -40,14 +41,7 @@ enum Child { kChannel = 0, kSpanDown = 1, kSpanUp = 2, kSpanText = 3, kSpanKeypa
              kCentreUp = 6, kCentreText = 7, kCentreKeypad = 8, kZeroDown = 9, kZeroUp = 10, kZeroText = 11,
              kPositionButton = 12, kExit = 13 };
 
-bool Queued(UiAction action) {
-    OsMutexLock hold(gUiActionMutex, kDataMutexWaitMs);
-    if (!hold.held()) return false;
-    const int count = gUiActionCount.load();
-    for (int i = 0; i < count && i < kUiActionSlots; ++i)
-        if (gUiActionQueue[i] == action) return true;
-    return false;
-}
+bool Queued(UiAction action) { return IsUiActionQueued(action); }
 
 // The channel the window acts on, kept within the setup's channels.
 int Selected() { return gFtSelectedChannel >= 0 && gFtSelectedChannel < kChannelSlots ? gFtSelectedChannel : 0; }
@@ -139,8 +133,13 @@ private:
         const int c = Selected();
         switch (IndexInParent(sender)) {
         case kChannel:
-            // The single-channel choice window is not built yet: it opens
-            // and hands nothing back.
+            // The picker hands back the channel written here when it is left
+            // without a choice.
+            if (gTenChannelVariant.load()) {
+                gChannelChoiceCurrent10 = gChannelChoiceResult10 = static_cast<int16_t>(c);
+            } else {
+                gChannelChoiceCurrent = gChannelChoiceResult = static_cast<int16_t>(c);
+            }
             OpenDialogForAnswer(gTenChannelVariant.load() ? kSingleChannelWindowTenInputs : kSingleChannelWindow,
                                 &Wnd_Calibre::OnChannelChosen);
             break;
@@ -175,6 +174,8 @@ private:
     }
 
     static void OnChannelChosen() {
+        const int chosen = gTenChannelVariant.load() ? gChannelChoiceResult10 : gChannelChoiceResult;
+        if (chosen >= 0 && chosen < kChannelSlots) gFtSelectedChannel = chosen;
         if (!gShownCalibre) return;
         gShownCalibre->ShowChannelTitle();
         gShownCalibre->ShowSpanAndCentre();
