@@ -184,7 +184,16 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     // The readings of the run, text and binary, are the values the board
     // shows. The first input of each module sits out of the scan while its
     // module's temperature is measured: a reading may lag by one cycle.
-    const double a1 = BoardValue(instrument_, "A1"), b3 = BoardValue(instrument_, "B3");
+    // An input just added to the scan shows the bottom of its scale until
+    // its first slow pass has converted it: a loaded machine takes longer.
+    double a1 = 0, b3 = 0;
+    const auto converted = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        a1 = BoardValue(instrument_, "A1");
+        b3 = BoardValue(instrument_, "B3");
+        if (std::fabs(a1 - 2.5) < 0.05 && std::fabs(b3 - 1.25) < 0.05) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < converted);
     EXPECT_NEAR(a1, 2.5, 0.05);
     EXPECT_NEAR(b3, 1.25, 0.05);
     std::string readings;

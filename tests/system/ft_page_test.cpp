@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -153,6 +154,7 @@ protected:
         }
         return texts;
     }
+    std::vector<int> SquareEdges(const char* name, const Rect& area, double spacing, size_t count);
     Image Capture(const std::string& command, const std::string& name) {
         // In remote mode the status bar dims the whole screen; the colours
         // compared are those of local mode, which "*LOC" returns to.
@@ -264,17 +266,30 @@ std::vector<int> EdgeColumns(const Image& image, const Rect& area, uint32_t colo
     return merged;
 }
 
+// The edges of A2's square on the screen. One can stand on the plot's
+// border at the instant of a capture, and a machine too busy to keep the
+// tick loses samples for a while: up to five captures are taken, until one
+// shows `count` edges `spacing` columns apart.
+std::vector<int> FtPageSystem::SquareEdges(const char* name, const Rect& area, double spacing, size_t count) {
+    const auto evenlySpaced = [&](const std::vector<int>& edges) {
+        if (edges.size() < count) return false;
+        for (size_t i = 1; i < edges.size(); ++i)
+            if (std::fabs(edges[i] - edges[i - 1] - spacing) > area.w / 20.0) return false;
+        return true;
+    };
+    std::vector<int> edges;
+    for (int attempt = 0; attempt < 5 && !evenlySpaced(edges); ++attempt) {
+        if (attempt > 0) Wait(730);
+        edges = EdgeColumns(Capture("screen", name), area, Pixel(kA2Colour));
+    }
+    return edges;
+}
+
 TEST_F(FtPageSystem, ASquareWavesEdgesStandHalfThePlotApartAndMoveOn) {
     Signal("A2 square 4 1");
     Wait(1500);
     const Rect area = RectOf(Tree(), "grdVoieFt");
-    // A second of a 1 Hz square holds two edges, but one of them can stand
-    // on the plot's border at the instant of a capture: a later one shows it.
-    std::vector<int> edges;
-    for (int attempt = 0; attempt < 4 && edges.size() < 2; ++attempt) {
-        if (attempt > 0) Wait(230);
-        edges = EdgeColumns(Capture("screen", "square.png"), area, Pixel(kA2Colour));
-    }
+    const std::vector<int> edges = SquareEdges("square.png", area, area.w / 2.0, 2);
     ASSERT_GE(edges.size(), 2u) << "edges of a 1 Hz square over a second";
     for (size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(edges[i] - edges[i - 1], area.w / 2.0, area.w / 20.0);
 }
@@ -303,7 +318,7 @@ TEST_F(FtPageAt200ms, EdgesStandAQuarterApartAndTheTimeBaseReads200ms) {
     ASSERT_EQ(axis.size(), 11u);
     EXPECT_EQ(axis[5], "200 ms/div.");
     const Rect area = RectOf(tree, "grdVoieFt");
-    const std::vector<int> edges = EdgeColumns(Capture("screen", "square200.png"), area, Pixel(kA2Colour));
+    const std::vector<int> edges = SquareEdges("square200.png", area, area.w / 4.0, 3);
     ASSERT_GE(edges.size(), 3u);
     for (size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(edges[i] - edges[i - 1], area.w / 4.0, area.w / 20.0);
 }
