@@ -8,6 +8,7 @@
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/files/wnd_fichier.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -17,6 +18,7 @@
 #include "ui/shell/placeholder_control.h"
 #include "ui/shell/text_keypad.h"
 #include "ui/shell/status_bar.h"
+#include "ui/system/page_config.h"
 
 uint32_t gUserControlRegistrations[kUserControlClassCount] = {};
 
@@ -43,6 +45,8 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Calibre", MakeWndCalibre},
     {"Wnd_PositionVoie", MakeWndPositionVoie},
     {"Page_VoieAnalogique", MakePageVoieAnalogique},
+    {"Wnd_Fichier", MakeWndFichier},
+    {"Page_Config", MakePageConfig},
 };
 
 MakeUserControl MakerOf(const char* name) {
