@@ -19,6 +19,10 @@
 #include "ui/shell/text_keypad.h"
 #include "ui/shell/status_bar.h"
 #include "ui/system/page_config.h"
+#include "ui/system/wnd_langue.h"
+#include "ui/system/wnd_time.h"
+#include "ui/system/wnd_version.h"
+#include "ui/system/wnd_vnc.h"
 
 uint32_t gUserControlRegistrations[kUserControlClassCount] = {};
 
@@ -47,6 +51,12 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Page_VoieAnalogique", MakePageVoieAnalogique},
     {"Wnd_Fichier", MakeWndFichier},
     {"Page_Config", MakePageConfig},
+    {"Wnd_Langue", MakeWndLangue},
+    {"Wnd_Lumin", MakeWndLumin},
+    {"Wnd_Time", MakeWndTime},
+    {"Wnd_Version", MakeWndVersion},
+    {"Wnd_Modbus", MakeWndModbus},
+    {"Wnd_VNC", MakeWndVnc},
 };
 
 MakeUserControl MakerOf(const char* name) {
