@@ -14,12 +14,15 @@
 #include "storage/storage_media.h"
 #include "texts/text_tables.h"
 #include "ui/files/file_paths.h"
+#include "ui/shell/ui_action_queue.h"
 
 uint64_t gFolderSizeTotal = 0;
 SharedWord<uint8_t> gFileWorkerBusy = 0;
 
 namespace {
 
+// The file window lists what the save left.
+constexpr uint32_t kRefreshFileWindowCommand = 15;
 constexpr uint32_t kCopyBlockBytes = 64 * 1024;
 constexpr uint8_t kSavedWhole = 1;
 constexpr char kReplacementSuffix[] = "~new";
@@ -156,4 +159,10 @@ void ReplaceConfigurationAction() {
     char target[kCurrentFilePathSize];
     std::snprintf(target, sizeof target, "%s", gCurrentFilePath);
     ReplaceConfigurationFile(target);
+    PostUiCommand(kRefreshFileWindowCommand, nullptr);
+}
+
+void SaveNamedConfigurationAction() {
+    SaveConfigurationAction();
+    PostUiCommand(kRefreshFileWindowCommand, nullptr);
 }

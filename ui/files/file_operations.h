@@ -38,5 +38,7 @@ bool StartCopyFilesWorker(std::vector<std::string> paths, std::string destinatio
 // save leaves the old file as it was (and says why). 1 when the file was
 // replaced.
 int ReplaceConfigurationFile(const char* target);
-// The deferred form, on gCurrentFilePath.
+// The deferred forms, on gCurrentFilePath; both have the shown file window
+// list the folder again (UiCommand 15) once done.
 void ReplaceConfigurationAction();
+void SaveNamedConfigurationAction();

@@ -212,6 +212,8 @@ private:
         gFileManagerPath.clear();
         FormatFreeSpace();
         gFileManagerFolderListActive = gFileManagerFolderListEnabled;
+        // The buttons of the selection the folder setting made.
+        UpdateButtons();
         return S_OK;
     }
 
@@ -757,7 +759,7 @@ private:
             return;
         }
         std::snprintf(gCurrentFilePath, sizeof gCurrentFilePath, "%s", path.c_str());
-        PostUiAction(SaveConfigurationAction);
+        PostUiAction(SaveNamedConfigurationAction);
         OsSleep(kSaveSettleMs);
         FillFileList(gFileManagerFolderIndex == 0 || index < 0 ? ShownRootPattern() : SelectedFolderPattern());
         FormatFreeSpace();
@@ -831,7 +833,10 @@ void Wnd_Fichier::RefreshFolderList() {
     lstDossier->SetSelectedIndex(-1);
     AddFolderItem(WideRootOf(gFileManagerMedium), "");
     AddSubfolders(RootOf(gFileManagerMedium));
-    FillFileList(keep);
+    // The folder the setting preselected shows its files; otherwise the
+    // folder selected before the refresh, or the root.
+    const std::string preselected = SelectedFolderPattern();
+    FillFileList(preselected.empty() ? keep : preselected);
 }
 
 void Wnd_Fichier::FormatFreeSpace() {
