@@ -352,14 +352,13 @@ void StepEditedDate(ClockTime* time, int index) {
     case 2: time->day = time->day + 1 > last ? 1 : time->day + 1; break;
     case 4: time->month = Wrapped(time->month - 1, 0, 11); break;
     case 5: time->month = Wrapped(time->month + 1, 0, 11); break;
-    case 7:
-        if (year > kFirstClockYear) --time->years;
-        break;
-    case 8:
-        if (year < kLastClockYear) ++time->years;
-        break;
+    case 7: --time->years; break;
+    case 8: ++time->years; break;
     default: return;
     }
+    // The chip holds no year outside its own hundred.
+    if (time->years + 1900 < kFirstClockYear) time->years = kFirstClockYear - 1900;
+    if (time->years + 1900 > kLastClockYear) time->years = kLastClockYear - 1900;
     ClampDayOfMonth(time);
 }
 
