@@ -321,7 +321,10 @@ private:
         if (gGreyBrush) detail->SetForeground(gGreyBrush.Get());
         AddChild(grid, detail.Get());
         files_.push_back(prefix + file.name);
-        return SUCCEEDED(lstFichier->AddItem(grid.Get()));
+        // In a list item of its own, so that a touch selects it.
+        auto item = XRMake<IXRListBoxItem>();
+        if (!item || FAILED(item->SetContent(grid.Get()))) return false;
+        return SUCCEEDED(lstFichier->AddItem(item.Get()));
     }
 
     std::vector<std::string> TickedPaths() const {

@@ -124,13 +124,14 @@ protected:
         XRPtr<IXRUIElement> item;
         auto l = Named<IXRListBox>(list);
         if (!l || FAILED(l->GetItems(&items)) || FAILED(items->GetItem(index, &item))) return u"<none>";
-        if (auto* entry = dynamic_cast<IXRListBoxItem*>(item.Get())) {
+        auto* grid = FileItemGrid(item.Get());
+        if (!grid) {
+            auto* entry = dynamic_cast<IXRListBoxItem*>(item.Get());
             XRValue content;
-            entry->GetContent(&content);
-            return content.type == XRValueType_String ? content.string : u"<object>";
+            if (entry) entry->GetContent(&content);
+            return content.type == XRValueType_String ? content.string : u"<none>";
         }
         // A file item: its name is the text block of column 1, row 0.
-        auto* grid = dynamic_cast<IXRGrid*>(item.Get());
         for (int i = 0; grid && i < 4; ++i) {
             auto* block = dynamic_cast<IXRTextBlock*>(Child(XRPtr<IXRGrid>(grid), i));
             int row = 0;
@@ -146,6 +147,15 @@ protected:
         std::string text;
         for (const char16_t* c = gErrorText; *c; ++c) text += static_cast<char>(*c < 128 ? *c : '?');
         return text;
+    }
+    // The grid a file item holds, null for a text item.
+    static IXRGrid* FileItemGrid(IXRUIElement* item) {
+        auto* entry = dynamic_cast<IXRListBoxItem*>(item);
+        XRValue content;
+        if (!entry || FAILED(entry->GetContent(&content)) || content.type != XRValueType_Object) return nullptr;
+        auto* grid = dynamic_cast<IXRGrid*>(content.object.Get());
+        FreeXRValue(&content);
+        return grid;
     }
     // Answers the question on top: OK or cancel.
     static void Answer(bool yes) {
@@ -366,7 +376,7 @@ TEST_F(FileWindow, TickedFilesGoToTheOtherMediumAndExistingOnesAreKept) {
         XRPtr<IXRUIElement> item;
         Named<IXRListBox>("lstFichier")->GetItems(&items);
         items->GetItem(i, &item);
-        auto* check = dynamic_cast<IXRCheckBox*>(Child(XRPtr<IXRGrid>(dynamic_cast<IXRGrid*>(item.Get())), 1));
+        auto* check = dynamic_cast<IXRCheckBox*>(Child(XRPtr<IXRGrid>(FileItemGrid(item.Get())), 1));
         ASSERT_NE(check, nullptr);
         check->OnClick();
     }
