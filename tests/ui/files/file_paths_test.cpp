@@ -1,6 +1,7 @@
 // The file window's names, sizes, labels and paths, as tables of cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,51 @@ TEST_F(FilePaths, NewestFirstAndTiesInListingOrder) {
     std::string order;
     for (const ListedFile& f : files) order += f.name;
     EXPECT_EQ(order, "dbeacf");
+}
+
+}  // namespace
+
+namespace {
+
+// Names of any bytes, up to 300, through every routine: each answer keeps
+// the routine's promise whatever it was given.
+TEST(FilePathsProperties, NamesOfAnyBytesKeepTheRoutinesPromises) {
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const char alphabet[] = "\\/:*?\"<>|.. aZ\t\x01\xE9\xFF" "rec" "Rec" "cnf";
+    for (int round = 0; round < 20000; ++round) {
+        std::string name(next() % 301, '\0');
+        for (char& c : name) c = (next() & 3) ? alphabet[next() % (sizeof alphabet - 1)] : static_cast<char>(next());
+        std::string cleaned = name;
+        if (SanitiseName(&cleaned)) {
+            EXPECT_LE(cleaned.size(), kTypedNameLength);
+            EXPECT_EQ(cleaned.find_first_of("\\/:*?\"<>|"), std::string::npos);
+            EXPECT_TRUE(cleaned != "" && cleaned != "." && cleaned != "..");
+            // A cleaned name never leads out of the folder it is put in.
+            EXPECT_TRUE(PathInsideMedium("\\SD card\\" + cleaned, "\\SD card")) << cleaned;
+        }
+        const std::string path = "\\SD card" + name;
+        if (PathInsideMedium(path, "\\SD card")) {
+            EXPECT_LE(path.size(), kFileWindowMaxPath);
+            EXPECT_EQ(path.find("\\..\\"), std::string::npos);
+            EXPECT_NE(path.substr(path.size() >= 3 ? path.size() - 3 : 0), "\\..");
+        }
+        const int kind = GetFileKind(name);
+        EXPECT_TRUE(kind >= kFileKindUnknown && kind <= kFileKindAnalysisRecording);
+        EXPECT_LE(ExtractFileName(name).size(), name.size());
+        EXPECT_LE(FromSecondSeparator(name).size(), std::max<size_t>(name.size(), 1));
+        EXPECT_LE(PatternPath(name).size(), name.size());
+        const std::u16string wide(name.begin(), name.end());
+        const std::u16string label = FolderItemLabel(wide, name);
+        EXPECT_GE(label.size(), wide.size());
+        EXPECT_LE(label.size(), wide.size() + 2 * std::min<size_t>(name.size(), 1000) + 2);
+        EXPECT_LE(CopyPrefixBefore(wide, u"_").size(), wide.size());
+    }
 }
 
 }  // namespace
