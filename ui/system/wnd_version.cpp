@@ -57,11 +57,17 @@ void OnInstallDone() {
 
 void OnUpdateConfirmed() {
     if (gAttentionResult != 1) return;
+    // A full queue would drop the installation: no wait that nothing ends.
+    if (gUiActionCount.load() >= kUiActionSlots) {
+        gFirmwareUpdateFailed = 1;
+        ShowResult(kTxtFwReleaseAbsent);
+        return;
+    }
     gInfoHasButton = 0;
     AnsiToWide(gInfoText, kInfoTextLength, Tr(kTxtFmAttendez));
     gFirmwareUpdateFailed = 0;
     OpenWindowWithCompletion(kInfoWindow, OnInstallDone);
-    // A full queue drops the installation: the wait must not stay for ever.
+    // Dropped all the same: the wait must not stay for ever.
     if (!PostUiAction(InstallFirmwareAction)) {
         gFirmwareUpdateFailed = 1;
         NotifyTopPopup();

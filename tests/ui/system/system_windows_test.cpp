@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "acquisition/acquisition_test_hooks.h"
@@ -19,6 +20,7 @@
 #include "remote/ntp_sync.h"
 #include "remote/remote_services.h"
 #include "runtime/main_loop.h"
+#include "support/firmware_package_builder.h"
 #include "support/temp_root.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/shell/message_services.h"
@@ -28,6 +30,7 @@
 #include "ui/system/vnc_password.h"
 #include "ui/system/wnd_langue.h"
 #include "ui/system/wnd_time.h"
+#include "ui/system/wnd_version.h"
 #include "ui/system/wnd_vnc.h"
 
 namespace {
@@ -425,6 +428,64 @@ TEST_F(SystemWindows, TheRemoteScreenPasswordIsTypedMaskedAndStoredAsItsBlock) {
     // Opened again: as many bullets as the stored password has characters.
     Open(kRemoteScreenWindow);
     EXPECT_EQ(Text(Named<IXRTextBox>("tbxMotPass").Get()), u"\u2022\u2022\u2022");
+}
+
+std::u16string InfoShown() { return gInfoText; }
+void NoAction() {}
+
+TEST_F(SystemWindows, TheVersionWindowFindsInstallsAndNeverLeavesTheWaitForEver) {
+    const std::u16string missing = u"Fichier release absent ou corrompu";
+    Open(kVersionWindow);
+    ASSERT_EQ(TopClass(), "Wnd_Version");
+    EXPECT_EQ(Text(Child(Named<IXRGrid>("grdVersion"), 0)).rfind(u"Version: ", 0), 0u);
+    // No key, then a key without package (one on the SD card is not looked at).
+    Click(Named<IXRButton>("btngrdVersion_2").Get());
+    EXPECT_EQ(TopClass(), "Wnd_Info");
+    EXPECT_EQ(InfoShown(), u"Pas de disque ou de cl\u00e9 USB ");
+    PopPopup();
+    std::filesystem::create_directories(root.path() + "/USB HD");
+    root.Write("SD card/VersionQES580_560_9.bin", BuildFirmwarePackage({{"qes580.exe", "sd"}}));
+    Click(Named<IXRButton>("btngrdVersion_2").Get());
+    EXPECT_EQ(InfoShown(), missing);
+    PopPopup();
+    // A damaged package: asked, installed by the main loop, refused.
+    std::string damaged = BuildFirmwarePackage({{"qes580.exe", "new program"}});
+    damaged[3] ^= 1;
+    root.Write("USB HD/VersionQES580_560_2.1.bin", damaged);
+    root.Write("FlashDisk/qes580.exe", "old program");
+    Click(Named<IXRButton>("btngrdVersion_2").Get());
+    ASSERT_EQ(TopClass(), "Wnd_Attention");
+    EXPECT_EQ(std::u16string(gAttentionText), u"R\u00e9cup\u00e9ration fichier VersionQES580_560_2.1.bin");
+    Press("grdAttention", 2);
+    EXPECT_EQ(TopClass(), "Wnd_Info");
+    EXPECT_EQ(InfoShown(), u"Attendez svp . . .");
+    ASSERT_EQ(Queued(InstallFirmwareAction), 1);
+    RunUiActions();
+    Dispatch();
+    Settle();
+    EXPECT_EQ(InfoShown(), missing);
+    EXPECT_EQ(root.Read("FlashDisk/qes580.exe"), "old program");
+    PopPopup();
+    // A good one: restart the recorder.
+    root.Write("USB HD/VersionQES580_560_2.1.bin", BuildFirmwarePackage({{"qes580.exe", "new program"}}));
+    Click(Named<IXRButton>("btngrdVersion_2").Get());
+    Press("grdAttention", 2);
+    RunUiActions();
+    Dispatch();
+    Settle();
+    EXPECT_EQ(InfoShown(), u"Relancer l'enregistreur");
+    EXPECT_EQ(root.Read("FlashDisk/qes580.exe"), "new program");
+    PopPopup();
+    // A full queue drops the installation: the wait closes and says so.
+    for (int i = 0; i < 3; ++i) PostUiAction(NoAction);
+    Click(Named<IXRButton>("btngrdVersion_2").Get());
+    Press("grdAttention", 2);
+    Dispatch();
+    Settle();
+    EXPECT_EQ(Queued(InstallFirmwareAction), 0);
+    EXPECT_EQ(TopClass(), "Wnd_Info");
+    EXPECT_EQ(InfoShown(), missing);
+    ClearQueue();
 }
 
 TEST_F(SystemWindows, TheConfigurationPageStepsAndSummarises) {
