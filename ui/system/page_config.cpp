@@ -311,6 +311,7 @@ private:
     XRPtr<IXRGrid> grdEtiquetteAlarme;
     XRPtr<IXRCustomUserControlBase> usrBargraphConfig, usrBargraph10ChannelsConfig, usrBargraphEPAConfig,
         usrStatusConfig;
+    char shownClock_[120] = {};
 };
 
 Page_Config* ShownPage() {
@@ -363,6 +364,9 @@ void Page_Config::ShowClock() {
     }
     char text[120];
     FormatConfigClock(time, twelveHour, dateOrder, text, sizeof text);
+    // Most ticks of 25 ms fall in the same second: nothing to repaint.
+    if (std::strcmp(text, shownClock_) == 0) return;
+    std::memcpy(shownClock_, text, sizeof shownClock_);
     SetChildText(grdMisc, kClockButton, text, nullptr);
 }
 
