@@ -238,3 +238,75 @@ TEST(ConfigurationByTouch, AFileCopiedToTheUsbKeyArrivesWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string RtcDate(InstrumentProcess& process) {
+    const std::string answer = process.Command("rtc");  // "ok rtc 2031-05-06 07:08:09..."
+    return answer.size() >= 23 ? answer.substr(7, 16) : answer;
+}
+
+bool OpenTimeWindow(Lab& lab) {
+    if (lab.process().Command("page 3") != "ok page 3 Page_Config") return false;
+    if (!lab.WaitWindow("Page_Config", true)) return false;
+    return lab.Tap("Page_Config", "btngrdMisc_5") && lab.WaitWindow("Wnd_Time", true);
+}
+
+TEST(ConfigurationByTouch, TheDateByStepsReachesTheChipAndAnUntouchedWindowWritesNothing) {
+    Lab lab("config-clock");
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    // The chip set apart from the running clock: leaving untouched keeps it.
+    ASSERT_EQ(lab.process().Command("rtc set 2031-05-06 07:08:09").substr(0, 23), "ok rtc 2031-05-06 07:08");
+    ASSERT_TRUE(OpenTimeWindow(lab));
+    ASSERT_TRUE(lab.Tap("Wnd_Time", "btnTimeExit"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Time", false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(RtcDate(lab.process()).substr(0, 13), "2031-05-06 07");
+    EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
+
+    // 28 February 2028 at start; one day up gives the leap day on the chip.
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    ASSERT_EQ(lab.process().Command("rtc set 2028-02-28 10:20:30").rfind("ok", 0), 0u);
+    EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    ASSERT_EQ(lab.process().Status()["clock"].substr(0, 10), "2028-02-28");
+    ASSERT_TRUE(OpenTimeWindow(lab));
+    ASSERT_TRUE(lab.Tap("Wnd_Time", "rbtngrdDate_2"));
+    ASSERT_TRUE(lab.Tap("Wnd_Time", "btnTimeExit"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Time", false));
+    std::string date;
+    for (int i = 0; i < 40 && date.substr(0, 10) != "2028-02-29"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        date = RtcDate(lab.process());
+    }
+    EXPECT_EQ(date.substr(0, 13), "2028-02-29 10") << date;
+    EXPECT_EQ(lab.process().Status()["clock"].substr(0, 10), "2028-02-29");
+    EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
+}
+
+TEST(ConfigurationByTouch, GermanByItsFlagRenamesThePage) {
+    Lab lab("config-language");
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    ASSERT_EQ(lab.process().Command("page 3"), "ok page 3 Page_Config");
+    ASSERT_TRUE(lab.WaitWindow("Page_Config", true));
+    ASSERT_TRUE(lab.Tap("Page_Config", "btngrdMisc_1"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Langue", true));
+    ASSERT_TRUE(lab.Tap("Wnd_Langue", "btngrdLangue_2"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Langue", false));
+    bool german = false;
+    for (int i = 0; i < 40 && !german; ++i) {
+        const Lines page = lab.Window("Page_Config");
+        bool sprache = false, konfiguration = false, langue = false;
+        for (const std::string& line : page) {
+            sprache = sprache || line.find("\"Sprache\"") != std::string::npos;
+            konfiguration = konfiguration || line.find("\"Konfiguration\"") != std::string::npos;
+            langue = langue || line.find("\"Langue\"") != std::string::npos;
+        }
+        german = sprache && konfiguration && !langue;
+        if (!german) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(german);
+    EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
+}
+
+}  // namespace
