@@ -18,6 +18,7 @@
 #include "platform/fs/instrument_media.h"
 #include "storage/file_copy.h"
 #include "storage/file_layer.h"
+#include "storage/record_reader.h"
 #include "storage/storage_media.h"
 #include "support/temp_root.h"
 #include "tests/ui/shell/shell_fixture.h"
@@ -361,6 +362,32 @@ TEST_F(FileWindow, DeleteRemovesTheSelectedFileAndSelectsTheOneAbove) {
     Answer(true);
     RunSteps();
     EXPECT_TRUE(root.Exists("SD card/Essais/a.txt") || root.Exists("SD card/Essais/b.txt"));
+}
+
+TEST_F(FileWindow, DeletingClosesTheReviewFileOnlyWhenItGoesToo) {
+    root.Write("SD card/Essais/run.rec", "a recording");
+    root.Write("SD card/other.txt", "o");
+    ASSERT_EQ(OpenDataFile("\\SD card\\Essais\\run.rec", 1, &gReviewFile), 0);
+    std::snprintf(gLoadedFileName, sizeof gLoadedFileName, "\\SD card\\Essais\\run.rec");
+    Open(0, 0);
+    Select("lstDossier", 0);
+    ASSERT_EQ(ItemText("lstFichier", 0), u"other.txt");
+    Select("lstFichier", 0);
+    Press("grdFichier", kDelete);
+    Answer(true);
+    RunSteps();
+    EXPECT_FALSE(root.Exists("SD card/other.txt"));
+    EXPECT_NE(gReviewFile, nullptr) << "another file went: the review file stays open";
+    Select("lstDossier", 1);  // Essais, with the review file in it
+    ASSERT_EQ(ItemText("lstDossier", 1), u"\t\u25BAEssais");
+    Press("grdFichier", kDelete);
+    EXPECT_EQ(std::u16string(gAttentionText), u"Supprimer le dossier");
+    Answer(true);
+    RunSteps();
+    EXPECT_EQ(gReviewFile, nullptr);
+    EXPECT_FALSE(root.Exists("SD card/Essais"));
+    CloseDataFile(&gReviewFile);
+    gLoadedFileName[0] = '\0';
 }
 
 TEST_F(FileWindow, TickedFilesGoToTheOtherMediumAndExistingOnesAreKept) {
