@@ -8,7 +8,7 @@
 #include "runtime/main_loop.h"
 
 uint8_t gAlarmOutputCount = kAlarmOutputs;
-uint8_t gAlarmMask = 0xFF;
+SharedWord<uint8_t> gAlarmMask = 0xFF;
 uint8_t gAlarmHoldOff = 0;
 SharedWord<uint8_t> gAlarmDisplayDirty = 0;
 SharedWord<uint8_t> gAlarmLatched[kAlarmOutputs] = {};

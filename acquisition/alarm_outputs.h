@@ -20,7 +20,8 @@ enum AlarmKindValue : uint8_t {
 extern uint8_t gAlarmOutputCount;
 // The mask last written (bit k = output k); 0xFF at start, so that the
 // first evaluation always writes the register.
-extern uint8_t gAlarmMask;
+// A shared word: the configuration page shows the outputs from it.
+extern SharedWord<uint8_t> gAlarmMask;
 extern uint8_t gAlarmHoldOff;
 extern SharedWord<uint8_t> gAlarmDisplayDirty;
 // 1 when output k has become active since the user last acknowledged;

@@ -28,6 +28,7 @@
 #include "ui/shell/app.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/system/wnd_ssid.h"
+#include "ui/files/wnd_fichier.h"
 
 SharedWord<uint8_t> gPowerQuestionOpen = 0;
 
@@ -209,6 +210,7 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     case 11: PopPopup(); break;
     case 13: ShowDiskTooSlowError(); break;
     case 14: ShowErrorMessage(Tr(kTxtErreurInconnu)); break;
+    case 15: RefreshFileWindow(); break;
     case 16:
         if (text) ShowErrorMessage(text);
         break;
@@ -226,7 +228,7 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     case 30: ReturnArgument(0); break;
     case 31: ShowLowBatteryMessage(); break;
     case 35: ShowPage(gCurrentPageId); break;
-    // 12, 15, 17, 26 and 29 are reserved.
+    // 12, 17, 26 and 29 are reserved.
     default: break;
     }
 }

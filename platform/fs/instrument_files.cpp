@@ -126,6 +126,10 @@ FsEntry DescribeEntry(int folderFd, const char* name) {
     entry.folder = S_ISDIR(st.st_mode);
     entry.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
     entry.modifiedUnix = st.st_mtime;
+    entry.modifiedNanos = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+    entry.attributes = (entry.folder ? kFsAttributeFolder : 0u) |
+                       ((st.st_mode & S_IWUSR) == 0 ? kFsAttributeReadOnly : 0u) |
+                       (name[0] == '.' ? kFsAttributeHidden : 0u);
     return entry;
 }
 

@@ -100,11 +100,20 @@ FsError FsSyncMedium(FsMedium medium);
 bool FsExists(const char* path);
 bool FsIsFolder(const char* path);
 
+// The attribute word of a listed entry, as the instrument's file system
+// gives it: a folder is 16, plus 1 when it cannot be written to and 2 for a
+// hidden (dot) name.
+constexpr uint32_t kFsAttributeReadOnly = 1;
+constexpr uint32_t kFsAttributeHidden = 2;
+constexpr uint32_t kFsAttributeFolder = 16;
+
 struct FsEntry {
     std::string name;  // the host's spelling
     bool folder = false;
     uint64_t size = 0;
     int64_t modifiedUnix = 0;  // seconds since 1970
+    uint32_t modifiedNanos = 0;
+    uint32_t attributes = 0;
 };
 // Lists a folder (without "." and ".."), sorted by name without regard to case.
 FsError FsListFolder(const char* path, std::vector<FsEntry>* entries);

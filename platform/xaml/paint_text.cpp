@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kTabBlanks = 4;
+
 // The files of fonts-dejavu-core, loaded by FreeType itself: no font
 // configuration of the host can put another font in their place.
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
@@ -86,6 +88,8 @@ public:
     // Glyphs are placed one per character at their advances (no kerning),
     // so a text's width is the sum of its characters' advances.
     float Advance(char32_t c) {
+        // A tab (the file window's folder indents) stands for four blanks.
+        if (c == U'\t') return kTabBlanks * Advance(U' ');
         auto found = advances_.find(c);
         if (found != advances_.end()) return found->second;
         std::u16string one;
@@ -289,7 +293,9 @@ void DrawText(PaintCanvas& canvas, const std::vector<TextLine>& lines, const Fon
         if (alignment == XRTextAlignment_Right) x += rect.width - line.width;
         cairo_new_path(cr);
         cairo_move_to(cr, x, rect.y + sized->Ascent() + static_cast<float>(i) * sized->LineHeight());
-        cairo_show_text(cr, Utf16ToUtf8(line.text).c_str());
+        std::u16string shown;
+        for (char16_t c : line.text) shown += c == u'\t' ? std::u16string(kTabBlanks, u' ') : std::u16string(1, c);
+        cairo_show_text(cr, Utf16ToUtf8(shown).c_str());
     }
     cairo_new_path(cr);
 }

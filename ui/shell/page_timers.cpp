@@ -12,6 +12,7 @@
 #include "ui/shell/page_switch.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/status_bar.h"
+#include "ui/system/page_config.h"
 
 int32_t gPausedPageTimers[kPausedPageTimerCount] = {};
 
@@ -145,6 +146,7 @@ HostTimerProc PageTimerProcedure(uint32_t id) {
         {kTimerGardeStartup, OnGardeStartupTimer},
         {kTimerFtRefresh, Page_Ft::OnRefreshTimer},
         {kTimerAnalogChannelRefresh, OnAnalogChannelRefreshTimer},
+        {kTimerConfigClock, OnConfigClockTimer},
     };
     for (const BuiltTimer& built : kBuiltTimers)
         if (built.id == id) return built.proc;

@@ -15,6 +15,7 @@
 
 char16_t gTextKeypadPrompt[kTextKeypadPromptLength] = {};
 char16_t gTextKeypadText[kTextKeypadTextLength] = {};
+uint8_t gTextKeypadMasked = 0;
 int32_t gTextKeypadMaxLength = 0;
 uint8_t gTextKeypadValidated = 0;
 
@@ -80,6 +81,21 @@ private:
         for (IXRGrid* page : {grdMaj.Get(), grdMajFR.Get(), grdMin.Get(), grdMinFR.Get(), grdAccent.Get()})
             SetElementVisible(page, page == shown.Get() ? 1 : 0);
     }
+    // A masked entry keeps its text here and shows one bullet a character.
+    std::u16string FieldText(const XRPtr<IXRTextBox>& field) const {
+        if (masked_) return secret_;
+        std::u16string text;
+        field->GetText(&text);
+        return text;
+    }
+    void SetFieldText(const XRPtr<IXRTextBox>& field, const std::u16string& text) {
+        if (!masked_) {
+            field->SetText(text.c_str());
+            return;
+        }
+        secret_ = text;
+        field->SetText(std::u16string(text.size(), u'\u2022').c_str());
+    }
     XRPtr<IXRTextBox> Field() const {
         XRPtr<IXRTextBox> field;
         GetChildTextBox(grdTexte, kEntryFieldChild, std::addressof(field));
@@ -90,8 +106,10 @@ private:
         if (!sender || !args) return E_INVALIDARG;
         gTextKeypadText[kTextKeypadTextLength - 1] = 0;
         gTextKeypadPrompt[kTextKeypadPromptLength - 1] = 0;
+        masked_ = gTextKeypadMasked != 0;
+        gTextKeypadMasked = 0;
         if (XRPtr<IXRTextBox> field = Field()) {
-            field->SetText(gTextKeypadText);
+            SetFieldText(field, gTextKeypadText);
             field->Focus();
         }
         SetChildString(grdLegende, kPromptChild, gTextKeypadPrompt);
@@ -106,12 +124,11 @@ private:
         const int index = IndexInParent(sender);
         int caret = 0;
         field->GetSelectionStart(&caret);
-        std::u16string text;
-        field->GetText(&text);
+        const std::u16string text = FieldText(field);
         const int length = static_cast<int>(text.size());
         switch (index) {
         case kClear:
-            field->SetText(u"");
+            SetFieldText(field, u"");
             break;
         case kFirstPageKey:
         case kSecondPageKey: {
@@ -123,13 +140,13 @@ private:
         }
         case kBackspace:
             if (caret >= 1 && caret <= length) {
-                field->SetText(WithWideCharRemoved(text, caret - 1).c_str());
+                SetFieldText(field, WithWideCharRemoved(text, caret - 1));
                 field->SetSelectionStart(caret - 1);
             }
             break;
         case kDelete:
             if (caret < length) {
-                field->SetText(WithWideCharRemoved(text, caret).c_str());
+                SetFieldText(field, WithWideCharRemoved(text, caret));
                 field->SetSelectionStart(caret);
             }
             break;
@@ -147,7 +164,7 @@ private:
             }
             const std::u16string caption = Caption(sender);
             if (caption.empty() || caret > length) break;
-            field->SetText(WithWideCharInserted(text, caret, caption[0]).c_str());
+            SetFieldText(field, WithWideCharInserted(text, caret, caption[0]));
             field->SetSelectionStart(caret + 1);
             break;
         }
@@ -160,7 +177,7 @@ private:
         if (!sender || !args) return E_INVALIDARG;
         gTextKeypadValidated = 1;
         std::u16string text;
-        if (XRPtr<IXRTextBox> field = Field()) field->GetText(&text);
+        if (XRPtr<IXRTextBox> field = Field()) text = FieldText(field);
         const size_t n = text.copy(gTextKeypadText, kTextKeypadTextLength - 1);
         gTextKeypadText[n] = 0;
         ClosePopup(1);
@@ -188,6 +205,8 @@ private:
     XRPtr<IXRButton> btngrdAccent[kAccentKeys];
     XRPtr<IXRButton> btnTexteExit;
     XRPtr<IXRButton> btnTexteCancel;
+    bool masked_ = false;
+    std::u16string secret_;
 };
 
 }  // namespace
@@ -201,6 +220,18 @@ HRESULT OpenTextKeypad(const char* prompt, const char* text, int32_t maxLength, 
     SetTextEntryPrompt(prompt, text);
     gTextKeypadMaxLength = maxLength;
     return OpenDialogForAnswer(kTextKeypadWindow, done);
+}
+
+HRESULT OpenMaskedTextKeypad(const char* prompt, int32_t maxLength, DialogAnswered done) {
+    gTextKeypadMasked = 1;
+    const HRESULT hr = OpenTextKeypad(prompt, "", maxLength, done);
+    if (FAILED(hr)) gTextKeypadMasked = 0;
+    return hr;
+}
+
+void ForgetTextKeypadText() {
+    volatile char16_t* text = gTextKeypadText;
+    for (size_t i = 0; i < kTextKeypadTextLength; ++i) text[i] = 0;
 }
 
 bool TakeTextKeypadText(char* out, size_t size) {

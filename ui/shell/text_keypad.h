@@ -30,6 +30,13 @@ void SetTextEntryPrompt(const char* prompt, const char* text);
 // answered; done reads the answer with TakeTextKeypadText. E_FAIL when no
 // keyboard opened.
 HRESULT OpenTextKeypad(const char* prompt, const char* text, int32_t maxLength, DialogAnswered done);
+// Set before opening: the field shows one bullet a character and keeps the
+// typed text out of the element tree; the keyboard clears it as it loads.
+extern uint8_t gTextKeypadMasked;
+// OpenTextKeypad with an empty, masked field.
+HRESULT OpenMaskedTextKeypad(const char* prompt, int32_t maxLength, DialogAnswered done);
+// Wipes the request text (a masked entry once taken).
+void ForgetTextKeypadText();
 // The validated text, narrowed to the program's code page and cut to
 // size; false, with out untouched, when the keyboard was cancelled.
 bool TakeTextKeypadText(char* out, size_t size);

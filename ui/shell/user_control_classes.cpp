@@ -9,6 +9,7 @@
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/pickers/channel_pickers.h"
+#include "ui/files/wnd_fichier.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -18,6 +19,11 @@
 #include "ui/shell/placeholder_control.h"
 #include "ui/shell/text_keypad.h"
 #include "ui/shell/status_bar.h"
+#include "ui/system/page_config.h"
+#include "ui/system/wnd_langue.h"
+#include "ui/system/wnd_time.h"
+#include "ui/system/wnd_version.h"
+#include "ui/system/wnd_vnc.h"
 
 uint32_t gUserControlRegistrations[kUserControlClassCount] = {};
 
@@ -58,6 +64,14 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_SelectPositionVoie", MakeWndSelectPositionVoie},
     {"Wnd_ChoixVoie", MakeWndChoixVoie},
     {"Wnd_CopieVoie", MakeWndCopieVoie},
+    {"Wnd_Fichier", MakeWndFichier},
+    {"Page_Config", MakePageConfig},
+    {"Wnd_Langue", MakeWndLangue},
+    {"Wnd_Lumin", MakeWndLumin},
+    {"Wnd_Time", MakeWndTime},
+    {"Wnd_Version", MakeWndVersion},
+    {"Wnd_Modbus", MakeWndModbus},
+    {"Wnd_VNC", MakeWndVnc},
 };
 
 MakeUserControl MakerOf(const char* name) {

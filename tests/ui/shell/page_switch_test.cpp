@@ -74,11 +74,14 @@ TEST_F(PageSwitch, TheSamePageAgainIsANewInstanceAndEverythingItPublishedGoes) {
     XRPtr<IXRUIElement> second;
     RootChildren()->GetItem(0, &second);
     EXPECT_NE(first.Get(), second.Get());
-    for (uint32_t id : {3u, 4u, 9u, 14u, 19u}) EXPECT_FALSE(TimerSet(id)) << id;
-    // The new page's status bar arms its own refresh again.
+    for (uint32_t id : {3u, 9u, 14u, 19u}) EXPECT_FALSE(TimerSet(id)) << id;
+    // The new page's status bar arms its own refresh again, and the new
+    // configuration page its clock: both at their own periods, not the old.
     uint32_t period = 0;
     EXPECT_TRUE(TimerSet(2, &period));
     EXPECT_EQ(period, 500u);
+    EXPECT_TRUE(TimerSet(4, &period));
+    EXPECT_EQ(period, 25u);
 }
 
 TEST_F(PageSwitch, APlaceholderPageLeadsHomeAndAPlaceholderWindowCloses) {

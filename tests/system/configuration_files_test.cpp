@@ -1,0 +1,312 @@
+// The configuration page and the file window as a user works them, by
+// touches on the board socket from the home page: a configuration saved
+// under a typed name and loaded back, and a file copied to the USB key.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/system/command_link_client.h"
+#include "tests/system/instrument_harness.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+constexpr int kLinkPort = 23;
+constexpr size_t kBlockHead = 6;
+constexpr size_t kSetupSize = 34008;
+
+int DepthOf(const std::string& line) { return std::atoi(line.c_str()); }
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool HasSize(const std::string& line) { return line.find("@0,0,0,0") == std::string::npos; }
+
+std::string CentreOf(const std::string& line) {
+    int x = 0, y = 0, w = 0, h = 0;
+    const size_t at = line.rfind(" @");
+    if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4) return "";
+    return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
+}
+
+class Lab {
+public:
+    explicit Lab(const char* name) : process_(name) {}
+    InstrumentProcess& process() { return process_; }
+
+    Lines Tree() { return process_.ListCommand("tree"); }
+    // The lines of the last user control of that class, itself first,
+    // without what collapsed panels hold (their old places stay in the tree).
+    Lines Window(const std::string& className) {
+        Lines tree;
+        int collapsedDepth = -1;
+        for (const std::string& line : Tree()) {
+            if (collapsedDepth >= 0 && DepthOf(line) > collapsedDepth) continue;
+            collapsedDepth = line.find(" collapsed ") != std::string::npos ? DepthOf(line) : -1;
+            if (collapsedDepth < 0) tree.push_back(line);
+        }
+        Lines window;
+        int depth = -1;
+        for (const std::string& line : tree) {
+            if (line.find(" " + className + " ") != std::string::npos && line.find("visible") != std::string::npos) {
+                window.clear();
+                depth = DepthOf(line);
+                window.push_back(line);
+                continue;
+            }
+            if (depth < 0) continue;
+            if (DepthOf(line) <= depth) {
+                depth = -1;
+                continue;
+            }
+            window.push_back(line);
+        }
+        return window;
+    }
+    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = 4000) {
+        for (int waited = 0; waited <= timeoutMs; waited += 25) {
+            if (Window(className).empty() != shown) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+    bool TapLine(const std::string& line) {
+        const std::string centre = CentreOf(line);
+        if (centre.empty()) return false;
+        const bool ok = process_.Command("touch down " + centre) == "ok touch down " + centre &&
+                        process_.Command("touch up") == "ok touch up " + centre;
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        return ok;
+    }
+    // A finger on the named element of the window.
+    bool Tap(const std::string& className, const std::string& name) {
+        for (const std::string& line : Window(className))
+            if (line.find(" " + name + " ") != std::string::npos && HasSize(line)) return TapLine(line);
+        return false;
+    }
+    // A finger on the element whose text is text inside the window (the
+    // first one with a size).
+    bool TapText(const std::string& className, const std::string& text) {
+        for (const std::string& line : Window(className))
+            if (line.find("\"" + text + "\"") != std::string::npos && HasSize(line)) return TapLine(line);
+        return false;
+    }
+    // Types on the text keyboard: each character on the page that shows it.
+    bool Type(const std::string& text) {
+        for (char c : text) {
+            const std::string key(1, c);
+            if (TapText("Wnd_Texte", key)) continue;
+            // The other page of letters and signs, then the key.
+            if (!TapText("Wnd_Texte", "1a") && !TapText("Wnd_Texte", "A")) return false;
+            if (!TapText("Wnd_Texte", key)) return false;
+        }
+        return true;
+    }
+
+private:
+    InstrumentProcess process_;
+};
+
+std::string ReadSetupImage(CommandLinkClient& link) {
+    std::string block;
+    EXPECT_TRUE(link.SendLine("READSETup ?"));
+    EXPECT_TRUE(link.ReadBytes(kSetupSize + kBlockHead, &block));
+    return block.size() > kBlockHead ? block.substr(kBlockHead) : std::string();
+}
+
+bool WaitFile(const std::filesystem::path& path, size_t size, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += 50) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path) && std::filesystem::file_size(path, ignored) == size) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(ConfigurationByTouch, SaveUnderATypedNameThenLoadItBack) {
+    Lab lab("config-save-load");
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    ASSERT_EQ(lab.process().Command("page 2"), "ok page 2 Page_Home");
+    ASSERT_TRUE(lab.WaitWindow("Page_Home", true));
+    ASSERT_TRUE(lab.Tap("Page_Home", "btngrdPage_0"));
+    ASSERT_TRUE(lab.process().WaitPage(3));
+    ASSERT_TRUE(lab.WaitWindow("Page_Config", true));
+
+    // Save: the file window, its name key, "a/b:c" on the keyboard.
+    ASSERT_TRUE(lab.Tap("Page_Config", "btngrdConfig_2"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Fichier", true));
+    ASSERT_TRUE(lab.Tap("Wnd_Fichier", "btngrdFichier_7"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Texte", true));
+    ASSERT_TRUE(lab.Type("a/b:c"));
+    ASSERT_TRUE(lab.Tap("Wnd_Texte", "btnTexteExit"));
+    const std::filesystem::path saved = lab.process().root() / "SD card" / "a_b_c.cnf";
+    ASSERT_TRUE(WaitFile(saved, kSetupSize, 4000));
+    // The window lists what was saved.
+    for (int i = 0; i < 40 && lab.Window("Wnd_Fichier").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    bool listed = false;
+    for (int i = 0; i < 40 && !listed; ++i) {
+        for (const std::string& line : lab.Window("Wnd_Fichier")) listed = listed || line.find("\"a_b_c.cnf\"") != std::string::npos;
+        if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(listed);
+    ASSERT_TRUE(lab.Tap("Wnd_Fichier", "btngrdFichier_11"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Fichier", false));
+
+    // The image saved is the instrument's setup as the link reads it.
+    {
+        CommandLinkClient link(lab.process().Port(kLinkPort));
+        ASSERT_TRUE(link.connected());
+        const std::string image = ReadSetupImage(link);
+        ASSERT_EQ(image.size(), kSetupSize);
+        EXPECT_TRUE(ReadFile(saved) == image);
+        // A change over the link, then the saved file loaded by touch.
+        ASSERT_TRUE(link.SendLine("CHART:TITle 'changed'"));
+        EXPECT_FALSE(ReadSetupImage(link) == image);
+        ASSERT_TRUE(link.SendLine("*LOC"));
+    }
+    ASSERT_TRUE(lab.process().WaitPage(3));
+    // Back in local mode the page takes touches again.
+    bool opened = false;
+    for (int i = 0; i < 20 && !opened; ++i) {
+        lab.Tap("Page_Config", "btngrdConfig_1");
+        opened = lab.WaitWindow("Wnd_Fichier", true, 300);
+    }
+    ASSERT_TRUE(opened) << lab.process().Status()["remote"];
+    ASSERT_TRUE(lab.TapText("Wnd_Fichier", "a_b_c.cnf"));
+    ASSERT_TRUE(lab.Tap("Wnd_Fichier", "btngrdFichier_6"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Attention", true));
+    ASSERT_TRUE(lab.Tap("Wnd_Attention", "btngrdAttention_2"));
+    ASSERT_TRUE(lab.process().WaitPage(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    {
+        CommandLinkClient link(lab.process().Port(kLinkPort));
+        ASSERT_TRUE(link.connected());
+        EXPECT_TRUE(ReadSetupImage(link) == ReadFile(saved));
+    }
+    EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
+}
+
+TEST(ConfigurationByTouch, AFileCopiedToTheUsbKeyArrivesWhole) {
+    Lab lab("config-copy");
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    std::string big(20 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 24);
+    lab.process().PlaceFile("SD card/big.bin", big);
+    ASSERT_EQ(lab.process().Command("usb insert").rfind("ok", 0), 0u);
+    ASSERT_EQ(lab.process().Command("page 3"), "ok page 3 Page_Config");
+    ASSERT_TRUE(lab.WaitWindow("Page_Config", true));
+    ASSERT_TRUE(lab.Tap("Page_Config", "btngrdConfig_2"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Fichier", true));
+    ASSERT_TRUE(lab.TapText("Wnd_Fichier", "big.bin"));
+    ASSERT_TRUE(lab.Tap("Wnd_Fichier", "btngrdFichier_4"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Attention", true));
+    ASSERT_TRUE(lab.Tap("Wnd_Attention", "btngrdAttention_2"));
+    const std::filesystem::path copied = lab.process().root() / "USB HD" / "big.bin";
+    ASSERT_TRUE(WaitFile(copied, big.size(), 30000));
+    EXPECT_TRUE(ReadFile(copied) == big);
+
+    // Too small a key: "Disque plein", and no file.
+    ASSERT_EQ(lab.process().Command("medium usb capacity 1000000").rfind("ok", 0), 0u);
+    std::filesystem::remove(copied);
+    for (int i = 0; i < 100 && !lab.Window("Wnd_Abort").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (lab.Window("Wnd_Fichier").empty()) {
+        ASSERT_TRUE(lab.Tap("Page_Config", "btngrdConfig_2"));
+        ASSERT_TRUE(lab.WaitWindow("Wnd_Fichier", true));
+    }
+    ASSERT_TRUE(lab.TapText("Wnd_Fichier", "big.bin"));
+    ASSERT_TRUE(lab.Tap("Wnd_Fichier", "btngrdFichier_4"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Attention", true));
+    ASSERT_TRUE(lab.Tap("Wnd_Attention", "btngrdAttention_2"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Erreur", true));
+    bool full = false;
+    for (const std::string& line : lab.Window("Wnd_Erreur")) full = full || line.find("Disque plein") != std::string::npos;
+    EXPECT_TRUE(full);
+    EXPECT_FALSE(std::filesystem::exists(copied));
+    EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
+}
+
+}  // namespace
+
+namespace {
+
+std::string RtcDate(InstrumentProcess& process) {
+    const std::string answer = process.Command("rtc");  // "ok rtc 2031-05-06 07:08:09..."
+    return answer.size() >= 23 ? answer.substr(7, 16) : answer;
+}
+
+bool OpenTimeWindow(Lab& lab) {
+    if (lab.process().Command("page 3") != "ok page 3 Page_Config") return false;
+    if (!lab.WaitWindow("Page_Config", true)) return false;
+    return lab.Tap("Page_Config", "btngrdMisc_5") && lab.WaitWindow("Wnd_Time", true);
+}
+
+TEST(ConfigurationByTouch, TheDateByStepsReachesTheChipAndAnUntouchedWindowWritesNothing) {
+    Lab lab("config-clock");
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    // The chip set apart from the running clock: leaving untouched keeps it.
+    ASSERT_EQ(lab.process().Command("rtc set 2031-05-06 07:08:09").substr(0, 23), "ok rtc 2031-05-06 07:08");
+    ASSERT_TRUE(OpenTimeWindow(lab));
+    ASSERT_TRUE(lab.Tap("Wnd_Time", "btnTimeExit"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Time", false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(RtcDate(lab.process()).substr(0, 13), "2031-05-06 07");
+    EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
+
+    // 28 February 2028 at start; one day up gives the leap day on the chip.
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    ASSERT_EQ(lab.process().Command("rtc set 2028-02-28 10:20:30").rfind("ok", 0), 0u);
+    EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    ASSERT_EQ(lab.process().Status()["clock"].substr(0, 10), "2028-02-28");
+    ASSERT_TRUE(OpenTimeWindow(lab));
+    ASSERT_TRUE(lab.Tap("Wnd_Time", "rbtngrdDate_2"));
+    ASSERT_TRUE(lab.Tap("Wnd_Time", "btnTimeExit"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Time", false));
+    std::string date;
+    for (int i = 0; i < 40 && date.substr(0, 10) != "2028-02-29"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        date = RtcDate(lab.process());
+    }
+    EXPECT_EQ(date.substr(0, 13), "2028-02-29 10") << date;
+    EXPECT_EQ(lab.process().Status()["clock"].substr(0, 10), "2028-02-29");
+    EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
+}
+
+TEST(ConfigurationByTouch, GermanByItsFlagRenamesThePage) {
+    Lab lab("config-language");
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    ASSERT_EQ(lab.process().Command("page 3"), "ok page 3 Page_Config");
+    ASSERT_TRUE(lab.WaitWindow("Page_Config", true));
+    ASSERT_TRUE(lab.Tap("Page_Config", "btngrdMisc_1"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Langue", true));
+    ASSERT_TRUE(lab.Tap("Wnd_Langue", "btngrdLangue_2"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Langue", false));
+    bool german = false;
+    for (int i = 0; i < 40 && !german; ++i) {
+        const Lines page = lab.Window("Page_Config");
+        bool sprache = false, konfiguration = false, langue = false;
+        for (const std::string& line : page) {
+            sprache = sprache || line.find("\"Sprache\"") != std::string::npos;
+            konfiguration = konfiguration || line.find("\"Konfiguration\"") != std::string::npos;
+            langue = langue || line.find("\"Langue\"") != std::string::npos;
+        }
+        german = sprache && konfiguration && !langue;
+        if (!german) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(german);
+    EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
+}
+
+}  // namespace
