@@ -99,6 +99,20 @@ bool PostUiAction(UiAction action) {
     return true;
 }
 
+bool PostUiActionOnce(UiAction action) {
+    {
+        OsMutexLock hold(gUiActionMutex, kQueueWaitMs);
+        if (!hold.held()) {
+            LogDropped(action);
+            return false;
+        }
+        const int count = gUiActionCount.load();
+        for (int i = 0; i < count && i < kUiActionSlots; ++i)
+            if (gUiActionQueue[i] == action) return true;
+    }
+    return PostUiAction(action);
+}
+
 void RunUiActions() {
     OsMutexLock lock(gUiActionMutex, 0);
     if (!lock.held()) return;

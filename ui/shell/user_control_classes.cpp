@@ -8,6 +8,7 @@
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/conditions/condition_windows.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -43,6 +44,12 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Calibre", MakeWndCalibre},
     {"Wnd_PositionVoie", MakeWndPositionVoie},
     {"Page_VoieAnalogique", MakePageVoieAnalogique},
+    {"Wnd_Start", MakeWndStart},
+    {"Wnd_Stop", MakeWndStop},
+    {"Wnd_Seuil", MakeWndSeuil},
+    {"Wnd_Pente", MakeWndPente},
+    {"Wnd_Alarme", MakeWndAlarme},
+    {"Wnd_SeuilAlarme", MakeWndSeuilAlarme},
 };
 
 MakeUserControl MakerOf(const char* name) {
