@@ -101,12 +101,13 @@ def table(name, kind, button_name, first_button):
     rising, falling, value, the same for S2, the row button, ten lines);
     "slope": 55 (label, slope value, period, button, ten lines); "alarm":
     83 (label, S1 sign and value, S2 sign and value, button, eighteen lines)."""
-    rows = ["28"] + ["30"] * ROWS
+    # Rows of 44 px: a finger's row button.
+    rows = ["20"] + ["44"] * ROWS
     children = ['<Rectangle%s Fill="%s"/>' % (at(0, 0, None, 9), PANEL),
                 '<Rectangle%s Width="1" Fill="%s" HorizontalAlignment="Right"/>' % (at(0, 0, 11), LINE)]
     small = 14
     if kind == "threshold":
-        cols = ["90", "26", "26", "200", "26", "26", "200", "60"]
+        cols = ["84", "22", "22", "160", "22", "22", "160", "60"]
         children += [text(at(0, 0), "Voie", small), text(at(0, 1, None, 3), "Seuil S1", small),
                      text(at(0, 4, None, 3), "Seuil S2 ", small)]
         children += [text(at(r + 1, 0), "", small) for r in range(ROWS)]
@@ -117,7 +118,7 @@ def table(name, kind, button_name, first_button):
             children += [text(at(r + 1, col + 2), "", small) for r in range(ROWS)]
         span = 8
     elif kind == "slope":
-        cols = ["90", "230", "230", "60"]
+        cols = ["84", "180", "180", "60"]
         children += [text(at(0, 0), "Voie", small), text(at(0, 1), "Pente (ou)", small),
                      text(at(0, 2), "P\u00e9riode", small)]
         children += [text(at(r + 1, 0), "", small) for r in range(ROWS)]
@@ -125,7 +126,7 @@ def table(name, kind, button_name, first_button):
         children += [text(at(r + 1, 2), "", small) for r in range(ROWS)]
         span = 4
     else:
-        cols = ["90", "30", "200", "30", "200", "60"]
+        cols = ["84", "30", "150", "30", "150", "60"]
         children += [text(at(0, 0), "Voie", small), text(at(0, 1, None, 2), "Seuil S1", small),
                      text(at(0, 3, None, 2), "Seuil S2 ", small)]
         children += [text(at(r + 1, 0), "", small) for r in range(ROWS)]
@@ -134,7 +135,7 @@ def table(name, kind, button_name, first_button):
             children += [text(at(r + 1, col + 1), "", small) for r in range(ROWS)]
         span = 6
     children += [button("%s_%d" % (button_name, first_button + r), at(r + 1, len(cols) - 1), "...",
-                        ' Padding="0" Margin="1"') for r in range(ROWS)]
+                        ' Padding="0" Margin="0"') for r in range(ROWS)]
     children += [separator(r + 1, span) for r in range(ROWS)]
     if kind == "alarm":
         children += ['<Rectangle%s Width="1" Fill="%s" HorizontalAlignment="Right"/>' % (at(r + 1, 2), LINE)
@@ -145,10 +146,11 @@ def table(name, kind, button_name, first_button):
 
 
 def page_tab(place):
-    return grid("grdTab", place, None, ["60", "*", "60"],
-                [image_button("btngrdLeft", at(None, 0), "left", 36),
-                 text(at(None, 1), "A1-A10", 18, ' HorizontalAlignment="Center"'),
-                 image_button("btngrdRight", at(None, 2), "right", 36)])
+    # Beside the table, arrows above and below the page label.
+    return grid("grdTab", place, ["56", "40", "56"], ["*"],
+                [image_button("btngrdLeft", at(0), "left", 36),
+                 text(at(1), "A1-A10", 18, ' HorizontalAlignment="Center"'),
+                 image_button("btngrdRight", at(2), "right", 36)], ' VerticalAlignment="Top"')
 
 
 def single_threshold(name, status, names, group_s):
@@ -228,12 +230,14 @@ def window(cls, comment, body):
 
 
 def combination(name, pair_grid, pair_radios, threshold_table, slope_table):
-    pair = grid(pair_grid, at(0), None, ["*", "*"],
-                [radio(pair_radios[0], at(None, 0), "grpSeuil", "Un des seuils&#10;(ou)"),
-                 radio(pair_radios[1], at(None, 1), "grpSeuil", "Tous les seuils&#10;(et)")])
-    return grid(name, "", ["56", "44", "*"], None,
-                [pair, page_tab(at(1)), threshold_table.replace("<Grid x:Name", '<Grid Grid.Row="2" x:Name', 1),
-                 slope_table.replace("<Grid x:Name", '<Grid Grid.Row="2" Visibility="Collapsed" x:Name', 1)],
+    pair = grid(pair_grid, at(0, 1), ["60", "60"], None,
+                [radio(pair_radios[0], at(0), "grpSeuil", "Un des seuils&#10;(ou)"),
+                 radio(pair_radios[1], at(1), "grpSeuil", "Tous les seuils&#10;(et)")])
+    table_place = '<Grid Grid.RowSpan="2" VerticalAlignment="Top" HorizontalAlignment="Left" x:Name'
+    return grid(name, "", ["130", "*"], ["554", "*"],
+                [pair, page_tab(at(1, 1)), threshold_table.replace("<Grid x:Name", table_place, 1),
+                 slope_table.replace("<Grid x:Name", table_place.replace("<Grid ", '<Grid Visibility="Collapsed" '),
+                                     1)],
                 ' Visibility="Collapsed"')
 
 
@@ -266,7 +270,7 @@ def start_window():
                  combo.replace("<Grid x:Name", '<Grid Grid.RowSpan="2" x:Name', 1),
                  logic.replace("<Grid x:Name", '<Grid Grid.RowSpan="2" x:Name', 1),
                  parasite, wait_kind, wait])
-    body = grid("grdDepart", "", ["60", "60", "448"], ["190", "790"], [kinds, pre, source, area],
+    body = grid("grdDepart", "", ["56", "56", "476"], ["190", "790"], [kinds, pre, source, area],
                 ' Background="%s"' % BACK)
     return window("Wnd_Start", "The start condition window: the start kinds on the left, the pre-trigger, the "
                   "source and one of the condition panels on the right. Child orders bind: the code finds "
@@ -330,14 +334,15 @@ def alarm_window():
         button("btngrdAlarmeSeuil_6", at(3, 0, None, 2), ""),
         warning(at(4, 0) + ' HorizontalAlignment="Left"'),
         text(at(4, 0, None, 3), "", 16, ' Margin="40,0,4,0" TextWrapping="Wrap"')], ' Visibility="Collapsed"')
-    pair = grid("grdStartSeuilPente", at(0), None, ["*", "*"],
-                [radio("rbtgrdAlarmeCombinaison_0", at(None, 0), "grpCombinaisonAlarme", "Un des seuils&#10;(ou)"),
-                 radio("rbtgrdAlarmeCombinaison_1", at(None, 1), "grpCombinaisonAlarme", "Tous les seuils&#10;(et)")])
-    deco = ['<Rectangle%s Height="1" Fill="%s" VerticalAlignment="Bottom"/>' % (at(k), LINE) for k in range(4)]
-    combo = grid("grdAlarmeCombinaison", at(1, 1), ["56", "44", "*"], None,
-                 [pair] + deco + [page_tab(at(1)),
+    pair = grid("grdStartSeuilPente", at(0, 1), ["60", "60"], None,
+                [radio("rbtgrdAlarmeCombinaison_0", at(0), "grpCombinaisonAlarme", "Un des seuils&#10;(ou)"),
+                 radio("rbtgrdAlarmeCombinaison_1", at(1), "grpCombinaisonAlarme", "Tous les seuils&#10;(et)")])
+    deco = ['<Rectangle%s Height="1" Fill="%s" VerticalAlignment="Bottom"/>' % (at(0, 1), LINE) for k in range(4)]
+    combo = grid("grdAlarmeCombinaison", at(1, 1, 2), ["130", "*"], ["506", "*"],
+                 [pair] + deco + [page_tab(at(1, 1)),
                                   table("grdStartTableauSeuil", "alarm", "btngrdAlarmeCombinaison", 57)
-                                  .replace("<Grid x:Name", '<Grid Grid.Row="2" x:Name', 1)],
+                                  .replace("<Grid x:Name", '<Grid Grid.RowSpan="2" VerticalAlignment="Top" '
+                                                           'HorizontalAlignment="Left" x:Name', 1)],
                  ' Visibility="Collapsed"')
     logic = logic_panel("grdAlarmeLogique", "btngrdAlarmeLogique",
                         ("rbtgrdAlarmeLogique", ["grpLogiqueAlarme", "grpLogiqueAlarme"]))

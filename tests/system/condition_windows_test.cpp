@@ -96,6 +96,18 @@ protected:
         EXPECT_EQ(RecordBecomes(":RECORD OFF", 20000), ":RECORD OFF");
     }
 
+    // The answer of `alarms` once it is expected, or the last one after 5 s.
+    std::string AlarmsBecome(const std::string& expected) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::string answer;
+        do {
+            answer = instrument_.Command("alarms");
+            if (answer == expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return answer;
+    }
+
     InstrumentProcess instrument_;
     std::unique_ptr<CommandLinkClient> link_;
 };
@@ -157,6 +169,53 @@ TEST_F(ConditionWindowsSystem, AThresholdStartSetByTouchIsWhatTheLinkReadsAndSta
     EXPECT_EQ(ignored & 0xFFF, 0xFFEu);
     ASSERT_TRUE(link_->SendLine("*LOC"));
     RunOnSignal("signal logic word 0", "signal logic word 1");
+}
+
+// The alarm's combination table by touch: output A in alarm while B3 is
+// below its S1 of 1 V.
+TEST_F(ConditionWindowsSystem, AnAlarmSetThroughItsTableFollowsTheInputEachWay) {
+    ASSERT_TRUE(link_->SendLine("*REM"));
+    for (const char* line : {"VALid ALL,OFF", "VALid A1,ON", "VALid B3,ON", "CHannel B3", "RANGE 10,0,0"})
+        EXPECT_EQ(Run(line), 0) << line;
+    ASSERT_TRUE(link_->SendLine("*LOC"));
+    ASSERT_TRUE(Board("signal B3 dc 2"));
+
+    ASSERT_TRUE(Board("popup 12"));
+    ASSERT_TRUE(PopupShows("Wnd_Alarme"));
+    Touch("rbtgrdAlarmeType_1");         // "Déclencheur "
+    Touch("rbtgrdAlarmeVoie_1");         // the combination
+    Touch("rbtgrdAlarmeCombinaison_0");  // any threshold
+    Touch("btngrdRight");
+    Touch("btngrdRight");                // B1-B10
+    Touch("btngrdAlarmeCombinaison_59"); // row 2: B3
+    ASSERT_TRUE(PopupShows("Wnd_SeuilAlarme"));
+    Touch("chkgrdAlarmeS1_0");
+    Touch("rbtgrdAlarmeS1_2");  // "< inférieur"
+    Touch("btngrdAlarmeS1_1");
+    ASSERT_TRUE(PopupShows("Wnd_Num"));
+    Touch("btngrdNum_13");
+    Touch("btngrdNum_1");
+    Touch("btngrdNum_18");
+    Touch("btngrdSeuilAlarme_2");
+    Touch("btnAlarmeExit");
+
+    const std::string quiet = "ok alarms A=0 B=1 C=1 D=1 word=0x000E";
+    const std::string alarm = "ok alarms A=1 B=1 C=1 D=1 word=0x000F";
+    EXPECT_EQ(AlarmsBecome(quiet), quiet) << "B3 at 2 V";
+    ASSERT_TRUE(Board("signal B3 dc 0.5"));
+    EXPECT_EQ(AlarmsBecome(alarm), alarm) << "B3 at 0.5 V";
+    ASSERT_TRUE(Board("signal B3 dc 2"));
+    EXPECT_EQ(AlarmsBecome(quiet), quiet) << "B3 back above";
+
+    ASSERT_TRUE(link_->SendLine("*REM"));
+    const std::string image = ReadSetupImage();
+    ASSERT_EQ(image.size(), kSetupSize);
+    EXPECT_EQ(image[19100], 1);
+    EXPECT_EQ(image[19108 + 1], 1) << "a combination";
+    EXPECT_EQ(image[19108 + 3], 22) << "the row's channel";
+    EXPECT_EQ(static_cast<uint8_t>(image[19108 + 8 + 2]) & (1u << (22 - 16)), 1u << (22 - 16)) << "B3 in S1";
+    EXPECT_EQ(static_cast<uint8_t>(image[19108 + 80 + 2]) & (1u << (22 - 16)), 1u << (22 - 16)) << "below";
+    EXPECT_FLOAT_EQ(RealAt(image, 15200 + 8 * 22), 1.0f);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -662,6 +663,31 @@ TEST_F(ConditionWindows, TheAlarmTableOpensTheAlarmThresholdWindowOnItsRow) {
     EXPECT_EQ(gSetup.AlarmCondition[0].Combination, 0);
 }
 
+TEST_F(ConditionWindows, TheTenInputModelPicksThroughItsOwnPickerWords) {
+    PrepareConditions();
+    gTenChannelVariant = 1;
+    gSetup.StartTriggerKind = 1;
+    gSetup.StartCondition.Channel = 3;
+    gChannelChoiceResult = 99;
+    Open(kStartWindow);
+    Press("grdStartUnSeuil", 1);
+    ASSERT_EQ(TopClass(), "Wnd_ValidationVoieSingleAndFunction10Channels");
+    EXPECT_EQ(gChannelChoiceCurrent10, 3);
+    EXPECT_EQ(gChannelChoiceResult10, 3);
+    EXPECT_EQ(gChannelChoiceResult, 99);
+    gChannelChoiceResult10 = 201;  // the picker's answer: K2
+    ClosePopup(1);
+    Dispatch();
+    Settle();
+    ASSERT_EQ(TopClass(), "Wnd_Start");
+    EXPECT_EQ(gSetup.StartCondition.Channel, 201);
+    EXPECT_EQ(Text("grdStartUnSeuil", 1), u"Voie K2");
+    gTenChannelVariant = 0;
+    Press("grdStartUnSeuil", 1);
+    EXPECT_EQ(TopClass(), "Wnd_ValidationVoieSingleAndFunction");
+    EXPECT_EQ(gChannelChoiceResult, 201);
+}
+
 TEST_F(ConditionWindows, OneTapQueuesTheCommitOnce) {
     PrepareConditions();
     Open(kStartWindow);
@@ -670,6 +696,76 @@ TEST_F(ConditionWindows, OneTapQueuesTheCommitOnce) {
     EXPECT_EQ(Queued(CommitSetupRecord), 1);
     Press("grdStartVoie", 1);
     EXPECT_EQ(Queued(CommitSetupRecord), 1);
+}
+
+
+// ------------------------------------------------- arbitrary stored bytes
+
+// Every named button of the window on top, in tree order.
+void CollectButtons(IXRUIElement* element, std::vector<std::string>* names) {
+    if (auto* button = dynamic_cast<IXRButtonBase*>(element); button && !button->Name().empty())
+        names->push_back(button->Name());
+    for (int i = 0; i < element->VisualChildCount(); ++i)
+        if (IXRUIElement* child = element->VisualChild(i)) CollectButtons(child, names);
+}
+
+TEST_F(ConditionWindows, ArbitraryStoredBytesAndOneTapOnEachButtonStayInTheirTables) {
+    // Under the sanitizers: a stored byte that indexed a table unbounded
+    // (channel, month, slope code, kind, page, cursor) would read past it.
+    const int32_t windows[] = {kStartWindow, kStopWindow, kAlarmWindow, kThresholdWindow, kAlarmThresholdWindow,
+                               kSlopeWindow};
+    std::mt19937 random(35);
+    auto fill = [&](void* field, size_t size) {
+        auto* bytes = static_cast<uint8_t*>(field);
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(random());
+    };
+    int pressed = 0;
+    for (int seed = 0; seed < 8; ++seed) {
+        for (int32_t window : windows) {
+            SetUp();
+            fill(&gSetup.StartTriggerKind, offsetof(SetupRecord, StopCondition) + sizeof(ConditionRecord) -
+                                               offsetof(SetupRecord, StartTriggerKind));
+            fill(gSetup.StopDateTime, sizeof gSetup.StopDateTime);
+            fill(gSetup.AlarmKind, sizeof gSetup.AlarmKind);
+            fill(gSetup.AlarmCondition, sizeof gSetup.AlarmCondition);
+            fill(gSetup.Thresholds, sizeof gSetup.Thresholds);
+            fill(&gSetup.DateFormat, 1);
+            fill(&gSetup.PreTriggerPercent, 1);
+            fill(&gSetup.FilePreTriggerLength, 4);
+            fill(&gSetup.SamplingPeriodIndex, 4);
+            gSetup.AcquisitionModeOn = static_cast<uint8_t>(random() % 3);
+            gSetup.RecordToFile = static_cast<uint8_t>(random() % 3);
+            fill(&gLogicInputCursor, 1);
+            fill(&gThresholdChannel, 1);
+            fill(&gSlopeChannel, 1);
+            fill(&gAlarmTableChannel, 1);
+            fill(&gAlarmIndex, 1);
+            fill(&gStartTablePage, 4);
+            fill(&gStopTablePage, 4);
+            Open(window);
+            const std::string cls = TopClass();
+            std::vector<std::string> names;
+            CollectButtons(Top().Get(), &names);
+            ASSERT_FALSE(names.empty()) << window;
+            for (const std::string& name : names) {
+                if (TopClass() != cls) {
+                    CloseAllPopups();
+                    Settle();
+                    Open(window);
+                }
+                XRPtr<IXRButtonBase> button;
+                if (FAILED(Top()->FindName(name.c_str(), &button)) || !button->IsVisibleInTree()) continue;
+                button->OnClick();
+                ++pressed;
+                Dispatch();
+                Settle();
+                Layout();
+            }
+            CloseAllPopups();
+            Settle();
+        }
+    }
+    EXPECT_GT(pressed, 100);
 }
 
 // ------------------------------------------------------------- languages
