@@ -58,9 +58,12 @@ void PrepareStart(bool logic) {
 }
 
 bool OpenStart() {
-    if (OpenWindow(kStartWindow) != S_OK) return false;
+    // As the shell's fixture does: no opening left pending by the start-up.
+    gPopupOpening = 0;
+    gPopupClosing = 0;
+    const HRESULT hr = OpenWindow(kStartWindow);
     SettleWindows();
-    return gPopupDepth > 0;
+    return SUCCEEDED(hr) && gPopupStack[gPopupDepth];
 }
 
 void CloseWindows() {
@@ -111,7 +114,7 @@ void BM_ThresholdTablePageStep(benchmark::State& state) {
     if (!CentreOf("btngrdRight", &right)) return state.SkipWithError("no arrow");
     for (auto _ : state) {
         Tap(right);
-        SettleWindows();
+        gVisualHost->UpdateLayout();
         gVisualHost->PaintScreen();
         state.PauseTiming();
         RunUiActions();
@@ -131,7 +134,7 @@ void BM_LogicKey(benchmark::State& state) {
     for (auto _ : state) {
         gLogicInputCursor = 0;
         Tap(one);
-        SettleWindows();
+        gVisualHost->UpdateLayout();
         gVisualHost->PaintScreen();
         state.PauseTiming();
         RunUiActions();

@@ -565,6 +565,12 @@ TEST_F(ConditionWindows, ThresholdTableRowsShowSignsEdgesAndOpenTheirChannel) {
     Press("grdSeuilS2", 4);  // "Front montant"
     EXPECT_EQ(ChannelSetHas(rec.S2Channels, 23), 1);
     EXPECT_EQ(ChannelSetHas(rec.S2BelowChannels, 23), 0);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&gSetup)[17774], 0) << "the whole condition on edges";
+    Press("grdSeuilS1", 2);  // "> supérieur": back to levels, A4 leaves S1's below set
+    EXPECT_EQ(rec.LevelMode, 1);
+    EXPECT_EQ(ChannelSetHas(rec.S1BelowChannels, 23), 0);
+    EXPECT_TRUE(Checked("grdSeuilS2", 2));  // the S2 panel shows levels too
+    Press("grdSeuilS1", 5);
     Press("grdSeuil", 2);
     EXPECT_EQ(TopClass(), "Wnd_Start");
     EXPECT_TRUE(Shown("grdStartTableauSeuil", 65 + 3));
