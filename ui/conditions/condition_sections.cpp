@@ -366,3 +366,9 @@ std::string ReadingWithUnit(int channel, float value, size_t limit) {
     FormatReadingText(c, value, unit, text, limit < sizeof text ? limit : sizeof text);
     return text;
 }
+
+std::string EngineeringText(int channel, float value) {
+    char text[kAccessorTextLength];
+    FormatValueForChannel(text, value, BoundedChannel(channel), kValueStyleTrimmed);
+    return TrimBlanks(text);
+}

@@ -156,3 +156,6 @@ void PressLogicKey(ConditionRecord* condition, int index, const std::u16string& 
 // The reading of a value of channel with its unit, at most limit - 1
 // characters.
 std::string ReadingWithUnit(int channel, float value, size_t limit);
+// A value in the channel's engineering notation with prefix and unit, as
+// the alarm windows show thresholds.
+std::string EngineeringText(int channel, float value);

@@ -30,12 +30,6 @@ constexpr int kLabel = 5, kS1Sign = 15, kS1Value = 25, kS2Sign = 35, kS2Value = 
 constexpr int kFirstRowButtonName = 57;
 constexpr uint8_t kPaperErrorKind = 3;
 
-std::string ValueText(int channel, float value) {
-    char text[kAccessorTextLength];
-    FormatValueForChannel(text, value, BoundedChannel(channel), kValueStyleTrimmed);
-    return TrimBlanks(text);
-}
-
 class Wnd_Alarme : public ConditionWindow<Wnd_Alarme> {
 public:
     using ConditionWindow::ConditionWindow;
@@ -130,7 +124,7 @@ public:
         SetChildText(single_, kChannelButton, text, nullptr);
         if (rec.ThresholdIndex <= 1) {
             SetChildChecked(single_, kS1 + rec.ThresholdIndex, 1);
-            SetChildText(single_, kValueButton, ValueText(c, ReadThreshold(c, rec.ThresholdIndex)).c_str(), nullptr);
+            SetChildText(single_, kValueButton, EngineeringText(c, ReadThreshold(c, rec.ThresholdIndex)).c_str(), nullptr);
         }
         const bool inView = IsValueInView(c, rec.ThresholdIndex & 1);
         SetChildText(single_, kWarningText, inView ? "" : Tr(kTxtCdDeclHorsZone), nullptr);
@@ -150,7 +144,7 @@ public:
         const int s = rec.ThresholdIndex & 1;
         char text[100];
         std::snprintf(text, sizeof text, "%s %s, %s%d %s %s", Tr(kTxtCdAlarmeSurVoie), ChannelLabelText(c).c_str(),
-                      Tr(kTxtCdSeuilS), s + 1, rec.Below == 0 ? ">" : "<", ValueText(c, ReadThreshold(c, s)).c_str());
+                      Tr(kTxtCdSeuilS), s + 1, rec.Below == 0 ? ">" : "<", EngineeringText(c, ReadThreshold(c, s)).c_str());
         SetChildText(single_, kSummary, text, nullptr);
     }
 
@@ -176,7 +170,7 @@ public:
                 const bool member = ChannelSetHas(s == 0 ? rec.S1Channels : rec.S2Channels, ch) != 0;
                 const bool below = ChannelSetHas(s == 0 ? rec.S1BelowChannels : rec.S2BelowChannels, ch) != 0;
                 SetChildText(table_, (s == 0 ? kS1Sign : kS2Sign) + r, member ? (below ? "<" : ">") : "", nullptr);
-                const std::string value = member ? ValueText(ch, ReadThreshold(ch, s)) : "";
+                const std::string value = member ? EngineeringText(ch, ReadThreshold(ch, s)) : "";
                 SetChildText(table_, (s == 0 ? kS1Value : kS2Value) + r, value.c_str(), nullptr);
             }
         }

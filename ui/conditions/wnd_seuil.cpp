@@ -93,9 +93,7 @@ public:
             const bool warn = member && !IsValueInView(c, s);
             char warning[100] = "";
             if (Alarm) {
-                char text[kAccessorTextLength];
-                FormatValueForChannel(text, value, c, kValueStyleTrimmed);
-                SetChildText(p, kValue, TrimBlanks(text).c_str(), nullptr);
+                SetChildText(p, kValue, EngineeringText(c, value).c_str(), nullptr);
                 SetChildChecked(p, below ? kAlarmBelow : kAlarmAbove, 1);
                 if (warn) std::snprintf(warning, sizeof warning, "%s", Tr(kTxtCdDeclHorsZone));
                 SetChildText(p, kAlarmWarningText, warning, nullptr);
