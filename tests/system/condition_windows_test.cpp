@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
@@ -21,8 +22,9 @@ constexpr size_t kSetupSize = 34008;
 
 class ConditionWindowsSystem : public ::testing::Test {
 protected:
+    virtual std::vector<std::string> Arguments() const { return {}; }
     void SetUp() override {
-        ASSERT_TRUE(instrument_.StartAndWaitReady());
+        ASSERT_TRUE(instrument_.StartAndWaitReady(Arguments()));
         link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
         ASSERT_TRUE(link_->connected());
         // The chart page shown five seconds after start stores its own
@@ -216,6 +218,35 @@ TEST_F(ConditionWindowsSystem, AnAlarmSetThroughItsTableFollowsTheInputEachWay) 
     EXPECT_EQ(static_cast<uint8_t>(image[19108 + 8 + 2]) & (1u << (22 - 16)), 1u << (22 - 16)) << "B3 in S1";
     EXPECT_EQ(static_cast<uint8_t>(image[19108 + 80 + 2]) & (1u << (22 - 16)), 1u << (22 - 16)) << "below";
     EXPECT_FLOAT_EQ(RealAt(image, 15200 + 8 * 22), 1.0f);
+}
+
+// The ten-input model: its channel table pages through A1-A10 and K1-K4.
+class TenInputConditionWindowsSystem : public ConditionWindowsSystem {
+protected:
+    std::vector<std::string> Arguments() const override { return {"--model", "560"}; }
+    bool TreeShows(const std::string& text) {
+        for (const std::string& line : instrument_.ListCommand("tree"))
+            if (line.find("\"" + text + "\"") != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(TenInputConditionWindowsSystem, TheCombinationTablePagesThroughTheModelsPages) {
+    ASSERT_TRUE(link_->SendLine("*REM"));
+    EXPECT_EQ(Run("MODE MEMory"), 0);
+    ASSERT_TRUE(link_->SendLine("*LOC"));
+    ASSERT_TRUE(Board("popup 43"));
+    ASSERT_TRUE(PopupShows("Wnd_Start"));
+    Touch("rbtgrdStart_1");
+    Touch("rbtgrdStartVoie_1");
+    EXPECT_TRUE(TreeShows("A1-A10"));
+    Touch("btngrdRight");
+    EXPECT_TRUE(TreeShows("K1-K4"));
+    EXPECT_TRUE(TreeShows("K4"));
+    Touch("btngrdRight");
+    EXPECT_TRUE(TreeShows("A1-A10")) << "no function channels recorded: back to the first page";
+    Touch("btngrdLeft");
+    EXPECT_TRUE(TreeShows("K1-K4"));
 }
 
 }  // namespace
