@@ -161,10 +161,9 @@ int NextTablePage(int page, const ConditionRecord& condition, int moduleCount, b
         while (!PageUsesChannel(p, condition) && p < kAnalogPages) ++p;
         return p;
     }
-    // Page 30 reached from page 29 stays, installed or not; from a lower
-    // function page the search looks at the pages up to 29 only.
-    if (p == kLastTablePage) return p;
-    while (!PageUsesChannel(p, condition) && p < kLastTablePage - 1) ++p;
+    // Page 30 is examined like the others: reached from page 29 it is not
+    // shown when it is neither installed nor used.
+    while (!PageUsesChannel(p, condition) && p < kLastTablePage) ++p;
     return PageUsesChannel(p, condition) ? p : 0;
 }
 

@@ -48,7 +48,10 @@ TEST(ConditionTablePages, ArrowsOnTheTwentyInputModel) {
         {21, true, 2, {}, 22},
         {22, true, 2, {}, 0},        // no used function channel on pages 23-29
         {22, true, 2, {221}, 25},    // FE2 on page 25
-        {29, true, 2, {}, 30},       // page 30 shown from 29, installed or not
+        {29, true, 2, {}, 0},        // page 30 examined like the others: not installed, not used
+        {29, true, 2, {242}, 30},    // ... shown when one of its channels is used
+        {28, true, 2, {}, 0},
+        {29, true, 10, {}, 30},      // installed with ten modules
         {30, true, 2, {}, 0},
         {0, false, 2, {}, 22},       // back from A1-A10 to the last installed function page
         {0, false, 2, {221}, 25},

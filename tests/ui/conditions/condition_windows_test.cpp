@@ -665,8 +665,17 @@ TEST_F(ConditionWindows, TheAlarmTableOpensTheAlarmThresholdWindowOnItsRow) {
     ASSERT_EQ(TopClass(), "Wnd_Alarme");
     EXPECT_EQ(Text("grdStartTableauSeuil", 15 + 2), u"<");
     EXPECT_NE(Text("grdStartTableauSeuil", 25 + 2), u"");
-    // The combination radios are a group of their own: S1/S2 keep their check.
-    EXPECT_EQ(gSetup.AlarmCondition[0].Combination, 0);
+    // The combination radios are a group of their own: checking one leaves
+    // the S1 and S2 radios as they were.
+    auto* any = dynamic_cast<IXRRadioButton*>(Child(Grid("grdStartSeuilPente"), 0));
+    auto* s1 = dynamic_cast<IXRRadioButton*>(Child(Grid("grdAlarmeSeuil"), 2));
+    ASSERT_TRUE(any && s1);
+    EXPECT_NE(any->groupName, s1->groupName);
+    s1->SetIsChecked(true);
+    Press("grdStartSeuilPente", 0);
+    bool checked = false;
+    s1->GetIsChecked(&checked);
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(ConditionWindows, TheTenInputModelPicksThroughItsOwnPickerWords) {
