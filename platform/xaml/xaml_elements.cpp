@@ -777,6 +777,8 @@ HRESULT IXRTextBlock::SetFontFamily(const char* value) {
 }
 HRESULT IXRTextBlock::SetTextAlignment(XRTextAlignment value) { return Store(this, textAlignment, value, false); }
 HRESULT IXRTextBlock::SetTextWrapping(XRTextWrapping value) { return Store(this, textWrapping, value, true); }
+HRESULT IXRTextBlock::GetTextDecorations(XRTextDecorations* value) const { return Read(textDecorations, value); }
+HRESULT IXRTextBlock::SetTextDecorations(XRTextDecorations value) { return Store(this, textDecorations, value, false); }
 
 // ----------------------------------------------------------------- controls
 

@@ -733,10 +733,13 @@ public:
     HRESULT SetFontFamily(const char* value);
     HRESULT SetTextAlignment(XRTextAlignment value);
     HRESULT SetTextWrapping(XRTextWrapping value);
+    HRESULT GetTextDecorations(XRTextDecorations* value) const;
+    HRESULT SetTextDecorations(XRTextDecorations value);
     std::u16string text;
     XRTextStyle textStyle;
     XRTextAlignment textAlignment = XRTextAlignment_Left;
     XRTextWrapping textWrapping = XRTextWrapping_NoWrap;
+    XRTextDecorations textDecorations = XRTextDecorations_None;
     float lineHeight = NAN;
     XRThickness padding;
     // The lines' size at the last measure and the width they were broken

@@ -640,13 +640,28 @@ void IXRTextBlock::RenderOverride(PaintCanvas& canvas) {
     const FontSpec font = XamlFontSpec(this);
     const PaintBrush brush = TextBrush(this);
     const std::vector<TextLine> lines = LayoutText(text, font, area.width, textWrapping == XRTextWrapping_Wrap);
-    if (!(lineHeight > 0) || !std::isfinite(lineHeight)) {
+    const bool fixedLines = lineHeight > 0 && std::isfinite(lineHeight);
+    const TextMetrics metrics = MeasureText(u"", font);
+    const float step = fixedLines ? lineHeight : metrics.lineHeight;
+    if (!fixedLines) {
         DrawText(canvas, lines, font, area, textAlignment, brush);
-        return;
+    } else {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const XRRect row{area.x, area.y + i * lineHeight, area.width, lineHeight};
+            DrawText(canvas, std::vector<TextLine>{lines[i]}, font, row, textAlignment, brush);
+        }
     }
+    if (textDecorations != XRTextDecorations_Underline) return;
+    // The underline sits just below each line's baseline, as wide as the
+    // line's ink, a fourteenth of the type size thick.
+    const float thickness = std::max(1.0f, std::round(font.size / 14.0f));
     for (size_t i = 0; i < lines.size(); ++i) {
-        const XRRect row{area.x, area.y + i * lineHeight, area.width, lineHeight};
-        DrawText(canvas, std::vector<TextLine>{lines[i]}, font, row, textAlignment, brush);
+        if (lines[i].text.empty()) continue;
+        float x = area.x;
+        if (textAlignment == XRTextAlignment_Center) x += (area.width - lines[i].width) / 2;
+        if (textAlignment == XRTextAlignment_Right) x += area.width - lines[i].width;
+        const float y = area.y + i * step + metrics.baseline + thickness;
+        canvas.FillRect(XRRect{x, y, lines[i].width, thickness}, brush);
     }
 }
 

@@ -81,6 +81,7 @@ enum XRVerticalAlignment : int {
 enum XROrientation : int { XROrientation_Vertical = 0, XROrientation_Horizontal = 1 };
 enum XRTextAlignment : int { XRTextAlignment_Left = 0, XRTextAlignment_Center = 1, XRTextAlignment_Right = 2 };
 enum XRTextWrapping : int { XRTextWrapping_NoWrap = 0, XRTextWrapping_Wrap = 1 };
+enum XRTextDecorations : int { XRTextDecorations_None = 0, XRTextDecorations_Underline = 1 };
 enum XRStretch : int { XRStretch_None = 0, XRStretch_Fill = 1, XRStretch_Uniform = 2, XRStretch_UniformToFill = 3 };
 enum XRGridUnitType : int { XRGridUnitType_Auto = 0, XRGridUnitType_Pixel = 1, XRGridUnitType_Star = 2 };
 enum XRPenLineCap : int { XRPenLineCap_Flat = 0, XRPenLineCap_Square = 1, XRPenLineCap_Round = 2 };

@@ -73,8 +73,6 @@ uint8_t SetupByteNow(const uint8_t& field) {
     return hold.held() ? field : 0;
 }
 
-bool PostUiActionOnce(UiAction action) { return IsUiActionQueued(action) || PostUiAction(action); }
-
 HRESULT ChannelPickerBase::BindFamily(bool withFunctions) {
     HRESULT hr = BindElements("grdGroupeOngletVoie", &grdGroupeOngletVoie, "grdVoieSelection", &grdVoieSelection,
                               "grdExit", &grdExit);

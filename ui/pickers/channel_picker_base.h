@@ -43,9 +43,6 @@ float CaptionFontSize(const std::u16string& caption);
 ChannelSet RecordedChannelsNow();
 // A byte of the setup read under the data lock; 0 when it stays busy.
 uint8_t SetupByteNow(const uint8_t& field);
-// Posts action unless it already waits in the queue: a waiting commit
-// covers every change made before it runs.
-bool PostUiActionOnce(UiAction action);
 
 class ChannelPickerBase : public CustomUserControl {
 public:

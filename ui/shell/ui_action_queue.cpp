@@ -108,6 +108,9 @@ bool IsUiActionQueued(UiAction action) {
     return false;
 }
 
+bool PostUiActionOnce(UiAction action) { return IsUiActionQueued(action) || PostUiAction(action); }
+}
+
 void RunUiActions() {
     OsMutexLock lock(gUiActionMutex, 0);
     if (!lock.held()) return;

@@ -22,6 +22,10 @@ extern SharedWord<int32_t> gUiActionWorstWait;
 bool PostUiAction(UiAction action);
 // True while action waits in the queue (false when its lock stays busy).
 bool IsUiActionQueued(UiAction action);
+// PostUiAction only when the action is not waiting in the queue already:
+// a screen whose one tap runs several refreshes, each asking for the same
+// commit, queues it once. True when it is (or was already) queued.
+bool PostUiActionOnce(UiAction action);
 // One pass of the main loop: runs the queued actions in order while it
 // holds the queue's lock, then empties the queue. Skipped for this pass
 // when another thread holds the lock.

@@ -10,6 +10,7 @@
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/pickers/channel_pickers.h"
 #include "ui/files/wnd_fichier.h"
+#include "ui/conditions/condition_windows.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -72,6 +73,12 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Version", MakeWndVersion},
     {"Wnd_Modbus", MakeWndModbus},
     {"Wnd_VNC", MakeWndVnc},
+    {"Wnd_Start", MakeWndStart},
+    {"Wnd_Stop", MakeWndStop},
+    {"Wnd_Seuil", MakeWndSeuil},
+    {"Wnd_Pente", MakeWndPente},
+    {"Wnd_Alarme", MakeWndAlarme},
+    {"Wnd_SeuilAlarme", MakeWndSeuilAlarme},
 };
 
 MakeUserControl MakerOf(const char* name) {
