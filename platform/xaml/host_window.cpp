@@ -56,6 +56,8 @@ constexpr uintptr_t kInvokeCookie = 0x1A7E5EEDu;
 // again; never seen by the hook either.
 constexpr uint32_t kWakeMessage = 0xBFF1u;
 constexpr uintptr_t kWakeCookie = 0x3A4E0B0Bu;
+// Messages dispatched in one pass of the loop before its timers run.
+constexpr int kMessagesPerPass = 256;
 
 // Shared by the caller and the queued message, so that either may be the
 // last to let go of it.
@@ -221,7 +223,17 @@ int HostRunMessageLoop(HostWindow* window) {
     window->loopThread = std::this_thread::get_id();
     while (!window->quit) {
         OsMessage message{};
-        if (OsGetMessage(window->queue, &message, WaitTime(window, OsUptimeMs()))) Dispatch(window, message);
+        if (OsGetMessage(window->queue, &message, WaitTime(window, OsUptimeMs()))) {
+            Dispatch(window, message);
+            // Posted messages come before timers, as on the platform this
+            // stands in for: one message a pass behind a timer that takes
+            // longer than its period would let the queue grow for ever (a
+            // busy chart page left board calls and the quit waiting). The
+            // bound keeps a flood of messages from holding timers off.
+            for (int more = 1; more < kMessagesPerPass && !window->quit && OsGetMessage(window->queue, &message, 0);
+                 ++more)
+                Dispatch(window, message);
+        }
         if (!window->quit) RunDueTimers(window);
         if (!window->quit) RunFrameIfDue(window);
     }

@@ -102,6 +102,40 @@ TEST_P(HostInvokeOnLoop, ACallBegunIsWaitedForPastTheTimeout) {
 INSTANTIATE_TEST_SUITE_P(BothLoops, HostInvokeOnLoop,
                          ::testing::Values(LoopKind::RunMessageLoop, LoopKind::DispatchPending));
 
+// A timer that takes longer than its period, and messages posted while it
+// runs: they are dispatched before the timer's next run, not one a run.
+std::atomic<int> gSlowTimerRuns{0};
+std::atomic<int> gTimerRunsAtLastMessage{-1};
+constexpr uint32_t kCountedMessage = 0x8001u;
+constexpr int kPostedMessages = 50;
+
+void SlowTimer(HostWindow*, uint32_t) {
+    ++gSlowTimerRuns;
+    OsSleep(20);
+}
+
+intptr_t NoteLastMessage(void*, HostWindow* window, uint32_t message, uintptr_t index, intptr_t, bool* handled) {
+    if (message == kCountedMessage && index == kPostedMessages - 1) gTimerRunsAtLastMessage = gSlowTimerRuns.load();
+    if (message == kWmClose) HostQuitLoop(window, 0);
+    *handled = true;
+    return 0;
+}
+
+TEST(HostMessageLoop, PostedMessagesComeBeforeASlowTimersNextRun) {
+    HostWindow* window = HostCreateWindow(NoteLastMessage, nullptr);
+    ASSERT_TRUE(HostSetTimer(window, 1, 5, SlowTimer));
+    std::thread loop([window] { HostRunMessageLoop(window); });
+    while (gSlowTimerRuns < 2) OsSleep(1);
+    const int before = gSlowTimerRuns;
+    for (int i = 0; i < kPostedMessages; ++i) ASSERT_TRUE(HostPostMessage(window, kCountedMessage, i, 0));
+    while (gTimerRunsAtLastMessage < 0) OsSleep(1);
+    EXPECT_LE(gTimerRunsAtLastMessage - before, 2) << "one timer run a message would make it about " << kPostedMessages;
+    HostKillTimer(window, 1);
+    HostPostMessage(window, kWmClose, 0, 0);
+    loop.join();
+    HostDestroyWindow(window);
+}
+
 class HostInvokeTest : public ::testing::Test {
 protected:
     void SetUp() override { window_ = HostCreateWindow(CountAndQuitOnClose, &log_); }
