@@ -109,7 +109,6 @@ bool IsUiActionQueued(UiAction action) {
 }
 
 bool PostUiActionOnce(UiAction action) { return IsUiActionQueued(action) || PostUiAction(action); }
-}
 
 void RunUiActions() {
     OsMutexLock lock(gUiActionMutex, 0);
