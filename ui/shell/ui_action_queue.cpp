@@ -99,6 +99,14 @@ bool PostUiAction(UiAction action) {
     return true;
 }
 
+bool PostUiActionOnce(UiAction action) {
+    if (OsWaitForMutex(gUiActionMutex, kQueueWaitMs) != kOsWaitSignaled) return PostUiAction(action);
+    bool waiting = false;
+    for (int i = 0; i < gUiActionCount && i < kUiActionSlots; ++i) waiting = waiting || gUiActionQueue[i] == action;
+    OsReleaseMutex(gUiActionMutex);
+    return waiting || PostUiAction(action);
+}
+
 void RunUiActions() {
     OsMutexLock lock(gUiActionMutex, 0);
     if (!lock.held()) return;

@@ -20,6 +20,10 @@ extern SharedWord<int32_t> gUiActionWorstWait;
 // full run, whose room only the end of the run makes) is dropped, logged,
 // and false is returned.
 bool PostUiAction(UiAction action);
+// PostUiAction unless the action already waits in the queue: a screen's
+// commit of the setup is pending at most once however many changes it
+// makes before the main loop's next pass.
+bool PostUiActionOnce(UiAction action);
 // One pass of the main loop: runs the queued actions in order while it
 // holds the queue's lock, then empties the queue. Skipped for this pass
 // when another thread holds the lock.

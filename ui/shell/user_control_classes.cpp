@@ -8,6 +8,12 @@
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/functions/wnd_calcul.h"
+#include "ui/functions/wnd_fct_math.h"
+#include "ui/functions/wnd_fonction_voie.h"
+#include "ui/logic/page_voie_logique.h"
+#include "ui/review/wnd_bloc_fichier.h"
+#include "ui/review/wnd_play.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -43,6 +49,12 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Calibre", MakeWndCalibre},
     {"Wnd_PositionVoie", MakeWndPositionVoie},
     {"Page_VoieAnalogique", MakePageVoieAnalogique},
+    {"Wnd_FonctionVoies", MakeWndFonctionVoies},
+    {"Wnd_Calcul", MakeWndCalcul},
+    {"Wnd_FctMath", MakeWndFctMath},
+    {"Page_VoieLogique", MakePageVoieLogique},
+    {"Wnd_BlocFichier", MakeWndBlocFichier},
+    {"Wnd_Play", MakeWndPlay},
 };
 
 MakeUserControl MakerOf(const char* name) {
