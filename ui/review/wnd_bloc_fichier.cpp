@@ -26,6 +26,7 @@
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"
 #include "ui/shell/message_services.h"
+#include "ui/shell/page_timers.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/ui_action_queue.h"
 
@@ -126,7 +127,17 @@ private:
     // window itself.
     static void OnReadFileClosed() {}
 
-    static void OnWriteFileClosed() {
+    // The file window's answer comes as it starts to close: the rest waits
+    // for it to be gone, so that the close below is this window's.
+    static void OnWriteFileClosed() { SetUiTimer(kTimerWriteAnswer, 1, &Wnd_BlocFichier::OnWriteAnswerTimer); }
+
+    static void OnWriteAnswerTimer(HostWindow*, uint32_t) {
+        if (IsWindowClassOpen(PopupClassName(kFileWindow))) return;
+        KillUiTimer(kTimerWriteAnswer);
+        ContinueWrite();
+    }
+
+    static void ContinueWrite() {
         ClosePopup(1);
         if (gFileWindowExited == 1) {
             gFileWindowExited = 0;

@@ -13,6 +13,8 @@ struct UserControlClass;
 constexpr int32_t kBlockFileWindow = 39;
 // The data-file use of the file window and of the file layer.
 constexpr uint8_t kDataFileUse = 2;
+// The one-shot timer that carries on a write once the file window is gone.
+constexpr uint32_t kTimerWriteAnswer = 29;
 
 // The memory block chosen for review, counted from 1; kept between uses.
 // The user-interface thread sets it, the main loop's block selection
