@@ -16,6 +16,7 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/system/trace_png.h"
 
 namespace {
 
@@ -193,13 +194,92 @@ TEST_F(FunctionsLogicReview, TheLogicInputsAreSetUpOnTheirPageByTouch) {
     EXPECT_EQ(image.substr(32530, 20), std::string("Pompe\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20));
     EXPECT_EQ(ConfigNameOf("DI3"), "Pompe");
     EXPECT_TRUE(HasText(instrument_.ListCommand("tree"), "Pompe"));
-    // A colour from the colour window: its first palette colour.
-    uint32_t before = 0;
-    std::memcpy(&before, image.data() + 20168, 4);
+    // A colour from the colour window: its steel-blue swatch (#4682B4).
     Tap(instrument_, "btngrdPersoVoieLogique_3");
     ASSERT_TRUE(WaitFor(instrument_, "Wnd_Couleur", true));
+    Tap(instrument_, "btngrdCouleur_34");
+    Tap(instrument_, "btngrdCouleur_51");
+    ASSERT_TRUE(WaitFor(instrument_, "Wnd_Couleur", false));
+    uint32_t colour = 0;
+    std::memcpy(&colour, SetupImage().data() + 20168, 4);
+    EXPECT_EQ(colour & 0xFFFFFF, 0xB48246u) << "red in the low byte, as every colour word of the setup";
+    // The name of input 3 in its row is drawn in that colour.
     const std::string screen = (instrument_.root() / "logic_colour.png").string();
     EXPECT_EQ(instrument_.Command("screen " + screen), "ok " + screen);
+    const Image png = ReadPng(screen);
+    const std::string row = LineOf(instrument_.ListCommand("tree"), "btngrdLogique_44");
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(row.c_str() + row.rfind(" @"), " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << row;
+    int coloured = 0;
+    for (int py = y; py < y + h && py < png.height; ++py)
+        for (int px = x; px < x + w && px < png.width; ++px) coloured += png.At(px, py) == Pixel(colour) ? 1 : 0;
+    EXPECT_GT(coloured, 20) << "pixels of the name in its colour";
+    EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+}
+
+TEST_F(FunctionsLogicReview, CalculationsChosenInTheirWindowAreWhatTheLinkReports) {
+    StartInstrument();
+    Remote();
+    ASSERT_TRUE(link_->SendLine("VALid A2,ON"));
+    Local();
+    ASSERT_EQ(instrument_.Command("popup 37"), "ok popup 37 Wnd_Calcul");
+    ASSERT_TRUE(WaitFor(instrument_, "grdCalcul", true));
+    const std::string count = SetupImage().substr(21109, 1);
+    for (int i = count[0]; i < 5; ++i) Tap(instrument_, "rbtngrdCalculNb_2");
+    for (int i = 0; i < 2; ++i) Tap(instrument_, "rbtngrdCalculNb_1");
+    EXPECT_TRUE(HasText(instrument_.ListCommand("tree"), "3 calculs mathématiques"));
+    // The kinds by the kind window: row 1 the frequency, row 2 the RMS value.
+    for (auto [row, kind] : {std::pair{"btngrdCalculFonction_1", "rbtgrdFctMath_8"},
+                             std::pair{"btngrdCalculFonction_2", "rbtgrdFctMath_17"}}) {
+        Tap(instrument_, row);
+        ASSERT_TRUE(WaitFor(instrument_, "grdFctMath", true));
+        Tap(instrument_, kind);
+        Tap(instrument_, "btngrdFctMath_20");
+        ASSERT_TRUE(WaitFor(instrument_, "grdFctMath", false));
+    }
+    EXPECT_TRUE(HasText(instrument_.ListCommand("tree"), "Fréquence"));
+    EXPECT_TRUE(HasText(instrument_.ListCommand("tree"), "RMS"));
+    std::string image = SetupImage();
+    EXPECT_EQ(image[21109], 3);
+    EXPECT_EQ(image[21113], 8);
+    EXPECT_EQ(image[21115], 17);
+    // One calculation always shows the common-channel strip: its shift
+    // goes to the next recorded channel and back.
+    for (int i = 0; i < 2; ++i) Tap(instrument_, "rbtngrdCalculNb_1");
+    ASSERT_NE(LineOf(instrument_.ListCommand("tree"), "grdVoieFonction").find(" visible "), std::string::npos);
+    const int first = static_cast<uint8_t>(SetupImage()[21110]);
+    Tap(instrument_, "rbtngrdVoieNb_2");
+    const int next = static_cast<uint8_t>(SetupImage()[21110]);
+    EXPECT_GT(next, first);
+    Remote();
+    const std::string recorded = link_->Query("VALid ?");
+    Local();
+    EXPECT_NE(recorded.find(next < 20 ? "A" + std::to_string(next + 1) + "," : std::string("?")), std::string::npos)
+        << recorded << " " << next;
+    Tap(instrument_, "rbtngrdVoieNb_1");
+    EXPECT_EQ(static_cast<uint8_t>(SetupImage()[21110]), first) << "back to the recorded channel below";
+    for (int i = 0; i < 2; ++i) Tap(instrument_, "rbtngrdCalculNb_2");
+    Remote();
+    ASSERT_TRUE(link_->SendLine("MATH ?"));
+    std::string block;
+    ASSERT_TRUE(link_->ReadBytes(20, &block)) << "five values of the rows";
+    float values[5] = {};
+    std::memcpy(values, block.data(), sizeof values);
+    EXPECT_EQ(values[3], 0.0f) << "beyond the three rows";
+    EXPECT_EQ(values[4], 0.0f) << "beyond the three rows";
+    EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+}
+
+TEST_F(FunctionsLogicReview, TheTenInputModelOpensItsOwnPickerAndStrip) {
+    StartInstrument({"--model", "560"});
+    ASSERT_EQ(instrument_.Command("popup 37"), "ok popup 37 Wnd_Calcul");
+    ASSERT_TRUE(WaitFor(instrument_, "grdCalcul", true));
+    Tap(instrument_, "btngrdCalculVoie_0");
+    EXPECT_TRUE(WaitFor(instrument_, "Wnd_ValidationVoieSingleAndFunction10Channels", true));
+    ASSERT_EQ(instrument_.Command("page 5"), "ok page 5 Page_VoieLogique");
+    const Lines tree = instrument_.ListCommand("tree");
+    EXPECT_NE(LineOf(tree, "usrBargraph10ChannelsConfig").find(" visible "), std::string::npos);
+    EXPECT_NE(LineOf(tree, "usrBargraphLogique").find(" collapsed "), std::string::npos);
     EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
 }
 
