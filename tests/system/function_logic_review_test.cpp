@@ -345,4 +345,62 @@ TEST_F(FunctionsLogicReview, AFunctionChannelDefinedByTouchReadsItsFormula) {
     EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
 }
 
+TEST_F(FunctionsLogicReview, ARecordingLoadsForReviewByTouchWithOrWithoutItsSetUp) {
+    StartInstrument();
+    const auto span = [this] {
+        float value = 0;
+        std::memcpy(&value, SetupImage().data() + 4540, 4);
+        return value;
+    };
+    const auto rangeOfA1 = [this](const char* range) {
+        Remote();
+        ASSERT_TRUE(link_->SendLine("CHannel A1"));
+        ASSERT_TRUE(link_->SendLine(range));
+        Local();
+    };
+    // A short file run by the link, a square on A1.
+    rangeOfA1("RANGE 10,0,0");
+    ASSERT_EQ(instrument_.Command("signal A1 square 4 5").rfind("ok", 0), 0u);
+    Remote();
+    for (const char* line : {"MODE FILE", "RECord ON", "RECord TRIG"}) ASSERT_TRUE(link_->SendLine(line)) << line;
+    EXPECT_EQ(link_->Error(), 0);
+    Pause(2000);
+    ASSERT_TRUE(link_->SendLine("RECord OFF"));
+    std::string state;
+    for (int i = 0; i < 100 && state != ":RECORD OFF"; ++i, Pause(50)) state = link_->Query("RECord ?");
+    EXPECT_EQ(state, ":RECORD OFF");
+    Local();
+    rangeOfA1("RANGE 20,0,0");
+    EXPECT_FLOAT_EQ(span(), 20.0f);
+    // The load window over the chart page, the recording's set-up ticked.
+    ASSERT_EQ(instrument_.Command("popup 55"), "ok popup 55 Wnd_Play");
+    ASSERT_TRUE(WaitFor(instrument_, "chkgrdPlay_1", true));
+    Lines tree = instrument_.ListCommand("tree");
+    EXPECT_TRUE(HasText(tree, "Charger configuration ?"));
+    bool named = false;
+    for (const std::string& line : tree) named = named || line.find("File_Record_0001.rec ?\"") != std::string::npos;
+    EXPECT_TRUE(named) << "the question names the recorded file";
+    Tap(instrument_, "chkgrdPlay_1");
+    Tap(instrument_, "btngrdPlay_2");
+    ASSERT_TRUE(WaitFor(instrument_, "Wnd_Play", false));
+    EXPECT_TRUE(instrument_.WaitPage(10));
+    EXPECT_FLOAT_EQ(span(), 10.0f) << "the recording's set-up";
+    // Changed again, the span stays through a load without the tick.
+    rangeOfA1("RANGE 30,0,0");
+    ASSERT_EQ(instrument_.Command("popup 55"), "ok popup 55 Wnd_Play");
+    ASSERT_TRUE(WaitFor(instrument_, "chkgrdPlay_1", true));
+    EXPECT_NE(LineOf(instrument_.ListCommand("tree"), "chkgrdPlay_1").find(" unchecked "), std::string::npos);
+    Tap(instrument_, "btngrdPlay_2");
+    ASSERT_TRUE(WaitFor(instrument_, "Wnd_Play", false));
+    EXPECT_FLOAT_EQ(span(), 30.0f);
+    // Declined: both windows go and the set-up stays.
+    ASSERT_EQ(instrument_.Command("popup 55"), "ok popup 55 Wnd_Play");
+    ASSERT_TRUE(WaitFor(instrument_, "chkgrdPlay_1", true));
+    Tap(instrument_, "chkgrdPlay_1");
+    Tap(instrument_, "btngrdPlay_3");
+    ASSERT_TRUE(WaitFor(instrument_, "Wnd_Play", false));
+    EXPECT_FLOAT_EQ(span(), 30.0f);
+    EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+}
+
 }  // namespace
