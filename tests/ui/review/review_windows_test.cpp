@@ -218,6 +218,8 @@ TEST_F(ReviewWindows, LoadingAFileThatCannotBeReadLeavesNoReviewAndClearsTheSetU
     EXPECT_EQ(gReadSource, 0);
     EXPECT_EQ(gSavedState.OpenFileOption, 0);
     EXPECT_NE(gRecordingStatus.load(), 0);
+    // The chart page of the start-page setting is shown all the same.
+    EXPECT_EQ(gCurrentPageId.load(), 10);
 }
 
 TEST_F(ReviewWindows, FitInEveryLanguage) {
