@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -56,12 +57,24 @@ void Tap(InstrumentProcess& instrument, const std::string& name) {
     ASSERT_TRUE(instrument.TouchElement(name));
     Pause();
 }
-// Taps the shown key whose caption is text.
+// Taps the shown key of the keyboard whose caption is text.
 bool TapCaption(InstrumentProcess& instrument, const std::string& text) {
-    for (const std::string& line : instrument.ListCommand("tree"))
+    int depth = -1;
+    int hidden = -1;  // the level of a collapsed panel whose keys are not shown
+    for (const std::string& line : instrument.ListCommand("tree")) {
+        const int level = std::atoi(line.c_str());
+        if (line.find(" Wnd_Texte ") != std::string::npos) {
+            depth = level;
+            continue;
+        }
+        if (depth < 0) continue;
+        if (level <= depth) break;
+        if (hidden >= 0 && level > hidden) continue;
+        hidden = line.find(" collapsed ") != std::string::npos ? level : -1;
         if (line.find("\"" + text + "\" @") != std::string::npos && line.find(" visible ") != std::string::npos &&
             line.find(",0,0") == std::string::npos)
             return TouchLine(instrument, line);
+    }
     return false;
 }
 bool WaitFor(InstrumentProcess& instrument, const std::string& name, bool shown, int ms = 3000) {
@@ -195,7 +208,17 @@ TEST_F(FunctionsLogicReview, TheLogicInputsAreSetUpOnTheirPageByTouch) {
     EXPECT_EQ(image.substr(32530, 20), std::string("Pompe\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20));
     EXPECT_EQ(ConfigNameOf("DI3"), "Pompe");
     EXPECT_TRUE(HasText(instrument_.ListCommand("tree"), "Pompe"));
-    // A colour from the colour window: its steel-blue swatch (#4682B4).
+    // Nineteen characters, the keyboard's limit for a name: NUL at byte 19.
+    Tap(instrument_, "btngrdLogique_45");
+    Tap(instrument_, "btngrdPersoVoieLogique_5");
+    ASSERT_TRUE(WaitFor(instrument_, "Wnd_Texte", true));
+    TypeOnKeyboard("ABCDEFGHIJKLMNOPQRS");
+    ASSERT_TRUE(WaitFor(instrument_, "Wnd_Texte", false));
+    EXPECT_EQ(SetupImage().substr(32550, 20), std::string("ABCDEFGHIJKLMNOPQRS\0", 20));
+    EXPECT_EQ(ConfigNameOf("DI4"), "ABCDEFGHIJKLMNOPQRS");
+    // Input 3's colour from the colour window: its steel-blue swatch
+    // (#4682B4).
+    Tap(instrument_, "btngrdLogique_44");
     Tap(instrument_, "btngrdPersoVoieLogique_3");
     ASSERT_TRUE(WaitFor(instrument_, "Wnd_Couleur", true));
     Tap(instrument_, "btngrdCouleur_34");
