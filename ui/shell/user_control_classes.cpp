@@ -11,6 +11,12 @@
 #include "ui/pickers/channel_pickers.h"
 #include "ui/files/wnd_fichier.h"
 #include "ui/conditions/condition_windows.h"
+#include "ui/functions/wnd_calcul.h"
+#include "ui/functions/wnd_fct_math.h"
+#include "ui/functions/wnd_fonction_voie.h"
+#include "ui/logic/page_voie_logique.h"
+#include "ui/review/wnd_bloc_fichier.h"
+#include "ui/review/wnd_play.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -79,6 +85,12 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Pente", MakeWndPente},
     {"Wnd_Alarme", MakeWndAlarme},
     {"Wnd_SeuilAlarme", MakeWndSeuilAlarme},
+    {"Wnd_FonctionVoies", MakeWndFonctionVoies},
+    {"Wnd_Calcul", MakeWndCalcul},
+    {"Wnd_FctMath", MakeWndFctMath},
+    {"Page_VoieLogique", MakePageVoieLogique},
+    {"Wnd_BlocFichier", MakeWndBlocFichier},
+    {"Wnd_Play", MakeWndPlay},
 };
 
 MakeUserControl MakerOf(const char* name) {
