@@ -427,9 +427,8 @@ TEST_F(FunctionsLogicReview, ARecordingLoadsForReviewByTouchWithOrWithoutItsSetU
     EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
 }
 
-// The data of the loaded recording written to a data file. The file
-// window is still its placeholder: it hands back the loaded file's path as
-// the name chosen, to which the window adds ".rec".
+// The data of the loaded recording written to a data file named in the
+// file window, to which the window adds ".rec".
 TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneOnlyOnYes) {
     StartInstrument();
     Remote();
@@ -444,12 +443,14 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     Tap(instrument_, "btngrdPlay_2");
     ASSERT_TRUE(instrument_.WaitPage(10));
     const std::filesystem::path sd = instrument_.root() / "SD card";
-    const auto write = [this](const char* answer) {
+    const auto write = [this](const std::string& name, const char* answer) {
         ASSERT_EQ(instrument_.Command("popup 39"), "ok popup 39 Wnd_BlocFichier");
         ASSERT_TRUE(WaitFor(instrument_, "btngrdBlocFichier_5", true));
         Tap(instrument_, "btngrdBlocFichier_5");
-        ASSERT_TRUE(WaitFor(instrument_, "btnPlaceholder", true));
-        Tap(instrument_, "btnPlaceholder");
+        ASSERT_TRUE(WaitFor(instrument_, "btngrdFichier_7", true));
+        Tap(instrument_, "btngrdFichier_7");
+        ASSERT_TRUE(WaitFor(instrument_, "Wnd_Texte", true));
+        TypeOnKeyboard(name);
         if (answer == nullptr) return;
         ASSERT_TRUE(WaitFor(instrument_, "Wnd_Attention", true));
         bool asked = false;
@@ -461,24 +462,24 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
         ASSERT_TRUE(WaitFor(instrument_, "Wnd_Attention", false));
     };
     // A new name: the file is written.
-    write(nullptr);
-    const std::filesystem::path written = sd / "File_Record_0001.rec.rec";
+    write("Essai", nullptr);
+    const std::filesystem::path written = sd / "Essai.rec";
     for (int i = 0; i < 100 && !std::filesystem::exists(written); ++i) Pause(50);
     EXPECT_TRUE(std::filesystem::exists(written)) << instrument_.Log();
     // That name again exists: no keeps it, yes replaces it.
-    const std::filesystem::path again = sd / "File_Record_0001.rec.rec.rec";
-    instrument_.PlaceFile("SD card/File_Record_0001.rec.rec.rec", "old");
-    write("btngrdAttention_3");
+    const std::filesystem::path again = sd / "Mesure.rec";
+    instrument_.PlaceFile("SD card/Mesure.rec", "old");
+    write("Mesure", "btngrdAttention_3");
     Pause(500);
     EXPECT_EQ(std::filesystem::file_size(again), 3u) << "kept on no";
     // Write-protected: the replace fails, the error shows, the old file stays.
     ASSERT_EQ(instrument_.Command("medium sd protect on").rfind("ok", 0), 0u);
-    write("btngrdAttention_2");
+    write("Mesure", "btngrdAttention_2");
     EXPECT_TRUE(WaitFor(instrument_, "Wnd_Erreur", true)) << "the disk error";
     EXPECT_EQ(std::filesystem::file_size(again), 3u) << "kept when it cannot be deleted";
     ASSERT_EQ(instrument_.Command("medium sd protect off").rfind("ok", 0), 0u);
     if (LineOf(instrument_.ListCommand("tree"), "btnErreur") != "") Tap(instrument_, "btnErreur");
-    write("btngrdAttention_2");
+    write("Mesure", "btngrdAttention_2");
     for (int i = 0; i < 100 && std::filesystem::file_size(again) == 3u; ++i) Pause(50);
     EXPECT_NE(std::filesystem::file_size(again), 3u) << "replaced on yes";
     EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();

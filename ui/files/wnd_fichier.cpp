@@ -83,6 +83,8 @@ constexpr size_t kPatternLength = 99;
 constexpr size_t kFolderSettingSize = 256;
 constexpr size_t kImageNameSize = 33;
 constexpr int kBadHeaderStatus = 10;
+// The file uses: 0 configurations, 1 recordings, 2 data files, 3 images.
+constexpr uint8_t kDataFileUse = 2;
 // The deferred step of a completion that must wait for the closing window
 // to be gone (a new window, or closing the file window itself).
 constexpr uint32_t kTimerFileWindowStep = 40;
@@ -681,7 +683,7 @@ private:
             });
             return S_OK;
         }
-        if (use == 2) {
+        if (use == kDataFileUse) {
             if (!GetSelectedFile(&folder, nullptr, nullptr)) return E_FAIL;
             if (ProbeRecordingFile() == 0) {
                 StoreFolderSetting(2, folder);
@@ -785,6 +787,13 @@ private:
         CopyLocked(gSetup.RecordFilePrefix, prefix, sizeof prefix);
         gFileManagerPath = Widen(path);
         ResetFileWindowState();
+        // A data file named for the stored-data window is written by that
+        // window's completion once this one closes; the leave button would
+        // mark the write given up, so the name closes the window itself.
+        if (gSavedState.ActiveUse == kDataFileUse)
+            AfterTransitions([] {
+                if (gFileManagerWindow) ClosePopup(1);
+            });
     }
 
     void EnterFolderName() {
