@@ -8,6 +8,8 @@
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/chart/dialogs/wnd_radio_choices.h"
+#include "ui/chart/dialogs/wnd_conf_ecran.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -43,6 +45,11 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Calibre", MakeWndCalibre},
     {"Wnd_PositionVoie", MakeWndPositionVoie},
     {"Page_VoieAnalogique", MakePageVoieAnalogique},
+    {"Wnd_VitesseReticule", MakeWndVitesseReticule},
+    {"Wnd_VitessePapier", MakeWndVitessePapier},
+    {"Wnd_VitesseTexte", MakeWndVitesseTexte},
+    {"Wnd_Option", MakeWndOption},
+    {"Wnd_ConfEcran", MakeWndConfEcran},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -1,36 +1,26 @@
 #include "ui/chart/ft/ft_placeholders.h"
 
-#include "menus/channel_texts.h"
 #include "core/setup_record.h"
 #include "ui/chart/ft/page_ft.h"
-#include "ui/shell/element_accessors.h"
+#include "ui/shell/status_bar.h"
 
-HRESULT FtParameterButtonPlaceholder(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-    return sender && args ? S_OK : E_INVALIDARG;
+namespace {
+int gSingleChannelChoice = 0;
+}  // namespace
+
+void StatusUpdateForPage(IXRUIElement* status) {
+    if (auto* control = dynamic_cast<IXRCustomUserControlBase*>(status)) {
+        XRPtr<IXRCustomUserControl> object;
+        if (SUCCEEDED(control->GetCustomUserControl(&object)))
+            if (auto* bar = dynamic_cast<Status*>(object.Get())) bar->UpdateForPage();
+    }
 }
 
-HRESULT FtInteractionPlaceholder(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-    return sender && args ? S_OK : E_INVALIDARG;
-}
-
-void FtRefreshCursorsPlaceholder(Page_Ft* page) {
-    const int shown = gFtCursorsShown == 1 ? 1 : 0;
-    SetElementVisible(page->Get<IXRPolyline>(kFt_plnCurseur1).Get(), shown);
-    SetElementVisible(page->Get<IXRPolyline>(kFt_plnCurseur2).Get(), shown);
-}
-
-void FtRefreshValueTablePlaceholder(Page_Ft*) {}
-
-void FtUpdateReviewScrollBarPlaceholder(Page_Ft*) {}
-
-void FtRefreshTriggerControlsPlaceholder(Page_Ft* page) {
-    char name[8] = "";
-    FormatChannelLabel(name, gSetup.DisplayTriggerChannel);
-    SetChildText(page->Get<IXRGrid>(kFt_grdBoutonsFt), 17, name, nullptr);
-}
-
-void FtTemplateViewPlaceholder(Page_Ft*) {}
-
-void FtRefreshParameterLimitsPlaceholder(Page_Ft*) {}
-
-void StatusUpdateForPage(IXRUIElement*) {}
+void FtPrepareSingleChannelChoicePlaceholder(int channel) { gSingleChannelChoice = channel; }
+int FtChosenChannelPlaceholder() { return gSingleChannelChoice; }
+int FtChosenTriggerChannelPlaceholder() { return gSetup.DisplayTriggerChannel; }
+int FtChosenPowerItemPlaceholder() { return gFtSelectedChannel; }
+void FtClearCustomChannelsAlternatePlaceholder() {}
+void FtSetAcquisitionChannelsReviewPlaceholder() {}
+void FtClearAcquisitionChannelsReviewPlaceholder() {}
+void FtPrepareChannelChoicePlaceholder(int) {}
