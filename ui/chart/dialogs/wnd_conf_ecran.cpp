@@ -16,6 +16,7 @@
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/chart/ft/page_ft.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
@@ -81,7 +82,7 @@ int ChildChecked(const XRPtr<IXRGrid>& grid, int index) {
     return checked ? 1 : 0;
 }
 
-void Commit() { PostUiAction(CommitSetupRecord); }
+void Commit() { PostUiActionOnce(CommitSetupRecord); }
 
 class Wnd_ConfEcran;
 Wnd_ConfEcran* gShownConfEcran = nullptr;

@@ -101,7 +101,7 @@ private:
         if (code - family_.base >= children) {
             code = family_.base;
             SetLockedInt(reinterpret_cast<int32_t*>(family_.code), family_.base);
-            PostUiAction(CommitSetupRecord);
+            PostUiActionOnce(CommitSetupRecord);
         }
         const int64_t index = code - family_.base;
         if (index >= 0 && index + 1 < children) SetChildChecked(grid_, static_cast<int>(index), 1);
@@ -117,7 +117,7 @@ private:
             return S_OK;
         }
         SetLockedInt(reinterpret_cast<int32_t*>(family_.code), index + family_.base);
-        PostUiAction(CommitSetupRecord);
+        PostUiActionOnce(CommitSetupRecord);
         if (family_.closesOnChoice) ClosePopup(1);
         return S_OK;
     }

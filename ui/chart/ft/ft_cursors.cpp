@@ -428,19 +428,6 @@ HRESULT Page_Ft::OnPanelReleased(IXRDependencyObject* sender, XRMouseButtonEvent
     return S_OK;
 }
 
-HRESULT Page_Ft::OnLabelSizeChanged(IXRDependencyObject* sender, XRSizeChangedEventArgs* args) {
-    if (!sender || !args) return E_INVALIDARG;
-    auto* label = dynamic_cast<IXRFrameworkElement*>(sender);
-    auto* parent = label ? dynamic_cast<IXRFrameworkElement*>(label->Parent()) : nullptr;
-    if (!label || !parent) return S_OK;
-    XRThickness margin{};
-    label->GetMargin(&margin);
-    margin.left = (ActualWidth(parent) - ActualWidth(label)) / 2.0f;
-    margin.right = 0;
-    label->SetMargin(&margin);
-    return S_OK;
-}
-
 HRESULT Page_Ft::OnCursorLabelSizeChanged(IXRDependencyObject* sender, XRSizeChangedEventArgs* args) {
     if (!sender || !args) return E_INVALIDARG;
     UpdateCursorLabels();

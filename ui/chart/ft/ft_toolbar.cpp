@@ -213,7 +213,7 @@ void Page_Ft::OnParameterLimitClosed(bool upper) {
             page->RefreshScalePanels();
         });
     }
-    PostUiAction(CommitSetupRecord);
+    PostUiActionOnce(CommitSetupRecord);
 }
 
 // ------------------------------------------------------------ the bar

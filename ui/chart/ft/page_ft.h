@@ -118,7 +118,6 @@ public:
     HRESULT OnPanelPressed(IXRDependencyObject* sender, XRMouseButtonEventArgs* args);
     HRESULT OnPanelMoved(IXRDependencyObject* sender, XRMouseEventArgs* args);
     HRESULT OnPanelReleased(IXRDependencyObject* sender, XRMouseButtonEventArgs* args);
-    HRESULT OnLabelSizeChanged(IXRDependencyObject* sender, XRSizeChangedEventArgs* args);
     HRESULT OnCursorLabelSizeChanged(IXRDependencyObject* sender, XRSizeChangedEventArgs* args);
     // A touch's place in the trace area grdVoieFt, pixels from its corner.
     void ToTraceAreaPoint(const XRMouseEventArgs* args, float* x, float* y);
