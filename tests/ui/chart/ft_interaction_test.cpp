@@ -467,6 +467,44 @@ TEST_F(FtInteraction, DragsStopAtTheLastColumnAndAtTheTopOfTheZone) {
     Release(page);
 }
 
+TEST_F(FtInteraction, TheArrowTakesOnlyTheTouchesAlongItAndTheRestMoveTheCursors) {
+    Page_Ft* page = Open();
+    ClickChild(Bar(page), 3);
+    ClickChild(Bar(page), 8);
+    const float W = gFtTraceWidth;
+    auto arrow = page->Get<IXRPolyline>(kFt_plnMesure);
+    auto press = [&](float x, float y) {
+        XRMouseButtonEventArgs args;
+        args.position = XRPoint{AreaCorner(page).x + x, AreaCorner(page).y + y};
+        page->OnMeasureArrowPressed(arrow.Get(), &args);
+    };
+    auto move = [&](float x, float y) {
+        XRMouseEventArgs args;
+        args.position = XRPoint{AreaCorner(page).x + x, AreaCorner(page).y + y};
+        page->OnMeasureArrowMoved(arrow.Get(), &args);
+    };
+    auto release = [&] {
+        XRMouseButtonEventArgs args;
+        page->OnMeasureArrowReleased(arrow.Get(), &args);
+    };
+    // Far from the arrow the arrow's box is the chart: the cursor moves.
+    gActiveCursor = 0;
+    press(W * 0.15f, gFtMeasureArrowY + 100.0f);
+    move(W * 0.5f, gFtMeasureArrowY + 100.0f);
+    release();
+    EXPECT_EQ(gCursorPositions[0], static_cast<uint16_t>(1000.0f * (W * 0.5f) / W));
+    const float arrowY = gFtMeasureArrowY;
+    // On the arrow it is the arrow that moves, and no cursor.
+    const uint16_t before[2] = {gCursorPositions[0], gCursorPositions[1]};
+    press(W * 0.3f, arrowY + 1.0f);
+    move(W * 0.3f, arrowY + 41.0f);
+    release();
+    EXPECT_FLOAT_EQ(gFtMeasureArrowY, arrowY + 40.0f);
+    EXPECT_EQ(gCursorPositions[0], before[0]);
+    EXPECT_EQ(gCursorPositions[1], before[1]);
+    EXPECT_NEAR(LinePoint(page, kFt_plnMesure, 0).y, arrowY + 40.0f, 1e-3);
+}
+
 TEST_F(FtInteraction, APressInFullScreenOnlyLeavesIt) {
     Page_Ft* page = Open();
     ClickChild(Bar(page), 3);

@@ -29,6 +29,8 @@ constexpr float kArrowHalfWidth = 2.5f;
 constexpr float kArrowInset = 2.0f;
 constexpr float kLevelTextLeft = 10.0f;
 constexpr int kHitThousandths = 25;
+// How far from the measurement arrow a touch still takes it, pixels.
+constexpr float kArrowGrip = 8.0f;
 constexpr int kMeasurePanelIndex = 23;
 constexpr int kCalcPanelIndex = 24;
 constexpr uint32_t kReadoutDataWaitMs = 20;
@@ -349,16 +351,37 @@ HRESULT Page_Ft::OnChartReleased(IXRDependencyObject* sender, XRMouseButtonEvent
     return S_OK;
 }
 
+bool Page_Ft::OnMeasureArrow(IXRDependencyObject* sender, float x, float y) {
+    // The read-out is a handle of its own; the arrow's polyline takes the
+    // touches of its whole box, of which only a band along the arrow is
+    // the arrow.
+    if (sender == Get<IXRTextBlock>(kFt_txtCurseurFt).Get()) return true;
+    auto arrow = Get<IXRPolyline>(kFt_plnMesure);
+    const XRPoint a = PointOf(arrow.Get(), 2);
+    const XRPoint b = PointOf(arrow.Get(), 7);
+    if (gCursorMode == 0)
+        return std::fabs(y - a.y) <= kArrowGrip && x >= std::min(a.x, b.x) - kArrowGrip && x <= std::max(a.x, b.x) + kArrowGrip;
+    if (gCursorMode == 1)
+        return std::fabs(x - a.x) <= kArrowGrip && y >= std::min(a.y, b.y) - kArrowGrip && y <= std::max(a.y, b.y) + kArrowGrip;
+    return false;
+}
+
 HRESULT Page_Ft::OnMeasureArrowPressed(IXRDependencyObject* sender, XRMouseButtonEventArgs* args) {
     if (!sender || !args) return E_INVALIDARG;
+    float x = 0, y = 0;
+    ToTraceAreaPoint(args, &x, &y);
+    if (gFullScreen == 1 || !OnMeasureArrow(sender, x, y)) return OnChartPressed(sender, args);
     if (auto* element = dynamic_cast<IXRUIElement*>(sender)) element->CaptureMouse();
     pointerDragging = 1;
-    ToTraceAreaPoint(args, &lastPointerX, &lastPointerY);
+    measureArrowDragging = 1;
+    lastPointerX = x;
+    lastPointerY = y;
     return S_OK;
 }
 
 HRESULT Page_Ft::OnMeasureArrowMoved(IXRDependencyObject* sender, XRMouseEventArgs* args) {
     if (!sender || !args) return E_INVALIDARG;
+    if (measureArrowDragging != 1) return OnChartMoved(sender, args);
     if (pointerDragging != 1) return S_OK;
     float x = 0, y = 0;
     ToTraceAreaPoint(args, &x, &y);
@@ -377,8 +400,10 @@ HRESULT Page_Ft::OnMeasureArrowMoved(IXRDependencyObject* sender, XRMouseEventAr
 
 HRESULT Page_Ft::OnMeasureArrowReleased(IXRDependencyObject* sender, XRMouseButtonEventArgs* args) {
     if (!sender || !args) return E_INVALIDARG;
+    if (measureArrowDragging != 1) return OnChartReleased(sender, args);
     if (auto* element = dynamic_cast<IXRUIElement*>(sender)) element->ReleaseMouseCapture();
     pointerDragging = 0;
+    measureArrowDragging = 0;
     return S_OK;
 }
 

@@ -150,6 +150,7 @@ public:
     // Touch state of the page object.
     uint8_t pointerDragging = 0;
     uint8_t measurePanelDragging = 0;
+    uint8_t measureArrowDragging = 0;
     float lastPointerX = 0.0f;
     float lastPointerY = 0.0f;
     // 1 between a slider value set by code and its ValueChanged.
@@ -180,6 +181,7 @@ private:
     void LeaveFullScreenByTouch();
     void EnterFullScreenView();
     void MoveCursorTo(float x, float y, bool nearest);
+    bool OnMeasureArrow(IXRDependencyObject* sender, float x, float y);
     void PlaceTriggerByTouch(float x, float y);
     void ZoomBetweenCursors();
     void RestoreZoomedScale();
