@@ -29,6 +29,8 @@ constexpr size_t kRecordedChannels = 76;
 constexpr size_t kColours = 10884;
 constexpr size_t kChartScreens = 18172;
 constexpr size_t kTimeBase = 18920;
+constexpr size_t kSpans = 4540;
+constexpr size_t kCentres = 5516;
 constexpr size_t kShowScales = 18925;
 constexpr size_t kNumericDisplay = 18927;
 constexpr size_t kBackground = 20080;
@@ -435,6 +437,80 @@ TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
     }
     EXPECT_NE(LineOf(tree, "btngrdBoutonFt_3").find(" visible"), std::string::npos) << "the chart runs again";
     EXPECT_NE(LineOf(tree, "plnCurseur1").find(" collapsed"), std::string::npos) << "without its cursors";
+}
+
+TEST_F(FtPageSystem, TheArrowsStepTheDisplayPagesAndTheShownChannelsFollow) {
+    const std::vector<std::string> names = {"Fonctions Logiques", "Perso. 2", "Perso. 1"};
+    std::vector<std::string> tree = Tree();
+    EXPECT_EQ(QuotedText(LineOf(tree, "LabelTitle_0")), "A1-A20");
+    for (const std::string& name : names) {
+        ASSERT_TRUE(TouchWhenShown("btngrdLeft"));
+        std::string shown;
+        for (int i = 0; i < 40 && shown != name; ++i, Wait(50)) shown = QuotedText(LineOf(Tree(), "LabelTitle_0"));
+        EXPECT_EQ(shown, name);
+        if (name == "Fonctions Logiques") {
+            std::string setup;
+            for (int i = 0; i < 40; ++i, Wait(100)) {
+                setup = FileConfig();
+                if (setup.size() == kSetupSize && (setup[kShownChannels] & 1) == 0) break;
+            }
+            ASSERT_EQ(setup.size(), kSetupSize);
+            EXPECT_EQ(setup[kShownChannels] & 3, 0) << "A1 and A2 left the shown channels with their page";
+        }
+    }
+    // Back past the first page: the last one.
+    ASSERT_TRUE(TouchWhenShown("btngrdLeft"));
+    Wait(300);
+    ASSERT_TRUE(TouchWhenShown("btngrdRight"));
+    std::string shown;
+    for (int i = 0; i < 40 && shown != "Perso. 1"; ++i, Wait(50)) shown = QuotedText(LineOf(Tree(), "LabelTitle_0"));
+    EXPECT_EQ(shown, "Perso. 1") << "the arrows wrap";
+}
+
+TEST_F(FtPageSystem, ALevelCursorOnTheTraceReadsItsLevelAndItsZoomIsUndone) {
+    Signal("A1 dc -2.5");
+    Wait(1500);
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_3"));
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_9"));
+    Wait(300);
+    std::vector<std::string> tree = Tree();
+    const Rect area = RectOf(tree, "grdVoieFt");
+    // Level cursor 1 at 333 thousandths of A1's zone, dragged onto the trace.
+    const double zone = area.h - 2.0;
+    const int x = area.x + area.w * 3 / 4;
+    const int from = area.y + static_cast<int>(1 + zone * 0.333);
+    const int to = area.y + static_cast<int>(std::lround(LevelRow(-2.5, 1, area.h)));
+    const std::string down = std::to_string(x) + " " + std::to_string(from);
+    const std::string onTrace = std::to_string(x) + " " + std::to_string(to);
+    EXPECT_EQ(instrument_.Command("touch down " + down), "ok touch down " + down);
+    EXPECT_EQ(instrument_.Command("touch move " + onTrace), "ok touch move " + onTrace);
+    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + onTrace);
+    Wait(300);
+    tree = Tree();
+    const std::string v1 = QuotedText(LineOf(tree, "txtCurseurV1"));
+    ASSERT_EQ(v1.rfind("V1=", 0), 0u) << v1;
+    EXPECT_NEAR(std::atof(v1.c_str() + 3), -2.5, 10.0 / zone + 0.01) << v1;
+
+    const std::string before = FileConfig();
+    ASSERT_EQ(before.size(), kSetupSize);
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_11"));
+    std::string zoomed;
+    for (int i = 0; i < 40; ++i, Wait(100)) {
+        zoomed = FileConfig();
+        if (zoomed.size() == kSetupSize && zoomed.compare(kSpans, 4, before, kSpans, 4) != 0) break;
+    }
+    ASSERT_EQ(zoomed.size(), kSetupSize);
+    EXPECT_NE(zoomed.substr(kSpans, 4), before.substr(kSpans, 4)) << "A1's span follows the cursors";
+    EXPECT_NE(zoomed.substr(kCentres, 4), before.substr(kCentres, 4)) << "and its centre";
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_28"));
+    std::string undone;
+    for (int i = 0; i < 40; ++i, Wait(100)) {
+        undone = FileConfig();
+        if (undone.size() == kSetupSize && undone.compare(kSpans, 4, before, kSpans, 4) == 0) break;
+    }
+    ASSERT_EQ(undone.size(), kSetupSize);
+    EXPECT_EQ(undone.substr(kSpans, 4), before.substr(kSpans, 4)) << "undo puts the span back";
+    EXPECT_EQ(undone.substr(kCentres, 4), before.substr(kCentres, 4)) << "and the centre";
 }
 
 }  // namespace
