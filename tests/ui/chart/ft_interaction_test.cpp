@@ -26,6 +26,7 @@
 #include "tests/ui/chart/ft_page_fixture.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_conf_ecran.h"
+#include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/chart/dialogs/wnd_radio_choices.h"
 #include "power_analysis/epa_items.h"
 #include "ui/shell/message_windows.h"
@@ -287,6 +288,46 @@ TEST_F(FtInteraction, TheScreenWindowOffersMultipleScalesAndBoundsItsSteps) {
     readouts->OnClick();
     EXPECT_EQ(gSetup.ReadoutCount, 3);
     EXPECT_EQ(ScreenCountLimit(), 2);
+}
+
+TEST_F(FtInteraction, TheScreenWindowsColoursAndItsCloseActAsTheirButtonsSay) {
+    gSetup.GridColour = 0x606060;
+    gSetup.BackgroundColour = 0x101010;
+    Page_Ft* page = Open();
+    ClickChild(Bar(page), 0);
+    IXRCustomUserControlBase* window = TopWindow();
+    // The grid colour: stored with red in its low byte, the window stays.
+    Named<IXRButton>(window, "btngrdEcranCouleur_1")->OnClick();
+    ASSERT_EQ(std::string(TopWindow()->TypeName()), "Wnd_Couleur");
+    EXPECT_EQ(gColourChoice, 0xFF606060u);
+    gColourChoice = 0xFF112233u;  // red 0x11, blue 0x33
+    ClosePopup(1);
+    Settle();
+    EXPECT_EQ(gSetup.GridColour, 0x332211u);
+    ASSERT_NE(TopWindow(), nullptr);
+    EXPECT_EQ(std::string(TopWindow()->TypeName()), "Wnd_ConfEcran") << "the window stays open";
+    // The background: the chart page is shown again.
+    TakeLoggedUiCommands();
+    Named<IXRButton>(window, "btngrdEcranCouleur_0")->OnClick();
+    gColourChoice = 0xFF000080u;
+    ClosePopup(1);
+    Settle();
+    EXPECT_EQ(gSetup.BackgroundColour, 0x800000u);
+    bool shown = false;
+    for (const auto& command : TakeLoggedUiCommands()) shown = shown || command.code == 22;
+    EXPECT_TRUE(shown) << "the chart page is shown again";
+    // The XY chart confirmed: the XY page, none of the F(t) refreshers.
+    CloseAllPopups();
+    Settle();
+    ClickChild(Bar(page), 0);
+    window = TopWindow();
+    gSetup.DisplayView = 1;
+    Named<IXRButton>(window, "btnEcranExit")->OnClick();
+    Settle();
+    shown = false;
+    for (const auto& command : TakeLoggedUiCommands()) shown = shown || command.code == 22;
+    EXPECT_TRUE(shown) << "page 9 by the chart kind";
+    gSetup.DisplayView = 0;
 }
 
 // ------------------------------------------------------------ the tool bar
@@ -679,7 +720,7 @@ TEST_F(FtInteraction, AComputationHalfDoneAtTheFirstTickShowsNoIndication) {
     for (int percent : {30, 60}) {
         SetElementVisible(play.Get(), 0);
         gFtComputingTicks = 0;
-        Page_Ft::ShowComputing();
+        DispatchUiCommand(25, nullptr);  // a computation begins elsewhere
         EXPECT_EQ(gFtComputingShown, 1);
         gComputingPercent = static_cast<uint8_t>(percent);
         Page_Ft::StepComputingProgress();

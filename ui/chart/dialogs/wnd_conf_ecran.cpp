@@ -14,6 +14,7 @@
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
 #include "runtime/program_entry.h"
+#include "runtime/ui_command.h"
 #include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/chart/ft/page_ft.h"
@@ -432,10 +433,10 @@ private:
                 Commit();
                 return;
             }
-            // The background is painted into the chart itself: the page is
-            // shown again with it.
+            // The background is painted into the chart itself: the chart
+            // page is shown again with it, once this window's event is over.
             CommitSetupRecord();
-            ShowChartPage();
+            PostUiCommand(kUiCommandMeasurementPage, nullptr);
         });
         return S_OK;
     }

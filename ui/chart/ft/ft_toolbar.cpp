@@ -43,7 +43,6 @@
 namespace {
 
 constexpr uint32_t kRefreshDataWaitMs = 500;
-constexpr int32_t kXyPage = 9;
 constexpr int32_t kMathWindow = 37;
 constexpr int32_t kBlockFileWindow = 39;
 constexpr int32_t kTraceConfigWindow = 34;
@@ -106,7 +105,8 @@ bool PostUiActionOnce(UiAction action) {
 
 void Page_Ft::OnScreenConfigClosed() {
     if (gSetup.DisplayView == 1) {
-        ShowPage(kXyPage);
+        // The XY page, shown once the window's event is over.
+        PostUiCommand(kUiCommandMeasurementPage, nullptr);
         return;
     }
     Page_Ft* page = LiveFtPage();
