@@ -777,6 +777,18 @@ TEST_F(FtInteraction, ThePostTriggerDebounceRestartsOnEachIgnoredPressAndFreesTh
     gAcquisitionState = 0;
 }
 
+TEST_F(FtInteraction, ALegendButtonNamesItsTilesChannel) {
+    gSetup.RecordedChannels.FunctionFlag = 1;
+    gSetup.MeterChannels.FunctionFlag = 0;
+    Page_Ft* page = Open();
+    XRRoutedEventArgs args;
+    auto button = page->Get<IXRButton>(kFt_btngrdA2_5);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(page->OnLegendButton(button.Get(), &args), E_NOTIMPL);
+    EXPECT_EQ(gSetup.MeterChannels.FunctionFlag, 1) << "the shown set takes the record's function flag";
+    EXPECT_EQ(page->OnLegendButton(button.Get(), nullptr), E_INVALIDARG);
+}
+
 // ------------------------------------------------------------ template bar
 
 TEST_F(FtInteraction, TheToleranceKeypadAndStepsKeepTheirBounds) {

@@ -170,6 +170,14 @@ void Page_Ft::AttachHandlers() {
         OnClick(Get<IXRButton>(e), CreateDelegate(this, &Page_Ft::OnLogicPageButton));
     for (FtElement e : {kFt_btngrdDisplayDMM, kFt_btngrdHideDMM, kFt_btngrdHideDMM2})
         OnClick(Get<IXRButton>(e), CreateDelegate(this, &Page_Ft::OnBargraphToggleButton));
+    // The channel buttons of the legend tiles, on both models' panels.
+    for (int e = 0; e < kFtElementCount; ++e) {
+        const char* name = kFtElementRows[e].name;
+        const size_t n = std::strlen(name);
+        const bool channelButton = (std::strncmp(name, "btngrdA", 7) == 0 || std::strncmp(name, "btngrdFA", 8) == 0) &&
+                                   n > 2 && name[n - 2] == '_' && (name[n - 1] == '5' || name[n - 1] == '6');
+        if (channelButton) OnClick(Get<IXRButton>(static_cast<FtElement>(e)), CreateDelegate(this, &Page_Ft::OnLegendButton));
+    }
     // The chart, its cursor lines and the trigger marker take the touches
     // that set the cursors and the trigger point.
     for (FtElement e : {kFt_recgrdFt_1, kFt_ImageVoies, kFt_plnCurseur1, kFt_plnCurseur2, kFt_plnTrigger}) {
