@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -750,6 +752,26 @@ TEST_F(FtInteraction, TheArrowsStepTheDisplayPagesAndWrap) {
     EXPECT_EQ(page->OnPreviousPageButton(right.Get(), &args), E_NOTIMPL);
     EXPECT_EQ(gFtPageChannelSlots[kFtSlotCount], count - 1) << "wraps";
     EXPECT_EQ(page->OnNextPageButton(nullptr, &args), E_INVALIDARG);
+}
+
+TEST_F(FtInteraction, ABusySlotCopyLeavesThePageAndTheTableWhereTheyWere) {
+    Page_Ft* page = Open();
+    const int32_t current = gDisplayPages.CurrentPage;
+    const int before = gFtPageChannelSlots[kFtSlotCount];
+    std::atomic<bool> held{false}, done{false};
+    std::thread holder([&] {
+        OsWaitForMutex(gFtPageMutex, 1000);
+        held = true;
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        OsReleaseMutex(gFtPageMutex);
+    });
+    while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    XRRoutedEventArgs args;
+    EXPECT_EQ(page->OnNextPageButton(page->Get<IXRButton>(kFt_btngrdRight).Get(), &args), E_INVALIDARG);
+    done = true;
+    holder.join();
+    EXPECT_EQ(gDisplayPages.CurrentPage, current) << "the table did not step";
+    EXPECT_EQ(gFtPageChannelSlots[kFtSlotCount], before);
 }
 
 TEST_F(FtInteraction, ThePostTriggerDebounceRestartsOnEachIgnoredPressAndFreesTheBlocks) {
