@@ -332,6 +332,23 @@ TEST_F(FtInteraction, TheScreenWindowsColoursAndItsCloseActAsTheirButtonsSay) {
     gSetup.DisplayView = 0;
 }
 
+TEST_F(FtInteraction, ClosingTheScreenWindowLaysThePageOutAgain) {
+    gSetup.NumericDisplay = 1;
+    Page_Ft* page = Open();
+    ASSERT_TRUE(Visible(page->Get<IXRGrid>(kFt_grdBargraph).Get()));
+    ClickChild(Bar(page), 0);
+    IXRCustomUserControlBase* window = TopWindow();
+    auto* values = Named<IXRCheckBox>(window, "chkgrdMesure_0");
+    ASSERT_TRUE(Checked(values));
+    values->OnClick();
+    EXPECT_EQ(gSetup.NumericDisplay, 0);
+    Named<IXRButton>(window, "btnEcranExit")->OnClick();
+    Settle();
+    EXPECT_FALSE(gPopupStack[0]);
+    EXPECT_FALSE(Visible(page->Get<IXRGrid>(kFt_grdBargraph).Get())) << "the value panel goes";
+    EXPECT_TRUE(Visible(page->Get<IXRGrid>(kFt_grdBargraphCollapsed).Get()));
+}
+
 // ------------------------------------------------------------ the tool bar
 
 TEST_F(FtInteraction, TheCursorButtonsShowHideAndSwitchThePair) {
