@@ -663,6 +663,23 @@ TEST_F(FtInteraction, TriggerStepsStopAtTheirLimitsAndNeverFillTheQueue) {
     EXPECT_EQ(Narrow(TextOf(ChildAt(Bar(page), 17))), "D?cl. sur A1\n-40% 3 div.");
 }
 
+TEST_F(FtInteraction, AStepOnAFullQueueWaitsForNoRoomAndKeepsItsCommitAsked) {
+    gSetup.DisplayTimeBaseIndex = 24;
+    Page_Ft* page = Open();
+    ASSERT_EQ(gFtTriggerControlsShown, 1);
+    gSetup.DisplayTriggerLevel = 0;
+    for (auto& action : gUiActionQueue) action = ApplySetupLocked;
+    gUiActionCount = kUiActionSlots;
+    const uint32_t start = OsGetTickCount();
+    for (int i = 0; i < 3; ++i) ClickChild(Bar(page), 19);
+    EXPECT_LT(OsGetTickCount() - start, 1000u) << "no wait for room";
+    EXPECT_EQ(gSetup.DisplayTriggerLevel, 3);
+    EXPECT_EQ(QueuedCount(CommitSetupRecord), 0);
+    EmptyQueue();
+    FlushSetupCommit();
+    EXPECT_EQ(QueuedCount(CommitSetupRecord), 1) << "the commit was kept for the next tick";
+}
+
 TEST_F(FtInteraction, ATouchPlacesTheTriggerInItsChannelsZone) {
     gSetup.DisplayTimeBaseIndex = 24;
     gSetup.DisplayTriggerChannel = 0;

@@ -90,15 +90,21 @@ void FormatItemValue(char* out, int item, double limit) {
 }  // namespace
 
 bool PostUiActionOnce(UiAction action) {
+    bool room = false;
     {
         OsMutexLock hold(gUiActionMutex, 0);
-        if (!hold.held()) return false;
-        const int count = gUiActionCount.load();
-        for (int i = 0; i < count && i < kUiActionSlots; ++i)
-            if (gUiActionQueue[i] == action) return true;
-        if (count >= kUiActionSlots) return false;
+        if (hold.held()) {
+            const int count = gUiActionCount.load();
+            for (int i = 0; i < count && i < kUiActionSlots; ++i)
+                if (gUiActionQueue[i] == action) return true;
+            room = count < kUiActionSlots;
+        }
     }
-    return PostUiAction(action);
+    if (room && PostUiAction(action)) return true;
+    // A commit that finds no room stays asked for: the page's next tick
+    // posts it.
+    if (action == CommitSetupRecord) QueueSetupCommit();
+    return false;
 }
 
 // ------------------------------------------------------------ completions

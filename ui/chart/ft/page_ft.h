@@ -234,8 +234,8 @@ void QueueSetupCommit();
 // Posts the commit QueueSetupCommit asked for; never inside the data lock.
 void FlushSetupCommit();
 // Queues action unless it waits in the queue already or the queue is full:
-// a held button never fills the queue nor waits for room. Never inside the
-// data lock.
+// a held button never fills the queue nor waits for room; a commit without
+// room stays pending (FlushSetupCommit). Never inside the data lock.
 bool PostUiActionOnce(void (*action)());
 // True when one of the analysis items in use is the logic inputs and is shown.
 bool LogicItemShown();
