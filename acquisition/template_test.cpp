@@ -141,10 +141,11 @@ void EnterGoNoGoMode() {
     PostUiCommand(kUiCommandTracePageRefresh, nullptr);
 }
 
-void SaveAndUpdateGoNoGoTemplate(uint8_t cursorChannel) {
-    SaveGoNoGoFile();
+uint32_t SaveAndUpdateGoNoGoTemplate(uint8_t cursorChannel) {
+    const uint32_t written = SaveGoNoGoFile();
     gTemplateChannel = cursorChannel;
     BuildGoNoGoTemplate();
+    return written;
 }
 
 void UpdateGoNoGoTemplateIfLoaded() {

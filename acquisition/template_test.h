@@ -65,8 +65,9 @@ bool TemplateRepeatsRun();
 // Opens the template view on the stored run; refused while a run or the
 // chart runs.
 void EnterGoNoGoMode();
-// The band built again from the cursor channel, after the file is saved.
-void SaveAndUpdateGoNoGoTemplate(uint8_t cursorChannel);
+// The band built again from the cursor channel, after the file is saved;
+// the result of the file's writing (0 written).
+uint32_t SaveAndUpdateGoNoGoTemplate(uint8_t cursorChannel);
 // Builds the band when a run has been stored since start-up.
 void UpdateGoNoGoTemplateIfLoaded();
 // Adds the channel to the displayed (compared) set, or takes it out.

@@ -16,6 +16,7 @@
 #include "core/setup_record.h"
 #include "display/display_controls.h"
 #include "display/display_pages.h"
+#include "display/trace_cursors.h"
 #include "display/trace_bitmaps.h"
 #include "display/trace_renderer.h"
 #include "platform/os/os_sync.h"
@@ -151,5 +152,56 @@ void BM_FtShowPageToSettled(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FtShowPageToSettled)->Unit(benchmark::kMillisecond);
+
+// The same tick with the time cursors shown: the cursor values of the 24
+// tiles computed on every tick (the page does it every 250 ms at most, so
+// this is the worst tick), beside BM_FtRefreshTick of the same run.
+void BM_FtRefreshTickWithTimeCursors(benchmark::State& state) {
+    if (!BringUpBusiestPage()) return state.SkipWithError("no page");
+    Page_Ft* page = LiveFtPage();
+    gFtCursorsShown = 1;
+    gCursorMode = 0;
+    page->RefreshCursors();
+    for (auto _ : state) {
+        state.PauseTiming();
+        StoreRows(kRowsPerTick);
+        gFtSlowTickCount = 10;
+        gFtRefreshCountdown = 0;
+        state.ResumeTiming();
+        Page_Ft::OnRefreshTimer(gMainWindow, kTimerFtRefresh);
+        DispatchUiCommand(33, nullptr);
+        gVisualHost->UpdateLayout();
+        gVisualHost->PaintScreen();
+    }
+    gFtCursorsShown = 0;
+}
+BENCHMARK(BM_FtRefreshTickWithTimeCursors)->Unit(benchmark::kMillisecond);
+
+// One step of a cursor drag: the touch's move to the repainted line, arrow
+// and read-outs.
+void BM_FtCursorDragStep(benchmark::State& state) {
+    if (!BringUpBusiestPage()) return state.SkipWithError("no page");
+    Page_Ft* page = LiveFtPage();
+    gFtCursorsShown = 1;
+    gCursorMode = 0;
+    page->RefreshCursors();
+    XRPtr<IXRGrid> area = page->Get<IXRGrid>(kFt_grdVoieFt);
+    XRMouseButtonEventArgs press;
+    press.position = XRPoint{area->bounds.x + gFtTraceWidth * 0.1f, area->bounds.y + 20.0f};
+    page->OnChartPressed(area.Get(), &press);
+    float x = 0.1f;
+    for (auto _ : state) {
+        x = x > 0.8f ? 0.1f : x + 0.01f;
+        XRMouseEventArgs move;
+        move.position = XRPoint{area->bounds.x + gFtTraceWidth * x, area->bounds.y + 20.0f};
+        page->OnChartMoved(area.Get(), &move);
+        gVisualHost->UpdateLayout();
+        gVisualHost->PaintScreen();
+    }
+    XRMouseButtonEventArgs release;
+    page->OnChartReleased(area.Get(), &release);
+    gFtCursorsShown = 0;
+}
+BENCHMARK(BM_FtCursorDragStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace

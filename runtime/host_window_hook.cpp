@@ -189,9 +189,6 @@ void ShowMeasurementPage() {
     ShowPage(kind == 1 ? 9 : kind == 2 ? 11 : 10);
 }
 
-// The screens these codes refresh or open are not built yet: the F(t) and XY
-// pages' refreshers.
-void RefreshChartPagePlaceholder() {}
 // Code 24: the review load names a wait flag for the user interface to
 // clear, but no such flag exists in the load it steps (its remembered post
 // of 24 must stay set until the closing code 11 is posted).
@@ -215,8 +212,6 @@ void DispatchUiCommand(uint32_t code, const char* text) {
         if (text) ShowErrorMessage(text);
         break;
     case 18: case 25:
-        if (gPublishedObjects[kPublishedFt]) RefreshChartPagePlaceholder();
-        break;
     case 23: case 27: case 28: case 32: case 33: case 34:
         DispatchFtPageCommand(code);
         break;

@@ -29,10 +29,13 @@ constexpr size_t kRecordedChannels = 76;
 constexpr size_t kColours = 10884;
 constexpr size_t kChartScreens = 18172;
 constexpr size_t kTimeBase = 18920;
+constexpr size_t kSpans = 4540;
+constexpr size_t kCentres = 5516;
 constexpr size_t kShowScales = 18925;
 constexpr size_t kNumericDisplay = 18927;
 constexpr size_t kBackground = 20080;
 constexpr size_t kGrid = 20084;
+constexpr size_t kCursor = 20088;
 constexpr size_t kShownChannels = 23412;
 constexpr size_t kChartKind = 23449;
 constexpr int kLinkPort = 23;
@@ -40,6 +43,7 @@ constexpr int kHttpPort = 8080;
 
 constexpr uint32_t kA1Colour = 0x20C0F0;   // red in the low byte
 constexpr uint32_t kA2Colour = 0x30F030;
+constexpr uint32_t kCursorColour = 0xFF00FF;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -93,6 +97,7 @@ protected:
         PutWord(&setup, kColours + 4, kA2Colour);
         PutWord(&setup, kBackground, 0x101010);
         PutWord(&setup, kGrid, 0x606060);
+        PutWord(&setup, kCursor, kCursorColour);
         PutWord(&setup, kTimeBase, static_cast<uint32_t>(timeBase));
         setup[kChartScreens] = static_cast<char>(screens);
         setup[kShowScales] = 1;
@@ -321,6 +326,211 @@ TEST_F(FtPageAt200ms, EdgesStandAQuarterApartAndTheTimeBaseReads200ms) {
     const std::vector<int> edges = SquareEdges("square200.png", area, area.w / 4.0, 3);
     ASSERT_GE(edges.size(), 3u);
     for (size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(edges[i] - edges[i - 1], area.w / 4.0, area.w / 20.0);
+}
+
+// The columns of the trace area where a vertical line of the colour runs
+// over at least a quarter of the area's height (a dashed line included).
+std::vector<int> LineColumns(const Image& image, const Rect& area, uint32_t colour) {
+    std::vector<int> columns;
+    for (int x = area.x; x < area.x + area.w && x < image.width; ++x) {
+        int n = 0;
+        for (int y = area.y; y < area.y + area.h && y < image.height; ++y) n += image.At(x, y) == colour ? 1 : 0;
+        if (n > area.h / 4) columns.push_back(x - area.x);
+    }
+    return columns;
+}
+bool HasColumnNear(const std::vector<int>& columns, double x, double within) {
+    for (int c : columns)
+        if (std::fabs(c - x) <= within) return true;
+    return false;
+}
+std::string QuotedText(const std::string& line) {
+    const size_t open = line.find('"');
+    const size_t close = line.rfind('"');
+    return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1) : std::string();
+}
+std::string LineOf(const std::vector<std::string>& tree, const std::string& name) {
+    for (const std::string& line : tree)
+        if (line.find(" " + name + " ") != std::string::npos) return line;
+    return "";
+}
+
+TEST_F(FtPageSystem, ATimeBasePickedInItsWindowRedrawsTheChartAtThatSpeed) {
+    Signal("A2 square 4 1");
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_5"));
+    std::vector<std::string> tree;
+    for (int i = 0; i < 40 && RectOf(tree, "grdVitesseReticule").w == 0; ++i, Wait(50)) tree = Tree();
+    ASSERT_GT(RectOf(tree, "grdVitesseReticule").w, 0) << "the time-base window is open";
+    EXPECT_NE(LineOf(tree, "rbtgrdVitesseReticule_8").find(" checked"), std::string::npos) << "100 ms/div. is the choice";
+    EXPECT_EQ(ChildTexts(tree, "rbtgrdVitesseReticule_8", 1).at(0), "100 ms/div.");
+    EXPECT_EQ(ChildTexts(tree, "rbtgrdVitesseReticule_9", 1).at(0), "200 ms/div.");
+    ASSERT_TRUE(instrument_.TouchElement("rbtgrdVitesseReticule_9"));
+    // The window closes and the page is built again at the new speed.
+    bool rebuilt = false;
+    for (int i = 0; i < 60 && !rebuilt; ++i, Wait(50)) {
+        tree = Tree();
+        const std::vector<std::string> axis = ChildTexts(tree, "grdEchelleXFt", 11);
+        rebuilt = RectOf(tree, "grdVitesseReticule").w == 0 && axis.size() == 11 && axis[5] == "200 ms/div.";
+    }
+    ASSERT_TRUE(rebuilt) << "the axis reads 200 ms/div. with the window closed";
+    EXPECT_EQ(ChildTexts(tree, "btngrdBoutonFt_5", 1).at(0), "Base de temps 200 ms/div.");
+    std::string setup;
+    for (int i = 0; i < 40; ++i, Wait(100)) {
+        setup = FileConfig();
+        if (setup.size() == kSetupSize && setup[kTimeBase] == 26) break;
+    }
+    ASSERT_EQ(setup.size(), kSetupSize);
+    EXPECT_EQ(setup[kTimeBase], 26) << "the choice is stored";
+    Wait(2500);
+    const Rect area = RectOf(tree, "grdVoieFt");
+    const std::vector<int> edges = EdgeColumns(Capture("screen", "picked200.png"), area, Pixel(kA2Colour));
+    ASSERT_GE(edges.size(), 3u);
+    for (size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(edges[i] - edges[i - 1], area.w / 4.0, area.w / 20.0);
+}
+
+TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
+    Signal("A1 dc -2.5");
+    Signal("A2 square 4 2");
+    Wait(1500);
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_3"));
+    std::vector<std::string> tree;
+    for (int i = 0; i < 40; ++i, Wait(50)) {
+        tree = Tree();
+        if (LineOf(tree, "btngrdBoutonFt_4").find(" visible") != std::string::npos) break;
+    }
+    EXPECT_NE(LineOf(tree, "btngrdBoutonFt_4").find(" visible"), std::string::npos) << "Relancer is offered";
+    EXPECT_EQ(ChildTexts(tree, "btngrdBoutonFt_4", 1).at(0), "Relancer");
+    EXPECT_NE(LineOf(tree, "btngrdBoutonFt_3").find(" collapsed"), std::string::npos);
+    const Image first = Capture("trace", "frozen1.png");
+    Wait(500);
+    const Image second = Capture("trace", "frozen2.png");
+    ASSERT_EQ(first.width, second.width);
+    EXPECT_TRUE(first.pixels == second.pixels) << "the frozen chart does not move";
+
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_8"));
+    Wait(300);
+    tree = Tree();
+    const Rect area = RectOf(tree, "grdVoieFt");
+    ASSERT_GT(area.w, 100);
+    std::vector<int> lines = LineColumns(Capture("screen", "cursors.png"), area, Pixel(kCursorColour));
+    EXPECT_TRUE(HasColumnNear(lines, 1 + area.w * 0.1, 1.5)) << "cursor 1 at 100 thousandths";
+    EXPECT_TRUE(HasColumnNear(lines, 1 + area.w * 0.2, 1.5)) << "cursor 2 at 200 thousandths";
+    ASSERT_NE(LineOf(tree, "txtCurseurFt").find(" visible"), std::string::npos);
+
+    // Cursor 1 dragged to the middle of the chart.
+    const int y = area.y + area.h / 2;
+    const std::string down = std::to_string(area.x + 1 + area.w / 10) + " " + std::to_string(y);
+    const std::string middle = std::to_string(area.x + area.w / 2) + " " + std::to_string(y);
+    EXPECT_EQ(instrument_.Command("touch down " + down), "ok touch down " + down);
+    EXPECT_EQ(instrument_.Command("touch move " + middle), "ok touch move " + middle);
+    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + middle);
+    Wait(300);
+    lines = LineColumns(Capture("screen", "dragged.png"), area, Pixel(kCursorColour));
+    EXPECT_TRUE(HasColumnNear(lines, 1 + area.w / 2.0, 1.5)) << "cursor 1 in the middle";
+    EXPECT_FALSE(HasColumnNear(lines, 1 + area.w * 0.1, 1.5)) << "and no longer at 100";
+    tree = Tree();
+    const std::string delta = QuotedText(LineOf(tree, "txtCurseurFt"));
+    // T2 - T1: 200 - 500 thousandths of a 1 s chart.
+    ASSERT_EQ(delta.rfind("\xCE\x94 T=", 0), 0u) << delta;
+    EXPECT_NEAR(std::atof(delta.c_str() + 5), -300.0, 15.0) << delta;
+    EXPECT_NE(delta.find("ms"), std::string::npos) << delta;
+    const std::vector<std::string> a1 = ChildTexts(tree, "grdA1_0", 4);
+    ASSERT_EQ(a1.size(), 4u);
+    bool minus = false;
+    for (const std::string& text : a1) minus = minus || text.find("-2.5") != std::string::npos;
+    EXPECT_TRUE(minus) << "A1's tile keeps its minus sign: " << a1[0] << "|" << a1[1] << "|" << a1[2] << "|" << a1[3];
+
+    // The release made cursor 2 the one a far tap moves.
+    const std::string far = std::to_string(area.x + 1 + area.w * 8 / 10) + " " + std::to_string(y);
+    EXPECT_EQ(instrument_.Command("touch down " + far), "ok touch down " + far);
+    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + far);
+    Wait(300);
+    lines = LineColumns(Capture("screen", "far.png"), area, Pixel(kCursorColour));
+    EXPECT_TRUE(HasColumnNear(lines, 1 + area.w * 0.8, 2.0)) << "cursor 2 at the tap";
+    EXPECT_TRUE(HasColumnNear(lines, 1 + area.w / 2.0, 1.5)) << "cursor 1 stays";
+    EXPECT_FALSE(HasColumnNear(lines, 1 + area.w * 0.2, 1.5));
+
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_4"));
+    for (int i = 0; i < 40; ++i, Wait(50)) {
+        tree = Tree();
+        if (LineOf(tree, "btngrdBoutonFt_3").find(" visible") != std::string::npos) break;
+    }
+    EXPECT_NE(LineOf(tree, "btngrdBoutonFt_3").find(" visible"), std::string::npos) << "the chart runs again";
+    EXPECT_NE(LineOf(tree, "plnCurseur1").find(" collapsed"), std::string::npos) << "without its cursors";
+}
+
+TEST_F(FtPageSystem, TheArrowsStepTheDisplayPagesAndTheShownChannelsFollow) {
+    const std::vector<std::string> names = {"Fonctions Logiques", "Perso. 2", "Perso. 1"};
+    std::vector<std::string> tree = Tree();
+    EXPECT_EQ(QuotedText(LineOf(tree, "LabelTitle_0")), "A1-A20");
+    for (const std::string& name : names) {
+        ASSERT_TRUE(TouchWhenShown("btngrdLeft"));
+        std::string shown;
+        for (int i = 0; i < 40 && shown != name; ++i, Wait(50)) shown = QuotedText(LineOf(Tree(), "LabelTitle_0"));
+        EXPECT_EQ(shown, name);
+        if (name == "Fonctions Logiques") {
+            std::string setup;
+            for (int i = 0; i < 40; ++i, Wait(100)) {
+                setup = FileConfig();
+                if (setup.size() == kSetupSize && (setup[kShownChannels] & 1) == 0) break;
+            }
+            ASSERT_EQ(setup.size(), kSetupSize);
+            EXPECT_EQ(setup[kShownChannels] & 3, 0) << "A1 and A2 left the shown channels with their page";
+        }
+    }
+    // Back past the first page: the last one.
+    ASSERT_TRUE(TouchWhenShown("btngrdLeft"));
+    Wait(300);
+    ASSERT_TRUE(TouchWhenShown("btngrdRight"));
+    std::string shown;
+    for (int i = 0; i < 40 && shown != "Perso. 1"; ++i, Wait(50)) shown = QuotedText(LineOf(Tree(), "LabelTitle_0"));
+    EXPECT_EQ(shown, "Perso. 1") << "the arrows wrap";
+}
+
+TEST_F(FtPageSystem, ALevelCursorOnTheTraceReadsItsLevelAndItsZoomIsUndone) {
+    Signal("A1 dc -2.5");
+    Wait(1500);
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_3"));
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_9"));
+    Wait(300);
+    std::vector<std::string> tree = Tree();
+    const Rect area = RectOf(tree, "grdVoieFt");
+    // Level cursor 1 at 333 thousandths of A1's zone, dragged onto the trace.
+    const double zone = area.h - 2.0;
+    const int x = area.x + area.w * 3 / 4;
+    const int from = area.y + static_cast<int>(1 + zone * 0.333);
+    const int to = area.y + static_cast<int>(std::lround(LevelRow(-2.5, 1, area.h)));
+    const std::string down = std::to_string(x) + " " + std::to_string(from);
+    const std::string onTrace = std::to_string(x) + " " + std::to_string(to);
+    EXPECT_EQ(instrument_.Command("touch down " + down), "ok touch down " + down);
+    EXPECT_EQ(instrument_.Command("touch move " + onTrace), "ok touch move " + onTrace);
+    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + onTrace);
+    Wait(300);
+    tree = Tree();
+    const std::string v1 = QuotedText(LineOf(tree, "txtCurseurV1"));
+    ASSERT_EQ(v1.rfind("V1=", 0), 0u) << v1;
+    EXPECT_NEAR(std::atof(v1.c_str() + 3), -2.5, 10.0 / zone + 0.01) << v1;
+
+    const std::string before = FileConfig();
+    ASSERT_EQ(before.size(), kSetupSize);
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_11"));
+    std::string zoomed;
+    for (int i = 0; i < 40; ++i, Wait(100)) {
+        zoomed = FileConfig();
+        if (zoomed.size() == kSetupSize && zoomed.compare(kSpans, 4, before, kSpans, 4) != 0) break;
+    }
+    ASSERT_EQ(zoomed.size(), kSetupSize);
+    EXPECT_NE(zoomed.substr(kSpans, 4), before.substr(kSpans, 4)) << "A1's span follows the cursors";
+    EXPECT_NE(zoomed.substr(kCentres, 4), before.substr(kCentres, 4)) << "and its centre";
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_28"));
+    std::string undone;
+    for (int i = 0; i < 40; ++i, Wait(100)) {
+        undone = FileConfig();
+        if (undone.size() == kSetupSize && undone.compare(kSpans, 4, before, kSpans, 4) == 0) break;
+    }
+    ASSERT_EQ(undone.size(), kSetupSize);
+    EXPECT_EQ(undone.substr(kSpans, 4), before.substr(kSpans, 4)) << "undo puts the span back";
+    EXPECT_EQ(undone.substr(kCentres, 4), before.substr(kCentres, 4)) << "and the centre";
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "ui/logic/page_voie_logique.h"
 #include "ui/review/wnd_bloc_fichier.h"
 #include "ui/review/wnd_play.h"
+#include "ui/chart/dialogs/wnd_radio_choices.h"
+#include "ui/chart/dialogs/wnd_conf_ecran.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -91,6 +93,11 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Page_VoieLogique", MakePageVoieLogique},
     {"Wnd_BlocFichier", MakeWndBlocFichier},
     {"Wnd_Play", MakeWndPlay},
+    {"Wnd_VitesseReticule", MakeWndVitesseReticule},
+    {"Wnd_VitessePapier", MakeWndVitessePapier},
+    {"Wnd_VitesseTexte", MakeWndVitesseTexte},
+    {"Wnd_Option", MakeWndOption},
+    {"Wnd_ConfEcran", MakeWndConfEcran},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -34,6 +34,7 @@
 #include "runtime/hardware_tick.h"
 #include "runtime/ui_message_log.h"
 #include "tests/ui/chart/chart_screen_setup.h"
+#include "tests/ui/chart/ft_page_fixture.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/chart/chart_bands.h"
 #include "ui/chart/ft/page_ft.h"
@@ -190,89 +191,6 @@ TEST(TimeBaseTexts, ReadInEveryLanguageAndTheButtonsCaptionIsCut) {
 
 // ------------------------------------------------------------ the page
 
-class FtPage : public ShellFixture {
-protected:
-    void SetUp() override {
-        saved_ = gSetup;
-        pages_ = gDisplayPages;
-        ShellFixture::SetUp();
-        InitLegacyScreen();
-        AllocateTraceBitmaps();
-        // Module A's page: A1..A20 and FA1..FA4.
-        if (!gDisplayPagesMutex) gDisplayPagesMutex = OsCreateMutex();
-        DisplayPage& page = gDisplayPages.Pages[kFirstModulePage];
-        page = DisplayPage{};
-        page.PageNumber = kFirstModulePage;
-        for (int s = 0; s < 24; ++s) {
-            page.SlotChannel[s] = s < 20 ? s : 204 + s - 20;
-            page.SlotScreen[s] = -1;
-        }
-        for (int& scale : page.ScreenScaleChannel) scale = -1;
-        gDisplayPages.CurrentPage = kFirstModulePage;
-        gInstalledChannels = 200;
-        ChannelSetClear(&gSetup.RecordedChannels);
-        ChannelSetAdd(&gSetup.RecordedChannels, 0);
-        ChannelSetAdd(&gSetup.RecordedChannels, 1);
-        gSetup.RecordedChannels.FunctionFlag = 0;
-        gSetup.DisplayTimeBaseIndex = 25;
-        gSetup.ChartLayout.BandCount = 1;
-        gSetup.NumericDisplay = 1;
-        gSetup.ShowBoundary = 1;
-        gSetup.BoundaryMultiple = 1;
-        gSetup.ReadoutCount = 0;
-        gSetup.AnalysisMode = 0;
-        gSetup.AcquisitionModeOn = 0;
-        gSetup.TemplateMode = 0;
-        gAcquisitionState = 0;
-        gTraceHold = 0;
-        gChartHasTrace = 0;
-        gStoredAcquisitionShown = 0;
-    }
-    void TearDown() override {
-        ShowPage(2);
-        gSetup = saved_;
-        gDisplayPages = pages_;
-        gSavedState.Language = 0;
-        gTraceHold = 0;
-        gChartHasTrace = 0;
-        gAcquisitionState = 0;
-    }
-    Page_Ft* Open() {
-        EXPECT_EQ(ShowPage(10), S_OK);
-        Layout();
-        Page_Ft* page = LiveFtPage();
-        EXPECT_NE(page, nullptr);
-        return page;
-    }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
-    static std::vector<int> VisibleBarChildren(Page_Ft* page) {
-        std::vector<int> shown;
-        auto bar = page->Get<IXRGrid>(kFt_grdBoutonsFt);
-        for (int i = 0; i < 29; ++i) {
-            XRPtr<IXRUIElement> child;
-            XRPtr<IXRUIElementCollection> children;
-            bar->GetChildren(&children);
-            children->GetItem(i, &child);
-            XRVisibility v;
-            child->GetVisibility(&v);
-            if (v == XRVisibility_Visible) shown.push_back(i);
-        }
-        return shown;
-    }
-    static std::u16string ChildText(const XRPtr<IXRGrid>& grid, int i) {
-        XRPtr<IXRTextBlock> block;
-        GetChildTextBlock(grid, i, std::addressof(block));
-        std::u16string text;
-        if (block) block->GetText(&text);
-        return text;
-    }
-    SetupRecord saved_;
-    DisplayPageTable pages_;
-};
-
 TEST_F(FtPage, BindsEveryNameAndArmsItsTimer) {
     Page_Ft* page = Open();
     ASSERT_NE(page, nullptr);
@@ -328,18 +246,7 @@ TEST_F(FtPage, EveryTextFitsInEachLanguage) {
         for (uint32_t timeBase : {24u, 25u, 39u}) {
             gSetup.DisplayTimeBaseIndex = timeBase;
             Open();
-            const std::string tree = DescribeElementTree(gVisualHost->Root());
-            size_t at = 0;
-            while ((at = tree.find(" clipped @", at)) != std::string::npos) {
-                const size_t end = tree.find('\n', at);
-                const std::string box = tree.substr(at, end - at);
-                // A text whose panel is collapsed has no box of its own.
-                if (box.size() < 4 || box.compare(box.size() - 4, 4, ",0,0") != 0) {
-                    const size_t start = tree.rfind('\n', at);
-                    ADD_FAILURE() << int(language) << " " << timeBase << ": " << tree.substr(start + 1, end - start - 1);
-                }
-                at = end;
-            }
+            for (const std::string& line : ClippedTexts()) ADD_FAILURE() << int(language) << " " << timeBase << ": " << line;
         }
     }
 }

@@ -95,7 +95,7 @@ TEST_F(PageSwitch, APlaceholderPageLeadsHomeAndAPlaceholderWindowCloses) {
     button->OnClick();
     EXPECT_EQ(gCurrentPageId, 2);
 
-    ASSERT_EQ(OpenWindow(33), S_OK);
+    ASSERT_EQ(OpenWindow(41), S_OK);  // the power-analysis screen window, still a placeholder
     Settle();
     XRPtr<IXRCustomUserControlBase> window;
     gPopupStack[0]->GetRuntimeControl(&window);

@@ -16,6 +16,7 @@
 #include "power_analysis/epa_item_labels.h"
 #include "power_analysis/epa_items.h"
 #include "texts/text_tables.h"
+#include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/ft/ft_placeholders.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/element_accessors.h"
@@ -105,12 +106,14 @@ void Page_Ft::RefreshDisplayPanel() {
     SetElementVisible(bar.Get(), 1);
     if (situation == Situation::TemplateEditing) {
         gFtCursorsShown = 0;
-        FtRefreshCursorsPlaceholder(this);
-        FtRefreshValueTablePlaceholder(this);
+        RefreshCursors();
+        RefreshValueTable();
         SetElementVisible(templates.Get(), 1);
         SetElementVisible(bar.Get(), 0);
         SetElementVisible(trigger.Get(), 0);
-        FtTemplateViewPlaceholder(this);
+        RefreshToleranceCaptions();
+        ChooseMemoryChannel();
+        RefreshTemplateView();
     } else {
         SetElementVisible(templates.Get(), 0);
         CaptionDisplayButton(this);
@@ -132,8 +135,8 @@ void Page_Ft::RefreshDisplayPanel() {
             } else {
                 gFtCursorsShown = 0;
             }
-            FtRefreshCursorsPlaceholder(this);
-            FtRefreshValueTablePlaceholder(this);
+            RefreshCursors();
+            RefreshValueTable();
             SetElementVisible(trigger.Get(), 0);
             RefreshCursorButtons();
         } else if (situation == Situation::Review || situation == Situation::Frozen) {
@@ -146,12 +149,12 @@ void Page_Ft::RefreshDisplayPanel() {
             } else {
                 gFtTriggerControlsShown = 1;
                 SetElementVisible(trigger.Get(), 1);
-                FtRefreshTriggerControlsPlaceholder(this);
+                RefreshTriggerControls();
             }
         }
     }
     RefreshReadoutPanel();
-    FtRefreshCursorsPlaceholder(this);
+    RefreshCursors();
 }
 
 void Page_Ft::RefreshCursorButtons() {
@@ -167,9 +170,9 @@ void Page_Ft::RefreshCursorButtons() {
         for (int child : {12, 26, 27, 28}) SetChildVisible(bar, child, 0);
     } else if (gCursorMode == 1) {
         for (int child : {10, 11, 28}) SetChildVisible(bar, child, 1);
-        // Undo stays greyed: the zoom between cursors keeps no saved limits
-        // in this build yet.
-        SetChildEnabled(bar, 28, 0);
+        // Undo is offered while the selected channel's scale has a backup.
+        const int c = gFtSelectedChannel;
+        SetChildEnabled(bar, 28, c >= 0 && c < kChannelSlots && gZoomSaved[c] == 1 ? 1 : 0);
         // In power analysis an item that is not a channel has no calibre:
         // its limits take the place of the calibre button.
         const int item = gFtSelectedChannel;
@@ -178,7 +181,7 @@ void Page_Ft::RefreshCursorButtons() {
         SetChildVisible(bar, 12, limits ? 0 : 1);
         SetChildVisible(bar, 26, limits ? 1 : 0);
         SetChildVisible(bar, 27, limits ? 1 : 0);
-        if (limits) FtRefreshParameterLimitsPlaceholder(this);
+        if (limits) RefreshParameterLimits();
     }
 }
 

@@ -1,36 +1,35 @@
 #include "ui/chart/ft/ft_placeholders.h"
 
-#include "menus/channel_texts.h"
 #include "core/setup_record.h"
 #include "ui/chart/ft/page_ft.h"
-#include "ui/shell/element_accessors.h"
+#include "runtime/program_entry.h"
+#include "ui/pickers/channel_pickers.h"
+#include "ui/shell/status_bar.h"
 
-HRESULT FtParameterButtonPlaceholder(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-    return sender && args ? S_OK : E_INVALIDARG;
+void StatusUpdateForPage(IXRUIElement* status) {
+    if (auto* control = dynamic_cast<IXRCustomUserControlBase*>(status)) {
+        XRPtr<IXRCustomUserControl> object;
+        if (SUCCEEDED(control->GetCustomUserControl(&object)))
+            if (auto* bar = dynamic_cast<Status*>(object.Get())) bar->UpdateForPage();
+    }
 }
 
-HRESULT FtInteractionPlaceholder(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-    return sender && args ? S_OK : E_INVALIDARG;
+// The channel picker (pop-up 64, 71 on the ten-input model) opens on the
+// channel its words hold and answers in its result word.
+void FtPrepareSingleChannelChoice(int channel) {
+    const int16_t shown = static_cast<int16_t>(channel >= 0 && channel < kChannelSlots ? channel : 0);
+    if (gTenChannelVariant.load() != 0) {
+        gChannelChoiceCurrent10 = gChannelChoiceResult10 = shown;
+    } else {
+        gChannelChoiceCurrent = gChannelChoiceResult = shown;
+    }
 }
-
-void FtRefreshCursorsPlaceholder(Page_Ft* page) {
-    const int shown = gFtCursorsShown == 1 ? 1 : 0;
-    SetElementVisible(page->Get<IXRPolyline>(kFt_plnCurseur1).Get(), shown);
-    SetElementVisible(page->Get<IXRPolyline>(kFt_plnCurseur2).Get(), shown);
+int FtChosenChannel() {
+    return gTenChannelVariant.load() != 0 ? gChannelChoiceResult10 : gChannelChoiceResult;
 }
-
-void FtRefreshValueTablePlaceholder(Page_Ft*) {}
-
-void FtUpdateReviewScrollBarPlaceholder(Page_Ft*) {}
-
-void FtRefreshTriggerControlsPlaceholder(Page_Ft* page) {
-    char name[8] = "";
-    FormatChannelLabel(name, gSetup.DisplayTriggerChannel);
-    SetChildText(page->Get<IXRGrid>(kFt_grdBoutonsFt), 17, name, nullptr);
-}
-
-void FtTemplateViewPlaceholder(Page_Ft*) {}
-
-void FtRefreshParameterLimitsPlaceholder(Page_Ft*) {}
-
-void StatusUpdateForPage(IXRUIElement*) {}
+int FtChosenTriggerChannelPlaceholder() { return gSetup.DisplayTriggerChannel; }
+int FtChosenPowerItemPlaceholder() { return gFtSelectedChannel; }
+void FtClearCustomChannelsAlternatePlaceholder() {}
+void FtSetAcquisitionChannelsReviewPlaceholder() {}
+void FtClearAcquisitionChannelsReviewPlaceholder() {}
+void FtPrepareChannelChoicePlaceholder(int) {}

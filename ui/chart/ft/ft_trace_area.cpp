@@ -287,7 +287,7 @@ int Page_Ft::UpdateLayoutSizes() {
     gFtLogicDiagramHeight = (chart - axis) * gSetup.LogicTraceHeight / 100.0f;
     if (gFtMemoryView != 1) {
         UpdateThresholdLines();
-        if (gFtCursorsShown == 1) FtRefreshCursorsPlaceholder(this);
+        if (gFtCursorsShown == 1) RefreshCursors();
     }
     return 1;
 }
@@ -488,7 +488,7 @@ HRESULT Page_Ft::OnTraceAreaSizeChanged(IXRDependencyObject* sender, XRSizeChang
     const float height = gFtTraceHeight;
     if (UpdateLayoutSizes() == 1 && (width != gFtTraceWidth || height != gFtTraceHeight)) {
         PlaceLogicDiagram();
-        if (gFtMemoryView == 1) FtTemplateViewPlaceholder(this);
+        if (gFtMemoryView == 1) DrawTemplateSample();
     }
     UpdateLogicDiagramTop();
     TakeZoneSettings();
@@ -505,7 +505,7 @@ HRESULT Page_Ft::OnTraceAreaSizeChanged(IXRDependencyObject* sender, XRSizeChang
         UpdateGoNoGoTemplateIfLoaded();
         RefreshTimeBase();
     }
-    FtRefreshTriggerControlsPlaceholder(this);
+    RefreshTriggerControls();
     return S_OK;
 }
 

@@ -59,8 +59,8 @@ HRESULT CheckSizeArguments(IXRDependencyObject* sender, XRSizeChangedEventArgs* 
 }
 HRESULT NotImplemented(IXRDependencyObject*, XRRoutedEventArgs*) { return E_NOTIMPL; }
 
-template <class T, class Args>
-void OnClick(const XRPtr<T>& element, HRESULT (*handler)(IXRDependencyObject*, Args*)) {
+template <class T, class Handler>
+void OnClick(const XRPtr<T>& element, Handler handler) {
     if (element) element->AddClickEventHandler(handler);
 }
 
@@ -80,6 +80,12 @@ void DispatchFtPageCommand(uint32_t code) {
     OsMutexLock data(gDataMutex, code == 33 ? kShapesDataWaitMs : kRefreshDataWaitMs);
     if (!data.held()) return;
     switch (code) {
+    case 18:
+        // A review zoom step ended on the main loop.
+        if (gFtCursorsShown == 1) page->UpdateCursorLabels();
+        if (gStoredAcquisitionShown == 1) page->UpdateReviewScrollBar();
+        break;
+    case 25: Page_Ft::ShowComputing(); break;
     case 23:
         if (gSetup.TemplateMode != 1) page->RefreshTimeBase();
         break;
@@ -138,25 +144,66 @@ void Page_Ft::AttachHandlers() {
     if (auto measure = Get<IXRPolyline>(kFt_plnMesure)) measure->AddSizeChangedEventHandler(CheckSizeArguments);
     for (FtElement panel : {kFt_grdBargraph, kFt_grdBargraph10})
         if (auto grid = Get<IXRGrid>(panel)) grid->AddLoadedEventHandler(NotImplemented);
-    // The handlers of the page's interaction: placeholders until it is built.
     for (int e = kFt_btngrdBoutonFt_0; e <= kFt_btngrdBoutonFt_17; ++e)
-        OnClick(Get<IXRButton>(static_cast<FtElement>(e)), FtParameterButtonPlaceholder);
+        OnClick(Get<IXRButton>(static_cast<FtElement>(e)), CreateDelegate(this, &Page_Ft::OnParameterButton));
     for (FtElement e : {kFt_btngrdBoutonFt_26, kFt_btngrdBoutonFt_27, kFt_btngrdBoutonFt_28})
-        OnClick(Get<IXRButton>(e), FtParameterButtonPlaceholder);
+        OnClick(Get<IXRButton>(e), CreateDelegate(this, &Page_Ft::OnParameterButton));
     for (int e = kFt_rbtngrdBoutonFt_18; e <= kFt_rbtngrdBoutonFt_21; ++e)
-        OnClick(Get<IXRRepeatButton>(static_cast<FtElement>(e)), FtInteractionPlaceholder);
+        OnClick(Get<IXRRepeatButton>(static_cast<FtElement>(e)), CreateDelegate(this, &Page_Ft::OnTriggerStepButton));
     for (FtElement e : {kFt_rbtgrdBoutonFt_22, kFt_rbtgrdBoutonFt_23})
-        OnClick(Get<IXRRadioButton>(e), FtInteractionPlaceholder);
+        OnClick(Get<IXRRadioButton>(e), CreateDelegate(this, &Page_Ft::OnTriggerSlopeButton));
     for (int e = kFt_grdBoutonsGabarit + 1; e <= kFt_grdBoutonsGabarit + 15; ++e) {
-        OnClick(Get<IXRButton>(static_cast<FtElement>(e)), FtInteractionPlaceholder);
-        OnClick(Get<IXRRepeatButton>(static_cast<FtElement>(e)), FtInteractionPlaceholder);
+        OnClick(Get<IXRButton>(static_cast<FtElement>(e)), CreateDelegate(this, &Page_Ft::OnTemplateButton));
+        OnClick(Get<IXRRepeatButton>(static_cast<FtElement>(e)), CreateDelegate(this, &Page_Ft::OnTemplateButton));
     }
     for (FtElement e : {kFt_rbtngrdSlider_0, kFt_rbtngrdSlider_2})
-        OnClick(Get<IXRRepeatButton>(e), FtInteractionPlaceholder);
-    for (FtElement e : {kFt_btngrdSlider_3, kFt_btngrdSlider_4, kFt_btnPleinEcranFt, kFt_btngrdLeft, kFt_btngrdLeft1,
-                        kFt_btngrdRight, kFt_btngrdRight1, kFt_btngrdLogique_3, kFt_btngrdLogique_4,
-                        kFt_btngrdDisplayDMM, kFt_btngrdHideDMM, kFt_btngrdHideDMM2})
-        OnClick(Get<IXRButton>(e), FtInteractionPlaceholder);
+        OnClick(Get<IXRRepeatButton>(e), CreateDelegate(this, &Page_Ft::OnReviewStepButton));
+    for (FtElement e : {kFt_btngrdSlider_3, kFt_btngrdSlider_4})
+        OnClick(Get<IXRButton>(e), CreateDelegate(this, &Page_Ft::OnReviewToolButton));
+    if (auto slider = Get<IXRSlider>(kFt_sldgrdSlider_1))
+        slider->AddValueChangedEventHandler(CreateDelegate(this, &Page_Ft::OnReviewSliderChanged));
+    OnClick(Get<IXRButton>(kFt_btnPleinEcranFt), CreateDelegate(this, &Page_Ft::OnFullScreenExitButton));
+    for (FtElement e : {kFt_btngrdLeft, kFt_btngrdLeft1})
+        OnClick(Get<IXRButton>(e), CreateDelegate(this, &Page_Ft::OnPreviousPageButton));
+    for (FtElement e : {kFt_btngrdRight, kFt_btngrdRight1})
+        OnClick(Get<IXRButton>(e), CreateDelegate(this, &Page_Ft::OnNextPageButton));
+    for (FtElement e : {kFt_btngrdLogique_3, kFt_btngrdLogique_4})
+        OnClick(Get<IXRButton>(e), CreateDelegate(this, &Page_Ft::OnLogicPageButton));
+    for (FtElement e : {kFt_btngrdDisplayDMM, kFt_btngrdHideDMM, kFt_btngrdHideDMM2})
+        OnClick(Get<IXRButton>(e), CreateDelegate(this, &Page_Ft::OnBargraphToggleButton));
+    // The channel buttons of the legend tiles, on both models' panels.
+    for (int e = 0; e < kFtElementCount; ++e) {
+        const char* name = kFtElementRows[e].name;
+        const size_t n = std::strlen(name);
+        const bool channelButton = (std::strncmp(name, "btngrdA", 7) == 0 || std::strncmp(name, "btngrdFA", 8) == 0) &&
+                                   n > 2 && name[n - 2] == '_' && (name[n - 1] == '5' || name[n - 1] == '6');
+        if (channelButton) OnClick(Get<IXRButton>(static_cast<FtElement>(e)), CreateDelegate(this, &Page_Ft::OnLegendButton));
+    }
+    // The chart, its cursor lines and the trigger marker take the touches
+    // that set the cursors and the trigger point.
+    for (FtElement e : {kFt_recgrdFt_1, kFt_ImageVoies, kFt_plnCurseur1, kFt_plnCurseur2, kFt_plnTrigger}) {
+        auto element = Get<IXRUIElement>(e);
+        if (!element) continue;
+        element->AddMouseLeftButtonDownEventHandler(CreateDelegate(this, &Page_Ft::OnChartPressed));
+        element->AddMouseLeftButtonUpEventHandler(CreateDelegate(this, &Page_Ft::OnChartReleased));
+        element->AddMouseMoveEventHandler(CreateDelegate(this, &Page_Ft::OnChartMoved));
+    }
+    for (FtElement e : {kFt_plnMesure, kFt_txtCurseurFt}) {
+        auto element = Get<IXRUIElement>(e);
+        if (!element) continue;
+        element->AddMouseLeftButtonDownEventHandler(CreateDelegate(this, &Page_Ft::OnMeasureArrowPressed));
+        element->AddMouseLeftButtonUpEventHandler(CreateDelegate(this, &Page_Ft::OnMeasureArrowReleased));
+        element->AddMouseMoveEventHandler(CreateDelegate(this, &Page_Ft::OnMeasureArrowMoved));
+    }
+    if (auto label = Get<IXRTextBlock>(kFt_txtCurseurFt))
+        label->AddSizeChangedEventHandler(CreateDelegate(this, &Page_Ft::OnCursorLabelSizeChanged));
+    for (FtElement e : {kFt_grdMesureFt, kFt_grdCalculFt}) {
+        auto element = Get<IXRGrid>(e);
+        if (!element) continue;
+        element->AddMouseLeftButtonDownEventHandler(CreateDelegate(this, &Page_Ft::OnPanelPressed));
+        element->AddMouseLeftButtonUpEventHandler(CreateDelegate(this, &Page_Ft::OnPanelReleased));
+        element->AddMouseMoveEventHandler(CreateDelegate(this, &Page_Ft::OnPanelMoved));
+    }
 }
 
 void Page_Ft::SetCaptions() {
@@ -276,15 +323,7 @@ HRESULT Page_Ft::SetUpLoadedPage() {
     auto status = Get<IXRUIElement>(kFt_usrStatusFt);
     auto bar = Get<IXRGrid>(kFt_grdBoutonsFt);
     if (gFullScreen == 1) {
-        SetElementVisible(status.Get(), 0);
-        SetElementVisible(bar.Get(), 0);
-        SetElementVisible(Get<IXRButton>(kFt_btnPleinEcranFt).Get(), 1);
-        SetElementVisible(Get<IXRRectangle>(kFt_backgroundDMM).Get(), 1);
-        if (gPartialDisplay == 1) {
-            gFtDisplayRefreshRequest = 1;
-        } else {
-            RefreshDisplay();
-        }
+        EnterFullScreenView();
     } else {
         SetElementVisible(status.Get(), 1);
         StatusUpdateForPage(status.Get());
@@ -320,7 +359,7 @@ HRESULT Page_Ft::SetUpLoadedPage() {
     RefreshGridAndColours();
     RebuildTraceShapes();
     RefreshScalePanels();
-    FtRefreshValueTablePlaceholder(this);
+    RefreshValueTable();
     RefreshReadoutPanel();
     RefreshTimeBase();
     AttachTraceBitmap();
@@ -340,7 +379,7 @@ HRESULT Page_Ft::SetUpLoadedPage() {
     gFtPage = this;
     if (gStoredAcquisitionShown == 1) {
         RefreshReviewButtons();
-        FtUpdateReviewScrollBarPlaceholder(this);
+        UpdateReviewScrollBar();
         gReviewJustStarted = 0;
     }
     if (gFtCursorsShown == 1) SetElementVisible(Get<IXRGrid>(kFt_grdMesureFt).Get(), 1);

@@ -92,6 +92,70 @@ public:
     HRESULT OnRootLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args);
     void RefreshLegendColours();
 
+    // ---- tool bar and the completions of its windows
+    HRESULT OnParameterButton(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+    HRESULT OnFullScreenExitButton(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+    void RefreshParameterLimits();
+    static void OnScreenConfigClosed();
+    static void OnTimeBaseClosed();
+    static void OnCursorChannelClosed();
+    static void OnTriggerChannelClosed();
+    static void OnChannelValidationClosed();
+    static void OnParameterLimitClosed(bool upper);
+    // ---- cursors and their read-outs
+    void RefreshCursors();
+    void PlaceCursorLine(int index);
+    void UpdateMeasureArrow();
+    void UpdateCursorLabels();
+    static void SortPair(float* a, float* b);
+    void RefreshValueTable();
+    HRESULT OnChartPressed(IXRDependencyObject* sender, XRMouseButtonEventArgs* args);
+    HRESULT OnChartMoved(IXRDependencyObject* sender, XRMouseEventArgs* args);
+    HRESULT OnChartReleased(IXRDependencyObject* sender, XRMouseButtonEventArgs* args);
+    HRESULT OnMeasureArrowPressed(IXRDependencyObject* sender, XRMouseButtonEventArgs* args);
+    HRESULT OnMeasureArrowMoved(IXRDependencyObject* sender, XRMouseEventArgs* args);
+    HRESULT OnMeasureArrowReleased(IXRDependencyObject* sender, XRMouseButtonEventArgs* args);
+    HRESULT OnPanelPressed(IXRDependencyObject* sender, XRMouseButtonEventArgs* args);
+    HRESULT OnPanelMoved(IXRDependencyObject* sender, XRMouseEventArgs* args);
+    HRESULT OnPanelReleased(IXRDependencyObject* sender, XRMouseButtonEventArgs* args);
+    HRESULT OnCursorLabelSizeChanged(IXRDependencyObject* sender, XRSizeChangedEventArgs* args);
+    // A touch's place in the trace area grdVoieFt, pixels from its corner.
+    void ToTraceAreaPoint(const XRMouseEventArgs* args, float* x, float* y);
+    // ---- display trigger controls
+    HRESULT OnTriggerStepButton(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+    HRESULT OnTriggerSlopeButton(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+    void RefreshTriggerControls();
+    void DrawTriggerMarker();
+    // ---- review bar and computing indication
+    void UpdateReviewScrollBar();
+    void ApplyReviewSlider();
+    HRESULT OnReviewSliderChanged(IXRDependencyObject* sender, XRValueChangedEventArgs* args);
+    HRESULT OnReviewStepButton(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+    HRESULT OnReviewToolButton(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+    static void ShowComputing();
+    // ---- display-page navigation and the value panel
+    HRESULT OnPreviousPageButton(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+    HRESULT OnNextPageButton(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+    HRESULT OnLegendButton(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+    HRESULT OnLogicPageButton(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+    HRESULT OnBargraphToggleButton(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+
+    // ---- template view and editing
+    void ChooseMemoryChannel();
+    void RefreshToleranceCaptions();
+    void RefreshTemplateView();
+    void DrawTemplateSample();
+    HRESULT OnTemplateButton(IXRDependencyObject* sender, XRRoutedEventArgs* args);
+
+    // Touch state of the page object.
+    uint8_t pointerDragging = 0;
+    uint8_t measurePanelDragging = 0;
+    uint8_t measureArrowDragging = 0;
+    float lastPointerX = 0.0f;
+    float lastPointerY = 0.0f;
+    // 1 between a slider value set by code and its ValueChanged.
+    uint8_t sliderSetByCode = 0;
+
     // The page's screens in force: ChartScreenCount bounded by the shown
     // channels, 1 in the memory view.
     int32_t screenCount = 1;
@@ -114,6 +178,16 @@ private:
     void ShowValuePanel();
     void FillPageName();
     void KeepSelectedChannelRecorded();
+    void LeaveFullScreenByTouch();
+    void EnterFullScreenView();
+    void MoveCursorTo(float x, float y, bool nearest);
+    bool OnMeasureArrow(IXRDependencyObject* sender, float x, float y);
+    void PlaceTriggerByTouch(float x, float y);
+    void ZoomBetweenCursors();
+    void RestoreZoomedScale();
+    void OpenParameterLimitKeypad(bool upper);
+    HRESULT StepDisplayPage(bool forward);
+    void RefreshTimeBaseLocked();
 
     XRPtr<IXRDependencyObject> elements_[kFtElementCount];
 };
@@ -159,6 +233,10 @@ void TakeZoneSettings();
 void QueueSetupCommit();
 // Posts the commit QueueSetupCommit asked for; never inside the data lock.
 void FlushSetupCommit();
+// Queues action unless it waits in the queue already or the queue is full:
+// a held button never fills the queue nor waits for room; a commit without
+// room stays pending (FlushSetupCommit). Never inside the data lock.
+bool PostFtActionOnce(void (*action)());
 // True when one of the analysis items in use is the logic inputs and is shown.
 bool LogicItemShown();
 // True when threshold (0 S1, 1 S2) of the channel lies inside the
