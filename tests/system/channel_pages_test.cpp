@@ -91,6 +91,7 @@ constexpr size_t kSpan = 4540;
 constexpr size_t kCentre = 5516;
 constexpr size_t kNumberFormat = 14956;
 constexpr size_t kNames = 24194;
+constexpr size_t kColours = 10884;
 constexpr size_t kUnits = 30782;
 
 // One line of `tree`: "depth Type name visibility ["text"] @x,y,w,h".
@@ -239,8 +240,7 @@ protected:
         EXPECT_TRUE(link_->SendLine("*REM"));
         EXPECT_TRUE(link_->SendLine("READSETup ?"));
         EXPECT_TRUE(link_->ReadBytes(kSetupBlock, &block));
-        EXPECT_TRUE(link_->SendLine("*LOC"));
-        Wait(300);
+        Local();
         return block.size() == kSetupBlock ? block.substr(kSetupHead) : std::string(kSetupBlock - kSetupHead, '\0');
     }
     static float FloatAt(const std::string& image, size_t offset) {
@@ -254,8 +254,13 @@ protected:
             EXPECT_TRUE(link_->SendLine(line)) << line;
             EXPECT_EQ(link_->Error(), 0) << line;
         }
+        Local();
+    }
+    // Local mode again: the screen takes touches once the status says so.
+    void Local() {
         EXPECT_TRUE(link_->SendLine("*LOC"));
-        Wait(500);
+        EXPECT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "0"; }));
+        Wait(300);
     }
     std::string FileConfig() {
         LoopbackClient client(instrument_.Port(kHttpPort));
@@ -368,6 +373,115 @@ TEST_F(ChannelPagesSystem, NameRangeLimitsAndTypeOfA2OnTheOverview) {
             if (e.text.find("shunt") != std::string::npos) texts += e.text + "|";
         return texts;
     }();
+}
+
+TEST_F(ChannelPagesSystem, TheChannelPageRecordsAChannelAndColoursIt) {
+    Start(R"({ "modules": 1 })");
+    ASSERT_EQ(instrument_.Command("page 6"), "ok page 6 Page_Voie");
+    Touch("btngrdVoies_61");  // A2's head
+    ASSERT_TRUE(instrument_.WaitPage(14, 3000)) << "the head leads to the channel's page";
+    ASSERT_TRUE(WaitFor([&] { return Find("grdPgVoie").w > 0; }));
+    EXPECT_EQ(TextOf(Tree(), "grdPersoVoie"), "A2");
+    // The live line is child 7 of the status panel: the eighth text line
+    // below it.
+    auto liveLine = [&] {
+        const std::vector<Element> tree = Tree();
+        for (size_t i = 0; i < tree.size(); ++i) {
+            if (tree[i].name != "grdStatusVoie") continue;
+            int child = -1;
+            for (size_t j = i + 1; j < tree.size() && tree[j].depth > tree[i].depth; ++j) {
+                if (tree[j].depth != tree[i].depth + 1) continue;
+                if (++child == 7) return tree[j].text;
+            }
+        }
+        return std::string("<none>");
+    };
+    auto recorded = [&] { return (SetupImage()[kRecordedChannels] & 2) != 0; };
+    if (recorded()) {
+        Touch("chkSeuilVoieValidation_4");
+        ASSERT_FALSE(recorded());
+    }
+    ASSERT_EQ(instrument_.Command("signal A2 dc 1.5").rfind("ok", 0), 0u);
+    Wait(1000);
+    EXPECT_EQ(liveLine(), "") << "no live value while A2 is not recorded";
+    EXPECT_GT(std::fabs(ValueOf(Value("A2")) - 1.5), 0.05) << "the value does not follow before: " << Value("A2");
+
+    Touch("chkSeuilVoieValidation_4");  // "Validation voie"
+    EXPECT_TRUE(recorded());
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(ValueOf(Value("A2")) - 1.5) < 0.05; })) << Value("A2");
+    EXPECT_TRUE(WaitFor([&] { return liveLine().rfind("A2 =", 0) == 0; })) << liveLine();
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(ValueOf(liveLine()) - 1.5) < 0.05; })) << liveLine();
+    ASSERT_EQ(instrument_.Command("signal A2 dc -2").rfind("ok", 0), 0u);
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(ValueOf(Value("A2")) + 2) < 0.05; })) << Value("A2");
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(ValueOf(liveLine()) + 2) < 0.05; })) << liveLine();
+    Touch("chkSeuilVoieValidation_4");
+    EXPECT_FALSE(recorded());
+    EXPECT_TRUE(WaitFor([&] { return liveLine().empty(); })) << liveLine();
+
+    // The red palette button.
+    Touch("btngrdPersoVoie_3");
+    ASSERT_TRUE(WaitFor([&] { return Opened("Wnd_Couleur"); }));
+    Touch("btngrdCouleur_50");
+    Touch("btngrdCouleur_51");
+    ASSERT_TRUE(WaitFor([&] { return !Opened("Wnd_Couleur"); }));
+    const std::string config = FileConfig();  // the setup file as the web server gives it
+    ASSERT_GE(config.size(), kColours + 8);
+    uint32_t word = 0;
+    std::memcpy(&word, config.data() + kColours + 4, sizeof word);
+    EXPECT_EQ(word, 0x0000FFu) << "red in the low byte";
+    const uint32_t red = Pixel(0x0000FF);
+    Element name;
+    for (const Element& e : Tree())
+        if (e.type == "TextBox" && e.visible) name = e;
+    ASSERT_GT(name.w, 0);
+    EXPECT_GT(PixelsOf(Screen("channel_page.png"), name, red), 20) << "the name in red";
+    ASSERT_EQ(instrument_.Command("page 6"), "ok page 6 Page_Voie");
+    ASSERT_TRUE(WaitFor([&] { return Find("elpgrdVoies_71").w > 0; }));
+    const Element dot = Find("elpgrdVoies_71");
+    EXPECT_GT(PixelsOf(Screen("overview.png"), dot, red), dot.w * dot.h / 4) << "A2's dot in red";
+}
+
+TEST_F(ChannelPagesSystem, K1InRevolutionsAMinuteAndNoChangeDuringARun) {
+    Start(R"({ "modules": 1 })");
+    Remote({"CHannel K1", "RANGE 100,0,0"});
+    std::string setup = SetupImage();
+    ASSERT_EQ(setup[256 + 200], 4) << "K1 counts a frequency";
+    ASSERT_FLOAT_EQ(FloatAt(setup, kSpan + 4 * 200), 100.0f);
+    ASSERT_EQ(instrument_.Command("page 6"), "ok page 6 Page_Voie");
+    // The overview opens on the group of the channel the link chose last.
+    ASSERT_TRUE(WaitFor([&] { return Find("grdPgVoies").w > 0; }));
+    EXPECT_EQ(Heads()[0], "K1");
+    Touch("btngrdVoies_60");
+    ASSERT_TRUE(instrument_.WaitPage(14, 3000));
+    Touch("btngrdTypeVoie_8");  // rpm
+    setup = SetupImage();
+    EXPECT_EQ(setup[kScalingLaw + 200], 2);
+    EXPECT_FLOAT_EQ(FloatAt(setup, kSpan + 4 * 200), 6000.0f);
+    EXPECT_EQ(setup[kNumberFormat + 200], 2);
+    EXPECT_EQ(setup.substr(kUnits + 7 * 200, 7), std::string("tr/min") + '\0');
+    EXPECT_TRUE(Shows(Tree(), "aX + b"));
+    Touch("btngrdTypeVoie_8");
+    setup = SetupImage();
+    EXPECT_EQ(setup[kScalingLaw + 200], 0);
+    EXPECT_FLOAT_EQ(FloatAt(setup, kSpan + 4 * 200), 100.0f);
+    EXPECT_EQ(setup[kNumberFormat + 200], 0);
+
+    // A run started over the link: the settings refuse, paging still works.
+    EXPECT_TRUE(link_->SendLine("*REM"));
+    EXPECT_TRUE(link_->SendLine("RECord ON"));
+    const std::string state = link_->Query("RECord ?");
+    Local();
+    ASSERT_EQ(instrument_.Command("page 6"), "ok page 6 Page_Voie");
+    const std::string before = SetupImage();
+    Touch("btngrdVoies_131");
+    EXPECT_TRUE(WaitFor([&] { return Opened("Wnd_Erreur"); })) << state;
+    EXPECT_FALSE(Opened("Wnd_Num"));
+    const std::vector<Element> tree = Tree();
+    bool refused = false;
+    for (const Element& e : tree) refused |= e.text.find("Arr\xc3\xaater le trac\xc3\xa9") != std::string::npos;
+    EXPECT_TRUE(refused) << "Arrêter le tracé ou l'acquisition";
+    EXPECT_EQ(SetupImage().substr(kSpan, 4 * 244), before.substr(kSpan, 4 * 244));
+    Remote({"RECord OFF"});
 }
 
 }  // namespace

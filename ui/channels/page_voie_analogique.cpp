@@ -15,6 +15,7 @@
 #include "menus/channel_actions.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
+#include "runtime/hardware_tick.h"
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
@@ -40,6 +41,7 @@ constexpr int kFirstSpecialChannel = 200;
 constexpr int kFirstFunctionChannel = 204;
 constexpr uint8_t kLastScalingLaw = 8;
 constexpr size_t kLiveLineLength = 99;
+constexpr uint32_t kLiveValueWaitMs = 20;
 constexpr size_t kFormulaLength = 99;
 constexpr int kNameLength = 26;
 constexpr float kRpmFactor = 60.0f;
@@ -271,9 +273,19 @@ public:
             SetChildText(grdStatusVoie, kStatusLiveValueChild, "", nullptr);
             return;
         }
+        // The slow pass's value of the channel, which the tick writes under
+        // the data lock; a busy lock leaves the line for the next tick.
+        uint16_t raw = 0;
+        {
+            OsMutexLock hold(gDataMutex, kLiveValueWaitMs);
+            if (!hold.held()) return;
+            raw = gChannelValues[ch];
+        }
         char label[8] = {}, value[128] = {}, line[kLiveLineLength + 1];
         FormatChannelLabel(label, ch);
-        FormatChannelValue(value, ch, 1, 1);
+        // As the other screens print a current value: its range mark, the
+        // value, prefix and unit.
+        FormatRawWithLimits(value, ch, raw, 1, 1);
         std::snprintf(line, sizeof line, "%s %s", label, value);
         SetChildText(grdStatusVoie, kStatusLiveValueChild, line, nullptr);
     }

@@ -13,10 +13,10 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
-#include "menus/engine_state_placeholders.h"
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/xaml_layout.h"
 #include "platform/xaml/xaml_render.h"
+#include "runtime/hardware_tick.h"
 #include "runtime/program_entry.h"
 #include "tests/ui/channels/page_control.h"
 #include "tests/ui/shell/shell_fixture.h"
@@ -237,7 +237,7 @@ TEST_F(AnalogChannelPage, TheBargraphFollowsTheModel) {
 TEST_F(AnalogChannelPage, TheLiveValueShowsOnlyWhileRecorded) {
     ChannelSetClear(&gSetup.RecordedChannels);
     ChannelSetAdd(&gSetup.RecordedChannels, 1);
-    gConvertedFrame[1] = 40000;
+    gChannelValues[1] = 40000;
     Show();
     uint32_t period = 0;
     ASSERT_TRUE(TimerSet(kTimerAnalogChannelRefresh, &period));
@@ -246,7 +246,7 @@ TEST_F(AnalogChannelPage, TheLiveValueShowsOnlyWhileRecorded) {
     Tick(kTimerAnalogChannelRefresh);
     const std::string first = LiveLine();
     EXPECT_EQ(first.rfind("A2 =", 0), 0u) << first;
-    gConvertedFrame[1] = 20000;
+    gChannelValues[1] = 20000;
     Tick(kTimerAnalogChannelRefresh);
     EXPECT_NE(LiveLine(), first);
     EXPECT_EQ(LiveLine().rfind("A2 =", 0), 0u);
@@ -695,14 +695,14 @@ TEST_F(AnalogChannelPage, WhileAnAcquisitionRunsSettingsAreRefusedButTheHeaderWo
 TEST_F(AnalogChannelPage, TheLiveValueStaysStillUnderAWindow) {
     ChannelSetClear(&gSetup.RecordedChannels);
     ChannelSetAdd(&gSetup.RecordedChannels, 1);
-    gConvertedFrame[1] = 40000;
+    gChannelValues[1] = 40000;
     Show();
     Tick(kTimerAnalogChannelRefresh);
     const std::string before = LiveLine();
     ASSERT_NE(before, "");
     ASSERT_EQ(OpenWindow(10), S_OK);
     Settle();
-    gConvertedFrame[1] = 20000;
+    gChannelValues[1] = 20000;
     OnAnalogChannelRefreshTimer(nullptr, kTimerAnalogChannelRefresh);
     EXPECT_EQ(LiveLine(), before);
     CloseAllPopups();
