@@ -582,7 +582,12 @@ public:
             break;
         case kSensorButton: OpenDialogForAnswer(kSensorWindow, &Page_VoieAnalogique::OnSensorClosed); break;
         case kFilterButton: OpenDialogForAnswer(kFilterWindow, &Page_VoieAnalogique::OnFilterClosed); break;
-        case kResetButton: RestartSpecialChannels(); break;
+        case kResetButton: {
+            // The counters are the tick's, which counts them under the data lock.
+            OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+            if (hold.held()) RestartSpecialChannels();
+            break;
+        }
         case kRpmButton:
             ToggleRpmDisplay(ch);
             ShowFunction();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "acquisition/acquisition_states.h"
+#include "acquisition/pulse_inputs.h"
 #include "acquisition/run_control.h"
 #include "core/channel_set.h"
 #include "core/saved_state.h"
@@ -558,6 +559,16 @@ TEST_F(AnalogChannelPage, ThicknessAndPositionStepsStopAtTheirLimits) {
     Show();
     Press("grdPersoVoie", 7);
     EXPECT_EQ(Shown("grdPersoVoie", 4), u"Epaisseur 4");
+}
+
+TEST_F(AnalogChannelPage, TheResetButtonRestartsTheCounters) {
+    gActiveChannel = 201;
+    gSetup.ChannelType[201] = 6;
+    for (int i = 0; i < kSpecialInputs; ++i) gCounterTotal[i] = 1000u + i;
+    Show();
+    ASSERT_TRUE(Visible("grdTypeVoie", 7));
+    Press("grdTypeVoie", 7);
+    for (int i = 0; i < kSpecialInputs; ++i) EXPECT_EQ(gCounterTotal[i], 0u) << i;
 }
 
 TEST_F(AnalogChannelPage, TheRpmButtonTurnsHertzIntoRevolutionsAndBack) {
