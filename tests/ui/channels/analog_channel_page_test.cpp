@@ -15,6 +15,7 @@
 #include "core/setup_validation.h"
 #include "core/value_format.h"
 #include "platform/xaml/paint_canvas.h"
+#include "platform/xaml/xaml_resource.h"
 #include "platform/xaml/xaml_layout.h"
 #include "platform/xaml/xaml_render.h"
 #include "runtime/hardware_tick.h"
@@ -23,6 +24,9 @@
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/shell/app.h"
+#include "ui/shell/custom_user_control.h"
+#include "ui/shell/user_control_classes.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/message_windows.h"
 #include "ui/shell/numeric_keypad.h"
@@ -720,6 +724,54 @@ TEST_F(AnalogChannelPage, TheLiveValueStaysStillUnderAWindow) {
     Settle();
     OnAnalogChannelRefreshTimer(nullptr, kTimerAnalogChannelRefresh);
     EXPECT_NE(LiveLine(), before);
+}
+
+TEST_F(AnalogChannelPage, AMissingElementFailsTheBindingAndTheRestIsHooked) {
+    // The page's markup less the name of its keyboard button, from a
+    // resource module of its own.
+    const UserControlClass* type = FindUserControlClass("Page_VoieAnalogique");
+    ASSERT_NE(type, nullptr);
+    const XamlResourceEntry* original = FindXamlResource(kXamlMarkupType, type->resourceId);
+    ASSERT_NE(original, nullptr);
+    std::string text, error;
+    ASSERT_TRUE(UnpackXamlResource(original->data, original->size, &text, &error)) << error;
+    const std::string name = "x:Name=\"btngrdPersoVoie_2\"";
+    ASSERT_NE(text.find(name), std::string::npos);
+    text.replace(text.find(name), name.size(), "x:Name=\"btnRenamed\"");
+    static std::vector<uint8_t> packed;
+    packed = PackXamlResource(text);
+    static XamlResourceEntry entry;
+    entry = {kXamlMarkupType, type->resourceId, type->name, packed.data(), packed.size()};
+    const uintptr_t module = reinterpret_cast<uintptr_t>(&entry);
+    XRPtr<IXRApplication> application;
+    ASSERT_EQ(GetXamlApplication(&application), S_OK);
+    application->AddResourceModule(module, &entry, 1);
+    XRPtr<IXRCustomUserControlBase> control(new IXRCustomUserControlBase(type->name));
+    XRPtr<CustomUserControl> page;
+    page.Attach(MakePageVoieAnalogique(*type));
+    ASSERT_TRUE(page);
+    page->AddRef();
+    XRXamlSource source;
+    MakeXamlSourceRecord(&source, module, type->resourceId);
+    ASSERT_EQ(page->AttachControlBase(control.Get()), S_OK);
+    ASSERT_EQ(application->LoadXamlSourceIntoControl(&source, control.Get()), S_OK);
+    gSetup.thickness[1] = 3;
+    EXPECT_EQ(page->OnLoaded(control.Get()), E_FAIL);
+    XRPtr<IXRGrid> header;
+    ASSERT_EQ(control->FindName("grdPersoVoie", &header), S_OK);
+    XRPtr<IXRUIElementCollection> children;
+    XRPtr<IXRUIElement> caption, up;
+    header->GetChildren(&children);
+    children->GetItem(4, &caption);
+    children->GetItem(7, &up);
+    std::u16string shown;
+    dynamic_cast<IXRTextBlock*>(caption.Get())->GetText(&shown);
+    EXPECT_EQ(shown, u"Epaisseur 3") << "the sections are shown";
+    dynamic_cast<IXRButtonBase*>(up.Get())->OnClick();
+    EXPECT_EQ(gSetup.thickness[1], 4) << "the other buttons are hooked";
+    dynamic_cast<IXRTextBlock*>(caption.Get())->GetText(&shown);
+    EXPECT_EQ(shown, u"Epaisseur 4");
+    KillUiTimer(kTimerAnalogChannelRefresh);
 }
 
 TEST_F(AnalogChannelPage, FitsInEveryLanguage) {
