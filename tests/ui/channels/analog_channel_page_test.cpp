@@ -726,6 +726,25 @@ TEST_F(AnalogChannelPage, TheLiveValueStaysStillUnderAWindow) {
     EXPECT_NE(LiveLine(), before);
 }
 
+TEST_F(AnalogChannelPage, AFunctionChannelsChangeValidatesOnlyItsOwnFields) {
+    for (int channel : {204, 243}) {
+        const int k = channel - 204;
+        // Bytes that an input channel's validation of entry 204 + k would
+        // reach past the 204-entry arrays: each one it would change.
+        gSetup.SubKind[k] = 4;                 // read as the channel's type
+        gSetup.VerticalSensitivity[k] = 5;     // cleared as the measure mode
+        gSetup.ChannelSpareSwitch[k] = 9;      // reset as the averaging code
+        gActiveChannel = static_cast<uint8_t>(channel);
+        Show();
+        SetupRecord expected = gSetup;
+        expected.ThresholdEnables[channel].S1Enable = expected.ThresholdEnables[channel].S1Enable == 1 ? 0 : 1;
+        Press("grdSeuilVoie", 0);
+        // The input arrays end at 204 entries: nothing past them is written.
+        EXPECT_EQ(std::memcmp(&expected, &gSetup, sizeof gSetup), 0) << channel;
+        ClearQueue();
+    }
+}
+
 TEST_F(AnalogChannelPage, AMissingElementFailsTheBindingAndTheRestIsHooked) {
     // The page's markup less the name of its keyboard button, from a
     // resource module of its own.
