@@ -90,6 +90,7 @@ constexpr size_t kScalingLaw = 4336;
 constexpr size_t kSpan = 4540;
 constexpr size_t kCentre = 5516;
 constexpr size_t kNumberFormat = 14956;
+constexpr size_t kZeroPercent = 10396;
 constexpr size_t kNames = 24194;
 constexpr size_t kColours = 10884;
 constexpr size_t kUnits = 30782;
@@ -165,6 +166,23 @@ protected:
         for (const Element& e : Tree())
             if (e.type == windowClass && e.visible) return true;
         return false;
+    }
+    // The text of child index of the named grid: its own or the first one
+    // below it.
+    std::string ChildText(const std::string& grid, int index) {
+        const std::vector<Element> tree = Tree();
+        for (size_t i = 0; i < tree.size(); ++i) {
+            if (tree[i].name != grid) continue;
+            int child = -1;
+            for (size_t j = i + 1; j < tree.size() && tree[j].depth > tree[i].depth; ++j) {
+                if (tree[j].depth != tree[i].depth + 1 || ++child != index) continue;
+                if (!tree[j].text.empty()) return tree[j].text;
+                for (size_t k = j + 1; k < tree.size() && tree[k].depth > tree[j].depth; ++k)
+                    if (!tree[k].text.empty()) return tree[k].text;
+                return "";
+            }
+        }
+        return "<none>";
     }
     static bool Shows(const std::vector<Element>& tree, const std::string& text) {
         for (const Element& e : tree)
@@ -382,20 +400,8 @@ TEST_F(ChannelPagesSystem, TheChannelPageRecordsAChannelAndColoursIt) {
     ASSERT_TRUE(instrument_.WaitPage(14, 3000)) << "the head leads to the channel's page";
     ASSERT_TRUE(WaitFor([&] { return Find("grdPgVoie").w > 0; }));
     EXPECT_EQ(TextOf(Tree(), "grdPersoVoie"), "A2");
-    // The live line is child 7 of the status panel: the eighth text line
-    // below it.
-    auto liveLine = [&] {
-        const std::vector<Element> tree = Tree();
-        for (size_t i = 0; i < tree.size(); ++i) {
-            if (tree[i].name != "grdStatusVoie") continue;
-            int child = -1;
-            for (size_t j = i + 1; j < tree.size() && tree[j].depth > tree[i].depth; ++j) {
-                if (tree[j].depth != tree[i].depth + 1) continue;
-                if (++child == 7) return tree[j].text;
-            }
-        }
-        return std::string("<none>");
-    };
+    // The live line is child 7 of the status panel.
+    auto liveLine = [&] { return ChildText("grdStatusVoie", 7); };
     auto recorded = [&] { return (SetupImage()[kRecordedChannels] & 2) != 0; };
     if (recorded()) {
         Touch("chkSeuilVoieValidation_4");
@@ -482,6 +488,37 @@ TEST_F(ChannelPagesSystem, K1InRevolutionsAMinuteAndNoChangeDuringARun) {
     EXPECT_TRUE(refused) << "Arrêter le tracé ou l'acquisition";
     EXPECT_EQ(SetupImage().substr(kSpan, 4 * 244), before.substr(kSpan, 4 * 244));
     Remote({"RECord OFF"});
+}
+
+TEST_F(ChannelPagesSystem, TheCalibreAndPositionWindowsChangeTheChartsChannel) {
+    Start(R"({ "modules": 1 })");
+    ASSERT_EQ(instrument_.Command("popup 38"), "ok popup 38 Wnd_Calibre");
+    ASSERT_TRUE(WaitFor([&] { return Find("grdCalibre").w > 0; })) << "the calibre window itself";
+    // The channel its title names: "Curseurs\nsur voie" and its short name.
+    const std::string title = ChildText("grdCalibre", 0);
+    const size_t blank = title.rfind(' ');
+    ASSERT_NE(blank, std::string::npos) << title;
+    const std::string label = title.substr(blank + 1);
+    ASSERT_GE(label.size(), 2u);
+    ASSERT_EQ(label[0], 'A') << "a channel of module A: " << title;
+    const int channel = std::atoi(label.c_str() + 1) - 1;
+    const float span = FloatAt(SetupImage(), kSpan + 4 * channel);
+    ASSERT_GT(span, 0.0f);
+    Touch("rbtngrdFtCalibre_2");  // span up
+    EXPECT_TRUE(WaitFor([&] {
+        return std::fabs(FloatAt(SetupImage(), kSpan + 4 * channel) - span * 1.01f) < span * 1e-4f;
+    })) << FloatAt(SetupImage(), kSpan + 4 * channel);
+    EXPECT_EQ(ChildText("grdCalibre", 3).rfind("Calibre : ", 0), 0u) << ChildText("grdCalibre", 3);
+    Touch("btngrdFtCalibre_12");
+    ASSERT_TRUE(WaitFor([&] { return Opened("Wnd_PositionVoie"); }));
+    Touch("btngrdPosition_2");  // "Max."
+    ASSERT_TRUE(WaitFor([&] { return !Opened("Wnd_PositionVoie"); }));
+    EXPECT_EQ(static_cast<int8_t>(SetupImage()[kZeroPercent + channel]), 100);
+    EXPECT_EQ(ChildText("grdCalibre", 11), "Position : 100 %");
+    Touch("btngrdFtCalibre_13");
+    EXPECT_TRUE(WaitFor([&] { return !Opened("Wnd_Calibre"); }));
+    ASSERT_EQ(instrument_.Command("popup 15"), "ok popup 15 Wnd_Couleur");
+    EXPECT_TRUE(WaitFor([&] { return Find("grdCouleur").w > 0; })) << "the colour window itself";
 }
 
 }  // namespace
