@@ -22,6 +22,7 @@
 #include "runtime/program_entry.h"
 #include "tests/ui/channels/page_control.h"
 #include "tests/ui/shell/shell_fixture.h"
+#include "ui/channels/page_voie.h"
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/shell/app.h"
@@ -573,6 +574,76 @@ TEST_F(AnalogChannelPage, TheResetButtonRestartsTheCounters) {
     ASSERT_TRUE(Visible("grdTypeVoie", 7));
     Press("grdTypeVoie", 7);
     for (int i = 0; i < kSpecialInputs; ++i) EXPECT_EQ(gCounterTotal[i], 0u) << i;
+}
+
+TEST_F(AnalogChannelPage, TheWindowsItOpensCloseIntoTheirSections) {
+    gSetup.ChannelType[1] = 0;
+    gSetup.SubKind[1] = 0;
+    gSetup.filtreEnable[1] = 0;
+    gSetup.function[1] = 0;
+    Show();
+    Press("grdTypeVoie", 6);
+    ASSERT_EQ(TopClass(), PopupClassName(22));
+    gSetup.filtreEnable[1] = 1;  // what the window leaves
+    gSetup.filter[1] = 100;
+    Answer();
+    EXPECT_EQ(Shown("grdTypeVoie", 6), u"100.00 Hz");
+    EXPECT_EQ(Shown("grdStatusVoie", 8), u"1 M\u03a9\nBP 100.00 Hz");
+
+    Press("grdTypeVoie", 9);
+    ASSERT_EQ(TopClass(), PopupClassName(68));
+    EXPECT_EQ(gSamplingDialogChannel, 1);
+    gSetup.SamplingPeriodCode[1] = 4;
+    Answer();
+    EXPECT_EQ(Shown("grdTypeVoie", 9), u"Tps. Moyennage\n       20 ms");
+
+    Press("grdFonctionVoie", 1);
+    ASSERT_EQ(TopClass(), PopupClassName(23));
+    gSetup.function[1] = 3;
+    Answer();
+    EXPECT_EQ(Shown("grdFonctionVoie", 1), u"a|X| + b");
+    EXPECT_TRUE(GridVisible("grdCoefFonctionVoie"));
+
+    ClearQueue();
+    Press("grdTypeVoie", 5);
+    ASSERT_EQ(TopClass(), PopupClassName(27));
+    Answer();
+    EXPECT_EQ(gUiActionCount.load(), 1) << "the sensor's settings are applied";
+
+    Press("grdFonctionVoie", 2);
+    EXPECT_EQ(TopClass(), PopupClassName(60));
+    CloseAllPopups();
+    Settle();
+    gTenChannelVariant = 1u;
+    Show();
+    Press("grdFonctionVoie", 2);
+    EXPECT_EQ(TopClass(), PopupClassName(70));
+    CloseAllPopups();
+    Settle();
+
+    Press("grdCalibreVoie", 5);
+    ASSERT_EQ(TopClass(), "Wnd_PositionVoie");
+    XRPtr<IXRButton> top;
+    ASSERT_EQ(GetChildButton(WindowGrid("grdPosition"), 2, std::addressof(top)), S_OK);
+    top->OnClick();
+    Dispatch();
+    Settle();
+    EXPECT_EQ(gSetup.positionEcran[1], 100);
+    EXPECT_EQ(Shown("grdCalibreVoie", 4), u"Position 100%");
+
+    gActiveChannel = 204;
+    gSetup.func_chX[0] = 0;
+    gSetup.func_chY[0] = 1;
+    gSetup.func_operation[0] = 0;
+    gSetup.coeffFoncA[204] = 1;
+    gSetup.coeffFoncB[204] = 0;
+    gSetup.coeffFoncC[204] = 1;
+    Show();
+    Press("grdTypeFonction", 0);
+    ASSERT_EQ(TopClass(), PopupClassName(30));
+    gSetup.func_operation[0] = 1;
+    Answer();
+    EXPECT_EQ(Shown("grdTypeFonction", 0), u"1*Voie A1 - 1*Voie A2");
 }
 
 TEST_F(AnalogChannelPage, TheRpmButtonTurnsHertzIntoRevolutionsAndBack) {
