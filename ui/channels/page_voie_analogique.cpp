@@ -68,6 +68,11 @@ enum StatusChild { kScaleLine = 1, kTopText = 2, kCentreText = 3, kBottomText = 
                    kDescription = 8, kWarningPicture = 9, kWarningText = 10 };
 enum FunctionChild { kLawButton = 1, kCopyButton = 2 };
 
+// The channel the page shows: gActiveChannel, which the opener set; one
+// past the setup's channels (the logic word) reads as A1 rather than past
+// the arrays.
+int ShownChannel() { return gActiveChannel < kChannelSlots ? gActiveChannel : 0; }
+
 IXRSolidColorBrush* ChannelBrush(int channel) {
     return channel >= 0 && channel < kChannelBrushCount ? gChannelBrushes[channel].Get() : nullptr;
 }
@@ -104,7 +109,7 @@ void QueueCommitAndApply() { QueueChannelApplyOnce(); }
 // the acquisition reads them under.
 void ValidateShownChannel() {
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-    if (hold.held()) ValidateChannelSettingsIn(gActiveChannel, gSetup);
+    if (hold.held()) ValidateChannelSettingsIn(ShownChannel(), gSetup);
 }
 
 }  // namespace
@@ -182,7 +187,7 @@ public:
         SetChildText(grdFonctionVoie, 0, Tr(kTxtChFonction), nullptr);
         SetChildText(grdFonctionVoie, kCopyButton, Tr(kTxtCpCopierVers), nullptr);
         if (gBackgroundBrush) SetChildFill(grdStatusVoie, 0, gBackgroundBrush.Get(), 0);
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         // A law the page has no coefficients for reads as none; the
         // acquisition thread reads the law, so the store takes the lock.
         if (ch < kFirstFunctionChannel) {
@@ -268,7 +273,7 @@ public:
 
     // The short name and the value, only while the channel is recorded.
     void ShowLiveValue() {
-        const uint8_t ch = gActiveChannel;
+        const uint8_t ch = static_cast<uint8_t>(ShownChannel());
         if (!ChannelSetHas(gSetup.RecordedChannels, ch)) {
             SetChildText(grdStatusVoie, kStatusLiveValueChild, "", nullptr);
             return;
@@ -293,11 +298,11 @@ public:
     // ------------------------------------------------------------ sections
 
     void ShowValidation() {
-        SetCheckBoxChecked(chkSeuilVoieValidation_4, ChannelSetHas(gSetup.RecordedChannels, gActiveChannel) ? 1 : 0);
+        SetCheckBoxChecked(chkSeuilVoieValidation_4, ChannelSetHas(gSetup.RecordedChannels, ShownChannel()) ? 1 : 0);
     }
 
     void ShowHeader() {
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         SetChildText(grdPersoVoie, kShortName, ChannelLabelText(ch).c_str(), nullptr);
         SetChildText(grdPersoVoie, kNameBox, ShownChannelName(ch, kChannelNameLength).c_str(), nullptr);
         if (IXRSolidColorBrush* brush = ChannelBrush(ch)) SetChildTextColour(grdPersoVoie, kNameBox, brush, 0);
@@ -305,7 +310,7 @@ public:
     }
 
     void ShowThickness() {
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         const int thickness = gSetup.thickness[ch];
         SetChildStrokeThickness(grdPersoVoie, kThicknessLine, static_cast<float>(thickness));
         if (IXRSolidColorBrush* brush = ChannelBrush(ch)) SetChildStroke(grdPersoVoie, kThicknessLine, brush, 0);
@@ -315,7 +320,7 @@ public:
     }
 
     void ShowInputType() {
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         if (ch >= kFirstFunctionChannel) return;
         const uint8_t type = gSetup.ChannelType[ch];
         // Pictures 0 (plain input) and 1-3 (two-, three-, four-wire probe).
@@ -383,7 +388,7 @@ public:
     }
 
     void ShowFunction() {
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         const bool function = ch >= kFirstFunctionChannel;
         SetElementVisible(grdTypeVoie.Get(), function ? 0 : 1);
         SetElementVisible(grdFonctionVoie.Get(), function ? 0 : 1);
@@ -404,7 +409,7 @@ public:
     }
 
     void ShowAveragingTime() {
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         if (ch >= kFirstSpecialChannel) {
             SetChildVisible(grdTypeVoie, kAveragingButton, 0);
             return;
@@ -420,19 +425,19 @@ public:
     }
 
     void ShowRangeAndZero() {
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         SetChildText(grdCalibreVoie, kRangeButton, Reading(ch, gSetup.range[ch]).c_str(), nullptr);
         SetChildText(grdCalibreVoie, kZeroButton, Reading(ch, gSetup.zeroPosition[ch]).c_str(), nullptr);
     }
 
     void ShowPosition() {
         char text[64];
-        std::snprintf(text, sizeof text, "%s %d%%", Tr(kTxtChPosition), gSetup.positionEcran[gActiveChannel]);
+        std::snprintf(text, sizeof text, "%s %d%%", Tr(kTxtChPosition), gSetup.positionEcran[ShownChannel()]);
         SetChildText(grdCalibreVoie, kPositionText, text, nullptr);
     }
 
     void ShowThresholds() {
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         for (int i = 0; i < 2; ++i) {
             SetChildText(grdSeuilVoie, 2 * i + 1, Reading(ch, ThresholdLevel(ch, i)).c_str(), nullptr);
             const bool shown = ThresholdShown(ch, i) == 1;
@@ -442,7 +447,7 @@ public:
     }
 
     void ShowStatusPanel() {
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         IXRSolidColorBrush* brush = ChannelBrush(ch);
         if (gForegroundBrush) SetChildStroke(grdStatusVoie, kScaleLine, gForegroundBrush.Get(), 0);
         if (brush)
@@ -477,7 +482,7 @@ public:
     }
 
     void DrawStatusDiagram() {
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         float h = 0;
         if (!pthgrdStatusVoie_1 || FAILED(pthgrdStatusVoie_1->GetActualHeight(&h)) || !(h > 0)) return;
         const float span = gSetup.range[ch], centre = gSetup.zeroPosition[ch];
@@ -509,7 +514,7 @@ public:
     }
 
     void ShowCoefficients() {
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         if (ch >= kFirstFunctionChannel) return;
         const uint8_t law = gSetup.function[ch];
         if (law == 0 || law > kLastScalingLaw) {
@@ -541,7 +546,7 @@ public:
 
     HRESULT OnHeaderButton(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         const int thickness = gSetup.thickness[ch];
         switch (IndexInParent(sender)) {
         case kNameButton: {
@@ -572,7 +577,7 @@ public:
     HRESULT OnTypeButton(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
         if (RejectIfRunningPopup()) return S_OK;
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         switch (IndexInParent(sender)) {
         case kTypeButton:
             if (ch >= kFirstSpecialChannel)
@@ -617,7 +622,7 @@ public:
     HRESULT OnRangeButton(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
         if (RejectIfRunningPopup()) return S_OK;
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         const uint8_t type = ch < kFirstFunctionChannel ? gSetup.ChannelType[ch] : 0;
         const int8_t zero = gSetup.positionEcran[ch];
         switch (IndexInParent(sender)) {
@@ -654,7 +659,7 @@ public:
         if (!sender || !args) return E_INVALIDARG;
         const int i = IndexInParent(sender) / 2;
         if (i < 0 || i > 1) return S_OK;
-        uint8_t& shown = ThresholdShown(gActiveChannel, i);
+        uint8_t& shown = ThresholdShown(ShownChannel(), i);
         SetLockedByte(&shown, shown == 1 ? 0 : 1);
         ValidateShownChannel();
         QueueCommitAndApply();
@@ -669,7 +674,7 @@ public:
         const int position = IndexInParent(sender);
         if (position != 1 && position != 3) return S_OK;
         EditedThreshold = (position - 1) / 2;
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         const uint8_t type = ch < kFirstFunctionChannel ? gSetup.ChannelType[ch] : 0;
         const bool noPrefix = ch >= 4 || type == 3;
         OpenKeypad(Tr(kTxtChSeuilS), EditedThreshold == 0 ? "1" : "2", ThresholdLevel(ch, EditedThreshold), false,
@@ -684,7 +689,7 @@ public:
             ShowValidation();
             return S_OK;
         }
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         RunLockedChannelOp(&gSetup.RecordedChannels, ch, ChannelSetHas(gSetup.RecordedChannels, ch) ? 0 : 1);
         ShowValidation();
         ShowStatusPanel();
@@ -717,7 +722,7 @@ public:
                            bool noPrefix, bool noSubUnits) {
         char title[sizeof gNumericEntry.title];
         std::snprintf(title, sizeof title, "%s%s %s %s", what, number, Tr(kTxtVoie),
-                      ChannelLabelText(gActiveChannel).c_str());
+                      ChannelLabelText(ShownChannel()).c_str());
         OpenChannelValueKeypad(title, value, positiveOnly, done, noPrefix ? 1 : 0, noSubUnits ? 1 : 0);
     }
 
@@ -730,13 +735,13 @@ public:
         if (!TakeTextKeypadText(entered, sizeof entered)) return;
         char name[kChannelNameLength] = {};
         std::snprintf(name, sizeof name, "%.26s", entered);
-        CopyLocked(gSetup.ChannelName[gActiveChannel], name, sizeof name);
+        CopyLocked(gSetup.ChannelName[ShownChannel()], name, sizeof name);
         if (Page_VoieAnalogique* page = Shown()) page->ShowHeader();
         QueueCommitAndApply();
     }
 
     static void OnColourChosen() {
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         // The window speaks opaque ARGB; the setup keeps red in the low byte.
         const uint32_t word = ColourToOpaqueArgb(gColourChoice) & 0x00FFFFFFu;
         SetLockedIntFromDouble(&gSetup.color[ch], word);
@@ -824,8 +829,8 @@ public:
         QueueCommitAndApply();
     }
 
-    static void OnRangeEntered() { StoreEntered(&gSetup.range[gActiveChannel]); }
-    static void OnZeroEntered() { StoreEntered(&gSetup.zeroPosition[gActiveChannel]); }
+    static void OnRangeEntered() { StoreEntered(&gSetup.range[ShownChannel()]); }
+    static void OnZeroEntered() { StoreEntered(&gSetup.zeroPosition[ShownChannel()]); }
     static void StoreEntered(float* field) {
         if (RejectIfRunningPopup() || gNumericEntry.result != 1) return;
         SetLockedFloat(field, gNumericEntry.value);
@@ -840,7 +845,7 @@ public:
 
     static void OnThresholdEntered() {
         if (gNumericEntry.result != 1) return;
-        const int ch = gActiveChannel;
+        const int ch = ShownChannel();
         Page_VoieAnalogique* page = Shown();
         SetLockedFloat(&ThresholdLevel(ch, page ? page->EditedThreshold : 0), gNumericEntry.value);
         ValidateShownChannel();

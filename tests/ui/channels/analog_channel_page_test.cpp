@@ -864,6 +864,15 @@ TEST_F(AnalogChannelPage, AMissingElementFailsTheBindingAndTheRestIsHooked) {
     KillUiTimer(kTimerAnalogChannelRefresh);
 }
 
+TEST_F(AnalogChannelPage, TheLogicWordAsActiveChannelReadsNoArrayPastItsEnd) {
+    gActiveChannel = 244;
+    Show();
+    EXPECT_EQ(Shown("grdPersoVoie", 0), u"A1");
+    Press("grdPersoVoie", 7);
+    Tick(kTimerAnalogChannelRefresh);
+    EXPECT_EQ(gActiveChannel, 244) << "the page leaves the opener's channel";
+}
+
 TEST_F(AnalogChannelPage, FitsInEveryLanguage) {
     // Each type with its widest texts, and a function channel.
     const struct {
