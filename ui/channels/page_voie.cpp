@@ -17,6 +17,7 @@
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
+#include "ui/chart/ft/page_ft.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"
@@ -65,12 +66,6 @@ std::u16string WiringText(int channel) {
     case 1: return Wide(TrVariant(kTxtChFils, 1));
     default: return u"";
     }
-}
-
-bool InShownRange(int channel, float level) {
-    const float span = gSetup.range[channel], centre = gSetup.zeroPosition[channel];
-    const int8_t z = gSetup.positionEcran[channel];
-    return ShownMinimum(span, centre, z) <= level && level <= ShownMaximum(span, centre, z);
 }
 
 class Page_Voie;
@@ -278,7 +273,7 @@ public:
             const bool shown = (k == 0 ? gSetup.ThresholdEnables[ch].S1Enable : gSetup.ThresholdEnables[ch].S2Enable) == 1;
             const int cell = Cell(kThreshold1 + k, c);
             SetChildText(grdVoies, cell, ReadingText(ch, level, unit.c_str()).c_str(), nullptr);
-            if (shown && !InShownRange(ch, level))
+            if (shown && !IsValueInView(ch, k))
                 SetChildTextColour(grdVoies, cell, gStatusLightRedBrush.Get(), 0);
             else
                 SetChildTextColour(grdVoies, cell, nullptr, kNormalTextColour);
