@@ -43,6 +43,7 @@ constexpr int kFirstSpecialChannel = 200;
 constexpr int kFirstFunctionChannel = 204;
 constexpr int kNameShown = 26;
 constexpr uint32_t kNormalTextColour = 0xDCDCDC;
+constexpr uint32_t kTableReadWaitMs = 200;
 
 enum Row { kName, kType, kFilter, kAveraging, kFunction, kRange, kZero, kMaximum, kMinimum, kThreshold1, kThreshold2 };
 
@@ -219,6 +220,10 @@ public:
     }
 
     void RefreshColumns() {
+        // The link and the tick write the setup under the data lock; a busy
+        // lock skips this refresh rather than hold the screen.
+        OsMutexLock hold(gDataMutex, kTableReadWaitMs);
+        if (!hold.held()) return;
         for (int c = 0; c < kOverviewColumns; ++c) {
             const int ch = 10 * gOverviewGroup + c;
             if (ch >= kFirstFunctionChannel || ch < 0) {

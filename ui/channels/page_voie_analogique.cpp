@@ -100,6 +100,15 @@ std::string Coefficient(float value) {
     return s;
 }
 
+// The setup's fields read on this thread while the link or the tick may be
+// writing them: under the data lock, a short wait; a busy lock skips the
+// refresh rather than hold the screen.
+constexpr uint32_t kSetupReadWaitMs = 200;
+class SetupReadLock : public OsMutexLock {
+public:
+    SetupReadLock() : OsMutexLock(gDataMutex, kSetupReadWaitMs) {}
+};
+
 // Queues the commit and the application of gActiveChannel unless they are
 // waiting already: every click here asks for both and the queue holds
 // three actions.
@@ -274,17 +283,19 @@ public:
     // The short name and the value, only while the channel is recorded.
     void ShowLiveValue() {
         const uint8_t ch = static_cast<uint8_t>(ShownChannel());
-        if (!ChannelSetHas(gSetup.RecordedChannels, ch)) {
-            SetChildText(grdStatusVoie, kStatusLiveValueChild, "", nullptr);
-            return;
-        }
         // The slow pass's value of the channel, which the tick writes under
         // the data lock; a busy lock leaves the line for the next tick.
         uint16_t raw = 0;
+        bool recorded = false;
         {
             OsMutexLock hold(gDataMutex, kLiveValueWaitMs);
             if (!hold.held()) return;
+            recorded = ChannelSetHas(gSetup.RecordedChannels, ch) != 0;
             raw = gChannelValues[ch];
+        }
+        if (!recorded) {
+            SetChildText(grdStatusVoie, kStatusLiveValueChild, "", nullptr);
+            return;
         }
         char label[8] = {}, value[128] = {}, line[kLiveLineLength + 1];
         FormatChannelLabel(label, ch);
@@ -298,10 +309,14 @@ public:
     // ------------------------------------------------------------ sections
 
     void ShowValidation() {
+        SetupReadLock lock;
+        if (!lock.held()) return;
         SetCheckBoxChecked(chkSeuilVoieValidation_4, ChannelSetHas(gSetup.RecordedChannels, ShownChannel()) ? 1 : 0);
     }
 
     void ShowHeader() {
+        SetupReadLock lock;
+        if (!lock.held()) return;
         const int ch = ShownChannel();
         SetChildText(grdPersoVoie, kShortName, ChannelLabelText(ch).c_str(), nullptr);
         SetChildText(grdPersoVoie, kNameBox, ShownChannelName(ch, kChannelNameLength).c_str(), nullptr);
@@ -310,6 +325,8 @@ public:
     }
 
     void ShowThickness() {
+        SetupReadLock lock;
+        if (!lock.held()) return;
         const int ch = ShownChannel();
         const int thickness = gSetup.thickness[ch];
         SetChildStrokeThickness(grdPersoVoie, kThicknessLine, static_cast<float>(thickness));
@@ -320,6 +337,8 @@ public:
     }
 
     void ShowInputType() {
+        SetupReadLock lock;
+        if (!lock.held()) return;
         const int ch = ShownChannel();
         if (ch >= kFirstFunctionChannel) return;
         const uint8_t type = gSetup.ChannelType[ch];
@@ -388,6 +407,8 @@ public:
     }
 
     void ShowFunction() {
+        SetupReadLock lock;
+        if (!lock.held()) return;
         const int ch = ShownChannel();
         const bool function = ch >= kFirstFunctionChannel;
         SetElementVisible(grdTypeVoie.Get(), function ? 0 : 1);
@@ -409,6 +430,8 @@ public:
     }
 
     void ShowAveragingTime() {
+        SetupReadLock lock;
+        if (!lock.held()) return;
         const int ch = ShownChannel();
         if (ch >= kFirstSpecialChannel) {
             SetChildVisible(grdTypeVoie, kAveragingButton, 0);
@@ -425,18 +448,24 @@ public:
     }
 
     void ShowRangeAndZero() {
+        SetupReadLock lock;
+        if (!lock.held()) return;
         const int ch = ShownChannel();
         SetChildText(grdCalibreVoie, kRangeButton, Reading(ch, gSetup.range[ch]).c_str(), nullptr);
         SetChildText(grdCalibreVoie, kZeroButton, Reading(ch, gSetup.zeroPosition[ch]).c_str(), nullptr);
     }
 
     void ShowPosition() {
+        SetupReadLock lock;
+        if (!lock.held()) return;
         char text[64];
         std::snprintf(text, sizeof text, "%s %d%%", Tr(kTxtChPosition), gSetup.positionEcran[ShownChannel()]);
         SetChildText(grdCalibreVoie, kPositionText, text, nullptr);
     }
 
     void ShowThresholds() {
+        SetupReadLock lock;
+        if (!lock.held()) return;
         const int ch = ShownChannel();
         for (int i = 0; i < 2; ++i) {
             SetChildText(grdSeuilVoie, 2 * i + 1, Reading(ch, ThresholdLevel(ch, i)).c_str(), nullptr);
@@ -447,6 +476,8 @@ public:
     }
 
     void ShowStatusPanel() {
+        SetupReadLock lock;
+        if (!lock.held()) return;
         const int ch = ShownChannel();
         IXRSolidColorBrush* brush = ChannelBrush(ch);
         if (gForegroundBrush) SetChildStroke(grdStatusVoie, kScaleLine, gForegroundBrush.Get(), 0);
@@ -482,6 +513,8 @@ public:
     }
 
     void DrawStatusDiagram() {
+        SetupReadLock lock;
+        if (!lock.held()) return;
         const int ch = ShownChannel();
         float h = 0;
         if (!pthgrdStatusVoie_1 || FAILED(pthgrdStatusVoie_1->GetActualHeight(&h)) || !(h > 0)) return;
@@ -514,6 +547,8 @@ public:
     }
 
     void ShowCoefficients() {
+        SetupReadLock lock;
+        if (!lock.held()) return;
         const int ch = ShownChannel();
         if (ch >= kFirstFunctionChannel) return;
         const uint8_t law = gSetup.function[ch];
@@ -547,17 +582,29 @@ public:
     HRESULT OnHeaderButton(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
         const int ch = ShownChannel();
-        const int thickness = gSetup.thickness[ch];
+        int thickness = 0;
+        uint32_t colour = 0;
+        {
+            SetupReadLock lock;
+            if (!lock.held()) return S_OK;
+            thickness = gSetup.thickness[ch];
+            colour = gSetup.color[ch];
+        }
         switch (IndexInParent(sender)) {
         case kNameButton: {
             char prompt[kTextKeypadPromptLength];
             std::snprintf(prompt, sizeof prompt, "%s %s %s", Tr(kTxtChNom), Tr(kTxtVoie), ChannelLabelText(ch).c_str());
-            OpenTextKeypad(prompt, ShownChannelName(ch, kChannelNameLength).c_str(), kNameLength,
-                           &Page_VoieAnalogique::OnNameEntered);
+            std::string name;
+            {
+                SetupReadLock lock;
+                if (!lock.held()) return S_OK;
+                name = ShownChannelName(ch, kChannelNameLength);
+            }
+            OpenTextKeypad(prompt, name.c_str(), kNameLength, &Page_VoieAnalogique::OnNameEntered);
             break;
         }
         case kColourButton:
-            gColourChoice = ColourToOpaqueArgb(gSetup.color[ch]);
+            gColourChoice = ColourToOpaqueArgb(colour);
             OpenDialogForAnswer(kColourWindow, &Page_VoieAnalogique::OnColourChosen);
             break;
         case kThinner:
@@ -623,18 +670,27 @@ public:
         if (!sender || !args) return E_INVALIDARG;
         if (RejectIfRunningPopup()) return S_OK;
         const int ch = ShownChannel();
-        const uint8_t type = ch < kFirstFunctionChannel ? gSetup.ChannelType[ch] : 0;
-        const int8_t zero = gSetup.positionEcran[ch];
+        uint8_t type = 0;
+        int8_t zero = 0;
+        float span = 0, centre = 0;
+        {
+            SetupReadLock lock;
+            if (!lock.held()) return S_OK;
+            type = ch < kFirstFunctionChannel ? gSetup.ChannelType[ch] : 0;
+            zero = gSetup.positionEcran[ch];
+            span = gSetup.range[ch];
+            centre = gSetup.zeroPosition[ch];
+        }
         switch (IndexInParent(sender)) {
         case kRangeButton: {
             const bool noPrefix = type == 2 || type == 3 || type == 6 || type == 7 || type == 9;
-            OpenKeypad(Tr(kTxtChKeypadCalibre), "", gSetup.range[ch], true, &Page_VoieAnalogique::OnRangeEntered,
+            OpenKeypad(Tr(kTxtChKeypadCalibre), "", span, true, &Page_VoieAnalogique::OnRangeEntered,
                        noPrefix, !noPrefix && type == 4 && ch < 4);
             break;
         }
         case kZeroButton: {
             const bool noPrefix = ch >= 4 || type == 3;
-            OpenKeypad(Tr(kTxtChKeypadZero), "", gSetup.zeroPosition[ch], false, &Page_VoieAnalogique::OnZeroEntered,
+            OpenKeypad(Tr(kTxtChKeypadZero), "", centre, false, &Page_VoieAnalogique::OnZeroEntered,
                        noPrefix, !noPrefix && type == 4);
             break;
         }
@@ -660,7 +716,13 @@ public:
         const int i = IndexInParent(sender) / 2;
         if (i < 0 || i > 1) return S_OK;
         uint8_t& shown = ThresholdShown(ShownChannel(), i);
-        SetLockedByte(&shown, shown == 1 ? 0 : 1);
+        uint8_t was = 0;
+        {
+            SetupReadLock lock;
+            if (!lock.held()) return S_OK;
+            was = shown;
+        }
+        SetLockedByte(&shown, was == 1 ? 0 : 1);
         ValidateShownChannel();
         QueueCommitAndApply();
         ShowThresholds();
@@ -675,9 +737,16 @@ public:
         if (position != 1 && position != 3) return S_OK;
         EditedThreshold = (position - 1) / 2;
         const int ch = ShownChannel();
-        const uint8_t type = ch < kFirstFunctionChannel ? gSetup.ChannelType[ch] : 0;
+        uint8_t type = 0;
+        float level = 0;
+        {
+            SetupReadLock lock;
+            if (!lock.held()) return S_OK;
+            type = ch < kFirstFunctionChannel ? gSetup.ChannelType[ch] : 0;
+            level = ThresholdLevel(ch, EditedThreshold);
+        }
         const bool noPrefix = ch >= 4 || type == 3;
-        OpenKeypad(Tr(kTxtChSeuilS), EditedThreshold == 0 ? "1" : "2", ThresholdLevel(ch, EditedThreshold), false,
+        OpenKeypad(Tr(kTxtChSeuilS), EditedThreshold == 0 ? "1" : "2", level, false,
                    &Page_VoieAnalogique::OnThresholdEntered, noPrefix, !noPrefix && type == 4);
         return S_OK;
     }
@@ -690,7 +759,13 @@ public:
             return S_OK;
         }
         const int ch = ShownChannel();
-        RunLockedChannelOp(&gSetup.RecordedChannels, ch, ChannelSetHas(gSetup.RecordedChannels, ch) ? 0 : 1);
+        bool recorded = false;
+        {
+            SetupReadLock lock;
+            if (!lock.held()) return S_OK;
+            recorded = ChannelSetHas(gSetup.RecordedChannels, ch) != 0;
+        }
+        RunLockedChannelOp(&gSetup.RecordedChannels, ch, recorded ? 0 : 1);
         ShowValidation();
         ShowStatusPanel();
         QueueCommitAndApply();
