@@ -774,6 +774,13 @@ TEST_F(AnalogChannelPage, WhileAnAcquisitionRunsSettingsAreRefusedButTheHeaderWo
     EXPECT_FALSE(Checked("grdSeuilVoie", 4));
     Press("grdPersoVoie", 7);
     EXPECT_EQ(gSetup.thickness[1], 4);
+    const uint8_t line = gSetup.ThresholdEnables[1].S1Enable;
+    Press("grdSeuilVoie", 0);
+    EXPECT_NE(gSetup.ThresholdEnables[1].S1Enable, line) << "the line boxes are not refused";
+    Press("grdPersoVoie", 3);
+    EXPECT_EQ(TopClass(), "Wnd_Couleur");
+    CloseAllPopups();
+    Settle();
     Press("grdPersoVoie", 2);
     EXPECT_EQ(TopClass(), "Wnd_Texte");
 }
