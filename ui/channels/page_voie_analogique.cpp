@@ -152,7 +152,7 @@ void ToggleRpmDisplay(int ch) {
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     if (!hold.held()) return;
     const bool on = gSetup.function[ch] == 2 && gSetup.coeffFoncA[ch] == kRpmFactor && gSetup.coeffFoncB[ch] == 0;
-    const float factor = on ? 1.0f / kRpmFactor : kRpmFactor;
+    const auto convert = [on](float& value) { value = on ? value / kRpmFactor : value * kRpmFactor; };
     if (on) {
         gSetup.function[ch] = 0;
         gSetup.formatISO[ch] = 0;
@@ -165,11 +165,11 @@ void ToggleRpmDisplay(int ch) {
         std::snprintf(unit, sizeof unit, "%s", Tr(kTxtCpTrMin));
         std::memcpy(gSetup.UnitText[ch], unit, sizeof unit);
     }
-    gSetup.zeroPosition[ch] *= factor;
-    gSetup.range[ch] *= factor;
+    convert(gSetup.zeroPosition[ch]);
+    convert(gSetup.range[ch]);
     gSetup.positionEcran[ch] = -100;
-    gSetup.Thresholds[ch].S1 *= factor;
-    gSetup.Thresholds[ch].S2 *= factor;
+    convert(gSetup.Thresholds[ch].S1);
+    convert(gSetup.Thresholds[ch].S2);
 }
 
 class Page_VoieAnalogique : public CustomUserControl {

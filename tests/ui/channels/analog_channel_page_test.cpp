@@ -714,6 +714,7 @@ TEST_F(AnalogChannelPage, KeypadsOpenWithTitleSignAndKeysAndStore) {
 
 TEST_F(AnalogChannelPage, NameColourLinesAndRecording) {
     ChannelSetClear(&gSetup.RecordedChannels);
+    gChannelValues[1] = 40000;  // within the range: "="
     Show();
     Press("grdPersoVoie", 2);
     ASSERT_EQ(TopClass(), "Wnd_Texte");
