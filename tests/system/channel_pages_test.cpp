@@ -487,6 +487,12 @@ TEST_F(ChannelPagesSystem, K1InRevolutionsAMinuteAndNoChangeDuringARun) {
     for (const Element& e : tree) refused |= e.text.find("Arr\xc3\xaater le trac\xc3\xa9") != std::string::npos;
     EXPECT_TRUE(refused) << "Arrêter le tracé ou l'acquisition";
     EXPECT_EQ(SetupImage().substr(kSpan, 4 * 244), before.substr(kSpan, 4 * 244));
+    // The channel page refuses its range button too.
+    ASSERT_EQ(instrument_.Command("page 14"), "ok page 14 Page_VoieAnalogique");
+    ASSERT_TRUE(WaitFor([&] { return !Opened("Wnd_Erreur") && Find("grdPgVoie").w > 0; }));
+    Touch("btngrdCalibreVoie_1");
+    EXPECT_TRUE(WaitFor([&] { return Opened("Wnd_Erreur"); }));
+    EXPECT_FALSE(Opened("Wnd_Num"));
     Remote({"RECord OFF"});
 }
 
