@@ -7,9 +7,9 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
-#include "menus/engine_state_placeholders.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
+#include "runtime/hardware_tick.h"
 #include "runtime/program_entry.h"
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/shell/app.h"
@@ -38,7 +38,7 @@ void BM_AnalogPageTimerTickWithRepaint(benchmark::State& state) {
     if (!ShowAnalogPage()) return state.SkipWithError("no page");
     uint16_t raw = 20000;
     for (auto _ : state) {
-        gConvertedFrame[1] = raw;
+        gChannelValues[1] = raw;
         raw = static_cast<uint16_t>(raw == 20000 ? 40000 : 20000);
         HostFireTimer(gMainWindow, kTimerAnalogChannelRefresh);
         gVisualHost->PaintScreen();

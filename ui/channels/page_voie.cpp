@@ -17,6 +17,7 @@
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
+#include "ui/chart/ft/page_ft.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"
@@ -42,45 +43,19 @@ constexpr int kFirstSpecialChannel = 200;
 constexpr int kFirstFunctionChannel = 204;
 constexpr int kNameShown = 26;
 constexpr uint32_t kNormalTextColour = 0xDCDCDC;
+constexpr uint32_t kTableReadWaitMs = 200;
 
 enum Row { kName, kType, kFilter, kAveraging, kFunction, kRange, kZero, kMaximum, kMinimum, kThreshold1, kThreshold2 };
 
 const TextEntry kCaptions[kOverviewRows] = {kTxtChNom,    kTxtChType,   kTxtChFiltre, kTxtChTpsMoyennage,
                                             kTxtChFonction, kTxtChCalibre, kTxtChZero, kTxtChMax,
                                             kTxtChMin,    kTxtChSeuilS1, kTxtChSeuilS2};
-const int kAveragingMs[] = {1, 2, 5, 10, 20, 50, 100};
-const char kThermocoupleLetters[] = "JKTSBENCLR";
-const char16_t* const kFormulas[] = {u"aX + b",          u"a|X| + b",       u"aX\u00b2 + b X + c", u"a ln(|X|) + b",
-                                     u"a \u221a(d|X|+c) + b", u"a Exp(cX) + b", u"a(1/X) + b"};
 const float kMinimumSpans[] = {0.001f, 0.001f, 5, 5, 10, 10, 1000, 5, 100, 20};
 
-std::u16string Wide(const char* text) {
-    char16_t wide[kAccessorTextLength];
-    AnsiToWide(wide, kAccessorTextLength, text ? text : "");
-    return wide;
-}
-
-std::string ReadingText(int channel, double value, const char* unit) {
-    char text[kAccessorTextLength];
-    FormatReadingText(channel, value, unit, text, sizeof text);
-    return TrimBlanks(text);
-}
-
-std::string UnitOf(int channel) {
-    char unit[100];
-    FormatChannelUnit(channel, unit, sizeof unit);
-    return unit;
-}
-
-// The first 26 characters of the name, up to its terminator, without the
-// blanks that pad it.
-std::string ShownName(int channel) {
-    const char* field = gSetup.ChannelName[channel];
-    size_t n = 0;
-    while (n < kNameShown && field[n]) ++n;
-    while (n > 0 && field[n - 1] == ' ') --n;
-    return std::string(field, n);
-}
+std::u16string Wide(const char* text) { return WideText(text); }
+std::string ReadingText(int channel, double value, const char* unit) { return ChannelReadingText(channel, value, unit); }
+std::string UnitOf(int channel) { return ChannelUnitText(channel); }
+std::string ShownName(int channel) { return ShownChannelName(channel, kNameShown); }
 
 std::u16string WiringText(int channel) {
     switch (gSetup.ptWires[channel]) {
@@ -92,12 +67,6 @@ std::u16string WiringText(int channel) {
     case 1: return Wide(TrVariant(kTxtChFils, 1));
     default: return u"";
     }
-}
-
-bool InShownRange(int channel, float level) {
-    const float span = gSetup.range[channel], centre = gSetup.zeroPosition[channel];
-    const int8_t z = gSetup.positionEcran[channel];
-    return ShownMinimum(span, centre, z) <= level && level <= ShownMaximum(span, centre, z);
 }
 
 class Page_Voie;
@@ -170,8 +139,7 @@ std::u16string OverviewTypeText(int channel) {
     }
     case 2: return Wide(Tr(kTxtChPt100)) + u" " + WiringText(channel);
     case 3: {
-        const uint8_t letter = gSetup.thermocouple[channel];
-        const char16_t shown[2] = {letter < 10 ? static_cast<char16_t>(kThermocoupleLetters[letter]) : u'?', 0};
+        const char16_t shown[2] = {ThermocoupleLetter(gSetup.thermocouple[channel]), 0};
         return Wide(Tr(kTxtChTh)) + u" " + shown + u" " +
                Wide(TrVariant(kTxtChCompense, gSetup.compensationSF[channel] == 0 ? 0 : 1));
     }
@@ -189,7 +157,8 @@ std::u16string OverviewFunctionText(int channel) {
     const uint8_t law = gSetup.function[channel];
     if (law == 0) return Wide(Tr(kTxtSans));
     if (law == 1) return Wide(Tr(kTxtChChangement)) + u" " + Wide(Tr(kTxtChUnite));
-    return law <= 8 ? kFormulas[law - 2] : u"";
+    const char16_t* formula = ScalingLawFormula(law);
+    return formula ? formula : u"";
 }
 
 namespace {
@@ -251,6 +220,10 @@ public:
     }
 
     void RefreshColumns() {
+        // The link and the tick write the setup under the data lock; a busy
+        // lock skips this refresh rather than hold the screen.
+        OsMutexLock hold(gDataMutex, kTableReadWaitMs);
+        if (!hold.held()) return;
         for (int c = 0; c < kOverviewColumns; ++c) {
             const int ch = 10 * gOverviewGroup + c;
             if (ch >= kFirstFunctionChannel || ch < 0) {
@@ -268,12 +241,8 @@ public:
             SetChildText(grdVoies, Cell(kFilter, c),
                          special ? "" : gSetup.filtreEnable[ch] ? text : TrVariant(kTxtChSansFiltre, 0), nullptr);
             text[0] = 0;
-            const uint8_t code = special ? 0 : gSetup.SamplingPeriodCode[ch];
-            if (!special && code < sizeof kAveragingMs / sizeof kAveragingMs[0]) {
-                const uint8_t type = gSetup.ChannelType[ch];
-                const bool doubled = (type == 2 || type == 7) && gSetup.ptWires[ch] == 1;
-                std::snprintf(text, sizeof text, "%d ms", kAveragingMs[code] * (doubled ? 2 : 1));
-            }
+            const int averagingMs = special ? -1 : AveragingTimeMs(ch);
+            if (averagingMs >= 0) std::snprintf(text, sizeof text, "%d ms", averagingMs);
             SetChildText(grdVoies, Cell(kAveraging, c), text, nullptr);
             ShowFunctionCell(c);
             const std::string unit = UnitOf(ch);
@@ -309,7 +278,7 @@ public:
             const bool shown = (k == 0 ? gSetup.ThresholdEnables[ch].S1Enable : gSetup.ThresholdEnables[ch].S2Enable) == 1;
             const int cell = Cell(kThreshold1 + k, c);
             SetChildText(grdVoies, cell, ReadingText(ch, level, unit.c_str()).c_str(), nullptr);
-            if (shown && !InShownRange(ch, level))
+            if (shown && !IsValueInView(ch, k))
                 SetChildTextColour(grdVoies, cell, gStatusLightRedBrush.Get(), 0);
             else
                 SetChildTextColour(grdVoies, cell, nullptr, kNormalTextColour);

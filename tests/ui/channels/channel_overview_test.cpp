@@ -31,10 +31,10 @@
 
 namespace {
 
-class ChannelOverview : public ShellFixture {
+class ChannelOverview : public ChannelPageFixture {
 protected:
     void SetUp() override {
-        ShellFixture::SetUp();
+        ChannelPageFixture::SetUp();
         ResetSetupToDefaults();
         gSavedState.Language = 0;
         gActiveChannel = 0;
@@ -106,30 +106,6 @@ protected:
     static void Right() { Click(kOverviewRightButton); }
     static void Left() { Click(kOverviewLeftButton); }
     static std::string TopClass() { return SlotClass(gPopupStack, gPopupDepth); }
-    static XRPtr<IXRGrid> WindowGrid(const char* name) {
-        XRPtr<IXRCustomUserControlBase> top;
-        XRPtr<IXRGrid> grid;
-        if (gPopupStack[gPopupDepth] && SUCCEEDED(gPopupStack[gPopupDepth]->GetRuntimeControl(&top)))
-            top->FindName(name, &grid);
-        return grid;
-    }
-    // Types digits on the open keypad, then OK (or cancel).
-    static void KeypadEnter(const std::string& digits, bool ok = true) {
-        XRPtr<IXRGrid> keys = WindowGrid("grdNum");
-        ASSERT_TRUE(keys);
-        for (char d : digits) {
-            XRPtr<IXRButton> key;
-            ASSERT_EQ(GetChildButton(keys, d == '.' ? 10 : d == '-' ? 11 : d - '0', std::addressof(key)), S_OK);
-            key->OnClick();
-        }
-        XRPtr<IXRButton> close;
-        ASSERT_EQ(GetChildButton(keys, ok ? 18 : 19, std::addressof(close)), S_OK);
-        close->OnClick();
-        Dispatch();
-        Settle();
-        Layout();
-        RunUiActions();  // the main loop's pass
-    }
     static std::string Name(int channel) { return std::string(gSetup.ChannelName[channel], kChannelNameLength); }
     static std::string Tree() {
         auto table = Table();
@@ -381,17 +357,7 @@ TEST_F(ChannelOverview, TheNameCellStoresTheTextAZeroAndBlanks) {
     ASSERT_EQ(TopClass(), "Wnd_Texte");
     EXPECT_EQ(gTextKeypadMaxLength, 26);
     EXPECT_EQ(std::u16string(gTextKeypadPrompt), u"Nom Voie A2");
-    XRPtr<IXRGrid> field = WindowGrid("grdTexte");
-    XRPtr<IXRTextBox> box;
-    ASSERT_EQ(GetChildTextBox(field, 0, std::addressof(box)), S_OK);
-    box->SetText(u"Pompe");
-    XRPtr<IXRCustomUserControlBase> top;
-    gPopupStack[gPopupDepth]->GetRuntimeControl(&top);
-    XRPtr<IXRButton> ok;
-    ASSERT_EQ(top->FindName("btnTexteExit", &ok), S_OK);
-    ok->OnClick();
-    Dispatch();
-    Settle();
+    TextEnter(u"Pompe");
     EXPECT_EQ(Name(1), std::string("Pompe") + '\0' + std::string(21, ' '));
     EXPECT_EQ(Cell(0, 1), u"Pompe");
     EXPECT_GE(gUiActionCount.load(), 2);
