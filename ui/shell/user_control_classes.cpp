@@ -8,6 +8,8 @@
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/recording/page_trigger.h"
+#include "ui/recording/wnd_periode.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -43,6 +45,9 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Calibre", MakeWndCalibre},
     {"Wnd_PositionVoie", MakeWndPositionVoie},
     {"Page_VoieAnalogique", MakePageVoieAnalogique},
+    {"Page_Trigger", MakePageTrigger},
+    {"Wnd_Periode", MakeWndPeriode},
+    {"Wnd_SamplingPeriod", MakeWndSamplingPeriod},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -1,0 +1,27 @@
+// The recording set-up page (page 4): memory blocks or paper, the recording
+// period, the file and its size, the start and stop summaries, the template
+// channels, what follows an acquisition and a summary of the recording.
+#pragma once
+#include <cstdint>
+
+class CustomUserControl;
+struct UserControlClass;
+
+constexpr int32_t kRecordingSetupPage = 4;
+constexpr int32_t kPeriodWindow = 42;
+
+// Flags the chart pages read when the page opens the template editor
+// (page 17): no memory review, template editing asked, no live display.
+extern uint8_t gMemoryReview;
+extern int32_t gTemplateEditRequest;
+extern uint8_t gChartLiveDisplay;
+
+// 1 when the start condition uses a channel the recording does not keep.
+int TriggerUsesUnrecordedChannel();
+
+// The size keypad's answer in samples: kept within 1000..1e9, stored in
+// thousands up to a million and in millions above, "Taille maximum" set
+// for 1e9 alone; the commit is queued.
+void StoreRecordingMaximumSamples(double samples);
+
+CustomUserControl* MakePageTrigger(const UserControlClass& type);
