@@ -3,6 +3,7 @@
 // languages.
 #include <cairo.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -429,6 +430,33 @@ TEST_F(RecordingPage, ErasingTheBlocksAsksFirst) {
     ShowTriggerPage();
     Press("grdBlocs", 3);
     EXPECT_EQ(TopClass(), "Wnd_Attention");
+}
+
+TEST_F(RecordingPage, TheKeypadShowsTheTypedPreTriggerAsADuration) {
+    const uint32_t words = gAcqMemoryWords;
+    gAcqMemoryWords = 134217728;
+    gSetup.MemoryBlocks = 2;
+    gSetup.SamplingSpeedIndex = 19;
+    gSetup.StartTriggerKind = 1;
+    gSetup.ExternalClock = 0;
+    const struct {
+        uint8_t file;
+        const char* shown;
+    } kCases[] = {{0, "27 mn 57 s"}, {1, "10.000 s"}};
+    for (const auto& c : kCases) {
+        SetMode(1, c.file, 0);
+        ResetNumericEntry();
+        gNumericEntry.durationHint = 1;
+        gNumericEntry.unitGiven = 1;
+        ASSERT_EQ(OpenNumericKeypad([] {}), S_OK);
+        Dispatch();
+        Settle();
+        Layout();
+        for (int key : {1, 0}) Press("grdNum", key, true);
+        EXPECT_EQ(Text("grdMinMax", 1, true), c.shown) << int(c.file);
+        Press("grdNum", 19, true);
+    }
+    gAcqMemoryWords = words;
 }
 
 TEST_F(RecordingPage, FitsInEveryLanguage) {
