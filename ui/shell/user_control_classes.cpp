@@ -8,6 +8,7 @@
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/inputs/input_windows.h"
 #include "ui/recording/page_trigger.h"
 #include "ui/recording/wnd_periode.h"
 #include "ui/shell/app.h"
@@ -48,6 +49,9 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Page_Trigger", MakePageTrigger},
     {"Wnd_Periode", MakeWndPeriode},
     {"Wnd_SamplingPeriod", MakeWndSamplingPeriod},
+    {"Wnd_TypeEntree", MakeWndTypeEntree},
+    {"Wnd_Filtre", MakeWndFiltre},
+    {"Wnd_FormatNombre", MakeWndFormatNombre},
 };
 
 MakeUserControl MakerOf(const char* name) {

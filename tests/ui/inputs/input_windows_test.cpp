@@ -1,0 +1,212 @@
+// The input type, filter and number format windows of one analog input: what
+// each choice stores, the repairs at opening, the keypad entries and their
+// bounds, the queued commit and apply, and the six languages.
+#include <cmath>
+#include <string>
+
+#include "core/value_format.h"
+#include "tests/ui/recording/recording_fixture.h"
+#include "ui/inputs/input_windows.h"
+#include "ui/shell/dialog_answers.h"
+#include "ui/shell/numeric_keypad.h"
+#include "ui/shell/setup_queue.h"
+
+namespace {
+
+class InputWindows : public RecordingScreens {
+protected:
+    void SetUp() override {
+        RecordingScreens::SetUp();
+        gActiveChannel = 2;
+    }
+    static void Open(int32_t id) {
+        ASSERT_EQ(OpenDialogForAnswer(id, [] {}), S_OK);
+        Dispatch();
+        Settle();
+        Layout();
+    }
+    // Types keys on the keypad on top (digits, '.' and '-'), then OK or cancel.
+    static void Keypad(const std::string& keys, bool ok = true) {
+        ASSERT_EQ(TopClass(), "Wnd_Num");
+        for (char k : keys) Press("grdNum", k == '.' ? 10 : k == '-' ? 11 : k - '0', true);
+        Press("grdNum", ok ? 18 : 19, true);
+    }
+    static bool Shown(const char* name) { return Visible(Named<IXRUIElement>(name, true).Get()); }
+};
+
+TEST_F(InputWindows, EachTypeButtonStoresItsTypeAndShowsItsSections) {
+    const struct {
+        int button;
+        uint8_t type;
+        bool shunt, thermo, comp, unit, probe;
+    } kCases[] = {
+        {0, 0, false, false, false, false, false}, {1, 1, true, false, false, false, false},
+        {2, 3, false, true, true, true, false},    {3, 2, false, false, false, true, true},
+        {4, 7, false, false, false, true, true},   {5, 8, false, false, false, false, false},
+    };
+    gSetup.ChannelType[2] = 0;
+    Open(21);
+    ASSERT_EQ(TopClass(), "Wnd_TypeEntree");
+    for (const auto& c : kCases) {
+        Press("grdEntreeType", c.button, true);
+        EXPECT_EQ(gSetup.ChannelType[2], c.type) << c.button;
+        EXPECT_EQ(InputTypeOfButton(c.button), c.type);
+        EXPECT_EQ(InputButtonOfType(c.type), c.button);
+        EXPECT_EQ(Shown("grdEntreeShunt"), c.shunt) << c.button;
+        EXPECT_EQ(Shown("grdEntreeThermo"), c.thermo) << c.button;
+        EXPECT_EQ(Shown("grdEntreeComp"), c.comp) << c.button;
+        EXPECT_EQ(Shown("grdEntreeUnite"), c.unit) << c.button;
+        EXPECT_EQ(Shown("grdEntreePT"), c.probe) << c.button;
+        for (int b = 0; b < 6; ++b) EXPECT_EQ(Checked("grdEntreeType", b, true), b == c.button) << c.button;
+    }
+    EXPECT_EQ(InputTypeOfButton(6), -1);
+    EXPECT_EQ(InputButtonOfType(5), -1);
+    EXPECT_LE(gUiActionCount, 2) << "six taps queue one commit and one apply";
+    EXPECT_TRUE(IsChannelApplyMarked(2));
+}
+
+TEST_F(InputWindows, OpeningRepairsWhatTheWindowCannotShow) {
+    gSetup.ChannelType[2] = 5;  // conductance: not offered here
+    gSetup.thermocouple[2] = 12;
+    gSetup.temperatureUnit[2] = 3;
+    gSetup.ptWires[2] = 2;
+    Open(21);
+    for (int b = 0; b < 6; ++b) EXPECT_FALSE(Checked("grdEntreeType", b, true)) << b;
+    EXPECT_TRUE(Shown("grdEntreeThermo")) << "the sections as the markup lays them out";
+    EXPECT_FALSE(Shown("grdEntreeShunt"));
+    EXPECT_EQ(gSetup.thermocouple[2], 0);
+    EXPECT_TRUE(Checked("grdEntreeThermo", 0, true));
+    EXPECT_EQ(gSetup.temperatureUnit[2], 0);
+    EXPECT_TRUE(Checked("grdEntreeUnite", 0, true)) << "the repaired unit is shown checked";
+    EXPECT_TRUE(Checked("grdEntreePT", 1, true)) << "four wires show as three";
+    EXPECT_FALSE(ChildVisible("grdEntreePT", 2, true));
+    EXPECT_EQ(Queued(CommitSetupRecordOnce), 1);
+    EXPECT_EQ(Queued(ApplyMarkedChannels), 1);
+    Press("grdEntreeThermo", 9, true);
+    EXPECT_EQ(gSetup.thermocouple[2], 9);
+    Press("grdEntreeComp", 1, true);
+    EXPECT_EQ(gSetup.compensationSF[2], 1);
+    Press("grdEntreeUnite", 2, true);
+    EXPECT_EQ(gSetup.temperatureUnit[2], 2);
+}
+
+TEST_F(InputWindows, TheLeadResistanceIsEnteredInOhms) {
+    gSetup.ChannelType[2] = 2;
+    gSetup.ptWires[2] = 0;
+    gSetup.ptResistance[2] = 150.0f;
+    Open(21);
+    EXPECT_EQ(Text("grdEntreePT", 2, true), "1.50 \xCE\xA9");
+    Press("grdEntreePT", 2, true);
+    EXPECT_EQ(gNumericEntry.noSign, 1);
+    EXPECT_STREQ(gNumericEntry.title, "R\xE9sistance du fil A3");
+    Keypad("2.25");
+    EXPECT_FLOAT_EQ(gSetup.ptResistance[2], 225.0f);
+    EXPECT_EQ(Text("grdEntreePT", 2, true), "2.25 \xCE\xA9");
+    Press("grdEntreePT", 2, true);
+    Keypad("9", false);
+    EXPECT_FLOAT_EQ(gSetup.ptResistance[2], 225.0f) << "a cancelled keypad stores nothing";
+    Press("grdEntreePT", 1, true);
+    EXPECT_EQ(gSetup.ptWires[2], 1);
+    EXPECT_FALSE(ChildVisible("grdEntreePT", 2, true));
+}
+
+TEST_F(InputWindows, AShuntOfZeroIsRefusedANegativeOneKept) {
+    gSetup.ChannelType[2] = 1;
+    gSetup.shunt[2] = 10.0f;
+    Open(21);
+    EXPECT_TRUE(Shown("grdEntreeShunt"));
+    Press("grdEntreeShunt", 1, true);
+    Keypad("0");
+    EXPECT_FLOAT_EQ(gSetup.shunt[2], 10.0f);
+    Press("grdEntreeShunt", 1, true);
+    Keypad("-2");
+    EXPECT_FLOAT_EQ(gSetup.shunt[2], -2.0f);
+    Press("grdEntreeShunt", 1, true);
+    Keypad("50");
+    EXPECT_FLOAT_EQ(gSetup.shunt[2], 50.0f);
+    EXPECT_NE(Text("grdEntreeShunt", 1, true).find("50"), std::string::npos);
+    EXPECT_EQ(TopClass(), "Wnd_TypeEntree") << "the window stays open";
+}
+
+TEST_F(InputWindows, TheFilterFrequencyIsBoundedAndClosesTheWindow) {
+    const struct {
+        const char* keys;
+        float stored;
+    } kCases[] = {{"25", 10.0f}, {"0.001", 0.01f}, {"-5", 0.01f}, {"2.5", 2.5f}};
+    for (const auto& c : kCases) {
+        gSetup.filtreEnable[2] = 1;
+        gSetup.filter[2] = 1.0f;
+        Open(22);
+        ASSERT_EQ(TopClass(), "Wnd_Filtre");
+        EXPECT_EQ(Text("grdFiltre", 2, true), "1.00 Hz");
+        Press("grdFiltre", 2, true);
+        EXPECT_STREQ(gNumericEntry.limitsText, "Min = 0.01, Max = 10.00");
+        Keypad(c.keys);
+        EXPECT_FLOAT_EQ(gSetup.filter[2], c.stored) << c.keys;
+        EXPECT_EQ(gPopupDepth, 0) << c.keys << ": the window closes with the keypad";
+    }
+    EXPECT_DOUBLE_EQ(BoundedFilterFrequency(NAN), 0.01);
+    Open(22);
+    Press("grdFiltre", 2, true);
+    Keypad("7", false);
+    EXPECT_FLOAT_EQ(gSetup.filter[2], 2.5f);
+    EXPECT_EQ(TopClass(), "Wnd_Filtre") << "a cancelled keypad leaves the window";
+    Press("grdFiltre", 0, true);
+    EXPECT_EQ(gSetup.filtreEnable[2], 0);
+    EXPECT_FALSE(ChildVisible("grdFiltre", 2, true));
+    EXPECT_FLOAT_EQ(gSetup.filter[2], 2.5f) << "switching off keeps the frequency";
+}
+
+TEST_F(InputWindows, AnUnknownFilterStateIsRepairedToOff) {
+    for (uint8_t stored : {2, 3, 4, 200}) {
+        gSetup.filtreEnable[2] = stored;
+        Open(22);
+        EXPECT_EQ(gSetup.filtreEnable[2], 0) << int(stored);
+        EXPECT_TRUE(Checked("grdFiltre", 0, true)) << int(stored);
+        EXPECT_FALSE(ChildVisible("grdFiltre", 2, true));
+        Press("grdFiltre", 3, true);
+    }
+}
+
+TEST_F(InputWindows, TheNumberFormatIsStoredAndTheWindowStays) {
+    gActiveChannel = 210;
+    gSetup.formatISO[210] = 3;
+    Open(24);
+    ASSERT_EQ(TopClass(), "Wnd_FormatNombre");
+    EXPECT_EQ(Text("grdChoixFormat", 1, true), "Exposant ");
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(Checked("grdChoixFormat", k, true));
+    for (int k : {2, 2, 0}) {
+        Press("grdChoixFormat", k, true);
+        EXPECT_EQ(gSetup.formatISO[210], k);
+    }
+    EXPECT_EQ(TopClass(), "Wnd_FormatNombre");
+    EXPECT_TRUE(IsChannelApplyMarked(210));
+}
+
+TEST_F(InputWindows, AChannelSelectedMeanwhileTakesNothingFromTheWindow) {
+    gSetup.ChannelType[2] = 0;
+    gSetup.ChannelType[9] = 0;
+    Open(21);
+    gActiveChannel = 9;  // the command link selects another channel
+    Press("grdEntreeType", 1, true);
+    EXPECT_EQ(gSetup.ChannelType[2], 1);
+    EXPECT_EQ(gSetup.ChannelType[9], 0);
+    EXPECT_FALSE(IsChannelApplyMarked(9));
+}
+
+TEST_F(InputWindows, FitInEveryLanguage) {
+    gSetup.ChannelType[2] = 3;
+    for (uint8_t language = 0; language < 6; ++language) {
+        gSavedState.Language = language;
+        for (int32_t id : {21, 22, 24}) {
+            gSetup.filtreEnable[2] = 1;
+            Open(id);
+            const std::string tree = DescribeElementTree(gVisualHost->Root());
+            EXPECT_EQ(tree.find(" clipped"), std::string::npos) << int(language) << " " << id << "\n" << tree;
+            CloseAllPopups();
+            Settle();
+        }
+    }
+}
+
+}  // namespace
