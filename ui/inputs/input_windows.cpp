@@ -418,6 +418,201 @@ private:
     XRPtr<IXRButton> btnChoixFormatExit;
 };
 
+// ------------------------------------------------------ resistance probe
+
+class Wnd_PT100;
+Wnd_PT100* gShownProbeWindow = nullptr;
+
+class Wnd_PT100 : public CustomUserControl {
+public:
+    using CustomUserControl::CustomUserControl;
+    ~Wnd_PT100() override {
+        if (gShownProbeWindow == this) gShownProbeWindow = nullptr;
+    }
+
+    HRESULT OnLoaded(IXRDependencyObject*) override {
+        channel = gActiveChannel < kAnalogChannelSlots ? gActiveChannel : 0;
+        HRESULT hr = FindElement("grdPT100", &grdPT100);
+        char name[32];
+        for (int i = kFirstChoice; i <= kExitChild; ++i) {
+            std::snprintf(name, sizeof name, i == 5 || i == kExitChild ? "btngrdPT100_%d" : "rbtgrdPT100_%d", i);
+            if (i == 5 || i == kExitChild) {
+                if (FAILED(FindElement(name, &buttons[i - kFirstChoice]))) hr = E_FAIL;
+            } else if (FAILED(FindElement(name, &choices[i - kFirstChoice]))) {
+                hr = E_FAIL;
+            }
+        }
+        if (grdPT100) grdPT100->AddLoadedEventHandler(CreateDelegate(this, &Wnd_PT100::OnPanelLoaded));
+        for (auto& c : choices) HookClick(this, c, &Wnd_PT100::OnChoiceClick);
+        HookClick(this, buttons[5 - kFirstChoice], &Wnd_PT100::OnLeadResistanceClick);
+        HookClick(this, buttons[kExitChild - kFirstChoice], &Wnd_PT100::OnExitClick);
+        gShownProbeWindow = this;
+        return hr;
+    }
+
+private:
+    static constexpr int kFirstChoice = 3;
+    static constexpr int kExitChild = 12;
+
+    HRESULT OnPanelLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        for (int k = 0; k < 3; ++k) SetChildText(grdPT100, 6 + k, TrVariant(kTxtInFils, k), nullptr);
+        ShowProbeSettings();
+        return S_OK;
+    }
+
+    void ShowProbeSettings() {
+        const uint8_t type = gSetup.ChannelType[channel];
+        if (type == 2) SetChildChecked(grdPT100, 3, 1);
+        if (type == 7) SetChildChecked(grdPT100, 4, 1);
+        const uint8_t wires = gSetup.ptWires[channel];
+        if (wires == 0) {
+            SetChildChecked(grdPT100, 6, 1);
+            char text[64];
+            std::snprintf(text, sizeof text, "%4.2f ", gSetup.ptResistance[channel] / 100.0);
+            std::u16string wide(text, text + std::char_traits<char>::length(text));
+            wide += u'\u03a9';
+            SetChildString(grdPT100, 5, wide.c_str());
+            SetChildVisible(grdPT100, 5, 1);
+        } else if (wires == 1 || wires == 2) {
+            SetChildChecked(grdPT100, 6 + wires, 1);
+            SetChildVisible(grdPT100, 5, 0);
+        }
+        if (gSetup.temperatureUnit[channel] > 2) SetLockedByte(&gSetup.temperatureUnit[channel], 0);
+        SetChildChecked(grdPT100, 9 + gSetup.temperatureUnit[channel], 1);
+    }
+
+    HRESULT OnChoiceClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int index = IndexInParent(sender);
+        if (index == 3 || index == 4) {
+            SetLockedByte(&gSetup.ChannelType[channel], index == 3 ? 2 : 7);
+        } else if (index >= 6 && index <= 8) {
+            SetLockedByte(&gSetup.ptWires[channel], index - 6);
+            ShowProbeSettings();
+        } else if (index >= 9 && index <= 11) {
+            SetLockedByte(&gSetup.temperatureUnit[channel], index - 9);
+        }
+        QueueChannelApply(channel);
+        return S_OK;
+    }
+
+    HRESULT OnLeadResistanceClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        PrepareValueKeypad(kLeadResistancePrompt, channel, gSetup.ptResistance[channel] / 100.0, "ohm");
+        gNumericEntry.noSign = 1;
+        gNumericEntry.sign[0] = 0;
+        gNumericEntry.noPrefix = 1;
+        OpenNumericKeypad(&Wnd_PT100::OnLeadResistanceEntered);
+        return S_OK;
+    }
+
+    static void OnLeadResistanceEntered() {
+        Wnd_PT100* window = gShownProbeWindow;
+        if (gNumericEntry.result != 1 || !window) return;
+        SetLockedFloat(&gSetup.ptResistance[window->channel], gNumericEntry.value * 100.0);
+        window->ShowProbeSettings();
+        QueueChannelApply(window->channel);
+    }
+
+    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        ClosePopup(1);
+        return S_OK;
+    }
+
+    uint8_t channel = 0;
+    XRPtr<IXRGrid> grdPT100;
+    // Children 3 to 12 by index less 3: radios, or the two buttons (5, 12).
+    XRPtr<IXRRadioButton> choices[kExitChild - kFirstChoice + 1];
+    XRPtr<IXRButton> buttons[kExitChild - kFirstChoice + 1];
+};
+
+// ---------------------------------------------------------------- sensor
+
+struct SensorPreset {
+    uint8_t type;
+    bool setsShunt;
+    uint8_t law;
+    double x1, x2;
+    int32_t y1, y2;
+};
+// 4-20 mA, 0-10 V, no sensor. The unit "A" stands until the user edits the
+// unit and the points in the scaling window.
+const SensorPreset kSensorPresets[3] = {
+    {1, true, 1, 0.004, 0.02, 0, 1}, {0, false, 1, 0, 10, 0, 1}, {0, false, 0, 0, 10, 0, 0}};
+
+class Wnd_Capteur : public CustomUserControl {
+public:
+    using CustomUserControl::CustomUserControl;
+
+    HRESULT OnLoaded(IXRDependencyObject*) override {
+        channel = gActiveChannel < kAnalogChannelSlots ? gActiveChannel : 0;
+        const HRESULT hr = BindElements("grdCapteur", &grdCapteur, "btngrdCapteur_0", &sensors[0], "btngrdCapteur_1",
+                                        &sensors[1], "btngrdCapteur_2", &sensors[2], "grdHorloge", &grdHorloge,
+                                        "btngrdCopieVoie_6", &btngrdCopieVoie_6, "btngrdCopieVoie_7",
+                                        &btngrdCopieVoie_7);
+        if (grdCapteur) grdCapteur->AddLoadedEventHandler(CreateDelegate(this, &Wnd_Capteur::OnPanelLoaded));
+        for (auto& b : sensors) HookClick(this, b, &Wnd_Capteur::OnSensorClick);
+        HookClick(this, btngrdCopieVoie_6, &Wnd_Capteur::OnOkClick);
+        HookClick(this, btngrdCopieVoie_7, &Wnd_Capteur::OnCancelClick);
+        return hr;
+    }
+
+private:
+    HRESULT OnPanelLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        char text[100];
+        std::snprintf(text, sizeof text, "%s 4-20mA", Tr(kTxtInCapteur));
+        SetChildText(grdCapteur, 2, text, nullptr);
+        std::snprintf(text, sizeof text, "%s 0-10V", Tr(kTxtInCapteur));
+        SetChildText(grdCapteur, 5, text, nullptr);
+        SetChildText(grdCapteur, 7, TrVariant(kTxtInSansAvec, 0), nullptr);
+        const int shown = gSetup.ChannelType[channel] == 1 ? 0 : gSetup.function[channel] == 1 ? 3 : 6;
+        SetChildChecked(grdCapteur, shown, 1);
+        return S_OK;
+    }
+
+    HRESULT OnSensorClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int index = IndexInParent(sender);
+        if (index == 0 || index == 3 || index == 6) pending = index / 3 + 1;
+        return S_OK;
+    }
+
+    HRESULT OnOkClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        if (pending >= 1 && pending <= 3) {
+            const SensorPreset& p = kSensorPresets[pending - 1];
+            SetLockedByte(&gSetup.ChannelType[channel], p.type);
+            if (p.setsShunt) SetSharedWord(&gSetup.shunt[channel], 50.0f);
+            SetLockedByteFromChar(&gSetup.function[channel], p.law);
+            SetLockedFloat(&gSetup.coeffFoncB[channel], p.x1);
+            SetLockedFloat(&gSetup.coeffFoncA[channel], p.x2);
+            const char unit[kUnitTextLength] = {'A', 0, 0, 0, 0, 0, 0};
+            CopyLocked(gSetup.UnitText[channel], unit, sizeof unit);
+            SetLockedFloatFromInt(&gSetup.coeffFoncC[channel], p.y1);
+            SetLockedFloatFromInt(&gSetup.coeffFoncD[channel], p.y2);
+        }
+        QueueSetupCommitOnce();
+        ClosePopup(1);
+        return S_OK;
+    }
+
+    HRESULT OnCancelClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        ClosePopup(1);
+        return S_OK;
+    }
+
+    uint8_t channel = 0;
+    int pending = 0;
+    XRPtr<IXRGrid> grdCapteur;
+    XRPtr<IXRRadioButton> sensors[3];
+    XRPtr<IXRGrid> grdHorloge;
+    XRPtr<IXRButton> btngrdCopieVoie_6, btngrdCopieVoie_7;
+};
+
 }  // namespace
 
 int32_t InputTypeOfButton(int button) { return button >= 0 && button < kTypeButtons ? kTypeOfButton[button] : -1; }
@@ -436,6 +631,8 @@ double BoundedFilterFrequency(double entered) {
 
 CustomUserControl* MakeWndTypeEntree(const UserControlClass& type) { return new (std::nothrow) Wnd_TypeEntree(type); }
 CustomUserControl* MakeWndFiltre(const UserControlClass& type) { return new (std::nothrow) Wnd_Filtre(type); }
+CustomUserControl* MakeWndPT100(const UserControlClass& type) { return new (std::nothrow) Wnd_PT100(type); }
+CustomUserControl* MakeWndCapteur(const UserControlClass& type) { return new (std::nothrow) Wnd_Capteur(type); }
 CustomUserControl* MakeWndFormatNombre(const UserControlClass& type) {
     return new (std::nothrow) Wnd_FormatNombre(type);
 }

@@ -1,6 +1,7 @@
 // The windows that set one analog input: its type with the shunt,
-// thermocouple, compensation, unit and probe wiring (pop-up 21), its filter
-// (pop-up 22) and its number format (pop-up 24). Each stores a choice at
+// thermocouple, compensation, unit and probe wiring (pop-up 21), a
+// resistance probe alone (pop-up 20), a sensor preset (pop-up 27, the one
+// window with OK), its filter (pop-up 22) and its number format (pop-up 24). Each stores a choice at
 // once for the channel it was opened for (gActiveChannel then) and queues
 // the commit and that channel's apply.
 #pragma once
@@ -20,4 +21,6 @@ double BoundedFilterFrequency(double entered);
 
 CustomUserControl* MakeWndTypeEntree(const UserControlClass& type);
 CustomUserControl* MakeWndFiltre(const UserControlClass& type);
+CustomUserControl* MakeWndPT100(const UserControlClass& type);
+CustomUserControl* MakeWndCapteur(const UserControlClass& type);
 CustomUserControl* MakeWndFormatNombre(const UserControlClass& type);

@@ -52,6 +52,8 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_TypeEntree", MakeWndTypeEntree},
     {"Wnd_Filtre", MakeWndFiltre},
     {"Wnd_FormatNombre", MakeWndFormatNombre},
+    {"Wnd_PT100", MakeWndPT100},
+    {"Wnd_Capteur", MakeWndCapteur},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -2,6 +2,7 @@
 // each choice stores, the repairs at opening, the keypad entries and their
 // bounds, the queued commit and apply, and the six languages.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/value_format.h"
@@ -194,11 +195,86 @@ TEST_F(InputWindows, AChannelSelectedMeanwhileTakesNothingFromTheWindow) {
     EXPECT_FALSE(IsChannelApplyMarked(9));
 }
 
+TEST_F(InputWindows, TheProbeWindowShowsAndStoresItsChoices) {
+    gSetup.ChannelType[2] = 0;
+    gSetup.ptWires[2] = 2;
+    gSetup.temperatureUnit[2] = 4;
+    Open(20);
+    ASSERT_EQ(TopClass(), "Wnd_PT100");
+    EXPECT_FALSE(Checked("grdPT100", 3, true));
+    EXPECT_FALSE(Checked("grdPT100", 4, true));
+    EXPECT_TRUE(Checked("grdPT100", 8, true)) << "four wires";
+    EXPECT_EQ(Text("grdPT100", 8, true), "4 fils");
+    EXPECT_FALSE(ChildVisible("grdPT100", 5, true));
+    EXPECT_EQ(gSetup.temperatureUnit[2], 0);
+    EXPECT_TRUE(Checked("grdPT100", 9, true));
+    Press("grdPT100", 4, true);
+    EXPECT_EQ(gSetup.ChannelType[2], 7);
+    Press("grdPT100", 3, true);
+    EXPECT_EQ(gSetup.ChannelType[2], 2);
+    gSetup.ptResistance[2] = 150.0f;
+    Press("grdPT100", 6, true);
+    EXPECT_EQ(gSetup.ptWires[2], 0);
+    EXPECT_TRUE(ChildVisible("grdPT100", 5, true));
+    EXPECT_EQ(Text("grdPT100", 5, true), "1.50 \xCE\xA9");
+    Press("grdPT100", 5, true);
+    Keypad("3");
+    EXPECT_FLOAT_EQ(gSetup.ptResistance[2], 300.0f);
+    Press("grdPT100", 11, true);
+    EXPECT_EQ(gSetup.temperatureUnit[2], 2);
+    EXPECT_TRUE(IsChannelApplyMarked(2));
+}
+
+TEST_F(InputWindows, TheSensorWindowWritesItsPresetOnOkOnly) {
+    const struct {
+        int button;
+        uint8_t type, law;
+        float shunt, x1, x2, y2;
+    } kCases[] = {{0, 1, 1, 50, 0.004f, 0.02f, 1}, {3, 0, 1, 7, 0, 10, 1}, {6, 0, 0, 7, 0, 10, 0}};
+    for (const auto& c : kCases) {
+        gSetup.ChannelType[2] = 0;
+        gSetup.shunt[2] = 7;
+        gSetup.function[2] = 4;
+        gSetup.coeffFoncA[2] = gSetup.coeffFoncB[2] = gSetup.coeffFoncC[2] = gSetup.coeffFoncD[2] = 5;
+        std::memcpy(gSetup.UnitText[2], "rpm\0\0\0\0", 7);
+        Open(27);
+        ASSERT_EQ(TopClass(), "Wnd_Capteur");
+        Press("grdCapteur", c.button, true);
+        Press("grdHorloge", 1, true);  // close without writing
+        EXPECT_EQ(gSetup.function[2], 4) << c.button;
+        Open(27);
+        Press("grdCapteur", c.button, true);
+        Press("grdHorloge", 0, true);
+        EXPECT_EQ(gPopupDepth, 0);
+        EXPECT_EQ(gSetup.ChannelType[2], c.type) << c.button;
+        EXPECT_EQ(gSetup.function[2], c.law) << c.button;
+        EXPECT_FLOAT_EQ(gSetup.shunt[2], c.shunt) << c.button;
+        EXPECT_FLOAT_EQ(gSetup.coeffFoncB[2], c.x1) << c.button;
+        EXPECT_FLOAT_EQ(gSetup.coeffFoncA[2], c.x2) << c.button;
+        EXPECT_FLOAT_EQ(gSetup.coeffFoncC[2], 0) << c.button;
+        EXPECT_FLOAT_EQ(gSetup.coeffFoncD[2], c.y2) << c.button;
+        EXPECT_STREQ(gSetup.UnitText[2], "A") << c.button;
+    }
+    gSetup.function[2] = 3;
+    Open(27);
+    Press("grdHorloge", 0, true);
+    EXPECT_EQ(gSetup.function[2], 3) << "OK without a choice writes nothing";
+    gSetup.ChannelType[2] = 1;
+    Open(27);
+    EXPECT_TRUE(Checked("grdCapteur", 0, true)) << "a current input shows the current loop";
+    EXPECT_EQ(Text("grdCapteur", 2, true), "Capteur 4-20mA");
+    Press("grdHorloge", 1, true);
+    gSetup.ChannelType[2] = 0;
+    gSetup.function[2] = 1;
+    Open(27);
+    EXPECT_TRUE(Checked("grdCapteur", 3, true));
+}
+
 TEST_F(InputWindows, FitInEveryLanguage) {
     gSetup.ChannelType[2] = 3;
     for (uint8_t language = 0; language < 6; ++language) {
         gSavedState.Language = language;
-        for (int32_t id : {21, 22, 24}) {
+        for (int32_t id : {20, 21, 22, 24, 27}) {
             gSetup.filtreEnable[2] = 1;
             Open(id);
             const std::string tree = DescribeElementTree(gVisualHost->Root());
