@@ -2,21 +2,31 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
+#include "acquisition/pulse_inputs.h"
+#include "core/channel_scale.h"
 #include "core/setup_record.h"
+#include "core/setup_validation.h"
+#include "core/unit_texts.h"
+#include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
 #include "ui/shell/custom_user_control.h"
+#include "ui/shell/dialog_answers.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/setup_queue.h"
+#include "ui/shell/text_keypad.h"
+#include "ui/shell/value_units.h"
 
 namespace {
 
@@ -613,6 +623,374 @@ private:
     XRPtr<IXRButton> btngrdCopieVoie_6, btngrdCopieVoie_7;
 };
 
+// ------------------------------------------------------ scaling function
+
+constexpr int kLaws = 9;
+const char16_t* const kLawFormulas[kLaws - 2] = {u"aX + b",          u"a|X| + b",        u"aX\u00b2 + b X + c",
+                                                 u"a ln(|X|) + b",   u"a \u221a(d|X|+c) + b", u"a Exp(cX) + b",
+                                                 u"a(1/X) + b"};
+
+class Wnd_Fonction;
+Wnd_Fonction* gShownFunctionWindow = nullptr;
+
+class Wnd_Fonction : public CustomUserControl {
+public:
+    using CustomUserControl::CustomUserControl;
+    ~Wnd_Fonction() override {
+        if (gShownFunctionWindow == this) gShownFunctionWindow = nullptr;
+    }
+
+    HRESULT OnLoaded(IXRDependencyObject*) override {
+        channel = gActiveChannel < kAnalogChannelSlots ? gActiveChannel : 0;
+        HRESULT hr = BindElements("grdFonctions", &grdFonctions, "grdFonction", &grdFonction, "grdUniteFormat",
+                                  &grdUniteFormat, "btngrdUniteFormat_1", &unitButtons[0], "btngrdUniteFormat_3",
+                                  &unitButtons[1], "btngrdUniteFormat_4", &unitButtons[2], "btngrdUniteFormat_5",
+                                  &unitButtons[3], "grdCoeff", &grdCoeff, "grdChangeUnite", &grdChangeUnite,
+                                  "btnFonctionExit", &btnFonctionExit);
+        char name[40];
+        for (int k = 0; k < kLaws; ++k) {
+            std::snprintf(name, sizeof name, "rbtgrdFonction_%d", k);
+            if (FAILED(FindElement(name, &laws[k]))) hr = E_FAIL;
+        }
+        for (int k = 0; k < 4; ++k) {
+            std::snprintf(name, sizeof name, "btngrdCoef_%d", 2 * k + 1);
+            if (FAILED(FindElement(name, &coefficients[k]))) hr = E_FAIL;
+            std::snprintf(name, sizeof name, "btngrdChangeUnite_%d", 2 * k + 1);
+            if (FAILED(FindElement(name, &points[k]))) hr = E_FAIL;
+        }
+        if (grdFonctions) grdFonctions->AddLoadedEventHandler(CreateDelegate(this, &Wnd_Fonction::OnPanelLoaded));
+        for (auto& b : laws) HookClick(this, b, &Wnd_Fonction::OnLawClick);
+        for (auto& b : unitButtons) HookClick(this, b, &Wnd_Fonction::OnUnitFormatClick);
+        for (auto& b : coefficients) HookClick(this, b, &Wnd_Fonction::OnCoefficientClick);
+        for (auto& b : points) HookClick(this, b, &Wnd_Fonction::OnPointClick);
+        HookClick(this, btnFonctionExit, &Wnd_Fonction::OnExitClick);
+        gShownFunctionWindow = this;
+        return hr;
+    }
+
+private:
+    HRESULT OnPanelLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        SetChildText(grdFonction, 0, TrVariant(kTxtInLois, 0), nullptr);
+        SetChildText(grdFonction, 1, TrVariant(kTxtInLois, 1), nullptr);
+        for (int k = 2; k < kLaws; ++k) SetChildString(grdFonction, k, kLawFormulas[k - 2]);
+        for (int k = 0; k < 4; ++k) SetChildText(grdCoeff, 2 * k, TrVariant(kTxtInCoefficients, k), nullptr);
+        SetChildText(grdUniteFormat, 0, Tr(kTxtInUnite), nullptr);
+        SetChildText(grdUniteFormat, 2, Tr(kTxtInFormat), nullptr);
+        for (int k = 0; k < kFormats; ++k) SetChildText(grdUniteFormat, 3 + k, TrVariant(kTxtInFormats, k), nullptr);
+        Refresh();
+        return S_OK;
+    }
+
+    float* Slot(int k) {
+        // a, b, c, d; a unit change keeps X2 in a, X1 in b, Y1 in c, Y2 in d.
+        switch (k) {
+        case 0: return &gSetup.coeffFoncA[channel];
+        case 1: return &gSetup.coeffFoncB[channel];
+        case 2: return &gSetup.coeffFoncC[channel];
+        default: return &gSetup.coeffFoncD[channel];
+        }
+    }
+
+    void Refresh() {
+        {
+            OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+            if (hold.held())
+                for (int k = 0; k < 4; ++k) SanitiseFloat(Slot(k));
+        }
+        if (gSetup.function[channel] >= kLaws) SetLockedByte(&gSetup.function[channel], 0);
+        const uint8_t law = gSetup.function[channel];
+        SetChildChecked(grdFonction, law, 1);
+        char unitText[kUnitTextLength + 1] = {};
+        std::memcpy(unitText, gSetup.UnitText[channel], 6);
+        SetChildText(grdUniteFormat, 1, TrimBlanks(unitText).c_str(), nullptr);
+        char symbol[64] = {};
+        AppendChannelUnitSymbol(channel, symbol);
+        char unit[100];
+        FormatChannelUnit(channel, unit, sizeof unit);
+        unit[7] = 0;
+        const float* const shownPoints[4] = {&gSetup.coeffFoncB[channel], &gSetup.coeffFoncA[channel],
+                                             &gSetup.coeffFoncC[channel], &gSetup.coeffFoncD[channel]};
+        for (int k = 0; k < 4; ++k) {
+            char text[100];
+            FormatReadingText(channel, *shownPoints[k], k < 2 ? symbol : unit, text, sizeof text);
+            SetChildText(grdChangeUnite, 2 * k + 1, TrimBlanks(text).c_str(), nullptr);
+        }
+        const uint8_t active = gActiveChannel;
+        gActiveChannel = channel;
+        for (int k = 0; k < 4; ++k) {
+            char text[100];
+            FormatValueEngineering(text, *Slot(k), kValueStyleExponent);
+            SetChildText(grdCoeff, 2 * k + 1, TrimBlanks(text).c_str(), nullptr);
+        }
+        gActiveChannel = active;
+        SetElementVisible(grdUniteFormat.Get(), law == 0 ? 0 : 1);
+        SetElementVisible(grdChangeUnite.Get(), law == 1 ? 1 : 0);
+        SetElementVisible(grdCoeff.Get(), law >= 2 ? 1 : 0);
+        if (law >= 2) {
+            const bool rowC = law == 4 || law == 6 || law == 7, rowD = law == 6;
+            SetChildVisible(grdCoeff, 4, rowC ? 1 : 0);
+            SetChildVisible(grdCoeff, 5, rowC ? 1 : 0);
+            SetChildVisible(grdCoeff, 6, rowD ? 1 : 0);
+            SetChildVisible(grdCoeff, 7, rowD ? 1 : 0);
+        }
+        if (law != 0) {
+            const uint8_t format = gSetup.formatISO[channel];
+            if (format < kFormats)
+                for (int k = 0; k < kFormats; ++k) SetChildVisible(grdUniteFormat, 3 + k, k == format ? 1 : 0);
+        }
+        QueueChannelApply(channel);
+    }
+
+    HRESULT OnLawClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int index = IndexInParent(sender);
+        if (index < 0 || index >= kLaws) return S_OK;
+        SetLockedByte(&gSetup.function[channel], index);
+        if (gSetup.function[channel] == 0) SetLockedByte(&gSetup.formatISO[channel], 0);
+        Refresh();
+        QueueChannelApply(channel);
+        return S_OK;
+    }
+
+    HRESULT OnUnitFormatClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int index = IndexInParent(sender);
+        if (index == 1) {
+            char unitText[kUnitTextLength] = {};
+            std::memcpy(unitText, gSetup.UnitText[channel], 6);
+            char prompt[100];
+            std::snprintf(prompt, sizeof prompt, "%s %s %s", Tr(kTxtInUnite), Tr(kTxtVoie), ChannelLabelText(channel).c_str());
+            OpenTextKeypad(prompt, TrimBlanks(unitText).c_str(), kUnitTextLength - 1, &Wnd_Fonction::OnUnitEntered);
+        } else if (index >= 3 && index <= 5) {
+            OpenDialogForAnswer(kFormatWindow, [] {
+                if (gShownFunctionWindow) gShownFunctionWindow->Refresh();
+            });
+        }
+        return S_OK;
+    }
+
+    static void OnUnitEntered() {
+        Wnd_Fonction* window = gShownFunctionWindow;
+        char entered[kTextKeypadTextLength];
+        if (!window || !TakeTextKeypadText(entered, sizeof entered)) return;
+        char unit[kUnitTextLength] = {};
+        for (size_t i = 0; i < kUnitTextLength - 1 && entered[i]; ++i) unit[i] = entered[i];
+        CopyLocked(gSetup.UnitText[window->channel], unit, sizeof unit);
+        QueueChannelApply(window->channel);
+        window->Refresh();
+    }
+
+    void OpenSlotKeypad(const char* name, int slot, bool channelUnit, DialogAnswered done) {
+        ResetNumericEntry();
+        NumericEntry& e = gNumericEntry;
+        std::snprintf(e.title, sizeof e.title, "%s %s %s %s", Tr(kTxtInCoefficient), name, Tr(kTxtVoie),
+                      ChannelLabelText(channel).c_str());
+        const float value = *Slot(slot);
+        std::snprintf(e.sign, sizeof e.sign, "%s", value >= 0.0f ? "+" : "-");
+        e.value = std::fabs(value);
+        e.multiplier = 1;
+        e.unitGiven = channelUnit ? 0 : 1;
+        e.useTypeUnit = channelUnit && (slot == 0 || slot == 1) ? 1 : 0;
+        if (!channelUnit) e.hideUnitKeys = 1;
+        editedSlot = slot;
+        gActiveChannel = channel;
+        OpenNumericKeypad(done);
+    }
+
+    HRESULT OnCoefficientClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int index = IndexInParent(sender);
+        if (index != 1 && index != 3 && index != 5 && index != 7) return S_OK;
+        const char* names[4] = {"a", "b", "c", "d"};
+        OpenSlotKeypad(names[index / 2], index / 2, false, &Wnd_Fonction::OnSlotEntered);
+        return S_OK;
+    }
+
+    HRESULT OnPointClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int index = IndexInParent(sender);
+        // X1 is kept in b, X2 in a, Y1 in c, Y2 in d.
+        const struct {
+            int child;
+            const char* name;
+            int slot;
+        } kPoints[4] = {{1, "X1", 1}, {3, "X2", 0}, {5, "Y1", 2}, {7, "Y2", 3}};
+        for (const auto& p : kPoints)
+            if (p.child == index) OpenSlotKeypad(p.name, p.slot, true, &Wnd_Fonction::OnSlotEntered);
+        return S_OK;
+    }
+
+    static void OnSlotEntered() {
+        Wnd_Fonction* window = gShownFunctionWindow;
+        if (gNumericEntry.result != 1 || !window) return;
+        SetLockedFloat(window->Slot(window->editedSlot), gNumericEntry.value);
+        window->Refresh();
+        QueueChannelApply(window->channel);
+    }
+
+    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        ClosePopup(1);
+        return S_OK;
+    }
+
+    static constexpr int32_t kFormatWindow = 24;
+    uint8_t channel = 0;
+    int editedSlot = 0;
+    XRPtr<IXRGrid> grdFonctions, grdFonction, grdUniteFormat, grdCoeff, grdChangeUnite;
+    XRPtr<IXRRadioButton> laws[kLaws];
+    XRPtr<IXRButton> unitButtons[4], coefficients[4], points[4];
+    XRPtr<IXRButton> btnFonctionExit;
+};
+
+// ------------------------------------------------------ special channels
+
+class Wnd_VoiesSpeciales : public CustomUserControl {
+public:
+    using CustomUserControl::CustomUserControl;
+
+    HRESULT OnLoaded(IXRDependencyObject*) override {
+        channel = gActiveChannel >= kFirstSpecial && gActiveChannel < kAnalogChannelSlots ? gActiveChannel : kFirstSpecial;
+        const HRESULT hr = BindElements("grdVoies", &grdVoies, "rbtgrdVoieType_0", &types[0], "rbtgrdVoieType_1",
+                                        &types[1], "rbtgrdVoieType_2", &types[2], "rbtgrdVoieType_3", &types[3],
+                                        "btngrdVoieType_3", &btngrdVoieType_3);
+        if (grdVoies) grdVoies->AddLoadedEventHandler(CreateDelegate(this, &Wnd_VoiesSpeciales::OnRootLoaded));
+        for (auto& t : types) HookClick(this, t, &Wnd_VoiesSpeciales::OnTypeButton);
+        HookClick(this, btngrdVoieType_3, &Wnd_VoiesSpeciales::OnExit);
+        return hr;
+    }
+
+private:
+    static constexpr int kFirstSpecial = 200;
+
+    bool RotationSpeed() const {
+        return gSetup.ChannelType[channel] == 4 && gSetup.function[channel] == 2 && gSetup.coeffFoncA[channel] == 60.0f &&
+               gSetup.coeffFoncB[channel] == 0.0f;
+    }
+
+    HRESULT OnRootLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        SetChildText(grdVoies, 0, Tr(kTxtInFrequence), nullptr);
+        SetChildText(grdVoies, 1, Tr(kTxtInFrequence), Tr(kTxtCpTrMin));
+        SetChildText(grdVoies, 2, Tr(kTxtInCompteur), nullptr);
+        SetChildText(grdVoies, 3, "PWM", nullptr);
+        const uint8_t type = gSetup.ChannelType[channel];
+        const int shown = RotationSpeed() ? 1 : type == 4 ? 0 : type == 6 ? 2 : type == 9 ? 3 : -1;
+        if (shown >= 0) SetChildChecked(grdVoies, shown, 1);
+        return S_OK;
+    }
+
+    HRESULT OnTypeButton(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int k = IndexInParent(sender);
+        if (k < 0 || k > 3) return S_OK;
+        {
+            OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+            if (!hold.held()) return S_OK;
+            const bool wasRotation = RotationSpeed();
+            const uint8_t kTypes[4] = {4, 4, 6, 9};
+            SetLockedByte(&gSetup.ChannelType[channel], kTypes[k]);
+            gSetup.function[channel] = k == 1 ? 2 : 0;
+            if (k == 1) {
+                gSetup.coeffFoncA[channel] = 60.0f;
+                gSetup.coeffFoncB[channel] = 0.0f;
+            }
+            gSetup.formatISO[channel] = k == 1 ? 2 : 0;
+            gSetup.positionEcran[channel] = -100;
+            float factor = 1.0f;
+            if (k == 1 && !wasRotation) factor = 60.0f;
+            if (k != 1 && wasRotation) factor = 1.0f / 60.0f;
+            if (factor != 1.0f) {
+                const bool up = factor > 1.0f;
+                for (float* v : {&gSetup.range[channel], &gSetup.zeroPosition[channel], &gSetup.Thresholds[channel].S1,
+                                 &gSetup.Thresholds[channel].S2})
+                    *v = up ? *v * 60.0f : *v / 60.0f;
+                // The scale and the raw thresholds the trigger compares
+                // follow the rescaled values at once, not at the next apply.
+                ApplyChannelScale(channel, 0);
+            }
+            if (k == 1) {
+                // At most six characters of the language's text, padded
+                // with NULs: never bytes beyond the text.
+                char unit[kUnitTextLength] = {};
+                const char* text = Tr(kTxtCpTrMin);
+                for (size_t i = 0; i < kUnitTextLength - 1 && text[i]; ++i) unit[i] = text[i];
+                std::memcpy(gSetup.UnitText[channel], unit, sizeof unit);
+            }
+            if (k == 2) ResetSpecialChannel(channel - kFirstSpecial);
+        }
+        QueueChannelApply(channel);
+        return S_OK;
+    }
+
+    HRESULT OnExit(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        ClosePopup(1);
+        return S_OK;
+    }
+
+    uint8_t channel = kFirstSpecial;
+    XRPtr<IXRGrid> grdVoies;
+    XRPtr<IXRRadioButton> types[4];
+    XRPtr<IXRButton> btngrdVoieType_3;
+};
+
+// ----------------------------------------------------------- transformer
+
+class Wnd_Transfo : public CustomUserControl {
+public:
+    using CustomUserControl::CustomUserControl;
+
+    HRESULT OnLoaded(IXRDependencyObject*) override {
+        HRESULT hr = FindElement("grdTranfo", &grdTranfo);
+        char name[32];
+        for (int k = 0; k < kRatios; ++k) {
+            std::snprintf(name, sizeof name, "rbtgrdTransfo_%d", k);
+            if (FAILED(FindElement(name, &ratios[k]))) hr = E_FAIL;
+        }
+        if (FAILED(FindElement("btngrdTransfo_5", &btngrdTransfo_5))) hr = E_FAIL;
+        if (grdTranfo) grdTranfo->AddLoadedEventHandler(CreateDelegate(this, &Wnd_Transfo::OnPanelLoaded));
+        for (auto& r : ratios) HookClick(this, r, &Wnd_Transfo::OnRatioClick);
+        HookClick(this, btngrdTransfo_5, &Wnd_Transfo::OnExitClick);
+        return hr;
+    }
+
+private:
+    static constexpr int kRatios = 5;
+
+    HRESULT OnPanelLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        // Five ratios, "/ 1000" to "X 1000": a stored index past them is
+        // repaired to the first, as the setup's validation does.
+        if (gSetup.VtRatioUnit[0] >= kRatios) {
+            SetLockedByte(&gSetup.VtRatioUnit[0], 0);
+            QueueSetupCommitOnce();
+        }
+        SetChildChecked(grdTranfo, gSetup.VtRatioUnit[0], 1);
+        return S_OK;
+    }
+
+    HRESULT OnRatioClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int index = IndexInParent(sender);
+        if (index < 0 || index >= kRatios) return S_OK;
+        SetLockedByte(&gSetup.VtRatioUnit[0], index);
+        QueueSetupCommitOnce();
+        return S_OK;
+    }
+
+    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        ClosePopup(1);
+        return S_OK;
+    }
+
+    XRPtr<IXRGrid> grdTranfo;
+    XRPtr<IXRRadioButton> ratios[kRatios];
+    XRPtr<IXRButton> btngrdTransfo_5;
+};
+
 }  // namespace
 
 int32_t InputTypeOfButton(int button) { return button >= 0 && button < kTypeButtons ? kTypeOfButton[button] : -1; }
@@ -633,6 +1011,11 @@ CustomUserControl* MakeWndTypeEntree(const UserControlClass& type) { return new 
 CustomUserControl* MakeWndFiltre(const UserControlClass& type) { return new (std::nothrow) Wnd_Filtre(type); }
 CustomUserControl* MakeWndPT100(const UserControlClass& type) { return new (std::nothrow) Wnd_PT100(type); }
 CustomUserControl* MakeWndCapteur(const UserControlClass& type) { return new (std::nothrow) Wnd_Capteur(type); }
+CustomUserControl* MakeWndFonction(const UserControlClass& type) { return new (std::nothrow) Wnd_Fonction(type); }
+CustomUserControl* MakeWndVoiesSpeciales(const UserControlClass& type) {
+    return new (std::nothrow) Wnd_VoiesSpeciales(type);
+}
+CustomUserControl* MakeWndTransfo(const UserControlClass& type) { return new (std::nothrow) Wnd_Transfo(type); }
 CustomUserControl* MakeWndFormatNombre(const UserControlClass& type) {
     return new (std::nothrow) Wnd_FormatNombre(type);
 }

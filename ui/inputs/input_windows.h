@@ -23,4 +23,10 @@ CustomUserControl* MakeWndTypeEntree(const UserControlClass& type);
 CustomUserControl* MakeWndFiltre(const UserControlClass& type);
 CustomUserControl* MakeWndPT100(const UserControlClass& type);
 CustomUserControl* MakeWndCapteur(const UserControlClass& type);
+// The scaling law, coefficients, unit and format of a channel (pop-up 23),
+// the kind of a special input K1-K4 (pop-up 65) and the voltage
+// transformer ratio of power analysis (pop-up 52).
+CustomUserControl* MakeWndFonction(const UserControlClass& type);
+CustomUserControl* MakeWndVoiesSpeciales(const UserControlClass& type);
+CustomUserControl* MakeWndTransfo(const UserControlClass& type);
 CustomUserControl* MakeWndFormatNombre(const UserControlClass& type);

@@ -54,6 +54,9 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_FormatNombre", MakeWndFormatNombre},
     {"Wnd_PT100", MakeWndPT100},
     {"Wnd_Capteur", MakeWndCapteur},
+    {"Wnd_Fonction", MakeWndFonction},
+    {"Wnd_VoiesSpeciales", MakeWndVoiesSpeciales},
+    {"Wnd_Transfo", MakeWndTransfo},
 };
 
 MakeUserControl MakerOf(const char* name) {

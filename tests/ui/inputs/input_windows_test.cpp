@@ -5,10 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "acquisition/trigger_conditions.h"
+#include "core/channel_scale.h"
 #include "core/value_format.h"
+#include "power_analysis/epa_setup.h"
 #include "tests/ui/recording/recording_fixture.h"
 #include "ui/inputs/input_windows.h"
 #include "ui/shell/dialog_answers.h"
+#include "ui/shell/element_accessors.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/setup_queue.h"
 
@@ -270,11 +274,170 @@ TEST_F(InputWindows, TheSensorWindowWritesItsPresetOnOkOnly) {
     EXPECT_TRUE(Checked("grdCapteur", 3, true));
 }
 
+TEST_F(InputWindows, TheScalingWindowShowsTheRowsOfEachLaw) {
+    const struct {
+        uint8_t law;
+        bool unitFormat, points, coefficients, rowC, rowD;
+    } kCases[] = {{0, false, false, false, false, false}, {1, true, true, false, false, false},
+                  {2, true, false, true, false, false},  {4, true, false, true, true, false},
+                  {6, true, false, true, true, true},    {7, true, false, true, true, false},
+                  {8, true, false, true, false, false}};
+    gSetup.function[2] = 0;
+    Open(23);
+    ASSERT_EQ(TopClass(), "Wnd_Fonction");
+    EXPECT_EQ(Text("grdFonction", 4, true), "aX\xC2\xB2 + b X + c");
+    for (const auto& c : kCases) {
+        Press("grdFonction", c.law, true);
+        EXPECT_EQ(gSetup.function[2], c.law);
+        EXPECT_EQ(Shown("grdUniteFormat"), c.unitFormat) << int(c.law);
+        EXPECT_EQ(Shown("grdChangeUnite"), c.points) << int(c.law);
+        EXPECT_EQ(Shown("grdCoeff"), c.coefficients) << int(c.law);
+        if (c.coefficients) {
+            EXPECT_EQ(ChildVisible("grdCoeff", 5, true), c.rowC) << int(c.law);
+            EXPECT_EQ(ChildVisible("grdCoeff", 7, true), c.rowD) << int(c.law);
+        }
+    }
+}
+
+TEST_F(InputWindows, AUnitChangeKeepsItsPointsInTheCoefficients) {
+    gSetup.ChannelType[2] = 0;
+    gSetup.function[2] = 1;
+    gSetup.formatISO[2] = 1;
+    gSetup.coeffFoncA[2] = NAN;
+    gSetup.coeffFoncB[2] = 0;
+    gSetup.coeffFoncC[2] = 0;
+    gSetup.coeffFoncD[2] = 0;
+    Open(23);
+    EXPECT_FLOAT_EQ(gSetup.coeffFoncA[2], 1.0f) << "a value not finite is cleaned to 1";
+    EXPECT_TRUE(ChildVisible("grdUniteFormat", 4, true)) << "the exponent format shown";
+    EXPECT_FALSE(ChildVisible("grdUniteFormat", 3, true));
+    Press("grdChangeUnite", 3, true);  // X2
+    Keypad("10");
+    Press("grdChangeUnite", 7, true);  // Y2
+    Keypad("100");
+    EXPECT_FLOAT_EQ(gSetup.coeffFoncA[2], 10.0f);
+    EXPECT_FLOAT_EQ(gSetup.coeffFoncB[2], 0.0f);
+    EXPECT_FLOAT_EQ(gSetup.coeffFoncC[2], 0.0f);
+    EXPECT_FLOAT_EQ(gSetup.coeffFoncD[2], 100.0f);
+    Press("grdFonction", 2, true);  // aX + b keeps the values: a = X2, b = X1
+    EXPECT_FLOAT_EQ(gSetup.coeffFoncA[2], 10.0f);
+    Press("grdCoeff", 3, true);  // b
+    EXPECT_NE(std::string(gNumericEntry.title).find("Coefficient  b Voie A3"), std::string::npos) << gNumericEntry.title;
+    Keypad("-3");
+    EXPECT_FLOAT_EQ(gSetup.coeffFoncB[2], -3.0f);
+    Press("grdFonction", 0, true);
+    EXPECT_EQ(gSetup.formatISO[2], 0) << "no law: the format goes back to ISO";
+    gSetup.function[2] = 9;
+    Press("grdFonction", 0, true);
+    CloseAllPopups();
+    Settle();
+    gSetup.function[2] = 12;
+    Open(23);
+    EXPECT_EQ(gSetup.function[2], 0);
+}
+
+TEST_F(InputWindows, TheUnitTextIsCutToSixCharacters) {
+    gSetup.function[2] = 2;
+    std::memcpy(gSetup.UnitText[2], "bar\0\0\0\0", 7);
+    Open(23);
+    EXPECT_EQ(Text("grdUniteFormat", 1, true), "bar");
+    Press("grdUniteFormat", 1, true);
+    ASSERT_EQ(TopClass(), "Wnd_Texte");
+    // A longer text than the keyboard allows, then OK: six characters kept.
+    XRPtr<IXRTextBox> box;
+    ASSERT_EQ(GetChildTextBox(Named<IXRGrid>("grdTexte", true), 0, std::addressof(box)), S_OK);
+    box->SetText(u"kilopascal");
+    XRPtr<IXRButton> ok = Named<IXRButton>("btnTexteExit", true);
+    ASSERT_TRUE(ok);
+    ok->OnClick();
+    Dispatch();
+    Settle();
+    Layout();
+    EXPECT_EQ(std::string(gSetup.UnitText[2], 7), std::string("kilopa\0", 7));
+    EXPECT_EQ(Text("grdUniteFormat", 1, true), "kilopa");
+}
+
+TEST_F(InputWindows, RotationSpeedConvertsTheScaleAndItsThresholds) {
+    gActiveChannel = 200;
+    gSetup.ChannelType[200] = 4;
+    gSetup.function[200] = 0;
+    gSetup.range[200] = 100;
+    gSetup.zeroPosition[200] = 0;
+    gSetup.Thresholds[200].S1 = 10;
+    gSetup.Thresholds[200].S2 = 90;
+    Open(65);
+    ASSERT_EQ(TopClass(), "Wnd_VoiesSpeciales");
+    EXPECT_TRUE(Checked("grdVoies", 0, true));
+    EXPECT_EQ(Text("grdVoies", 1, true), "Fr\xC3\xA9quence tr/min");
+    Press("grdVoies", 1, true);
+    EXPECT_FLOAT_EQ(gSetup.range[200], 6000);
+    EXPECT_FLOAT_EQ(gSetup.Thresholds[200].S1, 600);
+    EXPECT_FLOAT_EQ(gSetup.Thresholds[200].S2, 5400);
+    EXPECT_EQ(gSetup.function[200], 2);
+    EXPECT_FLOAT_EQ(gSetup.coeffFoncA[200], 60);
+    EXPECT_EQ(gSetup.formatISO[200], 2);
+    EXPECT_EQ(gSetup.positionEcran[200], -100);
+    EXPECT_EQ(std::string(gSetup.UnitText[200], 7), std::string("tr/min\0", 7));
+    // The raw thresholds the trigger compares follow at once: S1 a tenth
+    // of the way up the rescaled range (+-1 code).
+    const double raw = gThresholdsRaw[200][0];
+    const double expected = (600.0 - gScaleBottom[200]) / (gScaleTop[200] - gScaleBottom[200]) * 65536.0;
+    EXPECT_NEAR(raw, expected, 1.5);
+    Press("grdVoies", 1, true);
+    EXPECT_FLOAT_EQ(gSetup.range[200], 6000) << "no second conversion";
+    Press("grdVoies", 0, true);
+    EXPECT_FLOAT_EQ(gSetup.range[200], 100);
+    EXPECT_FLOAT_EQ(gSetup.Thresholds[200].S1, 10);
+    EXPECT_FLOAT_EQ(gSetup.Thresholds[200].S2, 90);
+    EXPECT_EQ(gSetup.function[200], 0);
+    Press("grdVoies", 2, true);
+    EXPECT_EQ(gSetup.ChannelType[200], 6);
+    Press("grdVoies", 3, true);
+    EXPECT_EQ(gSetup.ChannelType[200], 9);
+    EXPECT_FLOAT_EQ(gSetup.range[200], 100);
+    EXPECT_TRUE(IsChannelApplyMarked(200));
+    // English: "rpm", NUL-padded, no byte past the text.
+    gSavedState.Language = 1;
+    Press("grdVoies", 1, true);
+    EXPECT_EQ(std::string(gSetup.UnitText[200], 7), std::string("rpm\0\0\0\0", 7));
+}
+
+TEST_F(InputWindows, TheTransformerRatioKeepsItsFiveChoices) {
+    for (uint8_t stored : {5, 6, 200}) {
+        gSetup.VtRatioUnit[0] = stored;
+        Open(52);
+        EXPECT_EQ(gSetup.VtRatioUnit[0], 0) << int(stored);
+        EXPECT_TRUE(Checked("grdTranfo", 0, true));
+        Press("grdTranfo", 5, true);
+    }
+    Open(52);
+    Press("grdTranfo", 4, true);
+    EXPECT_EQ(gSetup.VtRatioUnit[0], 4);
+    EXPECT_EQ(TopClass(), "Wnd_Transfo") << "the window stays";
+    // "X 1000" scales as a thousand: a ratio of 0.1 at X 1000 reads as 10
+    // at X 10.
+    gSetup.VoltageInputMode[0] = 1;
+    gSetup.NominalVoltage[0] = 20;
+    gSetup.NominalVoltageUnit[0] = 2;
+    const auto ranges = [] {
+        uint8_t v = 0, c = 0;
+        float vf = 0, cf = 0;
+        SelectEpaRanges(v, c, vf, cf);
+        return std::make_pair(v, vf);
+    };
+    gSetup.VtRatioUnit[0] = 3;
+    gSetup.VtRatio[0] = 10;
+    const auto byTen = ranges();
+    gSetup.VtRatioUnit[0] = 4;
+    gSetup.VtRatio[0] = 0.1f;
+    EXPECT_EQ(ranges(), byTen);
+}
+
 TEST_F(InputWindows, FitInEveryLanguage) {
     gSetup.ChannelType[2] = 3;
     for (uint8_t language = 0; language < 6; ++language) {
         gSavedState.Language = language;
-        for (int32_t id : {20, 21, 22, 24, 27}) {
+        for (int32_t id : {20, 21, 22, 23, 24, 27, 52, 65}) {
             gSetup.filtreEnable[2] = 1;
             Open(id);
             const std::string tree = DescribeElementTree(gVisualHost->Root());
