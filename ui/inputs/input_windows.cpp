@@ -60,6 +60,16 @@ void PrepareValueKeypad(const char* what, int channel, double value, const char*
     std::snprintf(e.unit, sizeof e.unit, "%s", unit);
 }
 
+// The lead resistance of a two-wire probe, stored in hundredths of an ohm,
+// entered in ohms: positive, without prefixes.
+void OpenLeadResistanceKeypad(int channel, DialogAnswered done) {
+    PrepareValueKeypad(kLeadResistancePrompt, channel, gSetup.ptResistance[channel] / 100.0, "ohm");
+    gNumericEntry.noSign = 1;
+    gNumericEntry.sign[0] = 0;
+    gNumericEntry.noPrefix = 1;
+    OpenNumericKeypad(done);
+}
+
 // ------------------------------------------------------------ input type
 
 class Wnd_TypeEntree;
@@ -252,11 +262,7 @@ private:
 
     HRESULT OnLeadResistanceClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
-        PrepareValueKeypad(kLeadResistancePrompt, channel, gSetup.ptResistance[channel] / 100.0, "ohm");
-        gNumericEntry.noSign = 1;
-        gNumericEntry.sign[0] = 0;
-        gNumericEntry.noPrefix = 1;
-        OpenNumericKeypad(&Wnd_TypeEntree::OnLeadResistanceEntered);
+        OpenLeadResistanceKeypad(channel, &Wnd_TypeEntree::OnLeadResistanceEntered);
         return S_OK;
     }
 
@@ -509,11 +515,7 @@ private:
 
     HRESULT OnLeadResistanceClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
-        PrepareValueKeypad(kLeadResistancePrompt, channel, gSetup.ptResistance[channel] / 100.0, "ohm");
-        gNumericEntry.noSign = 1;
-        gNumericEntry.sign[0] = 0;
-        gNumericEntry.noPrefix = 1;
-        OpenNumericKeypad(&Wnd_PT100::OnLeadResistanceEntered);
+        OpenLeadResistanceKeypad(channel, &Wnd_PT100::OnLeadResistanceEntered);
         return S_OK;
     }
 
