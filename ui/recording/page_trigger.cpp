@@ -133,7 +133,6 @@ public:
         }
     }
 
-private:
     // ------------------------------------------------------------ set-up
 
     HRESULT BindElements() {
@@ -163,6 +162,7 @@ private:
         return hr;
     }
 
+private:
     template <class T>
     void Hook(const XRPtr<T>& element, HRESULT (Page_Trigger::*handler)(IXRDependencyObject*, XRRoutedEventArgs*)) {
         if (element) element->AddClickEventHandler(CreateDelegate(this, handler));
@@ -1042,6 +1042,13 @@ int TriggerUsesUnrecordedChannel() {
         if (start.ChannelMode == 0 && start.Channel == k) return 1;
     }
     return 0;
+}
+
+HRESULT BindShownRecordingPage() {
+    if (!gShownTrigger) return E_FAIL;
+    const HRESULT hr = gShownTrigger->BindElements();
+    gShownTrigger->Refresh([] { gShownTrigger->ShowAll(); });
+    return hr;
 }
 
 void StoreRecordingMaximumSamples(double samples) { Page_Trigger::StoreMaximumSamples(samples); }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/xaml/xaml_application.h"
+
 class CustomUserControl;
 struct UserControlClass;
 
@@ -19,6 +21,9 @@ extern uint8_t gChartLiveDisplay;
 // 1 when the start condition uses a channel the recording does not keep.
 int TriggerUsesUnrecordedChannel();
 
+// Binds the shown page's elements again by name and refreshes it: E_FAIL
+// when one is missing (or no page is shown), the others bound all the same.
+HRESULT BindShownRecordingPage();
 // The size keypad's answer in samples: kept within 1000..1e9, stored in
 // thousands up to a million and in millions above, "Taille maximum" set
 // for 1e9 alone; the commit is queued.

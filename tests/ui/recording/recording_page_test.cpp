@@ -425,6 +425,28 @@ TEST_F(RecordingPage, WithNoChannelA1IsRecordedAndThePageRebuiltInPlace) {
     EXPECT_EQ(Queued(CommitSetupRecordOnce), 1);
 }
 
+TEST_F(RecordingPage, AMissingElementFailsTheBindingAndTheRestStillWorks) {
+    SetMode(1, 1, 0);
+    ShowTriggerPage();
+    EXPECT_EQ(BindShownRecordingPage(), S_OK);
+    {
+        auto group = Named<IXRGrid>("grdGabarit");
+        auto edit = Named<IXRButton>("btngrdGabarit_2");
+        ASSERT_TRUE(group && edit);
+        group->Children().Remove(edit.Get());
+    }
+    EXPECT_EQ(BindShownRecordingPage(), E_FAIL);
+    // The refresh runs on: the names bound show their texts.
+    gSetup.SamplingSpeedIndex = 22;
+    gSetup.StartTriggerKind = 0;
+    EXPECT_EQ(BindShownRecordingPage(), E_FAIL);
+    EXPECT_EQ(Text("grdStart", 0), "D\u00e9part manuel");
+    EXPECT_TRUE(GroupVisible("grdFichier"));
+    Press("grdFichier", 8);
+    EXPECT_EQ(gSetup.SamplingSpeedIndex, 23u);
+    EXPECT_EQ(Text("grdFichier", 6), "20 ms (50 Hz)");
+}
+
 TEST_F(RecordingPage, ErasingTheBlocksAsksFirst) {
     SetMode(1, 0, 0);
     ShowTriggerPage();
