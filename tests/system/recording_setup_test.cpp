@@ -32,6 +32,7 @@ constexpr size_t kSamplingSpeedIndex = 18152;
 constexpr size_t kRecordedChannels = 76;
 constexpr size_t kHeaderPeriod = 20;
 constexpr size_t kRecordFolder = 33358;
+constexpr size_t kBlockExponent = 18160;
 
 using Lines = std::vector<std::string>;
 
@@ -195,6 +196,38 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
     std::ifstream in(files[0], std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_FLOAT_EQ(At<float>(bytes, kHeaderPeriod), 10000.0f);
+    EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+}
+
+TEST_F(RecordingSetupSystem, MemoryBlocksByTouchAndTheTemplateGroup) {
+    ASSERT_TRUE(instrument_.StartAndWaitReady({"--screen", "none"}));
+    ASSERT_TRUE(instrument_.WaitPage(10));
+    link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
+    ASSERT_TRUE(link_->connected());
+    ASSERT_TRUE(link_->SendLine("MODE MEMory"));
+    EXPECT_EQ(link_->Error(), 0);
+    ASSERT_TRUE(link_->SendLine("*LOC"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Touch("btngrdStatus_38");
+    ASSERT_TRUE(instrument_.WaitPage(2, 3000));
+    Touch("btngrdPage_1");
+    ASSERT_TRUE(instrument_.WaitPage(4, 3000));
+    EXPECT_NE(LineOf(Tree(), "grdBlocs").find(" visible "), std::string::npos);
+    EXPECT_EQ(LineOf(Tree(), "grdFichier").find(" visible "), std::string::npos);
+    for (int i = 0; i < 9; ++i) Touch("rbtngrdBlocs_2");
+    EXPECT_TRUE(WaitFor("\"Nombre de blocs 128\""));
+    EXPECT_EQ(SettledSetup()[kBlockExponent], 7);
+    for (int i = 0; i < 9; ++i) Touch("rbtngrdBlocs_1");
+    EXPECT_TRUE(WaitFor("\"Nombre de blocs 1\""));
+    EXPECT_EQ(SettledSetup()[kBlockExponent], 0);
+    // The template mode: its group in place of the stop summary.
+    ASSERT_TRUE(link_->SendLine("*REM"));
+    ASSERT_TRUE(link_->SendLine("MODE GONOgo"));
+    EXPECT_EQ(link_->Error(), 0);
+    ASSERT_TRUE(link_->SendLine("*LOC"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(instrument_.Command("page 4"), "ok page 4 Page_Trigger");
+    EXPECT_NE(LineOf(Tree(), "grdGabarit").find(" visible "), std::string::npos);
     EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
 }
 
