@@ -37,9 +37,6 @@ constexpr int kUnits = 3;
 constexpr double kLowestFilterHz = 0.01;
 constexpr double kHighestFilterHz = 10.0;
 constexpr int kFormats = 3;
-// The lead resistance prompt is French in every language, as the
-// instrument has always shown it.
-const char kLeadResistancePrompt[] = "R\xE9sistance du fil";
 
 template <class Owner, class T, class Handler>
 void HookClick(Owner* owner, const XRPtr<T>& element, Handler handler) {
@@ -63,7 +60,7 @@ void PrepareValueKeypad(const char* what, int channel, double value, const char*
 // The lead resistance of a two-wire probe, stored in hundredths of an ohm,
 // entered in ohms: positive, without prefixes.
 void OpenLeadResistanceKeypad(int channel, DialogAnswered done) {
-    PrepareValueKeypad(kLeadResistancePrompt, channel, gSetup.ptResistance[channel] / 100.0, "ohm");
+    PrepareValueKeypad(Tr(kTxtInResistanceFil), channel, gSetup.ptResistance[channel] / 100.0, "ohm");
     gNumericEntry.noSign = 1;
     gNumericEntry.sign[0] = 0;
     gNumericEntry.noPrefix = 1;

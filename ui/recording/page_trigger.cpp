@@ -25,6 +25,7 @@
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
 #include "ui/chart/ft/page_ft.h"
+#include "ui/chart/ft_page_state.h"
 #include "ui/recording/recording_texts.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/dialog_answers.h"
@@ -38,10 +39,6 @@
 #include "ui/shell/status_bar.h"
 #include "ui/shell/ui_action_queue.h"
 #include "ui/shell/value_units.h"
-
-uint8_t gMemoryReview = 0;
-int32_t gTemplateEditRequest = 0;
-uint8_t gChartLiveDisplay = 0;
 
 namespace {
 
@@ -803,9 +800,11 @@ private:
         if (index == 1) {
             OpenDialogForAnswer(kTemplateChannelsWindow, [] { OnShown([](Page_Trigger* page) { page->ShowTemplateChannels(); }); });
         } else if (index == 2) {
-            gMemoryReview = 0;
-            gTemplateEditRequest = 1;
-            gChartLiveDisplay = 0;
+            // The chart page's own flags: no stored acquisition shown, the
+            // template editor asked for, no live view.
+            gChartStoredView = 0;
+            gFtMemoryView = 1;
+            gFtViewMode = 0;
             if (RunRecordedSinceStart()) {
                 ShowPage(kTemplateEditPage);
             } else {

@@ -12,12 +12,6 @@ struct UserControlClass;
 constexpr int32_t kRecordingSetupPage = 4;
 constexpr int32_t kPeriodWindow = 42;
 
-// Flags the chart pages read when the page opens the template editor
-// (page 17): no memory review, template editing asked, no live display.
-extern uint8_t gMemoryReview;
-extern int32_t gTemplateEditRequest;
-extern uint8_t gChartLiveDisplay;
-
 // 1 when the start condition uses a channel the recording does not keep.
 int TriggerUsesUnrecordedChannel();
 

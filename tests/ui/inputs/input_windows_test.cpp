@@ -104,6 +104,12 @@ TEST_F(InputWindows, TheLeadResistanceIsEnteredInOhms) {
     Press("grdEntreePT", 2, true);
     EXPECT_EQ(gNumericEntry.noSign, 1);
     EXPECT_STREQ(gNumericEntry.title, "R\xE9sistance du fil A3");
+    // The prompt in the language shown.
+    Keypad("", false);
+    gSavedState.Language = 1;
+    Press("grdEntreePT", 2, true);
+    EXPECT_STREQ(gNumericEntry.title, "Wire resistance A3");
+    gSavedState.Language = 0;
     Keypad("2.25");
     EXPECT_FLOAT_EQ(gSetup.ptResistance[2], 225.0f);
     EXPECT_EQ(Text("grdEntreePT", 2, true), "2.25 \xCE\xA9");

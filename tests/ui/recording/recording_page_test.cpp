@@ -13,6 +13,9 @@
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/xaml_render.h"
 #include "tests/ui/recording/recording_fixture.h"
+#include "acquisition/memory_blocks.h"
+#include "ui/chart/ft_page_state.h"
+#include "ui/shell/message_services.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/setup_queue.h"
 #include "ui/shell/shared_brushes.h"
@@ -445,6 +448,30 @@ TEST_F(RecordingPage, AMissingElementFailsTheBindingAndTheRestStillWorks) {
     Press("grdFichier", 8);
     EXPECT_EQ(gSetup.SamplingSpeedIndex, 23u);
     EXPECT_EQ(Text("grdFichier", 6), "20 ms (50 Hz)");
+}
+
+TEST_F(RecordingPage, TheTemplateEditorNeedsARecordingInMemory) {
+    SetMode(1, 0, 1);
+    const uint16_t mark = gBlockTable.Mark;
+    gBlockTable.Mark = 0;
+    ShowTriggerPage();
+    Press("grdGabarit", 2);
+    EXPECT_EQ(TopClass(), "Wnd_Info");
+    EXPECT_EQ(std::u16string(gInfoText), u"Aucune voie enregistr\u00e9e\n en m\u00e9moire");
+    EXPECT_TRUE(Visible(Named<IXRButton>("btnInfo", true).Get())) << "the window offers its close button";
+    CloseAllPopups();
+    Settle();
+    gBlockTable.Mark = 1;
+    gFtMemoryView = 0;
+    gChartStoredView = 1;
+    ShowTriggerPage();
+    Press("grdGabarit", 2);
+    Dispatch();
+    EXPECT_EQ(gFtMemoryView, 1);
+    EXPECT_EQ(gChartStoredView, 0);
+    EXPECT_EQ(gCurrentPageId.load(), 17);
+    gBlockTable.Mark = mark;
+    gFtMemoryView = 0;
 }
 
 TEST_F(RecordingPage, ErasingTheBlocksAsksFirst) {
