@@ -1,6 +1,8 @@
 // The input type, filter and number format windows of one analog input: what
 // each choice stores, the repairs at opening, the keypad entries and their
 // bounds, the queued commit and apply, and the six languages.
+#include <cairo.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -8,6 +10,8 @@
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
 #include "core/value_format.h"
+#include "platform/xaml/paint_canvas.h"
+#include "platform/xaml/xaml_render.h"
 #include "power_analysis/epa_setup.h"
 #include "tests/ui/recording/recording_fixture.h"
 #include "ui/inputs/input_windows.h"
@@ -448,6 +452,14 @@ TEST_F(InputWindows, FitInEveryLanguage) {
             Open(id);
             const std::string tree = DescribeElementTree(gVisualHost->Root());
             EXPECT_EQ(tree.find(" clipped"), std::string::npos) << int(language) << " " << id << "\n" << tree;
+            if (language == 4) {
+                PaintCanvas canvas(1024, 600);
+                canvas.Clear(0xFF000000u);
+                XamlRenderTree(gVisualHost->Root(), canvas);
+                canvas.Flush();
+                const std::string path = ::testing::TempDir() + "input_window_" + std::to_string(id) + ".png";
+                EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+            }
             CloseAllPopups();
             Settle();
         }
