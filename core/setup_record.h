@@ -289,7 +289,7 @@ struct SetupRecord {
     // reads element 0, the older formats' import writes groups 0..2.
     uint8_t VoltageInputMode[4];     // 0 direct, 1 voltage transformer
     uint8_t CurrentInputMode[4];     // 0 clamp, 1 shunt, 2 current transformer
-    uint8_t VtRatioUnit[4];          // 0..3: ratio times 10^-3, 10^-1, 1, 10
+    uint8_t VtRatioUnit[4];          // 0..4: ratio times 10^-3, 10^-1, 1, 10, 10^3
     uint8_t NominalVoltageUnit[4];   // unit code c: times 10^(3 (c - 1))
     uint8_t NominalCurrentUnit[4];
     uint8_t CtPrimaryUnit[4];

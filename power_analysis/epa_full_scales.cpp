@@ -17,7 +17,7 @@ constexpr float kEpaRangeSeries[kEpaRangeCount] = {0.001f, 0.002f, 0.005f, 0.01f
                                                    0.2f,   0.5f,   1.0f,   2.0f,  5.0f,  10.0f, 20.0f,
                                                    50.0f,  100.0f, 200.0f, 500.0f, 1000.0f};
 // Powers of ten of the voltage-transformer ratio by its unit index.
-constexpr int kVtRatioExponents[4] = {-3, -1, 0, 1};
+constexpr int kVtRatioExponents[5] = {-3, -1, 0, 1, 3};
 // Unit prefixes of exponents -4..4; exponent 0 has none.
 constexpr char kUnitPrefixes[] = "pn\xB5m kMGT";
 constexpr int kRoundingSteps = 10;
@@ -70,7 +70,7 @@ float CurrentRatio() {
 
 float VoltageRatio() {
     if (gSetup.VoltageInputMode[0] != 1) return 1.0f;
-    const uint8_t unit = gSetup.VtRatioUnit[0] <= 3 ? gSetup.VtRatioUnit[0] : 0;
+    const uint8_t unit = gSetup.VtRatioUnit[0] <= 4 ? gSetup.VtRatioUnit[0] : 0;
     return gSetup.VtRatio[0] * PowerOfTen(kVtRatioExponents[unit]);
 }
 

@@ -50,7 +50,7 @@ uint8_t CountFreeChannels() {
 
 // The unit bytes that index tables are kept inside them.
 void KeepUnitCodes() {
-    if (gSetup.VtRatioUnit[0] > 3) gSetup.VtRatioUnit[0] = 0;
+    if (gSetup.VtRatioUnit[0] > 4) gSetup.VtRatioUnit[0] = 0;
     if (gSetup.NominalCurrentUnit[0] > 3) gSetup.NominalCurrentUnit[0] = 0;
 }
 

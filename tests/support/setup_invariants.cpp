@@ -152,7 +152,7 @@ std::string CheckPowerAnalysis() {
     if (s.AnalysisMode != 0) return Broken("AnalysisMode", 0, s.AnalysisMode);
     if (s.NetworkType != 0 && s.NetworkType != 2) return Broken("NetworkType", 0, s.NetworkType);
     if (s.NetworkType == 0 && s.CurrentInputMode[0] == 2) return Broken("CurrentInputMode in single-phase", 0, 2);
-    if (s.VtRatioUnit[0] > 3) return Broken("VtRatioUnit", 0, s.VtRatioUnit[0]);
+    if (s.VtRatioUnit[0] > 4) return Broken("VtRatioUnit", 0, s.VtRatioUnit[0]);
     if (s.NominalCurrentUnit[0] > 3) return Broken("NominalCurrentUnit", 0, s.NominalCurrentUnit[0]);
     for (int i = 0; i < kAnalysisItemSlots; ++i) {
         const float low = s.ItemWindowLow[i];

@@ -110,8 +110,6 @@ void StoreLogicWords(ConditionRecord* condition, uint32_t levels, uint32_t ignor
     CopyLocked(&condition->LogicLevels, words, sizeof words);
 }
 
-void QueueSetupCommitOnce() { PostUiActionOnce(CommitSetupRecord); }
-
 int BoundedChannel(int channel) { return channel >= 0 && channel < kChannelSlots ? channel : 0; }
 
 int TablePageFirstChannel(int page) {

@@ -13,6 +13,7 @@
 #include "platform/xaml/xaml_application.h"
 #include "remote/remote_services.h"
 #include "ui/pickers/channel_pickers.h"
+#include "ui/shell/setup_queue.h"
 
 constexpr int32_t kAlarmWindow = 12;
 constexpr int32_t kAlarmThresholdWindow = 19;
@@ -66,8 +67,6 @@ int32_t ReadSlopePeriod();
 void StoreThreshold(int channel, int index, double value);
 // Stores both logic words of a condition in one hold of the data lock.
 void StoreLogicWords(ConditionRecord* condition, uint32_t levels, uint32_t ignore);
-// The commit of the setup, queued once however many refreshes ask for it.
-void QueueSetupCommitOnce();
 
 // A channel kept within 0..243, as a table index.
 int BoundedChannel(int channel);

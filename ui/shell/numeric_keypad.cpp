@@ -16,6 +16,7 @@
 #include "core/value_format_wide.h"
 #include "platform/os/os_sync.h"
 #include "runtime/program_entry.h"
+#include "ui/recording/recording_texts.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/message_services.h"
@@ -31,6 +32,7 @@ constexpr int kPrefixKeys = 4;
 constexpr int kTextBoxChild = 20;
 constexpr int kTitleChild = 1;
 constexpr int kLimitsChild = 1;
+constexpr uint32_t kHintWaitMs = 50;
 constexpr uint8_t kFrench = 0;
 constexpr size_t kNumberTextLimit = 100;
 constexpr size_t kWideLength = 512;
@@ -458,6 +460,25 @@ private:
     void ShowPretriggerDuration() {
         if (!e.durationHint) return;
         ParseEntry();
+        char text[sizeof e.limitsText] = "";
+        {
+            // A busy lock leaves the hint as it stands until the next key.
+            OsMutexLock hold(gDataMutex, kHintWaitMs);
+            if (!hold.held()) return;
+            const int n = CountRecordingChannels();
+            if (gSetup.AcquisitionModeOn != 1) return;
+            if (gSetup.RecordToFile == 1) {
+                FormatDuration(e.value * RecordingPeriodUs(), text, sizeof text);
+            } else if (gSetup.RecordToFile == 0) {
+                if (gSetup.StartTriggerKind == 3 || gSetup.ExternalClock != 0) return;
+                // No channel recorded gives no block, so no duration.
+                const double blockMs = SamplesPerChannelK(n) * RecordingPeriodUs();
+                FormatDuration(std::fabs(e.value) * blockMs / 100, text, sizeof text);
+            }
+        }
+        CopyText(e.limitsText, text);
+        SetElementVisible(grdMinMax.Get(), 1);
+        SetChildText(grdMinMax, kLimitsChild, e.limitsText, nullptr);
     }
 
     XRPtr<IXRGrid> grdNum;

@@ -19,6 +19,9 @@
 #include "ui/review/wnd_play.h"
 #include "ui/chart/dialogs/wnd_radio_choices.h"
 #include "ui/chart/dialogs/wnd_conf_ecran.h"
+#include "ui/inputs/input_windows.h"
+#include "ui/recording/page_trigger.h"
+#include "ui/recording/wnd_periode.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -98,6 +101,17 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_VitesseTexte", MakeWndVitesseTexte},
     {"Wnd_Option", MakeWndOption},
     {"Wnd_ConfEcran", MakeWndConfEcran},
+    {"Page_Trigger", MakePageTrigger},
+    {"Wnd_Periode", MakeWndPeriode},
+    {"Wnd_SamplingPeriod", MakeWndSamplingPeriod},
+    {"Wnd_TypeEntree", MakeWndTypeEntree},
+    {"Wnd_Filtre", MakeWndFiltre},
+    {"Wnd_FormatNombre", MakeWndFormatNombre},
+    {"Wnd_PT100", MakeWndPT100},
+    {"Wnd_Capteur", MakeWndCapteur},
+    {"Wnd_Fonction", MakeWndFonction},
+    {"Wnd_VoiesSpeciales", MakeWndVoiesSpeciales},
+    {"Wnd_Transfo", MakeWndTransfo},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -1,0 +1,178 @@
+#include "ui/recording/wnd_periode.h"
+
+#include <cstdio>
+#include <new>
+
+#include "acquisition/acquisition_states.h"
+#include "acquisition/run_control.h"
+#include "core/setup_record.h"
+#include "core/text_conversion.h"
+#include "core/value_format.h"
+#include "ui/channels/page_voie.h"
+#include "ui/recording/recording_texts.h"
+#include "ui/shell/custom_user_control.h"
+#include "ui/shell/element_accessors.h"
+#include "ui/shell/locked_setters.h"
+#include "ui/shell/popup_stack.h"
+#include "ui/shell/setup_queue.h"
+
+namespace {
+
+constexpr int kPeriodChoices = 20;
+constexpr int32_t kFirstChoiceIndex = 19;
+constexpr int kAnalysisHiddenChoices = 8;
+constexpr float kDimmedOpacity = 0.15f;
+constexpr int kAveragingChoices = 7;
+const int kAveragingMs[kAveragingChoices] = {1, 2, 5, 10, 20, 50, 100};
+
+int32_t* SamplingIndexField() { return reinterpret_cast<int32_t*>(&gSetup.SamplingSpeedIndex); }
+
+class Wnd_Periode : public CustomUserControl {
+public:
+    using CustomUserControl::CustomUserControl;
+
+    HRESULT OnLoaded(IXRDependencyObject*) override {
+        HRESULT hr = FindElement("grdPeriode", &grdPeriode);
+        char name[32];
+        for (int k = 0; k < kPeriodChoices; ++k) {
+            std::snprintf(name, sizeof name, "rbtgrdPeriode_%d", k + 10);
+            if (FAILED(FindElement(name, &radios[k]))) hr = E_FAIL;
+        }
+        if (FAILED(FindElement("btnPeriodeExit", &btnPeriodeExit))) hr = E_FAIL;
+        if (grdPeriode) grdPeriode->AddLoadedEventHandler(CreateDelegate(this, &Wnd_Periode::OnPanelLoaded));
+        for (auto& radio : radios)
+            if (radio) radio->AddClickEventHandler(CreateDelegate(this, &Wnd_Periode::OnPeriodClick));
+        if (btnPeriodeExit) btnPeriodeExit->AddClickEventHandler(CreateDelegate(this, &Wnd_Periode::OnExitClick));
+        return hr;
+    }
+
+private:
+    HRESULT OnPanelLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        for (int k = 0; k < kPeriodChoices; ++k) SetChildText(grdPeriode, k, PeriodText(k + kFirstChoiceIndex), nullptr);
+        if (gSetup.AnalysisMode == 1) {
+            SetLockedByte(&gSetup.ExternalClock, 0);
+            for (int k = 0; k < kAnalysisHiddenChoices; ++k) SetChildVisible(grdPeriode, k, 0);
+            if (static_cast<int32_t>(gSetup.SamplingSpeedIndex) < kFirstChoiceIndex)
+                SetLockedInt(SamplingIndexField(), kFirstChoiceIndex);
+        } else {
+            SetChildVisible(grdPeriode, 0, 1);
+            for (int k = 0; k < kPeriodChoices; ++k) {
+                if (k + kFirstChoiceIndex >= gMinSamplingPeriodIndex) continue;
+                SetChildEnabled(grdPeriode, k, 0);
+                SetChildOpacity(grdPeriode, k, kDimmedOpacity);
+            }
+        }
+        QueueSetupCommitOnce();
+        ShowPeriod();
+        return S_OK;
+    }
+
+    void ShowPeriod() {
+        int count = 0;
+        GetChildCount(grdPeriode, &count);
+        const int32_t index = static_cast<int32_t>(gSetup.SamplingSpeedIndex);
+        if (count < index - kFirstChoiceIndex) SetLockedInt(SamplingIndexField(), kFirstChoiceIndex);
+        const int32_t shown = static_cast<int32_t>(gSetup.SamplingSpeedIndex) - kFirstChoiceIndex;
+        if (shown >= 0 && shown < kPeriodChoices) SetChildChecked(grdPeriode, shown, 1);
+        QueueSetupCommitOnce();
+    }
+
+    HRESULT OnPeriodClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        // The window's own openers refuse it during a run; the power-analysis
+        // page does not, so the window refuses a change itself.
+        if (gAcquisitionState != kAcqIdle) return S_OK;
+        const int index = IndexInParent(sender);
+        if (index < 0 || index >= kPeriodChoices) return S_OK;
+        SetLockedByte(&gSetup.ExternalClock, 0);
+        SetLockedInt(SamplingIndexField(), index + kFirstChoiceIndex);
+        QueueSetupCommitOnce();
+        ClosePopup(1);
+        return S_OK;
+    }
+
+    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        ClosePopup(1);
+        return S_OK;
+    }
+
+    XRPtr<IXRGrid> grdPeriode;
+    XRPtr<IXRRadioButton> radios[kPeriodChoices];
+    XRPtr<IXRButton> btnPeriodeExit;
+};
+
+class Wnd_SamplingPeriod : public CustomUserControl {
+public:
+    using CustomUserControl::CustomUserControl;
+
+    HRESULT OnLoaded(IXRDependencyObject*) override {
+        HRESULT hr = FindElement("grdSamplingPeriode", &grdSamplingPeriode);
+        char name[32];
+        for (int k = 0; k < kAveragingChoices; ++k) {
+            std::snprintf(name, sizeof name, "rbtgrdSampPeriode_%d", k + 10);
+            if (FAILED(FindElement(name, &radios[k]))) hr = E_FAIL;
+        }
+        if (FAILED(FindElement("btnSamplingPeriodeExit", &btnSamplingPeriodeExit))) hr = E_FAIL;
+        if (grdSamplingPeriode)
+            grdSamplingPeriode->AddLoadedEventHandler(CreateDelegate(this, &Wnd_SamplingPeriod::OnPanelLoaded));
+        for (auto& radio : radios)
+            if (radio) radio->AddClickEventHandler(CreateDelegate(this, &Wnd_SamplingPeriod::OnPeriodClick));
+        if (btnSamplingPeriodeExit)
+            btnSamplingPeriodeExit->AddClickEventHandler(CreateDelegate(this, &Wnd_SamplingPeriod::OnExitClick));
+        // The channel the window stores for, fixed as it opens: a channel
+        // the command link selects meanwhile changes nothing here.
+        channel = gSamplingDialogChannel;
+        return hr;
+    }
+
+private:
+    HRESULT OnPanelLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int active = gActiveChannel;
+        const bool doubled = active < kAnalogChannelSlots &&
+                             (gSetup.ChannelType[active] == 2 || gSetup.ChannelType[active] == 7) &&
+                             gSetup.ptWires[active] == 1;
+        char text[32];
+        for (int k = 0; k < kAveragingChoices; ++k) {
+            std::snprintf(text, sizeof text, "%d ms %s", kAveragingMs[k], doubled ? " (x2) " : " ");
+            char16_t wide[32];
+            AnsiToWide(wide, 32, text);
+            SetChildString(grdSamplingPeriode, k, wide);
+        }
+        if (channel < kAnalogChannelSlots) {
+            const uint8_t code = gSetup.SamplingPeriodCode[channel];
+            if (code < kAveragingChoices) SetChildChecked(grdSamplingPeriode, code, 1);
+        }
+        return S_OK;
+    }
+
+    HRESULT OnPeriodClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int code = IndexInParent(sender);
+        if (code < 0 || code >= kAveragingChoices || channel >= kAnalogChannelSlots) return S_OK;
+        SetLockedByte(&gSetup.SamplingPeriodCode[channel], code);
+        QueueChannelApply(channel);
+        ClosePopup(1);
+        return S_OK;
+    }
+
+    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        ClosePopup(1);
+        return S_OK;
+    }
+
+    uint8_t channel = 0;
+    XRPtr<IXRGrid> grdSamplingPeriode;
+    XRPtr<IXRRadioButton> radios[kAveragingChoices];
+    XRPtr<IXRButton> btnSamplingPeriodeExit;
+};
+
+}  // namespace
+
+CustomUserControl* MakeWndPeriode(const UserControlClass& type) { return new (std::nothrow) Wnd_Periode(type); }
+CustomUserControl* MakeWndSamplingPeriod(const UserControlClass& type) {
+    return new (std::nothrow) Wnd_SamplingPeriod(type);
+}

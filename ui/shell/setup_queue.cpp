@@ -1,0 +1,65 @@
+#include "ui/shell/setup_queue.h"
+
+#include <atomic>
+
+#include "acquisition/acquisition_states.h"
+#include "acquisition/run_control.h"
+#include "core/channel_scale.h"
+#include "core/setup_record.h"
+#include "core/setup_validation.h"
+#include "platform/os/os_sync.h"
+#include "runtime/console_report.h"
+#include "runtime/program_entry.h"
+#include "ui/shell/ui_action_queue.h"
+
+namespace {
+
+constexpr int kMarkWords = 8;
+std::atomic<bool> gCommitWaiting{false};
+std::atomic<bool> gApplyWaiting{false};
+std::atomic<uint32_t> gApplyMarks[kMarkWords] = {};
+
+}  // namespace
+
+void CommitSetupRecordOnce() {
+    // Cleared first: a store made while the commit runs queues the next one.
+    gCommitWaiting = false;
+    CommitSetupRecord();
+}
+
+void ApplyMarkedChannels() {
+    gApplyWaiting = false;
+    uint32_t marks[kMarkWords];
+    for (int w = 0; w < kMarkWords; ++w) marks[w] = gApplyMarks[w].exchange(0);
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    if (!hold.held()) {
+        // The marks stay for the next apply queued; nothing is stored.
+        for (int w = 0; w < kMarkWords; ++w) gApplyMarks[w].fetch_or(marks[w]);
+        ConsoleSay("channel apply skipped: the data lock is busy");
+        return;
+    }
+    if (gAcquisitionState != kAcqIdle) return;
+    for (int c = 0; c < kChannelSlots; ++c) {
+        if (!(marks[c / 32] & (1u << (c % 32)))) continue;
+        ValidateChannelSettings(c);
+        ApplyChannelScale(c, 1);
+    }
+}
+
+void QueueSetupCommitOnce() {
+    if (gCommitWaiting.exchange(true)) return;
+    if (!PostUiAction(CommitSetupRecordOnce)) gCommitWaiting = false;
+}
+
+void QueueChannelApply(int channel) {
+    QueueSetupCommitOnce();
+    if (channel < 0 || channel >= kChannelSlots) return;
+    gApplyMarks[channel / 32].fetch_or(1u << (channel % 32));
+    if (gApplyWaiting.exchange(true)) return;
+    if (!PostUiAction(ApplyMarkedChannels)) gApplyWaiting = false;
+}
+
+bool IsChannelApplyMarked(int channel) {
+    if (channel < 0 || channel >= kChannelSlots) return false;
+    return (gApplyMarks[channel / 32].load() & (1u << (channel % 32))) != 0;
+}
