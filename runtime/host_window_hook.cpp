@@ -27,6 +27,7 @@
 #include "runtime/ui_message_log.h"
 #include "ui/shell/app.h"
 #include "ui/chart/ft/page_ft.h"
+#include "ui/xy/page_xy.h"
 #include "ui/system/wnd_ssid.h"
 
 SharedWord<uint8_t> gPowerQuestionOpen = 0;
@@ -188,8 +189,8 @@ void ShowMeasurementPage() {
     ShowPage(kind == 1 ? 9 : kind == 2 ? 11 : 10);
 }
 
-// The screens these codes refresh or open are not built yet: the F(t) and XY
-// pages' refreshers.
+// The screens these codes refresh or open are not built yet: the F(t)
+// page's refreshers of codes 18 and 25.
 void RefreshChartPagePlaceholder() {}
 // Code 24: the review load names a wait flag for the user interface to
 // clear, but no such flag exists in the load it steps (its remembered post
@@ -214,6 +215,7 @@ void DispatchUiCommand(uint32_t code, const char* text) {
         break;
     case 18: case 25:
         if (gPublishedObjects[kPublishedFt]) RefreshChartPagePlaceholder();
+        if (code == 25) DispatchXyPageCommand(code);
         break;
     case 23: case 27: case 28: case 32: case 33: case 34:
         DispatchFtPageCommand(code);

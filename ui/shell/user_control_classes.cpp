@@ -17,6 +17,7 @@
 #include "ui/shell/placeholder_control.h"
 #include "ui/shell/text_keypad.h"
 #include "ui/shell/status_bar.h"
+#include "ui/xy/page_xy.h"
 
 uint32_t gUserControlRegistrations[kUserControlClassCount] = {};
 
@@ -43,6 +44,7 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Calibre", MakeWndCalibre},
     {"Wnd_PositionVoie", MakeWndPositionVoie},
     {"Page_VoieAnalogique", MakePageVoieAnalogique},
+    {"Page_XY", MakePageXY},
 };
 
 MakeUserControl MakerOf(const char* name) {
