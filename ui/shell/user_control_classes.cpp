@@ -18,6 +18,7 @@
 #include "ui/shell/text_keypad.h"
 #include "ui/shell/status_bar.h"
 #include "ui/xy/page_xy.h"
+#include "ui/functions/page_fonction.h"
 
 uint32_t gUserControlRegistrations[kUserControlClassCount] = {};
 
@@ -45,6 +46,7 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_PositionVoie", MakeWndPositionVoie},
     {"Page_VoieAnalogique", MakePageVoieAnalogique},
     {"Page_XY", MakePageXY},
+    {"Page_Fonction", MakePageFonction},
 };
 
 MakeUserControl MakerOf(const char* name) {
