@@ -8,7 +8,9 @@ addresses by position (the order below binds the code).
 import sys
 
 ROW_CAPTIONS = ["Nom", "Fonction", "Calibre", "Z\u00e9ro", "Max.", "Min.", "Seuil S1", "Seuil S2 "]
-TEXT = 'FontFamily="Segoe UI Semibold" FontWeight="Bold" FontSize="16" Foreground="#FFDCDCDC"'
+# 13 px, wrapped on two lines: the longest names and formulas fit their
+# 156-pixel columns in every language.
+TEXT = 'FontFamily="Segoe UI Semibold" FontWeight="Bold" FontSize="13" Foreground="#FFDCDCDC" TextWrapping="Wrap"'
 
 
 def main():
@@ -48,7 +50,7 @@ def main():
     for r in range(1, 9):
         for c in range(1, 5):
             w('            <TextBlock Grid.Row="%d" Grid.Column="%d" Text="" %s HorizontalAlignment="Center"'
-              ' VerticalAlignment="Center" Margin="2,0,2,0" TextWrapping="NoWrap"/>' % (r, c, TEXT))
+              ' VerticalAlignment="Center" TextAlignment="Center" Margin="2,0,2,0"/>' % (r, c, TEXT))
     # 32-39: the caption column's rectangles; 40-47 its captions.
     for r in range(1, 9):
         w('            <Rectangle Grid.Row="%d" Grid.Column="0" Fill="#FF515151" Stroke="#FF000000"/>' % r)

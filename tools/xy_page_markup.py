@@ -82,9 +82,12 @@ def scale_y(depth):
                  Margin="2,0,0,0")
         close(depth + 1, "Grid")
         name = "txtgrdEchelleY_%d" % (3 * k + 2)
+        # Laid out across, then turned about its centre: a box wide enough
+        # for the longest title, centred on its narrow column.
         open_(depth + 1, "TextBlock", name, Grid__Column=2, Text="", FontSize=11, Foreground="#FFF2F4F6",
-              FontFamily="Tahoma", HorizontalAlignment="Center", VerticalAlignment="Center",
-              RenderTransformOrigin="0.5,0.5", Visibility="Collapsed")
+              FontFamily="Tahoma", HorizontalAlignment="Center", VerticalAlignment="Center", Width=400,
+              TextAlignment="Center", Margin="-193,0,-193,0", RenderTransformOrigin="0.5,0.5",
+              Visibility="Collapsed")
         line(depth + 2, "<TextBlock.RenderTransform>")
         line(depth + 3, '<RotateTransform Angle="90"/>')
         line(depth + 2, "</TextBlock.RenderTransform>")
