@@ -8,6 +8,7 @@
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/chart/dialogs/wnd_trace_memoire.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -47,6 +48,7 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Page_VoieAnalogique", MakePageVoieAnalogique},
     {"Page_XY", MakePageXY},
     {"Page_Fonction", MakePageFonction},
+    {"Wnd_TraceMemoire", MakeWndTraceMemoire},
 };
 
 MakeUserControl MakerOf(const char* name) {

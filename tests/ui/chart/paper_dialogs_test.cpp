@@ -1,0 +1,105 @@
+// The memory-trace window and its texts: the recorded-channel list, the
+// points per channel, the window's grid choice and its open flag.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/channel_set.h"
+#include "core/setup_record.h"
+#include "platform/xaml/xaml_elements.h"
+#include "tests/ui/shell/shell_fixture.h"
+#include "ui/chart/dialogs/wnd_trace_memoire.h"
+#include "ui/chart/ft_page_state.h"
+#include "ui/shell/element_accessors.h"
+
+namespace {
+
+class PaperTexts : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = gSetup; }
+    void TearDown() override { gSetup = saved_; }
+    SetupRecord saved_;
+};
+
+TEST_F(PaperTexts, TheRecordedChannelListNamesEachChannelAndTheLogicInputs) {
+    struct Case {
+        std::vector<int> channels;
+        uint8_t functions, logicOn, logicCount;
+        size_t size;
+        const char* expected;
+    } const cases[] = {
+        {{0, 1}, 0, 1, 4, 100, "A1 A2 , 4 voies logiques"},
+        {{0, 1}, 0, 1, 1, 100, "A1 A2 , 1 voie logique"},
+        {{0, 1}, 0, 1, 0, 100, "A1 A2 , 0 voie logique"},
+        {{0, 1}, 0, 0, 4, 100, "A1 A2 "},
+        {{}, 0, 0, 0, 100, ""},
+        {{0, 204}, 0, 0, 0, 100, "A1 "},
+        {{0, 204}, 1, 0, 0, 100, "A1 FA1 "},
+        {{0, 1, 2}, 0, 0, 0, 5, "A1 A"},  // cut at n - 1 characters
+    };
+    for (const Case& c : cases) {
+        ChannelSetClear(&gSetup.RecordedChannels);
+        for (int channel : c.channels) ChannelSetAdd(&gSetup.RecordedChannels, channel);
+        gSetup.RecordedChannels.FunctionFlag = c.functions;
+        gSetup.LogicEnabled = c.logicOn;
+        gSetup.LogicChannelCount = c.logicCount;
+        char text[100];
+        std::memset(text, 'x', sizeof text);
+        FormatLogicChannelList(text, c.size);
+        EXPECT_STREQ(text, c.expected);
+    }
+}
+
+TEST(PaperPoints, PointsPerChannelInThousandsOrMillionsAndNoneWithoutChannels) {
+    char text[64];
+    FormatPointsPerChannel(text, sizeof text, 0, 0);
+    EXPECT_STREQ(text, "- points/voie") << "no run set up: nothing to divide by";
+    FormatPointsPerChannel(text, sizeof text, 24000, 2);
+    EXPECT_STREQ(text, "12.000 K points/voie");
+    FormatPointsPerChannel(text, sizeof text, 6000000, 3);
+    EXPECT_STREQ(text, "2.000 M points/voie");
+}
+
+class MemoryTraceWindow : public ShellFixture {
+protected:
+    void SetUp() override {
+        saved_ = gSetup;
+        ShellFixture::SetUp();
+    }
+    void TearDown() override {
+        CloseAllPopups();
+        gSetup = saved_;
+    }
+    SetupRecord saved_;
+};
+
+TEST_F(MemoryTraceWindow, TheGridChoiceHidesTheLineWidthsAndARemovedWindowIsClosed) {
+    gSetup.GridPattern = 0;
+    ASSERT_EQ(OpenWindow(34), S_OK);
+    Settle();
+    EXPECT_EQ(gTraceMemoireOpen, 1);
+    {  // the window's references go before it is removed
+        XRPtr<IXRGrid> grid;
+        ASSERT_TRUE(gPopupStack[gPopupDepth]);
+        XRPtr<IXRCustomUserControlBase> control;
+        gPopupStack[gPopupDepth]->GetRuntimeControl(&control);
+        ASSERT_TRUE(control);
+        control->FindName("grdTraceMemoire", &grid);
+        ASSERT_TRUE(grid);
+        XRPtr<IXRUIElementCollection> children;
+        grid->GetChildren(&children);
+        XRPtr<IXRUIElement> child;
+        children->GetItem(11, &child);
+        XRVisibility v = XRVisibility_Visible;
+        child->GetVisibility(&v);
+        EXPECT_EQ(v, XRVisibility_Collapsed) << "no grid: no line width";
+    }
+    // A page switch removes every window: the open flag goes with it.
+    CloseAllPopups();
+    Settle();
+    Dispatch();
+    EXPECT_EQ(gTraceMemoireOpen, 0);
+}
+
+}  // namespace
