@@ -9,7 +9,9 @@
 #include "core/setup_record.h"
 #include "platform/xaml/xaml_elements.h"
 #include "tests/ui/shell/shell_fixture.h"
+#include "ui/chart/dialogs/wnd_papier.h"
 #include "ui/chart/dialogs/wnd_trace_memoire.h"
+#include "ui/shell/numeric_keypad.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/shell/element_accessors.h"
 
@@ -61,6 +63,14 @@ TEST(PaperPoints, PointsPerChannelInThousandsOrMillionsAndNoneWithoutChannels) {
     EXPECT_STREQ(text, "2.000 M points/voie");
 }
 
+TEST(PaperLength, AnEntryKeepsItsWholePartWithinTenToFifty) {
+    const struct {
+        double entered;
+        int length;
+    } cases[] = {{5, 10}, {80, 50}, {300, 50}, {25.9, 25}, {10, 10}, {50, 50}, {-3, 10}};
+    for (const auto& c : cases) EXPECT_EQ(PaperLengthFromEntry(c.entered), c.length) << c.entered;
+}
+
 class MemoryTraceWindow : public ShellFixture {
 protected:
     void SetUp() override {
@@ -100,6 +110,49 @@ TEST_F(MemoryTraceWindow, TheGridChoiceHidesTheLineWidthsAndARemovedWindowIsClos
     Settle();
     Dispatch();
     EXPECT_EQ(gTraceMemoireOpen, 0);
+}
+
+// The window's grid at a child index, and that child's visibility.
+bool ChildShown(const XRPtr<IXRGrid>& grid, int index) {
+    XRPtr<IXRUIElementCollection> children;
+    XRPtr<IXRUIElement> child;
+    if (!grid || FAILED(grid->GetChildren(&children)) || FAILED(children->GetItem(index, &child)) || !child)
+        return false;
+    XRVisibility v = XRVisibility_Collapsed;
+    child->GetVisibility(&v);
+    return v == XRVisibility_Visible;
+}
+
+TEST_F(MemoryTraceWindow, ThePaperWindowStoresThePlaceAndThePaperLength) {
+    gSetup.GridPattern = 2;
+    gSetup.AnnotationOption1 = 0;
+    gSetup.AnnotationOption2 = 0;
+    const uint8_t interval = gSetup.AnnotationInterval;
+    ASSERT_EQ(OpenWindow(48), S_OK);
+    Settle();
+    XRPtr<IXRGrid> grid;
+    {
+        XRPtr<IXRCustomUserControlBase> control;
+        gPopupStack[gPopupDepth]->GetRuntimeControl(&control);
+        ASSERT_TRUE(control);
+        control->FindName("grdPapier", &grid);
+    }
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(ChildShown(grid, 6)) << "a grid shows its line widths";
+    EXPECT_FALSE(ChildShown(grid, 23)) << "no length button off the paper-length place ";
+    EXPECT_FALSE(ChildShown(grid, 28)) << "no annotation contents without a place ";
+    // "Longueur papier": place 3, the length button shown.
+    XRPtr<IXRUIElementCollection> children;
+    grid->GetChildren(&children);
+    XRPtr<IXRUIElement> radio;
+    children->GetItem(21, &radio);
+    ASSERT_TRUE(radio);
+    dynamic_cast<IXRButtonBase*>(radio.Get())->OnClick();
+    EXPECT_EQ(gSetup.AnnotationOption1, 3);
+    EXPECT_EQ(gSetup.AnnotationOption2, 1);
+    EXPECT_EQ(gSetup.AnnotationInterval, interval) << "byte 18911 untouched";
+    EXPECT_TRUE(ChildShown(grid, 23));
+    EXPECT_TRUE(ChildShown(grid, 28));
 }
 
 }  // namespace

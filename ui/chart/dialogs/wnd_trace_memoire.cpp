@@ -15,6 +15,7 @@
 #include "storage/recording_status.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
+#include "ui/chart/dialogs/paper_fields.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
@@ -28,7 +29,6 @@ uint8_t gRunChannelCount = 0;
 
 namespace {
 
-constexpr size_t kTitleShown = sizeof(SetupRecord::Title);
 constexpr int kFunctionFirst = 204;
 
 void Append(std::string* text, const char* part, size_t limit) {
@@ -127,19 +127,9 @@ public:
         SetChildChecked(grid_, 19 + (gSetup.AnnotateBoundary != 0 ? 1 : 0), 1);
     }
 
-    void ShowGridChoice() {
-        const int pattern = gSetup.GridPattern <= 3 ? gSetup.GridPattern : 0;
-        SetChildChecked(grid_, 7 + pattern, 1);
-        SetChildVisible(grid_, 11, pattern != 0);
-        SetChildVisible(grid_, 12, pattern != 0);
-        if (pattern != 0) SetChildChecked(grid_, 11 + (gSetup.GridOption != 0 ? 1 : 0), 1);
-    }
+    void ShowGridChoice() { ShowPaperGridChoice(grid_, 7, 11); }
 
-    void ShowTraceTitle() {
-        char title[kTitleShown + 1] = "";
-        std::memcpy(title, gSetup.Title, kTitleShown);
-        SetChildText(grid_, 15, title, nullptr);
-    }
+    void ShowTraceTitle() { ShowPaperTitle(grid_, 15); }
 
     HRESULT OnRadio(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
@@ -157,15 +147,7 @@ public:
         if (!sender || !args) return E_INVALIDARG;
         switch (IndexInParent(sender)) {
         case 4: PostUiAction(StartChartRecording); break;
-        case 16: {
-            char title[kTitleShown + 1] = "";
-            {
-                OsMutexLock data(gDataMutex, kDataMutexWaitMs);
-                if (data.held()) std::memcpy(title, gSetup.Title, kTitleShown);
-            }
-            OpenTextKeypad(Tr(kTxtPdNomDuTrace), TrimBlanks(title).c_str(), kTitleShown, &OnTitleEntered);
-            break;
-        }
+        case 16: OpenPaperTitleKeypad(&OnTitleEntered); break;
         case 21:
             gTraceMemoireOpen = 0;
             ClosePopup(1);
@@ -176,13 +158,7 @@ public:
     }
 
     static void OnTitleEntered() {
-        char entered[kTextKeypadTextLength];
-        if (!TakeTextKeypadText(entered, sizeof entered)) return;
-        char title[kTitleShown + 1] = {};
-        std::snprintf(title, sizeof title, "%.124s", entered);
-        // The title field holds 124 characters; a full one has no terminator.
-        CopyLocked(gSetup.Title, title, sizeof gSetup.Title);
-        PostUiAction(CommitSetupRecord);
+        if (!StorePaperTitle()) return;
         if (!gShownTraceMemoire) return;
         OsMutexLock data(gDataMutex, kDataMutexWaitMs);
         if (data.held()) gShownTraceMemoire->ShowTraceTitle();
