@@ -8,6 +8,7 @@
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/chart/dialogs/wnd_diagramme.h"
 #include "ui/chart/dialogs/wnd_papier.h"
 #include "ui/chart/dialogs/wnd_trace_memoire.h"
 #include "ui/shell/app.h"
@@ -51,6 +52,7 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Page_Fonction", MakePageFonction},
     {"Wnd_TraceMemoire", MakeWndTraceMemoire},
     {"Wnd_Papier", MakeWndPapier},
+    {"Wnd_Diagramme", MakeWndDiagramme},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -9,6 +9,7 @@
 #include "core/setup_record.h"
 #include "platform/xaml/xaml_elements.h"
 #include "tests/ui/shell/shell_fixture.h"
+#include "ui/chart/dialogs/wnd_diagramme.h"
 #include "ui/chart/dialogs/wnd_papier.h"
 #include "ui/chart/dialogs/wnd_trace_memoire.h"
 #include "ui/shell/numeric_keypad.h"
@@ -69,6 +70,13 @@ TEST(PaperLength, AnEntryKeepsItsWholePartWithinTenToFifty) {
         int length;
     } cases[] = {{5, 10}, {80, 50}, {300, 50}, {25.9, 25}, {10, 10}, {50, 50}, {-3, 10}};
     for (const auto& c : cases) EXPECT_EQ(PaperLengthFromEntry(c.entered), c.length) << c.entered;
+}
+
+TEST(LogicDiagramScreens, TheCountStopsAtTheRecordedChannelsAndAtTen) {
+    const struct {
+        int recorded, limit;
+    } cases[] = {{0, 1}, {1, 1}, {3, 3}, {10, 10}, {24, 10}, {244, 10}};
+    for (const auto& c : cases) EXPECT_EQ(MaxChartScreens(c.recorded), c.limit) << c.recorded;
 }
 
 class MemoryTraceWindow : public ShellFixture {
@@ -153,6 +161,28 @@ TEST_F(MemoryTraceWindow, ThePaperWindowStoresThePlaceAndThePaperLength) {
     EXPECT_EQ(gSetup.AnnotationInterval, interval) << "byte 18911 untouched";
     EXPECT_TRUE(ChildShown(grid, 23));
     EXPECT_TRUE(ChildShown(grid, 28));
+}
+
+TEST_F(MemoryTraceWindow, TheLogicDiagramWindowLowersAnOverLargeScreenCountAtOnce) {
+    ChannelSetClear(&gSetup.RecordedChannels);
+    ChannelSetAdd(&gSetup.RecordedChannels, 0);
+    ChannelSetAdd(&gSetup.RecordedChannels, 1);
+    gSetup.ChartLayout.BandCount = 6;
+    gSetup.LogicEnabled = 0;
+    ASSERT_EQ(OpenWindow(35), S_OK);
+    Settle();
+    EXPECT_EQ(gSetup.ChartLayout.BandCount, 2) << "one screen a recorded channel at most";
+    XRPtr<IXRGrid> logic;
+    {
+        XRPtr<IXRCustomUserControlBase> control;
+        gPopupStack[gPopupDepth]->GetRuntimeControl(&control);
+        ASSERT_TRUE(control);
+        control->FindName("grdDiagrammeLogique", &logic);
+    }
+    ASSERT_TRUE(logic);
+    XRVisibility v = XRVisibility_Visible;
+    logic->GetVisibility(&v);
+    EXPECT_EQ(v, XRVisibility_Collapsed) << "no logic inputs: no logic group";
 }
 
 }  // namespace
