@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ui/chart/bargraph_dmm_ft.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/channels/page_voie.h"
 #include "ui/channels/page_voie_analogique.h"
@@ -53,6 +54,7 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_TraceMemoire", MakeWndTraceMemoire},
     {"Wnd_Papier", MakeWndPapier},
     {"Wnd_Diagramme", MakeWndDiagramme},
+    {"BargraphDMM_FT", MakeBargraphDMM_FT},
 };
 
 MakeUserControl MakerOf(const char* name) {
