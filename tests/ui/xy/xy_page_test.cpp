@@ -375,6 +375,41 @@ TEST_F(XyPage, TheComputingBannerFollowsThePlotAndGoes) {
     gComputingPercent = 0;
 }
 
+TEST_F(XyPage, ATouchMovesTheNearCursorAndNothingPastTheEdgeOrWithoutASize) {
+    gChartHasTrace = 1;
+    gXyCursorsShown = 1;
+    gXyCursorChannel = 0;  // the X channel: vertical cursors
+    Page_XY* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(gCursorMode, 0);
+    const float s = gXyPlotSize;
+    auto plot = page->Get<IXRGrid>(kXy_grdXY);
+    XRThickness margin{};
+    page->Get<IXRGrid>(kXy_grdVoieXY)->GetMargin(&margin);
+    float scale = 0;
+    page->Get<IXRGrid>(kXy_grdEchelleX)->GetActualHeight(&scale);
+    auto touch = [&](float x) {
+        XRMouseButtonEventArgs args;
+        args.position = {plot->bounds.x + margin.left + x, plot->bounds.y + scale + s / 2};
+        page->OnPlotPointerDown(plot.Get(), &args);
+        page->OnPlotPointerUp(plot.Get(), &args);
+    };
+    gCursorPositions[0] = 100;
+    gCursorPositions[1] = 600;
+    gActiveCursor = 1;
+    touch(s * 0.1245f);
+    EXPECT_EQ(gCursorPositions[0], 124) << "24 thousandths from cursor 1: it moves";
+    EXPECT_EQ(gCursorPositions[1], 600);
+    EXPECT_EQ(gActiveCursor, 1) << "the other cursor is active after the release";
+    touch(s + 4);
+    EXPECT_EQ(gCursorPositions[0], 124) << "past the edge nothing moves";
+    EXPECT_EQ(gCursorPositions[1], 600);
+    gXyPlotSize = 0.0f;
+    touch(s * 0.5f);
+    EXPECT_EQ(gCursorPositions[1], 600) << "no plot size, no cursor move";
+    gXyPlotSize = s;
+}
+
 TEST_F(XyPage, EveryTextFitsInEachLanguage) {
     gChartHasTrace = 1;
     gXyCursorsShown = 1;
