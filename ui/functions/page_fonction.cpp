@@ -240,25 +240,36 @@ public:
         if (ch >= kFirstFunction + kFunctionCount) return S_OK;
         gActiveChannel = static_cast<uint8_t>(ch);
         const std::string label = ChannelLabelText(ch);
+        // The values the windows open on, read under the data lock; the
+        // windows open after it is released.
+        float span = 0, centre = 0, maximum = 0, minimum = 0, s1 = 0, s2 = 0;
+        std::string name;
+        {
+            OsMutexLock data(gDataMutex, kRefreshDataWaitMs);
+            if (!data.held()) return S_OK;
+            span = gSetup.range[ch];
+            centre = gSetup.zeroPosition[ch];
+            maximum = Maximum(ch);
+            minimum = Minimum(ch);
+            s1 = gSetup.Thresholds[ch].S1;
+            s2 = gSetup.Thresholds[ch].S2;
+            name = ShownName(ch);
+        }
         switch (row) {
         case -1: ShowPage(kAnalogPage); break;
         case kName: {
             char prompt[kTextKeypadPromptLength];
             std::snprintf(prompt, sizeof prompt, "%s %s %s", Tr(kTxtChNom), Tr(kTxtChFonction), label.c_str());
-            OpenTextKeypad(prompt, ShownName(ch).c_str(), kNameLength, &OnNameEntered);
+            OpenTextKeypad(prompt, name.c_str(), kNameLength, &OnNameEntered);
             break;
         }
         case kFormula: OpenDialogForAnswer(kFormulaWindow, &OnFormulaClosed); break;
-        case kRange: OpenKeypad(Tr(kTxtChCalibre), "", label, std::fabs(gSetup.range[ch]), true, &OnRangeEntered); break;
-        case kZero: OpenKeypad(Tr(kTxtFnZero), "", label, gSetup.zeroPosition[ch], false, &OnZeroEntered); break;
-        case kMaximum: OpenKeypad(Tr(kTxtChMax), "", label, Maximum(ch), false, &OnMaximumEntered); break;
-        case kMinimum: OpenKeypad(Tr(kTxtChMin), "", label, Minimum(ch), false, &OnMinimumEntered); break;
-        case kThreshold1:
-            OpenKeypad(Tr(kTxtChSeuilS), "1", label, gSetup.Thresholds[ch].S1, false, &OnThreshold1Entered);
-            break;
-        case kThreshold2:
-            OpenKeypad(Tr(kTxtChSeuilS), "2", label, gSetup.Thresholds[ch].S2, false, &OnThreshold2Entered);
-            break;
+        case kRange: OpenKeypad(Tr(kTxtChCalibre), "", label, std::fabs(span), true, &OnRangeEntered); break;
+        case kZero: OpenKeypad(Tr(kTxtFnZero), "", label, centre, false, &OnZeroEntered); break;
+        case kMaximum: OpenKeypad(Tr(kTxtChMax), "", label, maximum, false, &OnMaximumEntered); break;
+        case kMinimum: OpenKeypad(Tr(kTxtChMin), "", label, minimum, false, &OnMinimumEntered); break;
+        case kThreshold1: OpenKeypad(Tr(kTxtChSeuilS), "1", label, s1, false, &OnThreshold1Entered); break;
+        case kThreshold2: OpenKeypad(Tr(kTxtChSeuilS), "2", label, s2, false, &OnThreshold2Entered); break;
         default: break;
         }
         return S_OK;

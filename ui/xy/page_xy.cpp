@@ -365,15 +365,22 @@ HRESULT Page_XY::OnToolbarButton(IXRDependencyObject* sender, XRRoutedEventArgs*
         ResetSpecialChannelView();
         PresentTraceArea();
         break;
-    case 3:
+    case 3: {
         // The result word is preset too: a cancelled choice leaves the X
         // channel as it was, not a choice made for another purpose.
-        gSingleChoicePreselectPlaceholder[ChoiceIndex()] = gSetup.CursorChannel;
-        gSingleChoiceResultPlaceholder[ChoiceIndex()] = gSetup.CursorChannel;
+        uint8_t x = 0;
+        {
+            OsMutexLock data(gDataMutex, kHandlerDataWaitMs);
+            if (!data.held()) return S_OK;
+            x = gSetup.CursorChannel;
+        }
+        gSingleChoicePreselectPlaceholder[ChoiceIndex()] = x;
+        gSingleChoiceResultPlaceholder[ChoiceIndex()] = x;
         OpenWithCompletion(ChoiceWindow(), [] {
             if (Page_XY* page = LiveXyPage()) page->OnXChannelChosen();
         });
         break;
+    }
     case 5:
         OpenWithCompletion(kPlaybackWindow, [] {
             if (Page_XY* page = LiveXyPage()) page->OnBlockFileClosed();
@@ -426,11 +433,13 @@ void Page_XY::OnXChannelChosen() {
     SetLockedByte(&gSetup.CursorChannel, channel < kChannelSlots ? channel : 0);
     {
         OsMutexLock data(gDataMutex, kHandlerDataWaitMs);
-        if (data.held()) UpdateScales();
+        if (data.held()) {
+            UpdateScales();
+            UpdateCursorChannelCaption();
+        }
     }
     PostUiAction(CommitSetupRecord);
     if (gStoredAcquisitionShown == 1) ShowStoredAcquisition();
-    UpdateCursorChannelCaption();
 }
 
 void Page_XY::OnBlockFileClosed() { UpdateStatusForPage(); }

@@ -593,10 +593,15 @@ void Page_XY::UpdateCursorDeltaText() {
     const XRPoint p9 = FirstPoint(arrow.Get(), -1);
     gCursorChannel = static_cast<uint8_t>(gXyCursorChannel);
     char delta[96] = "";
-    if (gCursorMode == 0) {
-        FormatCursorDeltaX(delta);
-    } else {
-        FormatCursorDeltaY(delta);
+    {
+        // The difference reads the channel scales the main loop writes.
+        OsMutexLock data(gDataMutex, kGeometryDataWaitMs);
+        if (!data.held()) return;
+        if (gCursorMode == 0) {
+            FormatCursorDeltaX(delta);
+        } else {
+            FormatCursorDeltaY(delta);
+        }
     }
     // The sign, then the engine's 8-bit text.
     char16_t wide[112];

@@ -190,6 +190,8 @@ HRESULT Page_XY::OnToggleReadoutPanel(IXRDependencyObject* sender, XRRoutedEvent
     if (!sender || !args) return E_INVALIDARG;
     auto panel = ModelPanel();
     auto collapsed = Get<IXRGrid>(kXy_grdBargraphCollapsed);
+    OsMutexLock data(gDataMutex, kTileDataWaitMs);
+    if (!data.held()) return S_OK;
     if (IsElementVisible(panel) && gSetup.NumericDisplay == 1) {
         SetElementVisible(panel.Get(), 0);
         SetElementVisible(collapsed.Get(), 1);
