@@ -17,6 +17,8 @@
 #include "ui/chart/chart_bands.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/power/power_bands.h"
+#include "ui/shell/page_switch.h"
+#include "ui/xy/xy_page_state.h"
 
 uint16_t gColumnHistory[245][kColumnHistoryDepth];
 int gColumnHistoryIndex = 0;
@@ -233,8 +235,10 @@ void UpdateTraceViewLayout() {
     // The plot is the chart page's trace area (the whole trace bitmap until
     // a page has laid itself out), never larger than the bitmap.
     // Divisions stay rounded: no display option of this build turns it off.
-    const int width = static_cast<int>(std::lround(gFtTraceWidth.load()));
-    const int height = static_cast<int>(std::lround(gFtTraceHeight.load()));
+    // The XY page plots in its square.
+    const bool xy = gCurrentPageId == kXyPageId;
+    const int width = static_cast<int>(std::lround(xy ? gXyPlotSize.load() : gFtTraceWidth.load()));
+    const int height = static_cast<int>(std::lround(xy ? gXyPlotSize.load() : gFtTraceHeight.load()));
     gPlotWidth = static_cast<uint16_t>(std::clamp<int>(width, 1, std::min<int>(gTraceBitmapStride, kMaxPlotWidth)));
     gTraceAreaHeight = std::clamp<int>(height, 0, std::min<int>(gTraceBitmapHeight, kMaxPlotHeight));
     ComputeLogicArea();

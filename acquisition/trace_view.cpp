@@ -17,7 +17,8 @@
 #include "runtime/main_loop.h"
 
 ChannelSet gDisplayChannelSet = {};
-SharedWord<uint8_t> gXyPlotRunning = 0;
+// XY tracing is on from start-up.
+SharedWord<uint8_t> gXyPlotRunning = 1;
 uint16_t gXyLastX = kNoXyPoint;
 uint16_t gXyLastY[244];
 
@@ -85,6 +86,8 @@ void PlotXyPoints() {
     gXyLastX = static_cast<uint16_t>(x);
     gMainLoopNoWait = 1;
 }
+
+void DrawChannelPositionMarks() { PresentTraceArea(); }
 
 void ToggleChannelInUse(uint8_t channel, int) {
     int c = channel;

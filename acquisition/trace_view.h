@@ -25,6 +25,11 @@ void LoadDisplayChannelSet();
 void UpdateXyPlot();
 void UpdateXyValues();
 void PlotXyPoints();
+// The XY page's timer step: presents the plotted points to the chart bitmap.
+// The current-point marks and the progressive plot of a stored record are a
+// PLACEHOLDER: a stored record is shown as the stored-acquisition display
+// left it.
+void DrawChannelPositionMarks();
 // Forgets the previous points, so that the next point starts a new line.
 void ResetXyPoints();
 

@@ -447,7 +447,12 @@ void DrawGridColumn(int position, int kind) {
     DrawGridPattern(position, PatternOfKind(kind));
 }
 
-void PresentTraceArea() { PresentTraceBitmap(0, 0, Stride(), BitmapRows()); }
+void PresentTraceArea() {
+    // Also called from the user-interface thread (the XY page's timer and
+    // its clear button): the copy reads what the drawing writes.
+    RendererLock lock;
+    PresentTraceBitmap(0, 0, Stride(), BitmapRows());
+}
 
 void PresentTraceAreaInBands() {
     const int band = PlotHeight() / kPresentationBands;

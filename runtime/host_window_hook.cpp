@@ -27,6 +27,7 @@
 #include "runtime/ui_message_log.h"
 #include "ui/shell/app.h"
 #include "ui/chart/ft/page_ft.h"
+#include "ui/xy/page_xy.h"
 #include "ui/system/wnd_ssid.h"
 #include "ui/files/wnd_fichier.h"
 
@@ -212,6 +213,9 @@ void DispatchUiCommand(uint32_t code, const char* text) {
         if (text) ShowErrorMessage(text);
         break;
     case 18: case 25:
+        if (code == 25) DispatchXyPageCommand(code);
+        DispatchFtPageCommand(code);
+        break;
     case 23: case 27: case 28: case 32: case 33: case 34:
         DispatchFtPageCommand(code);
         break;

@@ -63,7 +63,7 @@ bool WordCheck(const double* args, size_t, std::string* problem) {
 
 const KindRow kKinds[] = {
     {"dc", kSourceDc, 1, 1, kAnalog, "dc V", AnyLevel},
-    {"sine", kSourceSine, 2, 3, kAnalog, "sine AMPLITUDE HZ [OFFSET]", PeriodicCheck},
+    {"sine", kSourceSine, 2, 4, kAnalog, "sine AMPLITUDE HZ [OFFSET [PHASE]]", PeriodicCheck},
     {"square", kSourceSquare, 2, 3, kAnalog, "square AMPLITUDE HZ [OFFSET]", PeriodicCheck},
     {"ramp", kSourceRamp, 3, 3, kAnalog, "ramp LOW HIGH SECONDS", RampCheck},
     {"noise", kSourceNoise, 1, 2, kAnalog, "noise RMS [OFFSET]", NonNegativeFirst},
@@ -199,7 +199,7 @@ bool FpgaParseSource(int channel, const std::string* words, size_t count, FpgaSo
         *error = std::string("usage: ") + row->usage;
         return false;
     }
-    double args[3] = {0, 0, 0};
+    double args[4] = {0, 0, 0, 0};
     for (size_t i = 0; i < argCount; ++i) {
         if (!ParseNumber(words[i + 1], &args[i])) {
             *error = "not a number: " + words[i + 1];
@@ -208,7 +208,7 @@ bool FpgaParseSource(int channel, const std::string* words, size_t count, FpgaSo
     }
     if (!row->check(args, argCount, error)) return false;
     source->kind = row->kind;
-    for (int i = 0; i < 3; ++i) source->args[i] = args[i];
+    for (int i = 0; i < 4; ++i) source->args[i] = args[i];
     source->text = SourceText(*row, args, argCount);
     return true;
 }
@@ -249,7 +249,8 @@ double FpgaSourceLevel(const FpgaSource& source, bool resistanceRange, double se
     const double* a = source.args;
     switch (source.kind) {
         case kSourceDc: return a[0];
-        case kSourceSine: return a[2] + a[0] * std::sin(kTwoPi * a[1] * seconds);
+        // The phase is in degrees, from the time origin every source shares.
+        case kSourceSine: return a[2] + a[0] * std::sin(kTwoPi * a[1] * seconds + a[3] * kTwoPi / 360.0);
         case kSourceSquare: return a[2] + (Fraction(a[1] * seconds) < 0.5 ? a[0] : -a[0]);
         case kSourceRamp: return a[0] + (a[1] - a[0]) * Fraction(seconds / a[2]);
         case kSourceNoise: return a[1] + a[0] * StandardNormal(serial);

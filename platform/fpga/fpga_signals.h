@@ -1,7 +1,7 @@
 // The signals at the simulated inputs: one source per module input ("A1" to
 // "J20"), per special input ("K1" to "K4") and for the logic word ("logic").
 // Sources, in SI units:
-//   dc V | sine AMPLITUDE HZ [OFFSET] | square AMPLITUDE HZ [OFFSET] |
+//   dc V | sine AMPLITUDE HZ [OFFSET [PHASE]] | square AMPLITUDE HZ [OFFSET] |
 //   ramp LOW HIGH SECONDS | noise RMS [OFFSET] | ohm R      (module inputs)
 //   hz F | count PER_SECOND | duty HZ PERCENT              (special inputs)
 //   word W                                                 (logic)

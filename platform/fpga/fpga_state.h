@@ -28,7 +28,7 @@ enum FpgaSourceKind {
 
 struct FpgaSource {
     FpgaSourceKind kind = kSourceDc;
-    double args[3] = {0, 0, 0};
+    double args[4] = {0, 0, 0, 0};
     std::string text = "dc 0";
 };
 

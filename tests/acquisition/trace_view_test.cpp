@@ -47,7 +47,7 @@ protected:
         memcpy(gRawFrame, frame_, sizeof(frame_));
         gPaperRunning = 0;
         gEnvelopeMode = 1;
-        gXyPlotRunning = 0;
+        gXyPlotRunning = 1;  // on, as at start-up
         ResetXyPoints();
     }
     SetupRecord setup_;
@@ -149,6 +149,7 @@ TEST_F(TraceViewTest, TheXyPagesSwitchRunsThePlot) {
     gPlotWidth = 1024;
     gPlotHeight = 600;
     ChannelSetAdd(&gSetup.RecordedChannels, 1);
+    gXyTraceOn = 0;
     UpdateXyPlot();
     EXPECT_TRUE(gPoints.empty()) << "switched off";
     gXyTraceOn = 1;

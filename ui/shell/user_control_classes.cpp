@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ui/chart/bargraph_dmm_ft.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/channels/page_voie.h"
 #include "ui/channels/page_voie_analogique.h"
@@ -22,6 +23,9 @@
 #include "ui/inputs/input_windows.h"
 #include "ui/recording/page_trigger.h"
 #include "ui/recording/wnd_periode.h"
+#include "ui/chart/dialogs/wnd_diagramme.h"
+#include "ui/chart/dialogs/wnd_papier.h"
+#include "ui/chart/dialogs/wnd_trace_memoire.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/message_windows.h"
@@ -36,6 +40,8 @@
 #include "ui/system/wnd_time.h"
 #include "ui/system/wnd_version.h"
 #include "ui/system/wnd_vnc.h"
+#include "ui/xy/page_xy.h"
+#include "ui/functions/page_fonction.h"
 
 uint32_t gUserControlRegistrations[kUserControlClassCount] = {};
 
@@ -112,6 +118,12 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Fonction", MakeWndFonction},
     {"Wnd_VoiesSpeciales", MakeWndVoiesSpeciales},
     {"Wnd_Transfo", MakeWndTransfo},
+    {"Page_XY", MakePageXY},
+    {"Page_Fonction", MakePageFonction},
+    {"Wnd_TraceMemoire", MakeWndTraceMemoire},
+    {"Wnd_Papier", MakeWndPapier},
+    {"Wnd_Diagramme", MakeWndDiagramme},
+    {"BargraphDMM_FT", MakeBargraphDMM_FT},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -1,6 +1,7 @@
 #include "platform/board/board_socket.h"
 #include "platform/fpga/fpga_board_settings.h"
 #include "platform/fpga/fpga_signals.h"
+#include "platform/fpga/fpga_state.h"
 #include "tests/platform/fpga/fpga_test_support.h"
 
 namespace fpga_test {
@@ -15,7 +16,9 @@ TEST_F(FpgaSignalsTest, SignalCommandSetsOrRefusesASource) {
     };
     const Case cases[] = {
         {"signal A1 sine 1 50", "ok signal A1=sine 1 50"},
+        {"signal A2 sine 0.8 1 0 90", "ok signal A2=sine 0.8 1 0 90"},
         {"signal A1 sine 0.5 60 0.25", "ok signal A1=sine 0.5 60 0.25"},
+        {"signal A1 sine 1 1 0 90 5", "error usage: sine AMPLITUDE HZ [OFFSET [PHASE]]"},
         {"signal J20 dc -2.5", "ok signal J20=dc -2.5"},
         {"signal C3 square 2 10", "ok signal C3=square 2 10"},
         {"signal D4 ramp 0 10 2.5", "ok signal D4=ramp 0 10 2.5"},
@@ -33,7 +36,7 @@ TEST_F(FpgaSignalsTest, SignalCommandSetsOrRefusesASource) {
         {"signal A1 hz 5", "error A1 takes dc, sine, square, ramp, noise or ohm"},
         {"signal K1 dc 1", "error K1 takes hz, count or duty"},
         {"signal logic dc 1", "error logic takes word"},
-        {"signal A1 sine 1", "error usage: sine AMPLITUDE HZ [OFFSET]"},
+        {"signal A1 sine 1", "error usage: sine AMPLITUDE HZ [OFFSET [PHASE]]"},
         {"signal A1 dc 1 2", "error usage: dc V"},
         {"signal A1 dc abc", "error not a number: abc"},
         {"signal A1 dc inf", "error not a number: inf"},
@@ -56,6 +59,22 @@ TEST_F(FpgaSignalsTest, SignalCommandSetsOrRefusesASource) {
     }
     EXPECT_EQ(FpgaSignalText("A1"), "sine 0.5 60 0.25");
     EXPECT_EQ(FpgaSignalText("k3"), "duty 10 40");
+}
+
+TEST_F(FpgaSignalsTest, ASinePhaseShiftsItFromTheSharedTimeOrigin) {
+    // Phase in degrees: 90 turns the sine into a cosine of the same origin.
+    const struct {
+        double phase, seconds, level;
+    } cases[] = {{0, 0, 0.5}, {90, 0, 1.3}, {90, 0.25, 0.5}, {180, 0.25, -0.3}, {-90, 0, -0.3}, {0, 0.25, 1.3}};
+    for (const auto& c : cases) {
+        FpgaSource source;
+        source.kind = kSourceSine;
+        source.args[0] = 0.8;
+        source.args[1] = 1;
+        source.args[2] = 0.5;
+        source.args[3] = c.phase;
+        EXPECT_NEAR(FpgaSourceLevel(source, false, c.seconds, 0), c.level, 1e-9) << c.phase << " " << c.seconds;
+    }
 }
 
 TEST_F(FpgaSignalsTest, DefaultSignalsArePlausibleAndVaried) {

@@ -148,8 +148,15 @@ TEST_F(StartPages, TheStartUpTimerShowsTheStartPageOfTheSetup) {
         uint8_t analysis, view;
         int32_t page;
         bool timeBase;
+        bool speed;  // the display speed restarted
     };
-    const Case cases[] = {{0, 0, 10, true}, {0, 1, 9, false}, {0, 2, 11, false}, {0, 3, 10, true}, {1, 1, 13, false}};
+    // The XY page restarts the display as it loads, which sets the display
+    // speed again; it applies no time base.
+    const Case cases[] = {{0, 0, 10, true, true},
+                          {0, 1, 9, false, true},
+                          {0, 2, 11, false, false},
+                          {0, 3, 10, true, true},
+                          {1, 1, 13, false, false}};
     for (const Case& c : cases) {
         gSetup.AnalysisMode = c.analysis;
         gSetup.DisplayView = c.view;
@@ -164,7 +171,7 @@ TEST_F(StartPages, TheStartUpTimerShowsTheStartPageOfTheSetup) {
         // start time base the cover sets for view 0); the other pages leave
         // both as they were.
         EXPECT_EQ(gSamplePeriodUs != 1.0f, c.timeBase) << int(c.view);
-        EXPECT_EQ(gDisplaySpeedIndex != 30, c.timeBase) << int(c.view);
+        EXPECT_EQ(gDisplaySpeedIndex != 30, c.speed) << int(c.view);
         EXPECT_FALSE(TimerSet(kTimerGardeStartup)) << "it fires once";
     }
 }

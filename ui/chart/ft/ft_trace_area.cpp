@@ -428,15 +428,23 @@ void Page_Ft::BuildLogicDiagram() {
     }
 }
 
-void Page_Ft::AttachTraceBitmap() {
+bool AttachChartBitmap(IXRImage* image) {
     XRPtr<IXRWriteableBitmap> bitmap = XRMake<IXRWriteableBitmap>();
+    if (!bitmap) return false;
     OsEnterCriticalSection(gDisplayBufferLock);
     bitmap->Init(gTraceBitmapStride, gTraceBitmapHeight);
     bitmap->Lock();
     uint32_t* pixels = nullptr;
     bitmap->GetPixels(&pixels);
+    // A bitmap without pixels is never published: the presenter would
+    // copy into nothing.
+    if (!pixels) {
+        bitmap->Unlock();
+        OsLeaveCriticalSection(gDisplayBufferLock);
+        return false;
+    }
     // The picture the renderer last presented, until it presents again.
-    if (pixels && gTraceShowBitmap) std::memcpy(pixels, gTraceShowBitmap, static_cast<size_t>(gTraceBitmapBytes));
+    if (gTraceShowBitmap) std::memcpy(pixels, gTraceShowBitmap, static_cast<size_t>(gTraceBitmapBytes));
     gXamlTracePixels = pixels;
     bitmap->Invalidate();
     bitmap->Unlock();
@@ -444,12 +452,15 @@ void Page_Ft::AttachTraceBitmap() {
     XRPtr<IXRWriteableBitmap> previous = gHeldTraceBitmap;
     gHeldTraceBitmap = bitmap;
     OsLeaveCriticalSection(gDisplayBufferLock);
-    if (auto image = Get<IXRImage>(kFt_ImageVoies)) {
+    if (image) {
         image->SetWidth(static_cast<float>(gTraceBitmapStride));
         image->SetHeight(static_cast<float>(gTraceBitmapHeight));
         image->SetSource(bitmap.Get());
     }
+    return true;
 }
+
+void Page_Ft::AttachTraceBitmap() { AttachChartBitmap(Get<IXRImage>(kFt_ImageVoies).Get()); }
 
 void Page_Ft::ClearTraceBitmap() {
     const uint32_t background = ColourToOpaqueArgb(gSetup.BackgroundColour);

@@ -17,6 +17,7 @@
 #include "platform/os/os_sync.h"
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
+#include "ui/chart/element_binding.h"
 #include "ui/chart/ft/ft_placeholders.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"
@@ -33,20 +34,6 @@ constexpr uint32_t kLoadDataWaitMs = 500;
 constexpr int kDisplayPageReadAttempts = 5;
 constexpr int kTenChannelTiles = 14;
 constexpr int kTiles = 24;
-
-bool KindMatches(IXRDependencyObject* object, const char* kind) {
-    if (std::strcmp(kind, "Grid") == 0) return dynamic_cast<IXRGrid*>(object) != nullptr;
-    if (std::strcmp(kind, "Button") == 0) return dynamic_cast<IXRButton*>(object) != nullptr;
-    if (std::strcmp(kind, "TextBlock") == 0) return dynamic_cast<IXRTextBlock*>(object) != nullptr;
-    if (std::strcmp(kind, "Rectangle") == 0) return dynamic_cast<IXRRectangle*>(object) != nullptr;
-    if (std::strcmp(kind, "Image") == 0) return dynamic_cast<IXRImage*>(object) != nullptr;
-    if (std::strcmp(kind, "Polyline") == 0) return dynamic_cast<IXRPolyline*>(object) != nullptr;
-    if (std::strcmp(kind, "RepeatButton") == 0) return dynamic_cast<IXRRepeatButton*>(object) != nullptr;
-    if (std::strcmp(kind, "RadioButton") == 0) return dynamic_cast<IXRRadioButton*>(object) != nullptr;
-    if (std::strcmp(kind, "Slider") == 0) return dynamic_cast<IXRSlider*>(object) != nullptr;
-    // The status control is one of the program's own user controls.
-    return dynamic_cast<IXRUIElement*>(object) != nullptr;
-}
 
 bool TenChannelModel() { return gTenChannelVariant != 0; }
 
@@ -106,19 +93,7 @@ void DispatchFtPageCommand(uint32_t code) {
 CustomUserControl* MakePageFt(const UserControlClass& type) { return new (std::nothrow) Page_Ft(type); }
 
 HRESULT Page_Ft::BindElements() {
-    HRESULT result = S_OK;
-    for (int e = 0; e < kFtElementCount; ++e) {
-        elements_[e] = nullptr;
-        XRPtr<IXRDependencyObject> found;
-        // A lookup goes on after a miss: the page hooks what it found.
-        if (!controlBase || FAILED(controlBase->FindName(kFtElementRows[e].name, &found)) || !found ||
-            !KindMatches(found.Get(), kFtElementRows[e].kind)) {
-            result = E_FAIL;
-            continue;
-        }
-        elements_[e] = found;
-    }
-    return result;
+    return BindElementRows(controlBase.Get(), kFtElementRows, kFtElementCount, elements_);
 }
 
 XRPtr<IXRGrid> Page_Ft::TileGrid(int slot) const {

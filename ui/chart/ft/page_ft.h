@@ -204,6 +204,10 @@ CustomUserControl* MakePageFt(const struct UserControlClass& type);
 // The F(t) page's UiCommand refreshers (codes 23, 27, 28, 32, 33, 34), run
 // by the host window's dispatcher; nothing while no F(t) page is live.
 void DispatchFtPageCommand(uint32_t code);
+// A new chart bitmap published as the one the trace presenter copies into
+// (under gDisplayBufferLock), shown 1:1 in image; false, nothing published,
+// when it has no pixels. The F(t) and XY pages share it.
+bool AttachChartBitmap(IXRImage* image);
 // Posts UiCommand 33 to the host window: the page re-attaches its shapes.
 void RequestChartRefresh();
 // Keeps, in order, the digits and points among the first n characters of

@@ -1,0 +1,161 @@
+// The function-channel page as a user reaches it: from the home page by
+// touch, FA1 made the sum of A1 and A2 over the command link, its range and
+// maximum typed on the keypad, and the value the instrument gives FA1.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/system/command_link_client.h"
+#include "tests/system/instrument_harness.h"
+#include "tests/system/loopback_client.h"
+
+namespace {
+
+constexpr size_t kSetupSize = 34008;
+constexpr size_t kRecordedChannels = 76;
+constexpr size_t kSpan = 4540;
+constexpr size_t kCentre = 5516;
+constexpr int kFa1 = 204;
+constexpr int kLinkPort = 23;
+constexpr int kHttpPort = 8080;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+float FloatAt(const std::string& image, size_t offset) {
+    float value = 0;
+    if (offset + 4 <= image.size()) std::memcpy(&value, image.data() + offset, 4);
+    return value;
+}
+
+class FunctionPageSystem : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(instrument_.StartAndWaitReady());
+        ASSERT_EQ(instrument_.Stop(), 0);
+        std::string setup = ReadFile(instrument_.root() / "FlashDisk/qes580.cnf");
+        ASSERT_EQ(setup.size(), kSetupSize);
+        for (size_t i = 0; i < 32; ++i) setup[kRecordedChannels + i] = 0;
+        // A1, A2 and A3 (the module's first input leaves the scan for its
+        // temperature cycle: A1's value stands still meanwhile, so A2 and
+        // A3 are the sources), FA1, and the function channels admitted.
+        setup[kRecordedChannels] = 7;
+        setup[kRecordedChannels + kFa1 / 8] = static_cast<char>(1 << (kFa1 % 8));
+        setup[kRecordedChannels + 32] = 1;
+        instrument_.PlaceFile("FlashDisk/qes580.cnf", setup);
+        instrument_.PlaceFile("board.json", R"({ "modules": 4, "signals": { "A2": "dc 4", "A3": "dc 3" } })");
+        ASSERT_TRUE(instrument_.StartAndWaitReady());
+        link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
+        ASSERT_TRUE(link_->connected());
+        // The sources' ranges hold their levels (a source is read within its
+        // range); the formula over the link until its window is built:
+        // a x A2 + c x A3 + b.
+        for (const char* line : {"*REM", "CHannel A2", "RANGE 10,0,0", "CHannel A3", "RANGE 10,0,0", "CHannel FA1", "FUNCXY A2,PLUS,A3", "COEFf A,1", "COEFf C,1", "COEFf B,0"})
+            EXPECT_TRUE(link_->SendLine(line)) << line;
+        ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
+        EXPECT_TRUE(link_->SendLine("*LOC"));
+        ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
+        ASSERT_TRUE(instrument_.WaitPage(2, 3000));
+        ASSERT_TRUE(TouchWhenShown("btngrdPage_4"));
+        ASSERT_TRUE(instrument_.WaitPage(7, 3000)) << "the function button leads to the function page";
+    }
+    void TearDown() override {
+        link_.reset();
+        EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+    }
+    ::testing::AssertionResult TouchWhenShown(const std::string& name) {
+        ::testing::AssertionResult touched = instrument_.TouchElement(name);
+        for (int i = 0; i < 40 && !touched; ++i, Wait(50)) touched = instrument_.TouchElement(name);
+        return touched;
+    }
+    std::vector<std::string> Tree() { return instrument_.ListCommand("tree"); }
+    static bool HasText(const std::vector<std::string>& tree, const std::string& text) {
+        for (const std::string& line : tree)
+            if (line.find("\"" + text + "\"") != std::string::npos) return true;
+        return false;
+    }
+    // Keys typed on the numeric keypad the touched cell opened, then OK.
+    void Type(const std::string& cell, std::initializer_list<const char*> keys) {
+        ASSERT_TRUE(instrument_.TouchElement(cell)) << cell;
+        bool open = false;
+        for (int i = 0; i < 40 && !open; ++i, Wait(50)) open = TreeHasWindow("Wnd_Num");
+        ASSERT_TRUE(open) << "the keypad opens";
+        for (const char* key : keys) ASSERT_TRUE(TouchWhenShown(key)) << key;
+        ASSERT_TRUE(TouchWhenShown("btngrdNum_18"));
+        for (int i = 0; i < 40 && open; ++i, Wait(50)) open = TreeHasWindow("Wnd_Num");
+        ASSERT_FALSE(open) << "OK closes the keypad";
+    }
+    bool TreeHasWindow(const std::string& name) {
+        for (const std::string& line : Tree())
+            if (line.find(" " + name + " ") != std::string::npos) return true;
+        return false;
+    }
+    std::string FileConfig() {
+        LoopbackClient client(instrument_.Port(kHttpPort));
+        EXPECT_TRUE(client.Send("GET /fileConfig HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        const std::string all = client.ReadToClose();
+        const size_t body = all.find("\r\n\r\n");
+        return body == std::string::npos ? std::string() : all.substr(body + 4);
+    }
+    // FA1's value once it settles near expected, or the last one read.
+    double ValueOfFa1(double expected) {
+        double value = NAN;
+        for (int i = 0; i < 40; ++i, Wait(100)) {
+            const std::string reply = instrument_.Command("value FA1");
+            const size_t equals = reply.find('=');
+            if (equals == std::string::npos) continue;
+            value = std::atof(reply.c_str() + equals + 1);
+            if (std::fabs(value - expected) < 0.05) break;
+        }
+        return value;
+    }
+    static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    InstrumentProcess instrument_;
+    std::unique_ptr<CommandLinkClient> link_;
+};
+
+TEST_F(FunctionPageSystem, TheRangeSetOnThePageIsTheOneTheValueIsComputedIn) {
+    std::vector<std::string> tree = Tree();
+    for (const char* head : {"FA1", "FA2", "FA3", "FA4"}) EXPECT_TRUE(HasText(tree, head)) << head;
+    EXPECT_TRUE(HasText(tree, "A1-A20 : FA")) << "the tab names the group";
+    EXPECT_TRUE(HasText(tree, "a Voie A2 + b Voie A3 + c")) << "the formula cell";
+    // Range 6 typed into FA1's range cell: FA1 lies in -3 .. 3.
+    Type("btngrdFonction_78", {"btngrdNum_6"});
+    std::string setup = FileConfig();
+    ASSERT_EQ(setup.size(), kSetupSize);
+    EXPECT_FLOAT_EQ(FloatAt(setup, kSpan + 4 * kFa1), 6.0f);
+    // 4 V + 3 V computed in that range stops at its top.
+    EXPECT_NEAR(ValueOfFa1(3.0), 3.0, 0.05);
+    // A maximum of 8 keeps the minimum: span 11, centre 2.5.
+    Type("btngrdFonction_86", {"btngrdNum_8"});
+    setup = FileConfig();
+    EXPECT_FLOAT_EQ(FloatAt(setup, kSpan + 4 * kFa1), 11.0f);
+    EXPECT_FLOAT_EQ(FloatAt(setup, kCentre + 4 * kFa1), 2.5f);
+}
+
+TEST_F(FunctionPageSystem, WithFourModulesLeftShowsTheLastGroupAndRightComesBack) {
+    ASSERT_TRUE(instrument_.TouchElement("btngrdLeft"));
+    Wait(200);
+    std::vector<std::string> tree = Tree();
+    for (const char* head : {"FD1", "FD2", "FD3", "FD4"}) EXPECT_TRUE(HasText(tree, head)) << head;
+    EXPECT_TRUE(HasText(tree, "D1-D20 : FD"));
+    ASSERT_TRUE(instrument_.TouchElement("btngrdRight"));
+    Wait(200);
+    EXPECT_TRUE(HasText(Tree(), "FA1"));
+}
+
+}  // namespace
