@@ -383,7 +383,7 @@ TEST_F(ChannelPagesSystem, NameRangeLimitsAndTypeOfA2OnTheOverview) {
     Touch("btngrdVoies_91");  // A2's type
     ASSERT_TRUE(WaitFor([&] { return Opened("Wnd_TypeEntree"); }))
         << "the input type window opens";
-    Touch("btnPlaceholder");
+    Touch("btnEntreeExit");
     EXPECT_TRUE(WaitFor([&] { return !Opened("Wnd_TypeEntree"); })) << "and closes";
     EXPECT_TRUE(WaitFor([&] { return Shows(Tree(), "Courant (shunt 5\xce\xa9)"); })) << [&] {
         std::string texts;

@@ -15,20 +15,13 @@
 namespace {
 
 constexpr int kMarkWords = 8;
-std::atomic<bool> gCommitWaiting{false};
-std::atomic<bool> gApplyWaiting{false};
 std::atomic<uint32_t> gApplyMarks[kMarkWords] = {};
 
 }  // namespace
 
-void CommitSetupRecordOnce() {
-    // Cleared first: a store made while the commit runs queues the next one.
-    gCommitWaiting = false;
-    CommitSetupRecord();
-}
+void CommitSetupRecordOnce() { CommitSetupRecord(); }
 
 void ApplyMarkedChannels() {
-    gApplyWaiting = false;
     uint32_t marks[kMarkWords];
     for (int w = 0; w < kMarkWords; ++w) marks[w] = gApplyMarks[w].exchange(0);
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
@@ -46,17 +39,15 @@ void ApplyMarkedChannels() {
     }
 }
 
-void QueueSetupCommitOnce() {
-    if (gCommitWaiting.exchange(true)) return;
-    if (!PostUiAction(CommitSetupRecordOnce)) gCommitWaiting = false;
-}
+// The queue itself tells what waits in it: a flag of our own would stay set
+// for ever if the queue were emptied without running the action.
+void QueueSetupCommitOnce() { PostUiActionOnce(CommitSetupRecordOnce); }
 
 void QueueChannelApply(int channel) {
     QueueSetupCommitOnce();
     if (channel < 0 || channel >= kChannelSlots) return;
     gApplyMarks[channel / 32].fetch_or(1u << (channel % 32));
-    if (gApplyWaiting.exchange(true)) return;
-    if (!PostUiAction(ApplyMarkedChannels)) gApplyWaiting = false;
+    PostUiActionOnce(ApplyMarkedChannels);
 }
 
 bool IsChannelApplyMarked(int channel) {

@@ -27,6 +27,7 @@
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/message_windows.h"
 #include "ui/shell/numeric_keypad.h"
+#include "ui/shell/setup_queue.h"
 #include "ui/shell/ui_action_queue.h"
 
 namespace {
@@ -708,9 +709,9 @@ TEST_F(ConditionWindows, OneTapQueuesTheCommitOnce) {
     Open(kStartWindow);
     ClearQueue();
     Press("grdStart", 1);  // a kind's refreshes ask for the commit several times
-    EXPECT_EQ(Queued(CommitSetupRecord), 1);
+    EXPECT_EQ(Queued(CommitSetupRecordOnce), 1);
     Press("grdStartVoie", 1);
-    EXPECT_EQ(Queued(CommitSetupRecord), 1);
+    EXPECT_EQ(Queued(CommitSetupRecordOnce), 1);
 }
 
 
