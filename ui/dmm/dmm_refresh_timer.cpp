@@ -82,8 +82,12 @@ void FillTile(TileTexts* t, int channel, const ChannelSet& inUse) {
         return;
     }
     FormatChannelValue(t->value, static_cast<uint8_t>(channel), 0, 1);
-    t->unit[0] = '\0';
-    AppendPrefixAndUnit(t->unit, channel, gScaleExponent[channel]);
+    char unit[kTextLength] = "";
+    AppendPrefixAndUnit(unit, channel, gScaleExponent[channel]);
+    // The prefix's place is a blank without a prefix: the unit alone is shown.
+    const char* shown = unit;
+    while (*shown == ' ') ++shown;
+    std::snprintf(t->unit, kTextLength, "%s", shown);
     const bool counter = channel < kAnalogChannelSlots && gSetup.ChannelType[channel] == kCounterType;
     if (counter) {
         std::snprintf(t->minimum, kTextLength, "-");

@@ -280,7 +280,10 @@ TEST_F(DmmPage, ATickWritesEachTileFromItsChannel) {
     EXPECT_EQ(first.name, "Boiler inlet temperature o") << "the first 26 characters";
     EXPECT_EQ(first.value, value);
     EXPECT_EQ(first.value[0], '=');
-    EXPECT_EQ(first.unit, unit);
+    const char* expectedUnit = unit;
+    while (*expectedUnit == ' ') ++expectedUnit;
+    EXPECT_EQ(first.unit, expectedUnit);
+    EXPECT_NE(first.unit, "");
     EXPECT_EQ(first.minimum, minimum);
     EXPECT_EQ(first.maximum, maximum);
     EXPECT_NE(first.minimum, first.maximum);
