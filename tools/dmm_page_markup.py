@@ -354,6 +354,97 @@ def six_channel_page():
     return out
 
 
+# The value strips ---------------------------------------------------------
+
+STRIP_WIDTH = 263
+STRIP_HEIGHT = 541
+GREY = "#FF707070"
+WHITE = "#FFFFFFFF"
+
+
+def strip_cell(depth, name, column, first):
+    """A cell: a rectangle behind, name, value, unit (children 0 to 3)."""
+    open_(depth, "Grid", name, Grid__Column=column, Margin="2,0,2,0")
+    definitions(depth + 1, "row", ["20", "16"])
+    definitions(depth + 1, "column", ["Auto", "*"])
+    leaf(depth + 1, "Rectangle", "___Rectangle__0" if first else None, Grid__RowSpan=2, Grid__ColumnSpan=2,
+         Fill="#00000000")
+    leaf(depth + 1, "TextBlock", "___TextBlock__1" if first else None, Text="A1 ", FontFamily=FONT,
+         FontWeight="Bold", FontSize=13, Foreground=TEXT, VerticalAlignment="Center")
+    leaf(depth + 1, "TextBlock", "TextBlock_3" if first else None, Grid__Column=1, Text="-0.000E+9", FontFamily=FONT,
+         FontWeight="Bold", FontSize=13, Foreground=TEXT, HorizontalAlignment="Right", VerticalAlignment="Center")
+    leaf(depth + 1, "TextBlock", "___TextBlock__2" if first else None, Grid__Row=1, Grid__Column=1,
+         Text="V/m.s-1*nA", FontFamily=FONT, FontWeight="Bold", FontSize=10, Foreground=TEXT,
+         HorizontalAlignment="Right", VerticalAlignment="Center")
+    close(depth, "Grid")
+
+
+def strip(name, inputs):
+    """The side strip: edge lines, row lines, the page bar, the pair grids
+    of the inputs then of the four function channels, the logic row."""
+    global out
+    out = []
+    pairs = inputs // 2 + 2
+    row_count = 14 if inputs == 20 else 11
+    user_control(name)
+    out[-1] = out[-1].replace('Width="%d" Height="%d"' % (WIDTH, HEIGHT),
+                              'Width="%d" Height="%d"' % (STRIP_WIDTH, STRIP_HEIGHT))
+    open_(1, "Grid", "grdBargraph", Background="#FF000000")
+    definitions(2, "row", ["Auto"] * (row_count - 1) + ["*"])
+    for align in ("Right", "Left"):
+        leaf(2, "Rectangle", None, Grid__RowSpan=row_count, Width=1, Fill=WHITE, Opacity=0.5,
+             HorizontalAlignment=align)
+    lines = 13 if inputs == 20 else 9
+    for i in range(lines):
+        row = min(i + 1, pairs) if inputs == 20 else (i + 1 if i < 7 else row_count - 1)
+        bottom = (inputs == 20 and i == lines - 1) or (inputs != 20 and i == lines - 1)
+        leaf(2, "Rectangle", None, Grid__Row=row, Height=2, Fill=WHITE, Opacity=0.5,
+             VerticalAlignment="Bottom" if bottom else "Top")
+    open_(2, "Grid", "grdPageNavigation_0", Height=40, Background=GREY)
+    definitions(3, "column", ["40", "*", "40"])
+    for button, column, image in (("btngrdLeft", 0, "left"), ("btngrdRight", 2, "right")):
+        if column == 2:
+            leaf(3, "TextBlock", "LabelTitle_0", Grid__Column=1, Text="1-20", FontFamily=FONT, FontWeight="Bold",
+                 FontSize=16, Foreground="#FFE2E2E2", HorizontalAlignment="Center", VerticalAlignment="Center")
+        open_(3, "Button", button, Grid__Column=column, Style="{StaticResource Button_DarkTheme}", Width=32,
+              Height=32, MinHeight=0, Padding="0")
+        leaf(4, "Image", None, Source="Images/dialogs/%s.png" % image, Width=24, Height=24)
+        close(3, "Button")
+    close(2, "Grid")
+    cells = ["A%d" % (k + 1) for k in range(inputs)] + ["FA%d" % (k + 1) for k in range(4)]
+    for p in range(pairs):
+        left, right = cells[2 * p], cells[2 * p + 1]
+        index = p + 1 if p < inputs // 2 else 11 + p - inputs // 2
+        open_(2, "Grid", "grd%s%s_%d" % (left, right, index), Grid__Row=p + 1, Height=38)
+        definitions(3, "column", ["*", "*"])
+        leaf(3, "Rectangle", None, Grid__Column=1, Width=1, Fill=WHITE, Opacity=0.5, HorizontalAlignment="Left")
+        strip_cell(3, "grd%s_0" % left, 0, p == 0)
+        leaf(3, "Button", "btngrd%s_5" % left, Grid__Column=0, Opacity=0, MinHeight=0)
+        strip_cell(3, "grd%s_1" % right, 1, False)
+        leaf(3, "Button", "btngrd%s_5" % right, Grid__Column=1, Opacity=0, MinHeight=0)
+        close(2, "Grid")
+    open_(2, "Grid", "grdLogique_13", Grid__Row=row_count - 1, Background=GREY, VerticalAlignment="Top")
+    definitions(3, "row", ["Auto", "Auto"])
+    open_(3, "Grid", "grdNumeroLogique", Width=222)
+    definitions(4, "column", ["*"] * 12)
+    for i in range(12):
+        leaf(4, "TextBlock", None, Grid__Column=i, Text=str(i + 1), FontFamily=FONT, FontWeight="Bold", FontSize=13,
+             Foreground="#FFE0E0E0", HorizontalAlignment="Center")
+    for c, align in ((0, "Left"), (3, "Right"), (7, "Right"), (11, "Right")):
+        leaf(4, "Rectangle", None, Grid__Column=c, Width=1, Fill="#FFE0E0E0", HorizontalAlignment=align)
+    close(3, "Grid")
+    open_(3, "Grid", "grdValeurLogique", Grid__Row=1, Width=233, Height=17)
+    definitions(4, "column", ["*"] * 12)
+    for i in range(12):
+        leaf(4, "Rectangle", None, Grid__Column=i, Width=12, Height=12, Fill="#FF3C9FFF", Stroke="#FF287ED4")
+    close(3, "Grid")
+    leaf(3, "Button", "btngrdLogique_3", Grid__RowSpan=2, Opacity=0, MinHeight=0)
+    close(2, "Grid")
+    close(1, "Grid")
+    line(0, "</UserControl>")
+    return "\n".join(out) + "\n"
+
+
 def header():
     lines = ["// Generated by tools/dmm_page_markup.py with Page_DMM580.xaml: the page's named",
              "// elements in binding order, each with the kind it is bound as.",
@@ -390,6 +481,8 @@ def main():
     six = "\n".join(six_channel_page()) + "\n"
     write_if_changed(os.path.join(sys.argv[1], "Page_DMM580.xaml"), main_page)
     write_if_changed(os.path.join(sys.argv[1], "Page_DMM580_6channels.xaml"), six)
+    write_if_changed(os.path.join(sys.argv[1], "BargraphDMM.xaml"), strip("BargraphDMM", 20))
+    write_if_changed(os.path.join(sys.argv[1], "BargraphDMM10Channels.xaml"), strip("BargraphDMM10Channels", 10))
     write_if_changed(sys.argv[2], header())
     return 0
 

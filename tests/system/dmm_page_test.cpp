@@ -116,6 +116,18 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
     ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
     ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
     ASSERT_TRUE(instrument_.WaitPage(2, 3000)) << "the menu key leads home";
+    // The home page's strip: A1's cell names it and reads its value.
+    std::string cellName, cellValue;
+    for (int i = 0; i < 20 && (cellValue.empty() || cellValue[0] != '='); ++i, Wait(100)) {
+        const std::vector<std::string> tree = Tree();
+        for (size_t j = 0; j + 3 < tree.size(); ++j) {
+            if (tree[j].find(" grdA1_0 ") == std::string::npos) continue;
+            cellName = Quoted(tree[j + 2]);
+            cellValue = Quoted(tree[j + 3]);
+        }
+    }
+    EXPECT_EQ(cellName, "A1 ");
+    EXPECT_EQ(cellValue.substr(0, 1), "=") << cellValue;
     bool captioned = false;
     for (const std::string& line : Tree())
         if (line.find(" btngrdVisu_2 ") != std::string::npos) captioned = true;

@@ -112,6 +112,23 @@ bool DmmBlankedFunctionSlot(uint8_t functionsInUse, int32_t pageNumber, int slot
     return functionsInUse == 0 && pageNumber >= kFirstModulePage && slot >= 20;
 }
 
+bool StepDisplayPageLocked(OsMutex* slotsLock, bool forward, DisplayPage* page, void (*store)(const DisplayPage&)) {
+    // The slots' lock first, then the step: a busy lock leaves both the
+    // instrument's display page and the slots where they were.
+    OsMutexLock lock(slotsLock, kHandlerWaitMs);
+    if (!lock.held()) return false;
+    if (forward) {
+        NextDisplayPage(page);
+    } else {
+        PrevDisplayPage(page);
+    }
+    // The page table hands back page -1 when its own lock stayed busy:
+    // nothing moved, nothing to show.
+    if (page->PageNumber < 0) return false;
+    store(*page);
+    return true;
+}
+
 // ------------------------------------------------------------ the page
 
 Page_DMM580* LiveDmmPage() { return dynamic_cast<Page_DMM580*>(gDmmPage.Get()); }
@@ -252,21 +269,7 @@ void Page_DMM580::ApplyTileColours() {
 HRESULT Page_DMM580::StepPage(bool forward, IXRDependencyObject* sender, XRRoutedEventArgs* args) {
     HRESULT result = sender && args ? E_NOTIMPL : E_INVALIDARG;
     DisplayPage page{};
-    {
-        // The slots' lock first, then the step: a busy lock leaves both the
-        // instrument's display page and this page's slots where they were.
-        OsMutexLock lock(gDmmPageMutex, kHandlerWaitMs);
-        if (!lock.held()) return E_INVALIDARG;
-        if (forward) {
-            NextDisplayPage(&page);
-        } else {
-            PrevDisplayPage(&page);
-        }
-        // The page table hands back page -1 when its own lock stayed busy:
-        // nothing moved, nothing to show.
-        if (page.PageNumber < 0) return E_INVALIDARG;
-        StoreSlots(page);
-    }
+    if (!StepDisplayPageLocked(gDmmPageMutex, forward, &page, StoreSlots)) return E_INVALIDARG;
     ShowLayoutForPage(page);
     ShowPageName(page.PageNumber);
     ApplyTileColours();

@@ -63,6 +63,10 @@ int DmmTileOfButton(int index, int separators);
 // A function slot of a module page while the function channels are off:
 // its tile stays blank and takes no touch.
 bool DmmBlankedFunctionSlot(uint8_t functionsInUse, int32_t pageNumber, int slot);
+// Takes the slots' lock (20 ms), then steps the instrument's display page
+// and stores its slots with store; false, with nothing moved, when the lock
+// or the page table's own lock stays busy.
+bool StepDisplayPageLocked(OsMutex* slotsLock, bool forward, DisplayPage* page, void (*store)(const DisplayPage&));
 
 class Page_DMM580 : public CustomUserControl {
 public:

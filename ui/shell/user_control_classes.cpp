@@ -8,6 +8,7 @@
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/dmm/bargraph_dmm.h"
 #include "ui/dmm/page_dmm580.h"
 #include "ui/pickers/channel_pickers.h"
 #include "ui/shell/app.h"
@@ -61,6 +62,8 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_CopieVoie", MakeWndCopieVoie},
     {"Page_DMM580", MakePageDmm580},
     {"Page_DMM580_6channels", MakePageDmm580SixChannels},
+    {"BargraphDMM", MakeBargraphDmm},
+    {"BargraphDMM10Channels", MakeBargraphDmm10Channels},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -25,6 +25,7 @@
 #include "platform/os/os_sync.h"
 #include "platform/xaml/xaml_elements.h"
 #include "runtime/hardware_tick.h"
+#include "tests/ui/dmm/unclipped.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/dmm/page_dmm580.h"
 #include "ui/shell/element_accessors.h"
@@ -453,20 +454,7 @@ TEST_F(DmmPage, NothingIsClippedInAnyLayoutOrLanguage) {
                 SetChildText(tile, 8, "-0.000E+9", nullptr);
             }
             Layout();
-            const std::string tree = DescribeElementTree(gVisualHost->Root());
-            size_t at = 0;
-            while ((at = tree.find(" clipped @", at)) != std::string::npos) {
-                const size_t end = tree.find('\n', at);
-                // A text of a collapsed panel or of a header column set to
-                // no width has no box to fit in: it is not shown.
-                int x = 0, y = 0, w = 0, h = 0;
-                std::sscanf(tree.c_str() + at, " clipped @%d,%d,%d,%d", &x, &y, &w, &h);
-                if (w > 0 && h > 0) {
-                    const size_t start = tree.rfind('\n', at);
-                    ADD_FAILURE() << n << " " << int(language) << ": " << tree.substr(start + 1, end - start - 1);
-                }
-                at = end;
-            }
+            ExpectNothingClipped(std::to_string(n) + " " + std::to_string(language));
         }
     }
 }
