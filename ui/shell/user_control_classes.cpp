@@ -9,6 +9,7 @@
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/dmm/bargraph_dmm.h"
+#include "ui/dmm/page_dmm.h"
 #include "ui/dmm/page_dmm580.h"
 #include "ui/pickers/channel_pickers.h"
 #include "ui/shell/app.h"
@@ -64,6 +65,7 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Page_DMM580_6channels", MakePageDmm580SixChannels},
     {"BargraphDMM", MakeBargraphDmm},
     {"BargraphDMM10Channels", MakeBargraphDmm10Channels},
+    {"Page_DMM", MakePageDmm},
 };
 
 MakeUserControl MakerOf(const char* name) {
