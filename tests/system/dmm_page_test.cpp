@@ -108,6 +108,17 @@ protected:
         return body == std::string::npos ? std::string() : all.substr(body + 4);
     }
 
+    // The shown element of that name (another of the name may be collapsed).
+    static std::string ShownLine(const std::vector<std::string>& tree, const std::string& name) {
+        for (const std::string& line : tree) {
+            if (line.find(" " + name + " ") == std::string::npos) continue;
+            Rect r;
+            std::sscanf(line.c_str() + line.rfind('@'), "@%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h);
+            if (r.w > 0 && r.h > 0) return line;
+        }
+        return "";
+    }
+
     InstrumentProcess instrument_{"dmm-page"};
 };
 
@@ -180,6 +191,35 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
     ASSERT_EQ(instrument_.Stop(), 0) << instrument_.Log();
     ASSERT_TRUE(instrument_.StartAndWaitReady());
     EXPECT_TRUE(instrument_.WaitPage(11)) << "the cover leads to the multimeter page";
+}
+
+TEST_F(DmmPageSystem, TheTenInputModelsStripShowsFourteenCellsAndNamesModuleB) {
+    instrument_.PlaceFile("board.json", R"({"modules": 2, "module_inputs": 10})");
+    ASSERT_TRUE(instrument_.StartAndWaitReady({"--screen", "none", "--model", "560"}));
+    ASSERT_TRUE(instrument_.WaitPage(10, 15000));
+    ASSERT_EQ(instrument_.Command("page 2"), "ok page 2 Page_Home");
+    std::vector<std::string> tree;
+    int cells = 0;
+    for (int i = 0; i < 20 && cells == 0; ++i, Wait(100)) {
+        tree = Tree();
+        cells = 0;
+        for (int k = 1; k <= 20; ++k)
+            for (const char* side : {"_0", "_1"}) cells += !ShownLine(tree, "grdA" + std::to_string(k) + side).empty();
+        for (int k = 1; k <= 4; ++k)
+            for (const char* side : {"_0", "_1"}) cells += !ShownLine(tree, "grdFA" + std::to_string(k) + side).empty();
+    }
+    EXPECT_EQ(cells, 14) << "ten inputs and four function channels";
+    EXPECT_EQ(Quoted(ShownLine(tree, "LabelTitle_0")), "A1-A10");
+    const std::string right = ShownLine(tree, "btngrdRight");
+    ASSERT_FALSE(right.empty());
+    Rect r;
+    std::sscanf(right.c_str() + right.rfind('@'), "@%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h);
+    const std::string centre = std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2);
+    ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre);
+    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre);
+    std::string title;
+    for (int i = 0; i < 20 && title != "B1-B10"; ++i, Wait(100)) title = Quoted(ShownLine(Tree(), "LabelTitle_0"));
+    EXPECT_EQ(title, "B1-B10") << "the next module's page is named, not \"warning\"";
 }
 
 }  // namespace
