@@ -139,6 +139,10 @@ void OnAnalogChannelRefreshTimer(HostWindow*, uint32_t) {
         gVoieAnalogiquePage = nullptr;
         return;
     }
+    // The converted frame is the tick's, the recorded set the main loop's,
+    // both written under the data lock; a busy lock skips this refresh.
+    OsMutexLock data(gDataMutex, 20);
+    if (!data.held()) return;
     if (gVoieAnalogiquePage) gVoieAnalogiquePage->ShowLiveValue();
 }
 
