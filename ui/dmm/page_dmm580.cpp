@@ -29,6 +29,7 @@ namespace {
 constexpr uint32_t kColourWaitMs = 10;
 constexpr uint32_t kHandlerWaitMs = 20;
 constexpr uint32_t kLoadDataWaitMs = 500;
+constexpr int kDisplayPageReadAttempts = 5;
 
 bool KindMatches(IXRDependencyObject* object, const char* kind) {
     if (std::strcmp(kind, "Grid") == 0) return dynamic_cast<IXRGrid*>(object) != nullptr;
@@ -58,9 +59,12 @@ void StoreSlots(const DisplayPage& page) {
     gDmmPageChannelSlots.PageNumber = page.PageNumber;
 }
 
-ChannelSet ChannelsInUse() {
-    OsMutexLock data(gDataMutex, kColourWaitMs);
-    return data.held() ? gSetup.RecordedChannels : ChannelSet{};
+// The channel-in-use set; false when the data lock stays busy past wait.
+bool ChannelsInUse(uint32_t waitMs, ChannelSet* inUse) {
+    OsMutexLock data(gDataMutex, waitMs);
+    if (!data.held()) return false;
+    *inUse = gSetup.RecordedChannels;
+    return true;
 }
 
 }  // namespace
@@ -197,8 +201,11 @@ HRESULT Page_DMM580::OnLoaded(IXRDependencyObject*) {
             if (auto button = Get<IXRButton>(static_cast<DmmElement>(LayoutGridElement(n) + 3 + 3 * k)))
                 button->AddClickEventHandler(CreateDelegate(this, &Page_DMM580::OnTileClick));
     SetCaptions();
+    // The page table hands back an empty page when its lock stays busy past
+    // its short wait: a few more tries before the page shows that.
     DisplayPage page{};
-    GetCurrentDisplayPage(&page);
+    for (int attempt = 0; attempt < kDisplayPageReadAttempts; ++attempt)
+        if (GetCurrentDisplayPage(&page)->PageNumber >= 0) break;
     // One mutex for the class: every load used to make another.
     if (!gDmmPageMutex) gDmmPageMutex = OsCreateMutex();
     {
@@ -232,8 +239,15 @@ void Page_DMM580::FillTileTable(int n) {
 }
 
 void Page_DMM580::ShowLayoutForPage(const DisplayPage& page) {
-    const int n = CountDmmSlotsInUse(page.SlotChannel, ChannelsInUse());
     KillUiTimer(kTimerDmmRefresh);
+    // Without the set in use no layout can be chosen: the one shown stays
+    // until the next step or load.
+    ChannelSet inUse{};
+    if (!ChannelsInUse(kLoadDataWaitMs, &inUse)) {
+        SetUiTimer(kTimerDmmRefresh, kDmmRefreshMs, OnRefreshTimer);
+        return;
+    }
+    const int n = CountDmmSlotsInUse(page.SlotChannel, inUse);
     for (int m = 1; m <= kDmmSlotCount; ++m) SetElementVisible(LayoutGrid(m).Get(), 0);
     SetElementVisible(LayoutGrid(n == 0 ? kDmmSlotCount : n).Get(), 1);
     float widths[3];
@@ -245,7 +259,8 @@ void Page_DMM580::ShowLayoutForPage(const DisplayPage& page) {
 }
 
 void Page_DMM580::ApplyTileColours() {
-    const ChannelSet inUse = ChannelsInUse();
+    ChannelSet inUse{};
+    if (!ChannelsInUse(kColourWaitMs, &inUse)) return;
     PageChannelSlots slots;
     if (!CopySlots(kColourWaitMs, &slots)) return;
     const int n = CountDmmSlotsInUse(slots.Channel, inUse);
