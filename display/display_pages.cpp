@@ -211,8 +211,10 @@ void GetDisplayPageName(int page, char* text, size_t size) {
         name = Tr(kTxtPageCustom2);
     } else if (page == kSpecialInputsPage) {
         name = Tr(kTxtPageSpecialInputs);
-    } else if (tenInputs && page == kFirstModulePage) {
-        name = "A1-A10";
+    } else if (tenInputs && page >= kFirstModulePage && page <= kLastPageNumber) {
+        const char letter = static_cast<char>('A' + page - kFirstModulePage);
+        snprintf(moduleName, sizeof(moduleName), "%c1-%c10", letter, letter);
+        name = moduleName;
     } else if (!tenInputs && page >= kFirstModulePage && page <= kLastPageNumber) {
         const char letter = static_cast<char>('A' + page - kFirstModulePage);
         snprintf(moduleName, sizeof(moduleName), "%c1-%c20", letter, letter);

@@ -1,5 +1,8 @@
 #include "runtime/hardware_tick.h"
 
+#include <atomic>
+#include <cstring>
+
 #include "acquisition/frame_chain.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/sample_fifo.h"
@@ -7,6 +10,7 @@
 #include "core/device_files.h"
 #include "core/saved_state.h"
 #include "core/trace_export.h"
+#include "menus/engine_state_placeholders.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
@@ -31,6 +35,8 @@ SharedWord<uint16_t> gUsageTickDivider = 0;
 uint16_t gChannelValues[245] = {};
 uint16_t gChannelMaxima[244] = {};
 uint16_t gChannelMinima[244] = {};
+// Set by the user interface, taken by the next frame.
+std::atomic<uint8_t> gChannelExtremesResetRequest{0};
 SharedWord<uint64_t> gTickPassCount = 0;
 SharedWord<uint8_t> gClockMillisecondsValid = 0;
 
@@ -64,6 +70,9 @@ void RefreshChannelValues() {
     if (gExportRunning) return;  // the export works on the channel values
     for (int i = 0; i < kAnalogChannels; ++i) gChannelValues[i] = ToRaw16(i, gRawFrame[i]);
     ComputeFunctionChannels(gChannelValues);
+    // The value texts of the screens read the converted frame.
+    std::memcpy(gConvertedFrame, gChannelValues, sizeof gChannelValues[0] * 244);
+    gConvertedFrame[kLogicWordIndex] = gRawFrame[kLogicWordIndex];
 }
 
 void CountUsageSeconds() {
@@ -160,7 +169,10 @@ void OnTickDivider() {
     CountDown(gRecordingStatusCountdown);
 }
 
+void RequestChannelExtremesReset() { gChannelExtremesResetRequest.store(1); }
+
 void UpdateChannelExtremes() {
+    if (gChannelExtremesResetRequest.exchange(0) != 0) ResetChannelExtremes();
     for (int i = 0; i < kAnalogChannels; ++i) {
         const uint16_t v = gRawFrame[i];
         if (v > gChannelMaxima[i]) gChannelMaxima[i] = v;

@@ -30,6 +30,9 @@ void OnAcquisitionFrame();
 void OnTickDivider();
 void UpdateChannelExtremes();
 void ResetChannelExtremes();
+// Asks the tick to start the running extremes over at its next frame: the
+// arrays stay the tick's own, and no frame sees them half reset.
+void RequestChannelExtremesReset();
 // Keeps the auto-dim countdown inside its range (reloaded from the setting).
 void SanitizeBacklightCountdown();
 void RequestMainLoopPass();

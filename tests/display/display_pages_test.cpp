@@ -132,7 +132,7 @@ TEST_F(DisplayPagesTest, PageNames) {
     struct Case { int tenInputs, page; const char* name; };
     const Case cases[] = {{0, 0, "Perso. 1"}, {0, 1, "Perso. 2"}, {0, 2, "Fonctions Logiques"}, {0, 3, "A1-A20"},
                           {0, 10, "H1-H20"}, {0, 12, "J1-J20"}, {0, 13, "warning"}, {0, -1, "warning"},
-                          {1, 3, "A1-A10"}, {1, 4, "warning"}};
+                          {1, 3, "A1-A10"}, {1, 4, "B1-B10"}, {1, 12, "J1-J10"}, {1, 13, "warning"}};
     char name[32];
     for (const Case& c : cases) {
         gTenChannelVariant = static_cast<uint32_t>(c.tenInputs);

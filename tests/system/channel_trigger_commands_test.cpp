@@ -32,6 +32,9 @@ constexpr int kHttpPort = 8080;
 constexpr size_t kLiveValuesSize = 864;
 constexpr int kB3 = 22;
 constexpr int kChartPage = 10;
+// The channels the chart page shows, which it stores as it loads.
+constexpr size_t kShownChannels = 23412;
+constexpr size_t kShownChannelsSize = 36;
 
 // The first offset where two images differ (a size difference counts),
 // npos when they are the same.
@@ -92,13 +95,19 @@ protected:
         if (image.size() >= offset + sizeof value) memcpy(&value, image.data() + offset, sizeof value);
         return value;
     }
-    // The setup image once two reads half a second apart agree.
+    // The setup image once the chart page has stored the channels it shows
+    // (a load that found the data lock busy stores them at the next one)
+    // and two reads half a second apart agree.
     std::string SettledSetupImage() {
+        const auto shownStored = [](const std::string& image) {
+            return image.size() == kSetupSize &&
+                   image.find_first_not_of('\0', kShownChannels) < kShownChannels + kShownChannelsSize;
+        };
         std::string settled = ReadSetupImage();
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 30; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             const std::string again = ReadSetupImage();
-            if (again == settled) break;
+            if (again == settled && shownStored(again)) break;
             settled = again;
         }
         return settled;

@@ -970,6 +970,10 @@ void OnAnalogChannelRefreshTimer(HostWindow*, uint32_t) {
     // The shell pauses page timers while a window opens or closes; the
     // value under an open window stays as it was until the window goes.
     if (gPopupStack[0]) return;
+    // The converted frame is the tick's, the recorded set the main loop's,
+    // both written under the data lock; a busy lock skips this refresh.
+    OsMutexLock data(gDataMutex, 20);
+    if (!data.held()) return;
     if (gVoieAnalogiquePage) gVoieAnalogiquePage->ShowLiveValue();
 }
 

@@ -6,6 +6,7 @@
 
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/ft/page_ft.h"
+#include "ui/dmm/bargraph_dmm.h"
 #include "ui/shell/app.h"
 #include "ui/shell/message_windows.h"
 #include "ui/shell/page_garde.h"
@@ -147,6 +148,8 @@ HostTimerProc PageTimerProcedure(uint32_t id) {
         {kTimerFtRefresh, Page_Ft::OnRefreshTimer},
         {kTimerAnalogChannelRefresh, OnAnalogChannelRefreshTimer},
         {kTimerConfigClock, OnConfigClockTimer},
+        {kTimerBargraphDmm, OnBargraphDmmTimer},
+        {kTimerBargraphDmm10, OnBargraphDmm10Timer},
     };
     for (const BuiltTimer& built : kBuiltTimers)
         if (built.id == id) return built.proc;

@@ -9,6 +9,9 @@
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/dmm/bargraph_dmm.h"
+#include "ui/dmm/page_dmm.h"
+#include "ui/dmm/page_dmm580.h"
 #include "ui/pickers/channel_pickers.h"
 #include "ui/files/wnd_fichier.h"
 #include "ui/conditions/condition_windows.h"
@@ -124,6 +127,11 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Papier", MakeWndPapier},
     {"Wnd_Diagramme", MakeWndDiagramme},
     {"BargraphDMM_FT", MakeBargraphDMM_FT},
+    {"Page_DMM580", MakePageDmm580},
+    {"Page_DMM580_6channels", MakePageDmm580SixChannels},
+    {"BargraphDMM", MakeBargraphDmm},
+    {"BargraphDMM10Channels", MakeBargraphDmm10Channels},
+    {"Page_DMM", MakePageDmm},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -66,6 +66,9 @@ TEST_F(Dispatcher, ErrorCodesOpenTheErrorWindowWithTheirText) {
 }
 
 TEST_F(Dispatcher, ProgressCodesOpenTheirBoxOverTheirJobsPercentAndTheirCancelStopsTheJob) {
+    // The commits earlier page loads queued run first: each cancel below
+    // needs a free slot in the queue.
+    RunUiActions();
     std::snprintf(gRecordingBaseName, sizeof gRecordingBaseName, "ESSAI0007");
     struct Case {
         uint32_t code;

@@ -101,7 +101,7 @@ TEST_F(UserControls, ABaseNotAttachedRefusesEverything) {
 }
 
 TEST_F(UserControls, PlaceholdersSayNotBuiltYetInTheUsersLanguage) {
-    ASSERT_EQ(ShowPage(11), S_OK);
+    ASSERT_EQ(ShowPage(13), S_OK);
     XRPtr<IXRFrameworkElement> page;
     RootChildren()->GetItem(0, &page);
     XRPtr<IXRTextBlock> text;
