@@ -456,14 +456,28 @@ bool InstrumentProcess::WaitPage(int page, int timeoutMs) {
 }
 
 ::testing::AssertionResult InstrumentProcess::TouchElement(const std::string& name) {
+    // Two controls of one screen can hold elements of one name (a page and
+    // the value strip beside it): the finger goes to the one shown.
+    const auto shownKey = [](const std::string& line, int* x, int* y, int* w, int* h) {
+        const size_t at = line.rfind(" @");
+        return line.find(" visible ") != std::string::npos && at != std::string::npos &&
+               std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", x, y, w, h) == 4 && *w >= 44 && *h >= 44;
+    };
     std::string line;
-    for (const std::string& entry : ListCommand("tree"))
-        if (entry.find(" " + name + " ") != std::string::npos) line = entry;
     int x = 0, y = 0, w = 0, h = 0;
-    const size_t at = line.rfind(" @");
-    if (line.find(" visible ") == std::string::npos || at == std::string::npos ||
-        std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w < 44 || h < 44)
-        return ::testing::AssertionFailure() << name << " is not a shown key: " << line;
+    bool shown = false;
+    for (const std::string& entry : ListCommand("tree")) {
+        if (entry.find(" " + name + " ") == std::string::npos) continue;
+        int ex = 0, ey = 0, ew = 0, eh = 0;
+        if (shownKey(entry, &ex, &ey, &ew, &eh)) {
+            line = entry;
+            x = ex, y = ey, w = ew, h = eh;
+            shown = true;
+        } else if (!shown) {
+            line = entry;
+        }
+    }
+    if (!shown) return ::testing::AssertionFailure() << name << " is not a shown key: " << line;
     const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
     if (Command("touch down " + centre) != "ok touch down " + centre || Command("touch up") != "ok touch up " + centre)
         return ::testing::AssertionFailure() << "the touch on " << name << " failed";

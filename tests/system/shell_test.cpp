@@ -177,15 +177,15 @@ TEST(TouchControllerNone, ABoardWithoutAPanelRefusesTouches) {
 TEST(ShellScreens, PagesAndPopupsByTheirIdsAndTheirRefusals) {
     InstrumentProcess instrument("shell");
     ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "none"}));
-    EXPECT_EQ(instrument.Command("page 11"), "ok page 11 Page_DMM580");
+    EXPECT_EQ(instrument.Command("page 13"), "ok page 13 Page_VisualisationEPA");
     std::vector<std::string> tree = instrument.ListCommand("tree");
-    EXPECT_TRUE(HasClass(tree, "Page_DMM580"));
+    EXPECT_TRUE(HasClass(tree, "Page_VisualisationEPA"));
     EXPECT_EQ(LineOf(tree, "grdGardeContent"), "") << "the first cover page's content is gone";
     EXPECT_NE(LineOf(tree, "grdPgGarde"), "") << "its root grid stays, holding the page";
     EXPECT_NE(LineOf(tree, "txtPlaceholderMark").find("\"not built yet\""), std::string::npos);
     EXPECT_EQ(instrument.Command("page 19"), "error page 19 refused: 0x80004001");
     EXPECT_EQ(instrument.Command("page x"), "error N must be a number");
-    EXPECT_TRUE(HasClass(instrument.ListCommand("tree"), "Page_DMM580")) << "a refused page changes nothing";
+    EXPECT_TRUE(HasClass(instrument.ListCommand("tree"), "Page_VisualisationEPA")) << "a refused page changes nothing";
     EXPECT_EQ(instrument.Command("popup 10"), "ok popup 10 Wnd_Num");
     EXPECT_EQ(instrument.Command("popup 31"), "error popup 31 refused: 0x80004005");
     tree = instrument.ListCommand("tree");

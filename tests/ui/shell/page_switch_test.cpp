@@ -85,7 +85,7 @@ TEST_F(PageSwitch, TheSamePageAgainIsANewInstanceAndEverythingItPublishedGoes) {
 }
 
 TEST_F(PageSwitch, APlaceholderPageLeadsHomeAndAPlaceholderWindowCloses) {
-    ASSERT_EQ(ShowPage(11), S_OK);
+    ASSERT_EQ(ShowPage(13), S_OK);  // the power-analysis live view, still a placeholder
     XRPtr<IXRUIElement> page;
     RootChildren()->GetItem(0, &page);
     auto* control = dynamic_cast<IXRFrameworkElement*>(page.Get());
