@@ -199,7 +199,7 @@ protected:
     // mode brings back may take a pass of the main loop).
     void Touch(const std::string& name) {
         Element e;
-        ASSERT_TRUE(WaitFor([&] { return (e = Find(name)).visible && e.w > 0; }, 2000)) << name << " is not shown";
+        ASSERT_TRUE(WaitFor([&] { return (e = Find(name)).visible && e.w > 0; })) << name << " is not shown";
         TouchAt(e.x + e.w / 2, e.y + e.h / 2);
     }
     // Column heads of the overview, A1 .. A10 or what the group holds.

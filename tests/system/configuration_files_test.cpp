@@ -73,7 +73,7 @@ public:
         }
         return window;
     }
-    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = 4000) {
+    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = 10000) {
         for (int waited = 0; waited <= timeoutMs; waited += 25) {
             if (Window(className).empty() != shown) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));

@@ -77,7 +77,8 @@ bool TapCaption(InstrumentProcess& instrument, const std::string& text) {
     }
     return false;
 }
-bool WaitFor(InstrumentProcess& instrument, const std::string& name, bool shown, int ms = 3000) {
+// A loaded machine under ThreadSanitizer can take seconds to open a window.
+bool WaitFor(InstrumentProcess& instrument, const std::string& name, bool shown, int ms = 10000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
         const bool there = LineOf(instrument.ListCommand("tree"), name) != "";

@@ -23,6 +23,7 @@
 #include "ui/conditions/condition_sections.h"
 #include "ui/conditions/condition_window.h"
 #include "ui/conditions/condition_windows.h"
+#include "ui/recording/recording_texts.h"
 #include "ui/shell/dialog_answers.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"
@@ -100,11 +101,10 @@ const WindowNames kStopNames = {
     "rbtgrdStopAttente_%d", "grdStopHeureDate", "grdStopHeure", "rbtngrdStopHeure_%d", "grdStopDate",
     "rbtngrdStopDate_%d", nullptr};
 
-// Until the recording set-up page's duration texts are shared: seconds
-// with three decimals.
-std::string PreTriggerDurationPlaceholder(double milliseconds) {
+// The pre-trigger's duration as the recording set-up page writes it.
+std::string PreTriggerDurationText(double milliseconds) {
     char text[100];
-    std::snprintf(text, sizeof text, "%.3lf s", milliseconds / 1000.0);
+    FormatDuration(milliseconds, text, sizeof text);
     return text;
 }
 
@@ -452,7 +452,7 @@ public:
             }
             const float ms = static_cast<float>(samples) * gSamplingPeriods[period < kSamplingPeriodCount ? period : 0];
             std::snprintf(text, sizeof text, "%s %d k%s (%s) ", Tr(kTxtCdPreDeclenchement), static_cast<int>(samples),
-                          Tr(kTxtCdEchantillons), PreTriggerDurationPlaceholder(ms).c_str());
+                          Tr(kTxtCdEchantillons), PreTriggerDurationText(ms).c_str());
         }
         SetChildText(preDecl_, 1, text, nullptr);
         QueueSetupCommitOnce();

@@ -24,6 +24,7 @@
 #include "runtime/main_loop.h"
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
+#include "ui/conditions/condition_sections.h"
 #include "ui/files/wnd_fichier.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
@@ -36,7 +37,6 @@
 #include "ui/shell/ui_action_queue.h"
 #include "ui/shell/value_units.h"
 
-int32_t gEditedAlarm = 0;
 
 namespace {
 
@@ -291,7 +291,7 @@ private:
         if (!sender || !args) return E_INVALIDARG;
         const int index = IndexInParent(sender);
         if (index < kAlarmButtonFirst || index > kAlarmButtonLast) return S_OK;
-        gEditedAlarm = (index - kAlarmButtonFirst) / 2;
+        gAlarmIndex = static_cast<uint8_t>((index - kAlarmButtonFirst) / 2);
         OpenAndHook(kAlarmWindow, [] {
             if (Page_Config* page = ShownPage()) page->ShowAlarmTexts();
         });

@@ -15,9 +15,6 @@ struct ClockTime;
 constexpr uint32_t kTimerConfigClock = 4;
 constexpr uint32_t kConfigClockPeriodMs = 25;
 
-// The alarm whose condition the alarm window edits (0 to 3, A to D).
-extern int32_t gEditedAlarm;
-
 // The two clock lines of the page: the time (12-hour with "AM"/"PM" when
 // twelveHour is non-zero) and the date with its month name in dateOrder
 // (0 day first, 1 month first, 2 year first). At most size bytes.

@@ -23,6 +23,7 @@
 #include "support/firmware_package_builder.h"
 #include "support/temp_root.h"
 #include "tests/ui/shell/shell_fixture.h"
+#include "ui/conditions/condition_sections.h"
 #include "ui/shell/message_services.h"
 #include "ui/shell/text_keypad.h"
 #include "ui/shell/ui_action_queue.h"
@@ -486,6 +487,18 @@ TEST_F(SystemWindows, TheVersionWindowFindsInstallsAndNeverLeavesTheWaitForEver)
     EXPECT_EQ(TopClass(), "Wnd_Info");
     EXPECT_EQ(InfoShown(), missing);
     ClearQueue();
+}
+
+// The third alarm's button opens the alarm window on output C: the page
+// and the window share the number of the alarm edited.
+TEST_F(SystemWindows, AnAlarmButtonOpensTheAlarmWindowOnItsOutput) {
+    gAlarmIndex = 0;
+    ASSERT_EQ(ShowPage(3), S_OK);
+    Layout();
+    Click(Named<IXRButton>("btngrdAlarme_6").Get());
+    EXPECT_EQ(TopClass(), "Wnd_Alarme");
+    EXPECT_EQ(gAlarmIndex, 2);
+    ClosePopup(1);
 }
 
 TEST_F(SystemWindows, TheConfigurationPageStepsAndSummarises) {

@@ -19,6 +19,7 @@
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/chart/ft_page_state.h"
+#include "ui/files/wnd_fichier.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"
@@ -406,6 +407,10 @@ private:
     HRESULT OnImageButton(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
         gSavedState.ActiveUse = kFilePurposeGridImage;
+        // A picture is chosen among the files of a folder: both lists act.
+        gFileManagerOpenMode = 1;
+        gFileManagerFolderListEnabled = 1;
+        gFileManagerFileListEnabled = 1;
         OpenWindowWithCompletion(kFileWindow, [] {
             if (gShownConfEcran) gShownConfEcran->ShowCustomGrid();
         });

@@ -1,8 +1,8 @@
 #include "ui/chart/ft/ft_placeholders.h"
 
 #include "core/setup_record.h"
-#include "ui/chart/ft/page_ft.h"
 #include "runtime/program_entry.h"
+#include "ui/chart/ft/page_ft.h"
 #include "ui/pickers/channel_pickers.h"
 #include "ui/shell/status_bar.h"
 
@@ -27,9 +27,18 @@ void FtPrepareSingleChannelChoice(int channel) {
 int FtChosenChannel() {
     return gTenChannelVariant.load() != 0 ? gChannelChoiceResult10 : gChannelChoiceResult;
 }
-int FtChosenTriggerChannelPlaceholder() { return gSetup.DisplayTriggerChannel; }
 int FtChosenPowerItemPlaceholder() { return gFtSelectedChannel; }
 void FtClearCustomChannelsAlternatePlaceholder() {}
-void FtSetAcquisitionChannelsReviewPlaceholder() {}
-void FtClearAcquisitionChannelsReviewPlaceholder() {}
-void FtPrepareChannelChoicePlaceholder(int) {}
+
+// The choice of one of A1 to A4 (pop-up 13) opens on its word and answers
+// in it; a channel past A4 is left as it is, so that closing the window
+// without a choice keeps it.
+void FtPrepareChannelChoice(int channel) {
+    gChosenChannel = static_cast<uint8_t>(channel >= 0 && channel < kChannelSlots ? channel : 0);
+}
+int FtChosenChoiceChannel() { return gChosenChannel; }
+
+// The recorded-channels window (59/69) opened from the chart page offers
+// what the acquisition memory holds while this flag is set.
+void FtSetAcquisitionChannelsReview() { gAcquisitionFromChart = gAcquisitionFromChart10 = 1; }
+void FtClearAcquisitionChannelsReview() { gAcquisitionFromChart = gAcquisitionFromChart10 = 0; }

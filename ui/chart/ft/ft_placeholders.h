@@ -16,14 +16,16 @@ void CaptionDisplayButton(Page_Ft* page);
 // and hands back the one chosen.
 void FtPrepareSingleChannelChoice(int channel);
 int FtChosenChannel();
-// PLACEHOLDERS of the other pickers' exchange words: the channel choice
-// (13) its channel byte; the power-item choice (14) its item; the
-// custom-channels window (62/72) its alternate flag; the recorded-channels
-// window (59/69) its review flag. Until they are wired the chosen channel
-// is the one the page had.
-int FtChosenTriggerChannelPlaceholder();
+// The choice of one of A1 to A4 (pop-up 13) opens on channel and hands
+// back the one chosen.
+void FtPrepareChannelChoice(int channel);
+int FtChosenChoiceChannel();
+// The recorded-channels window (59/69) limited to what the acquisition
+// memory holds, while opened from this page.
+void FtSetAcquisitionChannelsReview();
+void FtClearAcquisitionChannelsReview();
+// PLACEHOLDERS: the power-item choice (14) hands back its item (the
+// power-analysis set-up windows); the custom-channels window (62/72) has no
+// alternate flag of its own, so there is nothing to clear.
 int FtChosenPowerItemPlaceholder();
 void FtClearCustomChannelsAlternatePlaceholder();
-void FtSetAcquisitionChannelsReviewPlaceholder();
-void FtClearAcquisitionChannelsReviewPlaceholder();
-void FtPrepareChannelChoicePlaceholder(int channel);

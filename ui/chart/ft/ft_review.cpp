@@ -142,7 +142,7 @@ HRESULT Page_Ft::OnReviewToolButton(IXRDependencyObject* sender, XRRoutedEventAr
         if (gSetup.AnalysisMode != 0) {
             ShowPage(kPowerTriggerPage);
         } else {
-            FtSetAcquisitionChannelsReviewPlaceholder();
+            FtSetAcquisitionChannelsReview();
             OpenWindowWithCompletion(TenInputs() ? kAcquisitionChannelsWindowTenInputs : kAcquisitionChannelsWindow,
                                      [] { OnChannelValidationClosed(); });
         }

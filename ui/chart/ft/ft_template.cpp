@@ -130,9 +130,9 @@ HRESULT Page_Ft::OnTemplateButton(IXRDependencyObject* sender, XRRoutedEventArgs
     switch (index) {
     case 0:
         gTemplateChannel = gCursorChannel;
-        FtPrepareChannelChoicePlaceholder(gCursorChannel);
+        FtPrepareChannelChoice(gCursorChannel);
         OpenWindowWithCompletion(kChannelChoiceWindow, [] {
-            gTemplateChannel = static_cast<uint8_t>(FtChosenTriggerChannelPlaceholder());
+            gTemplateChannel = static_cast<uint8_t>(FtChosenChoiceChannel());
             RebuildTemplate();
             if (Page_Ft* page = LiveFtPage()) {
                 OsMutexLock data(gDataMutex, kTemplateDataWaitMs);

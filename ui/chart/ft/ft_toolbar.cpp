@@ -185,7 +185,7 @@ void Page_Ft::OnCursorChannelClosed() {
 }
 
 void Page_Ft::OnTriggerChannelClosed() {
-    const int chosen = FtChosenTriggerChannelPlaceholder();
+    const int chosen = FtChosenChoiceChannel();
     if (chosen >= 0 && chosen < kChannelSlots) SetLockedByte(&gSetup.DisplayTriggerChannel, chosen);
     if (Page_Ft* page = LiveFtPage()) UnderDataLock([page] { page->RefreshTriggerControls(); });
 }
@@ -330,7 +330,10 @@ HRESULT Page_Ft::OnParameterButton(IXRDependencyObject* sender, XRRoutedEventArg
             if (Page_Ft* page = LiveFtPage()) UnderDataLock([page] { page->RefreshScalePanels(); });
         });
         break;
-    case 17: Open(kTriggerChannelWindow, [] { OnTriggerChannelClosed(); }); break;
+    case 17:
+        FtPrepareChannelChoice(gSetup.DisplayTriggerChannel);
+        Open(kTriggerChannelWindow, [] { OnTriggerChannelClosed(); });
+        break;
     case 26:
     case 27: OpenParameterLimitKeypad(index == 26); break;
     case kUndoChild: RestoreZoomedScale(); break;
@@ -341,7 +344,7 @@ HRESULT Page_Ft::OnParameterButton(IXRDependencyObject* sender, XRRoutedEventArg
 }
 
 void Page_Ft::OnChannelValidationClosed() {
-    FtClearAcquisitionChannelsReviewPlaceholder();
+    FtClearAcquisitionChannelsReview();
     RefreshDisplay();
     ShowFtPageAgain();
 }
