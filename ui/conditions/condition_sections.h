@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "acquisition/alarm_outputs.h"
 #include "core/condition_record.h"
 #include "core/setup_record.h"
 #include "platform/xaml/xaml_application.h"
@@ -28,7 +29,6 @@ constexpr int kLogicInputsShown = 12;
 constexpr int kTableRows = 10;
 constexpr int kSpecialPage = 20;
 constexpr int kLastTablePage = 30;
-constexpr int kAlarmOutputs = 4;
 constexpr int kFirstSlopePeriod = 22;
 constexpr int kLastSlopePeriod = 39;
 

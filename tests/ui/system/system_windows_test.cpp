@@ -495,7 +495,18 @@ TEST_F(SystemWindows, AnAlarmButtonOpensTheAlarmWindowOnItsOutput) {
     gAlarmIndex = 0;
     ASSERT_EQ(ShowPage(3), S_OK);
     Layout();
-    Click(Named<IXRButton>("btngrdAlarme_6").Get());
+    XRPtr<IXRUIElementCollection> children;
+    GetRootGridChildren(&children);
+    XRPtr<IXRButton> third;
+    int count = 0;
+    children->GetCount(&count);
+    for (int i = 0; i < count && !third; ++i) {
+        XRPtr<IXRUIElement> child;
+        children->GetItem(i, &child);
+        if (auto* page = dynamic_cast<IXRFrameworkElement*>(child.Get())) page->FindName("btngrdAlarme_6", &third);
+    }
+    ASSERT_TRUE(third);
+    Click(third.Get());
     EXPECT_EQ(TopClass(), "Wnd_Alarme");
     EXPECT_EQ(gAlarmIndex, 2);
     ClosePopup(1);
