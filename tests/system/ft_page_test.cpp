@@ -383,9 +383,33 @@ TEST_F(FtPageSystem, ATimeBasePickedInItsWindowRedrawsTheChartAtThatSpeed) {
     EXPECT_EQ(setup[kTimeBase], 26) << "the choice is stored";
     Wait(2500);
     const Rect area = RectOf(tree, "grdVoieFt");
-    const std::vector<int> edges = EdgeColumns(Capture("screen", "picked200.png"), area, Pixel(kA2Colour));
+    const std::vector<int> edges = SquareEdges("picked200.png", area, area.w / 4.0, 3);
     ASSERT_GE(edges.size(), 3u);
     for (size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(edges[i] - edges[i - 1], area.w / 4.0, area.w / 20.0);
+}
+
+// The layout by touch: the screen window's "+" makes two chart screens of
+// the two recorded channels, the setup keeps it, and A1's level lies on its
+// row of the first of the two.
+TEST_F(FtPageSystem, TwoScreensLaidOutByTouchPutALevelOnItsRowOfTheFirst) {
+    Signal("A1 dc 2.5");
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_0"));
+    ASSERT_TRUE(TouchWhenShown("rbtngrdNbEcran_2"));
+    ASSERT_TRUE(TouchWhenShown("btnEcranExit"));
+    std::string setup;
+    for (int i = 0; i < 40; ++i, Wait(100)) {
+        setup = FileConfig();
+        if (setup.size() == kSetupSize && setup[kChartScreens] == 2) break;
+    }
+    ASSERT_EQ(setup.size(), kSetupSize);
+    EXPECT_EQ(setup[kChartScreens], 2) << "two screens stored";
+    const Rect area = RectOf(Tree(), "grdVoieFt");
+    ASSERT_GT(area.h, 100);
+    const double expected = LevelRow(2.5, 2, area.h);
+    double onScreen = -1;
+    for (int attempt = 0; attempt < 10 && std::fabs(onScreen - expected) > 1.5; ++attempt, Wait(300))
+        onScreen = ColourRow(Capture("screen", "twoscreens.png"), area, Pixel(kA1Colour));
+    EXPECT_NEAR(onScreen, expected, 1.5) << "2.5 V in the first of two screens";
 }
 
 TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
