@@ -392,7 +392,10 @@ TEST_F(FunctionsLogicReview, ARecordingLoadsForReviewByTouchWithOrWithoutItsSetU
     Pause(2000);
     ASSERT_TRUE(link_->SendLine("RECord OFF"));
     std::string state;
-    for (int i = 0; i < 100 && state != ":RECORD OFF"; ++i, Pause(50)) state = link_->Query("RECord ?");
+    // A loaded machine under ThreadSanitizer takes seconds to end the run:
+    // the playback window is opened once it has.
+    for (int i = 0; i < 400 && state != ":RECORD OFF"; ++i, Pause(50)) state = link_->Query("RECord ?");
+    ASSERT_EQ(state, ":RECORD OFF");
     EXPECT_EQ(state, ":RECORD OFF");
     Local();
     rangeOfA1("RANGE 20,0,0");
@@ -437,7 +440,10 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     Pause(1500);
     ASSERT_TRUE(link_->SendLine("RECord OFF"));
     std::string state;
-    for (int i = 0; i < 100 && state != ":RECORD OFF"; ++i, Pause(50)) state = link_->Query("RECord ?");
+    // A loaded machine under ThreadSanitizer takes seconds to end the run:
+    // the playback window is opened once it has.
+    for (int i = 0; i < 400 && state != ":RECORD OFF"; ++i, Pause(50)) state = link_->Query("RECord ?");
+    ASSERT_EQ(state, ":RECORD OFF");
     Local();
     ASSERT_EQ(instrument_.Command("popup 55"), "ok popup 55 Wnd_Play");
     ASSERT_TRUE(WaitFor(instrument_, "btngrdPlay_2", true));
