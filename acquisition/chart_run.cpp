@@ -141,6 +141,7 @@ void StartStopRecording() {
 
 void ToggleChartRun() {
     gSavedState.RecordKeyRun = 0;
+    gChartCaptureFlag = 1;
     switch (gChartRunState) {
     case kChartStopped:
         if (gKeyFromPanel == 0) gRecordingStatus = 0;

@@ -14,6 +14,9 @@
 #include "core/condition_record.h"
 #include "core/setup_record.h"
 #include "menus/menu_model.h"
+#include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
+#include "ui/shell/ui_action_queue.h"
 
 uint8_t gCurrentBlock = 255;
 uint8_t gLastBlockIndex = 0;
@@ -56,12 +59,18 @@ uint8_t IsSpeedAllowed() {
 }
 
 void SyncFunctionChannelSources() {
-    if (gSetup.RecordedChannels.FunctionFlag != 1) return;
-    ChannelSet withSources = gSetup.RecordedChannels;
-    AddFunctionSources(&withSources);
-    gSetup.RecordedChannels = withSources;
-    // Placeholder until the user-interface refresh queue exists: the pages
-    // show the new set when they are next drawn.
+    {
+        // The tick reads the set while the pages call this: the change is
+        // made whole under the data lock, or not at all.
+        OsMutexLock data(gDataMutex, kDataMutexWaitMs);
+        if (!data.held()) return;
+        if (gSetup.RecordedChannels.FunctionFlag != 1) return;
+        ChannelSet withSources = gSetup.RecordedChannels;
+        AddFunctionSources(&withSources);
+        gSetup.RecordedChannels = withSources;
+    }
+    // Posted once the lock is free: the queue may wait for room.
+    PostUiActionOnce(ApplyChannelSettingsLocked);
 }
 
 namespace {

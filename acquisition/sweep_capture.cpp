@@ -12,6 +12,7 @@
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "display/trace_renderer.h"
 #include "power_analysis/epa_measurements.h"
 #include "runtime/hardware_tick.h"
 
@@ -275,8 +276,9 @@ void LoadCapturedSweep() {
     UnrollRing();
     if (gSetup.AnalysisMode == 1) StretchSweep();
     if (gHwSweepActive == 1) LoadHardwareSweep();
-    // Placeholder until the trace renderer exists: nothing to restart or
-    // redraw on the new ring.
+    // The renderer starts again from the first row of the new ring, on
+    // cleared bitmaps.
+    RestartScrollingTrace();
     memcpy(gTraceRingCopy, gTraceRing, sizeof gTraceRing);
     StartDisplayTriggerCapture();
 }

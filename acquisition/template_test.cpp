@@ -7,14 +7,17 @@
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/trace_ring.h"
+#include "acquisition/trace_view.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
+#include "core/text_lookup.h"
 #include "display/display_pages.h"
 #include "menus/reject_if_running.h"
 #include "runtime/ui_command.h"
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"
+#include "texts/text_tables.h"
 
 GoNoGoTemplate gGoNoGoTemplate{};
 const char kGoNoGoFilePath[] = "\\FlashDisk\\GONOGO.bin";
@@ -128,8 +131,11 @@ void BuildGoNoGoTemplate() {
     ComputeTemplateEnvelope();
     gTemplateDisplaySet = ChannelSet{};
     ChannelSetAdd(&gTemplateDisplaySet, gTemplateChannel);
-    // Placeholder until the chart page's template view exists: nothing is
-    // redrawn to show it.
+    // The trace view is redrawn over the template channel alone; the
+    // displayed set, which the test compares, stays the user's.
+    gSetup.RecordedChannels = gTemplateDisplaySet;
+    RedrawTraceView();
+    gSetup.RecordedChannels = setupRecorded;
 }
 
 void EnterGoNoGoMode() {
@@ -149,9 +155,11 @@ uint32_t SaveAndUpdateGoNoGoTemplate(uint8_t cursorChannel) {
 }
 
 void UpdateGoNoGoTemplateIfLoaded() {
-    // Placeholder until the message windows exist: without a stored run the
-    // "Il n'y a pas" window is not shown, and nothing is built.
-    if (RunRecordedSinceStart()) BuildGoNoGoTemplate();
+    if (RunRecordedSinceStart()) {
+        BuildGoNoGoTemplate();
+    } else {
+        PostUiCommand(kUiCommandErrorText, Tr(kTxtIlNYAPas));
+    }
 }
 
 void ToggleTemplateChannel(uint8_t channel) {
@@ -161,8 +169,8 @@ void ToggleTemplateChannel(uint8_t channel) {
     } else {
         ChannelSetAdd(&gSetup.DisplayedChannels, channel);
     }
-    // Placeholder until the setup keeps a changed mark: the change is saved
-    // with the setup's next save.
+    // The setup keeps no changed mark: it is written whole at every
+    // shutdown, which keeps the change.
 }
 
 void TemplateComparePoint(uint16_t row) {

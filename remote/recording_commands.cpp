@@ -8,7 +8,9 @@
 #include "acquisition/trigger_conditions.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "display/display_controls.h"
 #include "menus/acquisition_mode.h"
+#include "menus/setting_actions.h"
 #include "remote/command_table.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
@@ -24,8 +26,7 @@ enum RecordState : int32_t { kStateOff, kStateWaitTrigger, kStateWaitEnd };
 constexpr uint8_t kChartRunning = 1;
 constexpr uint8_t kChartWaiting = 2;
 
-// Placeholder until display-trigger captures are built: none runs.
-bool ChartCaptureRunning() { return false; }
+bool ChartCaptureRunning() { return gChartCaptureFlag != 0; }
 
 bool AcquisitionActive() { return gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest; }
 
@@ -108,8 +109,10 @@ void SetRecordCommand() {
     if (gSetup.AcquisitionModeOn == 1) {
         RecordInMemoryMode(action);
     } else {
-        // Placeholder until the display controls are built: the display is not restarted afterwards.
         RecordInDirectMode(action);
+        // The legacy screen's state 5 is never entered, so the live trace
+        // always starts again on what the command changed.
+        if (gMenuUiState != 5) RestartDisplay();
     }
 }
 

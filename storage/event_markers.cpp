@@ -1,10 +1,15 @@
 #include "storage/event_markers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "acquisition/acquisition_states.h"
+#include "acquisition/memory_blocks.h"
+#include "acquisition/trace_column.h"
 #include "core/saved_state.h"
+#include "display/trace_renderer.h"
 #include "core/setup_record.h"
 #include "platform/fs/instrument_fs.h"
 #include "runtime/melody.h"
@@ -113,6 +118,32 @@ void ReadMarkersFromRecordingFile() {
     for (int32_t i = 0; i < count; ++i) gMarkers[i].Nul147 = '\0';
 }
 
-void DrawMarkersOnTrace() {}
+void DrawMarkersOnTrace() {
+    if (gMarkerCount <= 0 || gMarkers == nullptr) return;
+    // A review window of no samples, or a run without a row width, places
+    // no marker anywhere.
+    if (gWordsPerSample == 0 || gReviewSamples == 0) return;
+    const double rowWords = gWordsPerSample;
+    const double windowSamples = static_cast<double>(gReviewSamples);
+    const uint32_t colour = gSetup.MarkerColour[0];
+    const int width = gPlotWidth;
+    const int height = gPlotHeight;
+    for (int32_t i = 0; i < gMarkerCount; ++i) {
+        const double words = static_cast<double>(gMarkers[i].Position) + gRecordDataStart -
+                             static_cast<double>(gReviewWindowStartPos);
+        const double place = words / rowWords / windowSamples;
+        if (!(place >= 0.0 && place <= 1.0)) continue;
+        if (gVerticalChart == 0) {
+            const int x = std::min(static_cast<int>(place * width), width - 1);
+            PlotTraceLine(x, 0, x, height - 1, colour);
+        } else {
+            // On the vertical chart a column of the trace is a bitmap row.
+            const uint16_t column = gTraceColumnPos;
+            gTraceColumnPos = static_cast<uint16_t>(std::clamp(height - static_cast<int>(place * height), 0, height - 1));
+            PlotColumnSegment(0, width - 1, colour);
+            gTraceColumnPos = column;
+        }
+    }
+}
 
 void PrintDueMarkers() {}

@@ -20,7 +20,8 @@ void AddMarker();
 void WriteMarkersToRecordingFile();
 // The marker block of the review file, bounded by the file.
 void ReadMarkersFromRecordingFile();
-// Placeholder until the scrolling trace is built: no trace to draw the markers on.
+// The markers inside the reviewed window, as lines across the trace in the
+// marker colour (their texts are not drawn: the legacy text layer is empty).
 void DrawMarkersOnTrace();
 // Paper output is not available: nothing calls it, nothing is printed.
 void PrintDueMarkers();

@@ -12,6 +12,8 @@
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "runtime/ui_command.h"
+#include "support/captured_main_window.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -210,6 +212,19 @@ TEST_P(PreTriggerTest, ComparesTheSamePointsAsTheBand) {
 INSTANTIATE_TEST_SUITE_P(Table, PreTriggerTest,
                          ::testing::Values(PreTriggerCase{10, 100, 0}, PreTriggerCase{30, 300, 1},
                                            PreTriggerCase{-20, 0, 0}, PreTriggerCase{0, 0, 0}));
+
+// Without a run recorded since start the template cannot be rebuilt: the
+// user is told so and the band stays as it was.
+TEST_F(TemplateTest, WithoutARecordedRunTheRebuildSaysSoAndKeepsTheBand) {
+    CapturedMainWindow window;
+    const uint32_t mark = gBlockTable.Mark;
+    gBlockTable.Mark = 0;
+    gGoNoGoTemplate.UpperLimit[5] = 1234;
+    UpdateGoNoGoTemplateIfLoaded();
+    EXPECT_EQ(window.Count(kWmUser, kUiCommandErrorText), 1);
+    EXPECT_EQ(gGoNoGoTemplate.UpperLimit[5], 1234);
+    gBlockTable.Mark = mark;
+}
 
 TEST_F(TemplateTest, TolerancesAreBroughtIntoTheirRanges) {
     TempRoot root;

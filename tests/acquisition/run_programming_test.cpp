@@ -18,6 +18,10 @@
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
+#include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
+#include "support/held_elsewhere.h"
+#include "ui/shell/ui_action_queue.h"
 
 namespace {
 
@@ -395,7 +399,13 @@ TEST(LiveTraceAfterTrigger, FileRunFollowsLiveFromItsTrigger) {
 
 namespace {
 
+void CreateLocks() {
+    if (gDataMutex == nullptr) gDataMutex = OsCreateMutex();
+    if (gUiActionMutex == nullptr) gUiActionMutex = OsCreateMutex();
+}
+
 TEST(SyncFunctionChannelSources, AddsTheMissingSourcesOnlyWithTheFlag) {
+    CreateLocks();
     const SetupRecord saved = gSetup;
     memset(&gSetup, 0, sizeof(gSetup));
     ChannelSetAdd(&gSetup.RecordedChannels, 204);
@@ -408,6 +418,22 @@ TEST(SyncFunctionChannelSources, AddsTheMissingSourcesOnlyWithTheFlag) {
     EXPECT_TRUE(ChannelSetHasBit(gSetup.RecordedChannels, 10));
     EXPECT_TRUE(ChannelSetHasBit(gSetup.RecordedChannels, 12));
     EXPECT_TRUE(ChannelSetHasBit(gSetup.RecordedChannels, 204));
+    EXPECT_TRUE(IsUiActionQueued(ApplyChannelSettingsLocked)) << "the pages are told through the applied settings";
+    gSetup = saved;
+}
+
+TEST(SyncFunctionChannelSources, ABusyDataLockChangesNothing) {
+    CreateLocks();
+    const SetupRecord saved = gSetup;
+    memset(&gSetup, 0, sizeof(gSetup));
+    ChannelSetAdd(&gSetup.RecordedChannels, 204);
+    gSetup.RecordedChannels.FunctionFlag = 1;
+    gSetup.func_chX[0] = 10;
+    {
+        HeldElsewhere held(gDataMutex);
+        SyncFunctionChannelSources();
+    }
+    EXPECT_FALSE(ChannelSetHasBit(gSetup.RecordedChannels, 10));
     gSetup = saved;
 }
 
@@ -426,6 +452,27 @@ TEST(IsSpeedAllowed, AtOrAboveTheModulesFastestSpeed) {
     gSetup.SamplingSpeedIndex = 39;
     EXPECT_EQ(IsSpeedAllowed(), 1);
     gSamplingLoad = load;
+    gSetup = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The setup check applies the configured speed to the next run, never to
+// the one going.
+TEST(ConfiguredSpeedCheck, TakesTheSettingOnlyWhileIdle) {
+    const SetupRecord saved = gSetup;
+    const int32_t speed = gSpeedIndex;
+    gSetup.SamplingSpeedIndex = 27;
+    gAcquisitionState = kAcqRunning;
+    gSpeedIndex = 22;
+    ApplyConfiguredSpeedCheck();
+    EXPECT_EQ(gSpeedIndex, 22);
+    gAcquisitionState = kAcqIdle;
+    ApplyConfiguredSpeedCheck();
+    EXPECT_EQ(gSpeedIndex, 27);
+    gSpeedIndex = speed;
     gSetup = saved;
 }
 

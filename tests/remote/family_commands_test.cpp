@@ -413,6 +413,20 @@ TEST_F(FamilyCommands, PaperRecordKeyDoesNothingInMemoryMode) {
     EXPECT_EQ(gAcquisitionState, kAcqIdle);
 }
 
+// A chart the chart key armed and that waits for its trigger: RECord OFF
+// stops it (the run ends and is served as ended) instead of triggering it.
+TEST_F(FamilyCommands, RecordOffStopsAWaitingChartTheChartKeyArmed) {
+    gSetup.AcquisitionModeOn = 0;
+    gChartCaptureFlag = 1;
+    gChartRunState = 2;
+    gRunEndedForChart = 0;
+    EXPECT_EQ(ErrorAfter("RECord OFF"), 0);
+    EXPECT_EQ(gChartRunState, 0);
+    EXPECT_EQ(gRunEndedForChart.load(), 1) << "stopped, not started by its trigger";
+    gRunEndedForChart = 0;
+    gChartCaptureFlag = 0;
+}
+
 TEST_F(FamilyCommands, CountingInputsStartAgainWithTheirMelody) {
     gCounterTotal[2] = 99;
     gMelodyRequest = 0;

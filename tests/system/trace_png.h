@@ -13,7 +13,12 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB
-    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // A capture that failed is an empty image: every pixel of it reads as
+    // none, so that the test fails on what it expects, not in the read.
+    uint32_t At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
+        return pixels[static_cast<size_t>(y) * width + x];
+    }
 };
 
 // A colour word holds red in its low byte; an image pixel in bits 16-23.
