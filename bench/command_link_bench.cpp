@@ -90,11 +90,23 @@ bool ReadLine(int fd, std::string* pending) {
     return true;
 }
 
+// The link threads are started once and run until the program ends: they
+// end on the quit flag alone and cannot be started again after it, so a
+// second repetition would find no link. Each repetition connects a client
+// of its own, as a lab reconnecting would.
+int LinkPort() {
+    static const int port = [] {
+        const int free = FreeLoopbackPort();
+        OsSetPortOffset(free - kRemotePort);
+        ResetRemoteInterpreter();
+        StartRemoteLink();
+        return free;
+    }();
+    return port;
+}
+
 void BM_QueryRoundTripThroughTheLink(benchmark::State& state) {
-    const int port = FreeLoopbackPort();
-    OsSetPortOffset(port - kRemotePort);
-    ResetRemoteInterpreter();
-    StartRemoteLink();
+    const int port = LinkPort();
     std::atomic<bool> running{true};
     std::thread passes(MainLoopPasses, &running);
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -127,7 +139,6 @@ void BM_QueryRoundTripThroughTheLink(benchmark::State& state) {
     close(fd);
     running = false;
     passes.join();
-    gQuitFlag = 1;  // the link threads end
 }
 BENCHMARK(BM_QueryRoundTripThroughTheLink)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
