@@ -61,6 +61,9 @@ void BM_InterpretSetQueryMix(benchmark::State& state) {
     // One command per pass: the time of one against the pass it runs in.
     state.counters["pass_share_pct"] = 100.0 * totalUs / (commands * kPassMs * 1000.0);
     state.counters["worst_command_us"] = worstUs;
+    // Back to local mode: the screen benchmarks run after these in the same
+    // program, and in remote mode their touches would be refused.
+    gRemoteMode = 0;
 }
 BENCHMARK(BM_InterpretSetQueryMix)->Unit(benchmark::kMicrosecond);
 
@@ -139,6 +142,9 @@ void BM_QueryRoundTripThroughTheLink(benchmark::State& state) {
     close(fd);
     running = false;
     passes.join();
+    // The pass that would return to local mode on the client's end no
+    // longer runs.
+    gRemoteMode = 0;
 }
 BENCHMARK(BM_QueryRoundTripThroughTheLink)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
