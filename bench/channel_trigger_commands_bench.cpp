@@ -49,6 +49,9 @@ void RunLines(benchmark::State& state, const std::string& lines, int commands) {
     state.SetItemsProcessed(state.iterations() * commands);
     state.counters["us_per_command"] = totalUs / count;
     state.counters["pass_share_pct"] = 100.0 * totalUs / (count * kPassUs);
+    // Back to local mode: the screen benchmarks run after these in the same
+    // program, and in remote mode their touches would be refused.
+    gRemoteMode = 0;
 }
 
 void BM_LabScriptChannelAndTrigger(benchmark::State& state) {

@@ -61,6 +61,9 @@ void BM_InterpretSetQueryMix(benchmark::State& state) {
     // One command per pass: the time of one against the pass it runs in.
     state.counters["pass_share_pct"] = 100.0 * totalUs / (commands * kPassMs * 1000.0);
     state.counters["worst_command_us"] = worstUs;
+    // Back to local mode: the screen benchmarks run after these in the same
+    // program, and in remote mode their touches would be refused.
+    gRemoteMode = 0;
 }
 BENCHMARK(BM_InterpretSetQueryMix)->Unit(benchmark::kMicrosecond);
 
@@ -90,11 +93,23 @@ bool ReadLine(int fd, std::string* pending) {
     return true;
 }
 
+// The link threads are started once and run until the program ends: they
+// end on the quit flag alone and cannot be started again after it, so a
+// second repetition would find no link. Each repetition connects a client
+// of its own, as a lab reconnecting would.
+int LinkPort() {
+    static const int port = [] {
+        const int free = FreeLoopbackPort();
+        OsSetPortOffset(free - kRemotePort);
+        ResetRemoteInterpreter();
+        StartRemoteLink();
+        return free;
+    }();
+    return port;
+}
+
 void BM_QueryRoundTripThroughTheLink(benchmark::State& state) {
-    const int port = FreeLoopbackPort();
-    OsSetPortOffset(port - kRemotePort);
-    ResetRemoteInterpreter();
-    StartRemoteLink();
+    const int port = LinkPort();
     std::atomic<bool> running{true};
     std::thread passes(MainLoopPasses, &running);
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -127,7 +142,9 @@ void BM_QueryRoundTripThroughTheLink(benchmark::State& state) {
     close(fd);
     running = false;
     passes.join();
-    gQuitFlag = 1;  // the link threads end
+    // The pass that would return to local mode on the client's end no
+    // longer runs.
+    gRemoteMode = 0;
 }
 BENCHMARK(BM_QueryRoundTripThroughTheLink)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 

@@ -47,6 +47,9 @@ void TimeCommands(benchmark::State& state, const char* commands, int count) {
     state.counters["us_per_command"] = totalUs / done;
     state.counters["pass_share_pct"] = 100.0 * totalUs / (done * kPassMs * 1000.0);
     state.counters["worst_command_us"] = worstUs;
+    // Back to local mode: the screen benchmarks run after these in the same
+    // program, and in remote mode their touches would be refused.
+    gRemoteMode = 0;
 }
 
 void BM_OptionMix(benchmark::State& state) {

@@ -27,6 +27,10 @@ bool ShowLogicPage() {
         if (!gDisplayBufferLock) gDisplayBufferLock = OsCreateCriticalSection();
         if (AppCreate(0) != S_OK || AppShow() != S_OK || gApp->PrepareRun() != S_OK) return false;
     }
+    // Messages posted before the window existed (a page request of a remote
+    // command run earlier in this program) are handled first: handled after
+    // the page is shown, one of them would replace it.
+    HostDispatchPending(gMainWindow);
     ResetSetupToDefaults();
     gSetup.LogicEnabled = 1;
     gSetup.LogicChannelCount = 6;
