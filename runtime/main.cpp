@@ -22,6 +22,7 @@
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/registry/registry.h"
+#include "platform/screen/remote_screen.h"
 #include "platform/screen/screen.h"
 #include "platform/wlan/wlan.h"
 #include "platform/os/os_process.h"
@@ -50,12 +51,13 @@ struct Options {
 constexpr int kMaxPortOffset = 65535 - 8181;
 
 constexpr char kUsage[] =
-    "usage: qes580 [--root DIR] [--screen none|window] [--model 580|560] [--port-offset N] [--help]\n";
+    "usage: qes580 [--root DIR] [--screen none|window|vnc] [--model 580|560] [--port-offset N] [--help]\n";
 
 void PrintHelp() {
     printf("%s", kUsage);
     printf("  --root DIR       the instrument's root folder (default: instrument)\n"
-           "  --screen MODE    none (default): no window; window: the screen in a desktop window\n"
+           "  --screen MODE    none (default): no window; window: the screen in a desktop window;\n"
+           "                   vnc: the screen served to VNC viewers from the start (port 5900)\n"
            "  --model MODEL    580 (default) or 560\n"
            "  --port-offset N  added to every port the instrument opens, 0 to %d (default 0)\n"
            "  --help           this text\n",
@@ -240,6 +242,7 @@ bool BringUpBoard(const Options& options) {
     RegisterCaptureBoardCommand();
     RegisterTraceBoardCommand();
     RegisterShellBoardCommands();
+    RemoteScreenRegister();
     if (!BringUpMedia(config)) return false;
     if (!BringUpWlan(config)) return false;
     if (!BoardStartControlSocket(options.root + "/board.sock")) {
@@ -297,5 +300,13 @@ int main(int argc, char** argv) {
     if (!BringUpBoard(options)) return 1;
     OsThread* watcher = OsCreateThread("SignalWatch", SignalWatchThread, nullptr, false);
     if (!watcher) return 1;
-    return WinMain(0, 0, "", 1);
+    // Asked for on the command line, the remote screen does not wait for the
+    // status bar's watchdog to start it.
+    if (options.screen == ScreenMode::Vnc) {
+        std::string error;
+        if (!RemoteScreenStart(&error)) fprintf(stderr, "qes580: --screen vnc: %s\n", error.c_str());
+    }
+    const int code = WinMain(0, 0, "", 1);
+    RemoteScreenStop();
+    return code;
 }
