@@ -25,6 +25,7 @@
 #include "platform/screen/remote_screen.h"
 #include "platform/screen/screen.h"
 #include "platform/wlan/wlan.h"
+#include "platform/xaml/xaml_resource.h"
 #include "platform/os/os_process.h"
 #include "display/screen_capture.h"
 #include "display/trace_capture.h"
@@ -185,6 +186,26 @@ void SayUnknownBoardKeys(const BoardConfig& config) {
     }
 }
 
+// The pictures that the instrument's flash disk holds beside the program
+// (the file window's icons of the file kinds), placed where they are missing.
+void PlaceFlashDiskPictures() {
+    static const char kPrefix[] = "images/pictures/";
+    FsCreateFolder("\\FlashDisk\\Pictures");
+    for (size_t i = 0; i < XamlResourceCount(); ++i) {
+        const XamlResourceEntry* entry = XamlResourceAt(i);
+        if (!entry || !entry->name || std::strncmp(entry->name, kPrefix, sizeof kPrefix - 1) != 0) continue;
+        const std::string path = std::string("\\FlashDisk\\Pictures\\") + (entry->name + sizeof kPrefix - 1);
+        if (FsExists(path.c_str())) continue;
+        FsFile* file = nullptr;
+        if (FsOpen(path.c_str(), kFsCreateNew, &file) != kFsOk) continue;
+        uint32_t done = 0;
+        const bool written = FsWrite(file, entry->data, static_cast<uint32_t>(entry->size), &done) == kFsOk &&
+                             done == entry->size;
+        FsClose(file);
+        if (!written) FsDelete(path.c_str());
+    }
+}
+
 // The keys that the operating system's image holds before the program runs.
 void SeedPlatformKeys() {
     for (const char* path : {"\\Comm\\HTTPD\\VROOTS", "\\SOFTWARE\\Microsoft\\Shell"}) {
@@ -297,6 +318,7 @@ int main(int argc, char** argv) {
     KeepRefusedSettingsFiles();
     RegistryLoad("\\FlashDisk\\registry.dat");
     SeedPlatformKeys();
+    PlaceFlashDiskPictures();
     if (!BringUpBoard(options)) return 1;
     OsThread* watcher = OsCreateThread("SignalWatch", SignalWatchThread, nullptr, false);
     if (!watcher) return 1;
