@@ -24,6 +24,7 @@
 #include "platform/registry/registry.h"
 #include "platform/screen/remote_screen.h"
 #include "platform/screen/screen.h"
+#include "platform/wlan/net_adapters.h"
 #include "platform/wlan/wlan.h"
 #include "platform/xaml/xaml_resource.h"
 #include "platform/os/os_process.h"
@@ -182,6 +183,7 @@ void SayUnknownBoardKeys(const BoardConfig& config) {
         if (BoardConfigKeyKnown(key) || FpgaBoardSettingsKeyKnown(key)) continue;
         if (FsMediaSettingsKeyKnown(key)) continue;
         if (WlanBoardSettingsKeyKnown(key)) continue;
+        if (NetAdapterSettingsKeyKnown(key)) continue;
         ConsoleSay("board.json: unknown key \"%s\" ignored", key.c_str());
     }
 }
@@ -221,7 +223,7 @@ void SeedPlatformKeys() {
 // The WLAN adapter, when board.json gives it access points to see.
 bool BringUpWlan(const BoardConfig& config) {
     std::string error;
-    if (!WlanStartAdapter(config.json, &error)) {
+    if (!WlanStartAdapter(config.json, &error) || !NetStartAdapters(config.json, &error)) {
         fprintf(stderr, "qes580: board.json: %s\n", error.c_str());
         return false;
     }
