@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int kTile = 32;            // the framebuffer is compared in squares of this side
-constexpr long kEventWaitUs = 10000;  // the longest a viewer's message waits for the loop
+constexpr long kEventWaitUs = 5000;  // the longest a viewer's message or a new frame waits for the loop
 constexpr size_t kMostQueuedTouches = 256;
 
 enum class State { Off, Loopback, Password };
@@ -176,6 +176,8 @@ bool OpenServer(Server& server, bool withPassword, std::string* error) {
     screen->serverFormat.blueShift = 0;
     screen->desktopName = "QES580";
     screen->alwaysShared = TRUE;
+    // Frames come at most once a frame period, already whole: no wait to gather more.
+    screen->deferUpdateTime = 0;
     screen->autoPort = FALSE;
     screen->port = OsHostPort(kRemoteScreenPort);
     screen->ipv6port = OsHostPort(kRemoteScreenPort);
