@@ -3,7 +3,7 @@
 // "NETRTWLANU1" while the simulated WLAN adapter exists. ROOT/board.json
 // may give the wired adapter's hardware address and the address a DHCP
 // server would lend it:
-//   "ethernet": {"mac": "00-0E-C6-12-34-56", "dhcp_address": "192.168.1.50"}
+//   "ethernet": {"mac": "00-0E-C6-51-80-01", "dhcp_address": "192.168.1.50"} (the defaults)
 // Each adapter's address is the DHCP one while its TCP/IP key says
 // EnableDHCP 1, else its IpAddress value; with DHCP on, the wired adapter's
 // lent address is also written as DhcpIPAddress of its key, as the DHCP
