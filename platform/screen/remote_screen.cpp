@@ -68,6 +68,19 @@ Server& TheServer() {
 
 void Quiet(const char*, ...) {}
 
+// The library's complaints (a refused answer, a lost viewer), one line each
+// with the program's prefix; they name no password.
+void SayError(const char* format, ...) {
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) text[--length] = '\0';
+    std::fprintf(stderr, "qes580: remote screen: %s\n", text);
+}
+
 void QueueTouch(TouchKind kind, int x, int y) {
     Handover& handover = TheServer().handover;
     std::lock_guard<std::mutex> hold(handover.lock);
@@ -164,7 +177,10 @@ bool Fail(std::string* error, const std::string& text) {
 
 bool OpenServer(Server& server, bool withPassword, std::string* error) {
     static std::once_flag quiet;
-    std::call_once(quiet, [] { rfbLog = Quiet; });
+    std::call_once(quiet, [] {
+        rfbLog = Quiet;
+        rfbErr = SayError;
+    });
     int argc = 0;
     rfbScreenInfoPtr screen = rfbGetScreen(&argc, nullptr, kScreenWidth, kScreenHeight, 8, 3, 4);
     if (!screen) return Fail(error, "cannot make the remote screen");
@@ -197,6 +213,7 @@ bool OpenServer(Server& server, bool withPassword, std::string* error) {
     }
     rfbInitServer(screen);
     if (screen->listenSock == RFB_INVALID_SOCKET) {
+        rfbShutdownServer(screen, TRUE);  // the IPv6 socket, when that one was had
         rfbScreenCleanup(screen);
         return Fail(error, "remote screen: cannot listen on port " + std::to_string(OsHostPort(kRemoteScreenPort)));
     }
@@ -204,10 +221,16 @@ bool OpenServer(Server& server, bool withPassword, std::string* error) {
     return true;
 }
 
+// The watchdog asks again every few seconds: a port that stays taken is
+// said once, until a start succeeds.
 bool StartServer() {
+    static std::atomic<bool> said{false};
     std::string error;
-    if (RemoteScreenStart(&error)) return true;
-    std::fprintf(stderr, "qes580: %s\n", error.c_str());
+    if (RemoteScreenStart(&error)) {
+        said = false;
+        return true;
+    }
+    if (!said.exchange(true)) std::fprintf(stderr, "qes580: %s\n", error.c_str());
     return false;
 }
 

@@ -12,6 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include <jpeglib.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include "tests/rfb_test_client.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/trace_png.h"
@@ -143,6 +149,41 @@ public:
     InstrumentProcess process;
 };
 
+// A JPEG file as 0x00RRGGBB words.
+Image ReadJpeg(const std::string& path) {
+    Image image;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return image;
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
+        info.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&info);
+        image.width = static_cast<int>(info.output_width);
+        image.height = static_cast<int>(info.output_height);
+        std::vector<unsigned char> row(static_cast<size_t>(image.width) * 3);
+        while (info.output_scanline < info.output_height) {
+            unsigned char* rows[] = {row.data()};
+            jpeg_read_scanlines(&info, rows, 1);
+            for (int x = 0; x < image.width; ++x)
+                image.pixels.push_back(row[3 * x] << 16 | row[3 * x + 1] << 8 | row[3 * x + 2]);
+        }
+        jpeg_finish_decompress(&info);
+    }
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return image;
+}
+
+// Runs a shell command line of the test's own making; its exit code.
+int RunShell(const std::string& line) {
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 bool Click(RfbTestClient& viewer, int x, int y) {
     return viewer.Pointer(0, x, y) && viewer.Pointer(1, x, y) && viewer.Pointer(0, x, y);
 }
@@ -200,6 +241,42 @@ TEST(RemoteScreen, AViewerSeesAndWorksTheScreenThenNeedsThePasswordSet) {
     ASSERT_TRUE(admitted.Connect("127.0.0.1", port));
     ASSERT_TRUE(admitted.Handshake("abc")) << admitted.error;
     EXPECT_TRUE(lab.SeesTheCapture(admitted));
+
+    // Another viewer, with the password file tigervncpasswd makes: its
+    // snapshot is the capture, within JPEG's tolerance.
+    const std::filesystem::path work = lab.process.root();
+    const std::string block = (work / "vnc.passwd").string();
+    ASSERT_EQ(RunShell("printf 'abc\\n' | tigervncpasswd -f > '" + block + "'"), 0);
+    const std::string snapshot = (work / "snapshot.jpg").string();
+    const std::string png = (work / "capture.png").string();
+    double worst = 1;
+    for (int round = 0; round < 5 && worst > 0.01; ++round) {
+        ASSERT_EQ(lab.process.Command("screen " + png), "ok " + png);
+        ASSERT_EQ(RunShell("vncsnapshot -quiet -passwd '" + block + "' 127.0.0.1::" + std::to_string(port) + " '" +
+                      snapshot + "' > /dev/null 2>&1"),
+                  0);
+        const Image capture = ReadPng(png);
+        const Image seen = ReadJpeg(snapshot);
+        ASSERT_EQ(seen.width, capture.width);
+        ASSERT_EQ(seen.height, capture.height);
+        size_t far = 0;
+        for (size_t i = 0; i < seen.pixels.size(); ++i) {
+            int most = 0;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int(seen.pixels[i] >> shift & 0xFF) - int(capture.pixels[i] >> shift & 0xFF)));
+            far += most > 48;
+        }
+        worst = static_cast<double>(far) / static_cast<double>(seen.pixels.size());
+    }
+    EXPECT_LE(worst, 0.01);
+    // A wrong password file is refused.
+    const std::string wrong = (work / "wrong.passwd").string();
+    ASSERT_EQ(RunShell("printf 'abd\\n' | tigervncpasswd -f > '" + wrong + "'"), 0);
+    std::filesystem::remove(snapshot);
+    EXPECT_NE(RunShell("vncsnapshot -quiet -passwd '" + wrong + "' 127.0.0.1::" + std::to_string(port) + " '" + snapshot +
+                  "' > /dev/null 2>&1"),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(snapshot));
     // The password is in no log line.
     EXPECT_EQ(lab.process.Log().find("abc"), std::string::npos);
 }
@@ -212,6 +289,9 @@ TEST(RemoteScreen, WithoutTheOptionTheWatchdogStartsIt) {
     RfbTestClient viewer;
     ASSERT_TRUE(viewer.Connect("::1", lab.process.Port(kVncPort))) << viewer.error;
     ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
+    // A page whose only change is the clock's second.
+    ASSERT_EQ(lab.process.Command("page 3"), "ok page 3 Page_Config");
+    ASSERT_TRUE(lab.WaitWindow("Page_Config", true));
     EXPECT_TRUE(lab.SeesTheCapture(viewer));
 }
 

@@ -268,4 +268,23 @@ TEST_F(RemoteScreenTest, TheShellStartsItOnceListsItAndTerminateClosesItsPort) {
     EXPECT_FALSE(late.Connect("127.0.0.1", Port()));
 }
 
+TEST_F(RemoteScreenTest, APortAlreadyTakenIsSaidAndLeavesItOff) {
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(Port()));
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    std::string error;
+    EXPECT_FALSE(RemoteScreenStart(&error));
+    EXPECT_EQ(error, "remote screen: cannot listen on port " + std::to_string(Port()));
+    EXPECT_STREQ(RemoteScreenState(), "off");
+    close(holder);
+    // Free again: the next start serves, on IPv6 too.
+    ASSERT_TRUE(RemoteScreenStart());
+    RfbTestClient viewer;
+    ASSERT_TRUE(viewer.Connect("::1", Port())) << viewer.error;
+    EXPECT_TRUE(viewer.Handshake("")) << viewer.error;
+}
+
 }  // namespace
