@@ -1,21 +1,26 @@
 // The remote screen on loopback: a whole-screen update from paint to the
 // viewer's framebuffer, against a plain copy of the same bytes in the same
-// run; and the update after one small change (a text's worth) against the
-// whole frame, in bytes and time.
+// run; the update after one small change (a text's worth) against the
+// whole frame, in bytes and time; and a viewer's click to its framebuffer
+// showing what the click painted.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/tick_share.h"
 #include "platform/os/os_ports.h"
 #include "platform/screen/remote_screen.h"
 #include "platform/screen/screen.h"
+#include "platform/xaml/host_window.h"
 #include "tests/rfb_test_client.h"
 
 namespace {
@@ -103,5 +108,63 @@ void BM_RemoteScreenUpdateAgainstPlainCopy(benchmark::State& state) {
     state.counters["small_to_whole_bytes"] = static_cast<double>(smallBytes) / static_cast<double>(wholeBytes);
 }
 BENCHMARK(BM_RemoteScreenUpdateAgainstPlainCopy)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+}  // namespace
+
+namespace {
+
+// A user interface that answers a touch down by painting a square where
+// the finger is, as a button shows its press.
+std::atomic<int> gTouchesDown{0};
+void PaintOnTouch(TouchKind kind, int x, int y) {
+    if (kind != TouchKind::Down) return;
+    Fill(std::min(x, kScreenWidth - 40), std::min(y, kScreenHeight - 40), 40, 40,
+         (gTouchesDown.fetch_add(1) & 1) ? 0xFF2060A0u : 0xFFA06020u);
+}
+void PaintNothing() {}
+std::string NoTree() { return ""; }
+const ScreenClient kPaintingClient = {PaintOnTouch, PaintNothing, NoTree};
+
+// From the viewer's click to its framebuffer showing the answer: pointer
+// events in, the touch taken on this (the user interface's) thread at its
+// next pump, the square painted, handed over and sent back.
+void BM_RemoteScreenClickToViewerFrame(benchmark::State& state) {
+    int offset = 31000;
+    while (!PortFree(kRemoteScreenPort + offset)) ++offset;
+    OsSetPortOffset(offset);
+    HostWindow* window = HostCreateWindow(nullptr, nullptr);
+    ScreenSetClient(&kPaintingClient, window);
+    RfbTestClient viewer;
+    if (!RemoteScreenStart() || !viewer.Connect("127.0.0.1", OsHostPort(kRemoteScreenPort)) ||
+        !viewer.Handshake("") || !viewer.RequestUpdate(false) || !viewer.ReadUpdate()) {
+        state.SkipWithError("no viewer");
+    }
+    double total = 0;
+    int x = 100;
+    for (auto _ : state) {
+        if (!viewer.error.empty()) break;
+        x = x >= 900 ? 100 : x + 50;
+        const int before = gTouchesDown.load();
+        const auto start = BenchClock::now();
+        viewer.Pointer(1, x, 300);
+        viewer.Pointer(0, x, 300);
+        // The user interface's loop: a pump each millisecond until the touch came.
+        while (gTouchesDown.load() == before) {
+            ScreenPump();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ScreenPump();
+        if (!viewer.RequestUpdate(true) || !viewer.ReadUpdate()) {
+            state.SkipWithError(viewer.error.c_str());
+            break;
+        }
+        total += std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+    }
+    RemoteScreenStop();
+    ScreenSetClient(nullptr, nullptr);
+    HostDestroyWindow(window);
+    state.counters["click_to_frame_ms"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RemoteScreenClickToViewerFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace

@@ -213,6 +213,11 @@ TEST_F(RemoteScreenTest, ServesTheSurfaceAndThenOnlyWhatChanged) {
     EXPECT_EQ(viewer.Pixel(0, 0), 0x102030u);
     EXPECT_EQ(viewer.Pixel(399, 249), 0xC08040u);
     EXPECT_EQ(viewer.Pixel(400, 250), 0x102030u);
+    // A second viewer at the same time: both are served.
+    RfbTestClient second;
+    ASSERT_TRUE(second.Connect("::1", Port()));
+    ASSERT_TRUE(second.Handshake("")) << second.error;
+    ASSERT_TRUE(second.RequestUpdate(false) && second.ReadUpdate()) << second.error;
     // One small change: only the squares around it are sent.
     Paint(500, 300, 10, 3, 0xFF00FF00u);
     long area = 0;
@@ -220,6 +225,9 @@ TEST_F(RemoteScreenTest, ServesTheSurfaceAndThenOnlyWhatChanged) {
     EXPECT_GT(area, 0);
     EXPECT_LE(area, 32 * 32);
     EXPECT_EQ(viewer.Pixel(505, 301), 0x00FF00u);
+    ASSERT_TRUE(Catch(second));
+    EXPECT_EQ(second.Pixel(505, 301), 0x00FF00u);
+    EXPECT_EQ(second.Pixel(399, 249), 0xC08040u);
 }
 
 TEST_F(RemoteScreenTest, ButtonOneIsTheFingerAndOtherInputIsIgnored) {
