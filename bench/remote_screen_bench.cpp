@@ -67,6 +67,11 @@ void BM_RemoteScreenUpdateAgainstPlainCopy(benchmark::State& state) {
         RemoteScreenStop();
         return;
     }
+    // A new viewer is owed the whole screen: that first update is not measured.
+    Fill(0, 0, kScreenWidth, kScreenHeight, 0xFF000000u);
+    RemoteScreenPump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the server takes the frame
+    if (!viewer.RequestUpdate(false) || !viewer.ReadUpdate()) state.SkipWithError(viewer.error.c_str());
     std::vector<uint8_t> copy(kFrameBytes);
     double whole = 0, small = 0, plain = 0;
     long wholeBytes = 0, smallBytes = 0;

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 #include <poll.h>
@@ -34,6 +35,9 @@ public:
         addrinfo* found = nullptr;
         if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return Fail("bad address");
         fd_ = socket(found->ai_family, SOCK_STREAM, 0);
+        // As viewers do: small input events go out at once.
+        const int one = 1;
+        if (fd_ >= 0) setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const bool ok = fd_ >= 0 && connect(fd_, found->ai_addr, found->ai_addrlen) == 0;
         freeaddrinfo(found);
         return ok || Fail("connect: " + std::string(std::strerror(errno)));

@@ -126,13 +126,13 @@ rfbBool CheckAnswer(rfbClientPtr client, const char* answer, int length) {
 }
 
 // The squares that differ from what was served are copied and marked; rows
-// of neighbouring squares go as one rectangle.
-void TakeNewFrame(Server& server) {
+// of neighbouring squares go as one rectangle. True when something was.
+bool TakeNewFrame(Server& server) {
     Handover& handover = server.handover;
     std::vector<std::array<int, 4>> marks;
     {
         std::lock_guard<std::mutex> hold(handover.lock);
-        if (!handover.frameNew) return;
+        if (!handover.frameNew) return false;
         handover.frameNew = false;
         for (int top = 0; top < kScreenHeight; top += kTile) {
             const int bottom = std::min(top + kTile, kScreenHeight);
@@ -158,12 +158,15 @@ void TakeNewFrame(Server& server) {
         }
     }
     for (const auto& mark : marks) rfbMarkRectAsModified(server.screen, mark[0], mark[1], mark[2], mark[3]);
+    return !marks.empty();
 }
 
 void Serve(Server* server) {
+    long wait = kEventWaitUs;
     while (!server->stop.load()) {
-        rfbProcessEvents(server->screen, kEventWaitUs);
-        TakeNewFrame(*server);
+        rfbProcessEvents(server->screen, wait);
+        // What was just marked goes out at once, not after the next wait.
+        wait = TakeNewFrame(*server) ? 0 : kEventWaitUs;
     }
     rfbShutdownServer(server->screen, TRUE);
     rfbScreenCleanup(server->screen);
