@@ -22,8 +22,11 @@
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/registry/registry.h"
+#include "platform/screen/remote_screen.h"
 #include "platform/screen/screen.h"
+#include "platform/wlan/net_adapters.h"
 #include "platform/wlan/wlan.h"
+#include "platform/xaml/xaml_resource.h"
 #include "platform/os/os_process.h"
 #include "display/screen_capture.h"
 #include "display/trace_capture.h"
@@ -50,12 +53,13 @@ struct Options {
 constexpr int kMaxPortOffset = 65535 - 8181;
 
 constexpr char kUsage[] =
-    "usage: qes580 [--root DIR] [--screen none|window] [--model 580|560] [--port-offset N] [--help]\n";
+    "usage: qes580 [--root DIR] [--screen none|window|vnc] [--model 580|560] [--port-offset N] [--help]\n";
 
 void PrintHelp() {
     printf("%s", kUsage);
     printf("  --root DIR       the instrument's root folder (default: instrument)\n"
-           "  --screen MODE    none (default): no window; window: the screen in a desktop window\n"
+           "  --screen MODE    none (default): no window; window: the screen in a desktop window;\n"
+           "                   vnc: the screen served to VNC viewers from the start (port 5900)\n"
            "  --model MODEL    580 (default) or 560\n"
            "  --port-offset N  added to every port the instrument opens, 0 to %d (default 0)\n"
            "  --help           this text\n",
@@ -179,7 +183,28 @@ void SayUnknownBoardKeys(const BoardConfig& config) {
         if (BoardConfigKeyKnown(key) || FpgaBoardSettingsKeyKnown(key)) continue;
         if (FsMediaSettingsKeyKnown(key)) continue;
         if (WlanBoardSettingsKeyKnown(key)) continue;
+        if (NetAdapterSettingsKeyKnown(key)) continue;
         ConsoleSay("board.json: unknown key \"%s\" ignored", key.c_str());
+    }
+}
+
+// The pictures that the instrument's flash disk holds beside the program
+// (the file window's icons of the file kinds), placed where they are missing.
+void PlaceFlashDiskPictures() {
+    static const char kPrefix[] = "images/pictures/";
+    FsCreateFolder("\\FlashDisk\\Pictures");
+    for (size_t i = 0; i < XamlResourceCount(); ++i) {
+        const XamlResourceEntry* entry = XamlResourceAt(i);
+        if (!entry || !entry->name || std::strncmp(entry->name, kPrefix, sizeof kPrefix - 1) != 0) continue;
+        const std::string path = std::string("\\FlashDisk\\Pictures\\") + (entry->name + sizeof kPrefix - 1);
+        if (FsExists(path.c_str())) continue;
+        FsFile* file = nullptr;
+        if (FsOpen(path.c_str(), kFsCreateNew, &file) != kFsOk) continue;
+        uint32_t done = 0;
+        const bool written = FsWrite(file, entry->data, static_cast<uint32_t>(entry->size), &done) == kFsOk &&
+                             done == entry->size;
+        FsClose(file);
+        if (!written) FsDelete(path.c_str());
     }
 }
 
@@ -198,7 +223,7 @@ void SeedPlatformKeys() {
 // The WLAN adapter, when board.json gives it access points to see.
 bool BringUpWlan(const BoardConfig& config) {
     std::string error;
-    if (!WlanStartAdapter(config.json, &error)) {
+    if (!WlanStartAdapter(config.json, &error) || !NetStartAdapters(config.json, &error)) {
         fprintf(stderr, "qes580: board.json: %s\n", error.c_str());
         return false;
     }
@@ -240,6 +265,7 @@ bool BringUpBoard(const Options& options) {
     RegisterCaptureBoardCommand();
     RegisterTraceBoardCommand();
     RegisterShellBoardCommands();
+    RemoteScreenRegister();
     if (!BringUpMedia(config)) return false;
     if (!BringUpWlan(config)) return false;
     if (!BoardStartControlSocket(options.root + "/board.sock")) {
@@ -294,8 +320,17 @@ int main(int argc, char** argv) {
     KeepRefusedSettingsFiles();
     RegistryLoad("\\FlashDisk\\registry.dat");
     SeedPlatformKeys();
+    PlaceFlashDiskPictures();
     if (!BringUpBoard(options)) return 1;
     OsThread* watcher = OsCreateThread("SignalWatch", SignalWatchThread, nullptr, false);
     if (!watcher) return 1;
-    return WinMain(0, 0, "", 1);
+    // Asked for on the command line, the remote screen does not wait for the
+    // status bar's watchdog to start it.
+    if (options.screen == ScreenMode::Vnc) {
+        std::string error;
+        if (!RemoteScreenStart(&error)) fprintf(stderr, "qes580: --screen vnc: %s\n", error.c_str());
+    }
+    const int code = WinMain(0, 0, "", 1);
+    RemoteScreenStop();
+    return code;
 }

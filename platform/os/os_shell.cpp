@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <cctype>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -13,6 +14,23 @@ std::mutex gShellLock;
 std::deque<OsShellRequest> gShellRequests;
 uint32_t gShellRequestCount = 0;
 
+std::mutex gProgramsLock;
+std::vector<OsShellProgram> gPrograms;
+
+bool SameNameAnyCase(const std::string& a, const char* b) {
+    if (!b || a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+std::vector<OsShellProgram> Programs() {
+    std::lock_guard<std::mutex> hold(gProgramsLock);
+    return gPrograms;
+}
+
 bool AllDigits(const char* name) {
     if (*name == 0) return false;
     for (; *name; ++name)
@@ -22,11 +40,40 @@ bool AllDigits(const char* name) {
 
 }  // namespace
 
+void OsRegisterShellProgram(const OsShellProgram& program) {
+    if (!program.path || !program.processName || !program.start || !program.terminate || !program.running) return;
+    std::lock_guard<std::mutex> hold(gProgramsLock);
+    for (OsShellProgram& known : gPrograms) {
+        if (SameNameAnyCase(known.path, program.path)) {
+            known = program;
+            return;
+        }
+    }
+    gPrograms.push_back(program);
+}
+
+bool OsTerminateProcessNamed(const char* processName) {
+    bool ended = false;
+    for (const OsShellProgram& program : Programs()) {
+        if (!processName || std::strcmp(program.processName, processName) != 0 || !program.running()) continue;
+        program.terminate();
+        ended = true;
+    }
+    return ended;
+}
+
 bool OsShellExecute(const char* program, const char* parameters, bool shown) {
-    std::lock_guard<std::mutex> hold(gShellLock);
-    gShellRequests.push_back({program ? program : "", parameters ? parameters : "", shown});
-    if (gShellRequests.size() > kOsShellRequestsKept) gShellRequests.pop_front();
-    ++gShellRequestCount;
+    const std::string path = program ? program : "";
+    {
+        std::lock_guard<std::mutex> hold(gShellLock);
+        gShellRequests.push_back({path, parameters ? parameters : "", shown});
+        if (gShellRequests.size() > kOsShellRequestsKept) gShellRequests.pop_front();
+        ++gShellRequestCount;
+    }
+    // Started outside the locks: a start may take the registry's.
+    for (const OsShellProgram& registered : Programs()) {
+        if (SameNameAnyCase(path, registered.path)) return registered.running() || registered.start();
+    }
     return true;
 }
 
@@ -57,5 +104,8 @@ bool OsListProcessNames(std::vector<std::string>* names) {
         if (comm && std::getline(comm, name)) names->push_back(name);
     }
     closedir(proc);
+    for (const OsShellProgram& program : Programs()) {
+        if (program.running()) names->push_back(program.processName);
+    }
     return !names->empty();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/board/board_touch.h"
+#include "platform/screen/remote_screen.h"
 #include "platform/screen/screen_internal.h"
 #include "platform/screen/screen_test_hooks.h"
 #include "platform/screen/screen_x11.h"
@@ -174,15 +175,14 @@ bool ParseScreenMode(const char* text, ScreenMode* mode, std::string* error) {
         const char* name;
         ScreenMode mode;
     };
-    static const Row kModes[] = {{"none", ScreenMode::None}, {"window", ScreenMode::Window}};
-    if (!text) return Fail(error, "no screen mode given; use none or window");
+    static const Row kModes[] = {{"none", ScreenMode::None}, {"window", ScreenMode::Window}, {"vnc", ScreenMode::Vnc}};
+    if (!text) return Fail(error, "no screen mode given; use none, window or vnc");
     for (const Row& row : kModes) {
         if (std::strcmp(text, row.name) != 0) continue;
         *mode = row.mode;
         return true;
     }
-    if (std::strcmp(text, "vnc") == 0) return Fail(error, "screen mode vnc is not available yet; use none or window");
-    return Fail(error, std::string("unknown screen mode ") + text + "; use none or window");
+    return Fail(error, std::string("unknown screen mode ") + text + "; use none, window or vnc");
 }
 
 void ScreenSetRequestedMode(ScreenMode mode) { gRequestedMode = mode; }
@@ -193,11 +193,19 @@ uint32_t* ScreenPixels() { return TheSurface().pixels.data(); }
 
 cairo_surface_t* ScreenCairoSurface() { return TheSurface().cairo; }
 
-void ScreenMarkDirty() { gDirty = true; }
+void ScreenMarkDirty() {
+    gDirty = true;
+    RemoteScreenNoteDirty();
+}
+
+bool ScreenPaintsEachFrame() { return gMode == ScreenMode::Window || RemoteScreenRunning(); }
+
+bool ScreenTakeWholePaint() { return RemoteScreenTakePaintRequest(); }
 
 bool ScreenOpen(ScreenMode mode, std::string* error) {
     if (gMode == ScreenMode::Window) return Fail(error, "the screen is open as a window already");
-    if (mode == ScreenMode::None) return true;
+    // The remote screen is served by its own program, started with the user interface.
+    if (mode != ScreenMode::Window) return true;
     const std::string missing = MissingDisplay();
     if (!missing.empty()) return Fail(error, missing);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -232,6 +240,7 @@ void ScreenClose() {
 ScreenMode ScreenCurrentMode() { return gMode; }
 
 bool ScreenPump() {
+    RemoteScreenPump();
     if (gMode != ScreenMode::Window) return true;
     bool open = true;
     SDL_Event event;

@@ -15,10 +15,12 @@ struct HostWindow;
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 600;
 
-enum class ScreenMode { None, Window };
+// Vnc paints as None does when no viewer is served and, from the program's
+// start, serves the screen to VNC viewers (remote_screen.h).
+enum class ScreenMode { None, Window, Vnc };
 
-// "none" or "window". False (with the reason in *error, when given) for
-// anything else; "vnc" is named but not served yet.
+// "none", "window" or "vnc". False (with the reason in *error, when given)
+// for anything else.
 bool ParseScreenMode(const char* text, ScreenMode* mode, std::string* error = nullptr);
 
 // The mode asked for on the command line, kept until the user interface
@@ -33,8 +35,15 @@ ScreenMode ScreenRequestedMode();
 uint32_t* ScreenPixels();
 cairo_surface_t* ScreenCairoSurface();
 
-// Something was painted: the window is refreshed at the next pump.
+// Something was painted: the window and the remote screen are refreshed at
+// the next pump.
 void ScreenMarkDirty();
+// True while the surface is shown somewhere (a window, or the remote-screen
+// server), so that each frame paints what changed.
+bool ScreenPaintsEachFrame();
+// True once after each start of the remote-screen server: the surface is
+// brought up to date even though nothing changed, for its first viewers.
+bool ScreenTakeWholePaint();
 
 // Window mode opens an SDL window "QES580" of the screen's size. False, with
 // the reason, when no window can be had: no display named in the
@@ -46,11 +55,11 @@ void ScreenClose();
 ScreenMode ScreenCurrentMode();
 
 // Called often by the processing loop. Passes the window's left-button
-// presses, drags and releases to the client's touch (clamped to the screen),
-// and shows the surface when it is dirty. False when the window was asked to
+// presses, drags and releases and the remote-screen viewers' to the client's
+// touch (clamped to the screen), and shows the surface when it is dirty. False when the window was asked to
 // close since the last pump, and once when it went from its X display
 // (destroyed by another program, or the connection lost): an X error never
-// ends the process. Does nothing in None mode.
+// ends the process. Without a window only the remote screen is pumped.
 bool ScreenPump();
 
 // The surface as a 1024 x 600 PNG at the host path `path`.

@@ -248,13 +248,13 @@ void IXRVisualHost::PaintScreen() {
     ScreenMarkDirty();
 }
 
-// The screen in a window is painted here when something changed; without
-// a window it is painted only when asked (captures), and the frame keeps
-// the layout current, for the touches and the tree.
+// The screen in a window or served remotely is painted here when something
+// changed; otherwise it is painted only when asked (captures), and the frame
+// keeps the layout current, for the touches and the tree.
 void IXRVisualHost::Frame() {
     XamlInputTick(OsUptimeMs());
-    if (ScreenCurrentMode() == ScreenMode::Window && shown_) {
-        if (XamlVisualPending()) PaintScreen();
+    if (ScreenPaintsEachFrame() && shown_) {
+        if (XamlVisualPending() || ScreenTakeWholePaint()) PaintScreen();
     } else if (XamlLayoutPending()) {
         UpdateLayout();
         XamlClearPending();

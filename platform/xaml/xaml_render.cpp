@@ -13,6 +13,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/fs/instrument_fs.h"
 #include "platform/xaml/paint_text.h"
 #include "platform/xaml/xaml_layout.h"
 #include "platform/xaml/xaml_resource.h"
@@ -309,7 +310,10 @@ std::shared_ptr<PaintImage> XamlDecodedImage(IXRBitmapImage* image) {
         picture = LoadPngImage(entry->data, entry->size, &error);
         if (!picture) error = "image resource " + image->uriSource + ": " + error;
     } else {
-        picture = LoadPngFile(image->uriSource, &error);
+        // An instrument path ("\FlashDisk\Pictures\...") names a file of its medium.
+        std::string hostPath;
+        if (FsResolvePath(image->uriSource.c_str(), &hostPath) != kFsOk) hostPath = image->uriSource;
+        picture = LoadPngFile(hostPath, &error);
         if (!picture) error = "image " + image->uriSource + ": no such resource, and " + error;
     }
     if (!picture) {

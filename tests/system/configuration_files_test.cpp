@@ -15,6 +15,7 @@
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/trace_png.h"
 
 namespace {
 
@@ -310,3 +311,62 @@ TEST(ConfigurationByTouch, GermanByItsFlagRenamesThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many pixels of the capture inside the element's box are near rgb.
+int PixelsNear(const Image& image, const std::string& line, uint32_t rgb) {
+    int x = 0, y = 0, w = 0, h = 0;
+    const size_t at = line.rfind(" @");
+    if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4) return 0;
+    int near = 0;
+    for (int row = y; row < y + h && row < image.height; ++row) {
+        for (int column = x; column < x + w && column < image.width; ++column) {
+            const uint32_t p = image.At(column, row);
+            int far = 0;
+            for (int shift : {0, 8, 16}) far = std::max(far, std::abs(int(p >> shift & 0xFF) - int(rgb >> shift & 0xFF)));
+            near += far <= 12;
+        }
+    }
+    return near;
+}
+
+}  // namespace
+
+TEST(ConfigurationByTouch, TheFileListShowsTheIconOfEachFileKind) {
+    Lab lab("config-file-icons");
+    // The kinds by their names; a capital REC is no recording.
+    struct Kind {
+        const char* file;
+        uint32_t colour;  // one the icon is painted with, 0xRRGGBB
+    };
+    const Kind kinds[] = {{"a.cnf", 0xC48C50}, {"b.rec", 0xDC2828}, {"c.Rec", 0xFFD200},
+                          {"d.jpeg", 0x3CA03C}, {"e.REC", 0x3C9FFF}, {"f", 0x3C9FFF}};
+    for (const Kind& kind : kinds) lab.process().PlaceFile(std::string("SD card/") + kind.file, "x");
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    // The flash disk holds the pictures as the instrument's image does.
+    for (const char* name : {"photo", "package_utilities", "grapheft", "ModeEPA", "interrogation"}) {
+        const Image picture = ReadPng((lab.process().root() / "FlashDisk" / "Pictures" / (std::string(name) + ".png")).string());
+        EXPECT_EQ(picture.width, 64) << name;
+    }
+    ASSERT_EQ(lab.process().Command("page 3"), "ok page 3 Page_Config");
+    ASSERT_TRUE(lab.WaitWindow("Page_Config", true));
+    ASSERT_TRUE(lab.Tap("Page_Config", "btngrdConfig_1"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Fichier", true));
+    const std::string png = (lab.process().root() / "files.png").string();
+    ASSERT_EQ(lab.process().Command("screen " + png), "ok " + png);
+    const Image shot = ReadPng(png);
+    const Lines window = lab.Window("Wnd_Fichier");
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.file);
+        // The item's icon is the image just before its name.
+        std::string icon;
+        for (size_t i = 1; i < window.size() && icon.empty(); ++i) {
+            if (window[i].find("\"" + std::string(kind.file) + "\"") != std::string::npos &&
+                window[i - 1].find(" Image ") != std::string::npos)
+                icon = window[i - 1];
+        }
+        ASSERT_FALSE(icon.empty());
+        EXPECT_GT(PixelsNear(shot, icon, kind.colour), 40) << icon;
+    }
+}

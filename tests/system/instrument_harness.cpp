@@ -35,8 +35,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The TCP ports the instrument opens: telnet command link, Modbus, the two web servers.
-constexpr int kInstrumentPorts[] = {23, 502, 8080, 8181};
+// The TCP ports the instrument opens: telnet command link, Modbus, the two web servers,
+// the remote screen.
+constexpr int kInstrumentPorts[] = {23, 502, 8080, 8181, 5900};
 constexpr int kLowestOffset = 10000;
 constexpr int kOffsetSpan = 30000;
 constexpr int kOffsetAttempts = 50;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "acquisition/alarm_outputs.h"
 #include "core/channel_set.h"
@@ -18,6 +19,7 @@
 #include "menus/channel_actions.h"
 #include "menus/configuration_actions.h"
 #include "platform/os/os_sync.h"
+#include "platform/wlan/net_adapters.h"
 #include "remote/clock_texts.h"
 #include "remote/network_settings.h"
 #include "remote/remote_services.h"
@@ -189,7 +191,7 @@ private:
         char text[40];
         if (gEthernetDhcpEnabled == 1) {
             gDhcpAddressText[0] = '0';
-            ReadDhcpAddress();
+            ReadEthernetAdapterAddress();
             std::snprintf(text, sizeof text, "%s", gDhcpAddressText);
         } else {
             LoadEthernetSettings();
@@ -371,6 +373,17 @@ void Page_Config::ShowClock() {
 }
 
 }  // namespace
+
+void ReadEthernetAdapterAddress() {
+    std::vector<NetAdapter> adapters;
+    if (!NetListAdapters(&adapters)) return;
+    gDhcpAddressText[0] = '\0';
+    for (const NetAdapter& adapter : adapters) {
+        if (adapter.type == kNetAdapterEthernet && adapter.name == kWiredAdapterName)
+            std::snprintf(gDhcpAddressText, sizeof gDhcpAddressText, "%s", adapter.ipAddress.c_str());
+    }
+    if (gDhcpAddressText[0] == '\0') std::snprintf(gDhcpAddressText, sizeof gDhcpAddressText, "0.0.0.0");
+}
 
 void FormatConfigClock(const ClockTime& time, int twelveHour, int dateOrder, char* out, size_t size) {
     const char* month = TrVariant(kTxtCfMois, time.month >= 0 && time.month < 12 ? time.month : 0);

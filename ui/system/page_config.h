@@ -32,5 +32,9 @@ void FormatBacklightDelay(char* out, size_t size);
 void OnConfigClockTimer(HostWindow* window, uint32_t id);
 // The network caption again (the network windows call it).
 void RefreshConfigNetworkText();
+// The wired adapter's address from the platform's adapter list into
+// gDhcpAddressText: the first address of the Ethernet adapter "AX88772B1";
+// "0.0.0.0" when none is found; unchanged when the list cannot be had.
+void ReadEthernetAdapterAddress();
 
 CustomUserControl* MakePageConfig(const UserControlClass& type);

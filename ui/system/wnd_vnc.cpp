@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
@@ -194,12 +196,22 @@ private:
     HRESULT OnOkClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
         // The server reads its password as it starts: stop, store, start.
+        StopServer();
         WriteVncPassword(password_);
         OsSleep(kRestartPauseMs);
         OsShellExecute(kRemoteScreenProgram, "", false);
         Forget();
         ClosePopup(1);
         return E_NOTIMPL;
+    }
+
+    // Every process of the server's name in one snapshot of the list.
+    static void StopServer() {
+        std::vector<std::string> names;
+        if (!OsListProcessNames(&names)) return;
+        for (const std::string& name : names) {
+            if (name == "WINVNC.EXE" || name == "WINVNC.exe") OsTerminateProcessNamed(name.c_str());
+        }
     }
 
     HRESULT OnCancelClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {

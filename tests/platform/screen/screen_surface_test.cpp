@@ -121,11 +121,12 @@ TEST(ScreenMode, ParsesTheModesAUserCanName) {
     const Case cases[] = {
         {"none", true, ScreenMode::None, ""},
         {"window", true, ScreenMode::Window, ""},
-        {"vnc", false, ScreenMode::Window, "screen mode vnc is not available yet; use none or window"},
-        {"Window", false, ScreenMode::Window, "unknown screen mode Window; use none or window"},
-        {"", false, ScreenMode::Window, "unknown screen mode ; use none or window"},
-        {"window ", false, ScreenMode::Window, "unknown screen mode window ; use none or window"},
-        {nullptr, false, ScreenMode::Window, "no screen mode given; use none or window"},
+        {"vnc", true, ScreenMode::Vnc, ""},
+        {"VNC", false, ScreenMode::Window, "unknown screen mode VNC; use none, window or vnc"},
+        {"Window", false, ScreenMode::Window, "unknown screen mode Window; use none, window or vnc"},
+        {"", false, ScreenMode::Window, "unknown screen mode ; use none, window or vnc"},
+        {"window ", false, ScreenMode::Window, "unknown screen mode window ; use none, window or vnc"},
+        {nullptr, false, ScreenMode::Window, "no screen mode given; use none, window or vnc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
@@ -138,7 +139,7 @@ TEST(ScreenMode, ParsesTheModesAUserCanName) {
         EXPECT_EQ(error, c.error);
     }
     ScreenMode mode = ScreenMode::None;
-    EXPECT_FALSE(ParseScreenMode("vnc", &mode));  // the reason is optional
+    EXPECT_FALSE(ParseScreenMode("vnc2", &mode));  // the reason is optional
 }
 
 }  // namespace

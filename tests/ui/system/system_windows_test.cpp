@@ -28,6 +28,8 @@
 #include "ui/shell/text_keypad.h"
 #include "ui/shell/ui_action_queue.h"
 #include "ui/system/page_config.h"
+#include "platform/wlan/net_adapters.h"
+#include "remote/network_settings.h"
 #include "ui/system/vnc_password.h"
 #include "ui/system/wnd_langue.h"
 #include "ui/system/wnd_time.h"
@@ -538,6 +540,41 @@ TEST_F(SystemWindows, TheConfigurationPageStepsAndSummarises) {
     ASSERT_EQ(TopClass(), "Wnd_Langue");
     Press("grdLangue", 2);
     EXPECT_EQ(Text(Child(misc, 0)), u"Sprache");
+}
+
+TEST_F(SystemWindows, TheNetworkTextShowsTheWiredAdaptersAddressFromTheAdapterList) {
+    std::string error;
+    ASSERT_TRUE(NetStartAdapters(R"({"ethernet": {"dhcp_address": "10.20.30.40"}})", &error)) << error;
+    RegKey* key = nullptr;
+    ASSERT_EQ(RegCreateKey(kRegLocalMachine, "Comm\\AX88772B1\\Parms\\TcpIp", &key), kRegOk);
+    RegSetNumber(key, "EnableDHCP", 1);
+    RegSetMultiString(key, "IpAddress", {"192.168.5.6"});
+    gEthernetDhcpEnabled = 1;
+    ASSERT_EQ(ShowPage(3), S_OK);
+    Layout();
+    XRPtr<IXRUIElementCollection> children;
+    GetRootGridChildren(&children);
+    XRPtr<IXRGrid> network;
+    int count = 0;
+    children->GetCount(&count);
+    for (int i = 0; i < count && !network; ++i) {
+        XRPtr<IXRUIElement> child;
+        children->GetItem(i, &child);
+        if (auto* page = dynamic_cast<IXRFrameworkElement*>(child.Get())) page->FindName("grdReseau", &network);
+    }
+    ASSERT_TRUE(network);
+    EXPECT_EQ(Text(Child(network, 0)), u"R\u00e9seau 10.20.30.40");
+    // The registry's DHCP address is the list's.
+    std::vector<std::string> lent;
+    EXPECT_EQ(RegGetMultiString(key, "DhcpIPAddress", &lent), kRegOk);
+    EXPECT_EQ(lent, std::vector<std::string>{"10.20.30.40"});
+    // Without DHCP the key's own address.
+    RegSetNumber(key, "EnableDHCP", 0);
+    gEthernetDhcpEnabled = 0;
+    RefreshConfigNetworkText();
+    EXPECT_EQ(Text(Child(network, 0)), u"R\u00e9seau 192.168.005.006");
+    RegCloseKey(key);
+    ASSERT_TRUE(NetStartAdapters("{}", &error));
 }
 
 TEST_F(SystemWindows, EveryScreenFitsInTheSixLanguages) {

@@ -1,0 +1,175 @@
+// The remote screen on loopback: a whole-screen update from paint to the
+// viewer's framebuffer, against a plain copy of the same bytes in the same
+// run; the update after one small change (a text's worth) against the
+// whole frame, in bytes and time; and a viewer's click to its framebuffer
+// showing what the click painted.
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/tick_share.h"
+#include "platform/os/os_ports.h"
+#include "platform/screen/remote_screen.h"
+#include "platform/screen/screen.h"
+#include "platform/xaml/host_window.h"
+#include "tests/rfb_test_client.h"
+
+namespace {
+
+constexpr size_t kFrameBytes = static_cast<size_t>(kScreenWidth) * kScreenHeight * 4;
+
+bool PortFree(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return free;
+}
+
+void Fill(int x0, int y0, int w, int h, uint32_t colour) {
+    uint32_t* pixels = ScreenPixels();
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) pixels[y * kScreenWidth + x] = colour;
+    ScreenMarkDirty();
+}
+
+// Painted, handed over, sent and applied: one update of what changed.
+double UpdateSeconds(RfbTestClient& viewer, long* bytes) {
+    const auto start = BenchClock::now();
+    RemoteScreenPump();
+    if (!viewer.RequestUpdate(true) || !viewer.ReadUpdate(nullptr, bytes)) return -1;
+    return std::chrono::duration<double>(BenchClock::now() - start).count();
+}
+
+void BM_RemoteScreenUpdateAgainstPlainCopy(benchmark::State& state) {
+    int offset = 30000;
+    while (!PortFree(kRemoteScreenPort + offset)) ++offset;
+    OsSetPortOffset(offset);
+    // No registry loaded: no password, loopback only.
+    if (!RemoteScreenStart()) {
+        state.SkipWithError("remote screen did not start");
+        return;
+    }
+    RfbTestClient viewer;
+    if (!viewer.Connect("127.0.0.1", OsHostPort(kRemoteScreenPort)) || !viewer.Handshake("")) {
+        state.SkipWithError(viewer.error.c_str());
+        RemoteScreenStop();
+        return;
+    }
+    // A new viewer is owed the whole screen: that first update is not measured.
+    Fill(0, 0, kScreenWidth, kScreenHeight, 0xFF000000u);
+    RemoteScreenPump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the server takes the frame
+    if (!viewer.RequestUpdate(false) || !viewer.ReadUpdate()) state.SkipWithError(viewer.error.c_str());
+    std::vector<uint8_t> copy(kFrameBytes);
+    double whole = 0, small = 0, plain = 0;
+    long wholeBytes = 0, smallBytes = 0;
+    uint32_t colour = 0xFF000000u;
+    for (auto _ : state) {
+        colour ^= 0x00FFFFFFu;
+        Fill(0, 0, kScreenWidth, kScreenHeight, colour);
+        long bytes = 0;
+        const double w = UpdateSeconds(viewer, &bytes);
+        if (w < 0) {
+            state.SkipWithError(viewer.error.c_str());
+            break;
+        }
+        whole += w;
+        wholeBytes += bytes;
+        Fill(500, 300, 60, 14, colour ^ 0x00FF0000u);  // about one short text line
+        const double s = UpdateSeconds(viewer, &bytes);
+        if (s < 0) {
+            state.SkipWithError(viewer.error.c_str());
+            break;
+        }
+        small += s;
+        smallBytes += bytes;
+        const auto start = BenchClock::now();
+        std::memcpy(copy.data(), ScreenPixels(), kFrameBytes);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        plain += std::chrono::duration<double>(BenchClock::now() - start).count();
+    }
+    RemoteScreenStop();
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["whole_update_ms"] = 1000.0 * whole / runs;
+    state.counters["plain_copy_ms"] = 1000.0 * plain / runs;
+    state.counters["whole_to_copy"] = whole / plain;
+    state.counters["whole_update_bytes"] = static_cast<double>(wholeBytes) / runs;
+    state.counters["small_update_ms"] = 1000.0 * small / runs;
+    state.counters["small_update_bytes"] = static_cast<double>(smallBytes) / runs;
+    state.counters["small_to_whole_time"] = small / whole;
+    state.counters["small_to_whole_bytes"] = static_cast<double>(smallBytes) / static_cast<double>(wholeBytes);
+}
+BENCHMARK(BM_RemoteScreenUpdateAgainstPlainCopy)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+}  // namespace
+
+namespace {
+
+// A user interface that answers a touch down by painting a square where
+// the finger is, as a button shows its press.
+std::atomic<int> gTouchesDown{0};
+void PaintOnTouch(TouchKind kind, int x, int y) {
+    if (kind != TouchKind::Down) return;
+    Fill(std::min(x, kScreenWidth - 40), std::min(y, kScreenHeight - 40), 40, 40,
+         (gTouchesDown.fetch_add(1) & 1) ? 0xFF2060A0u : 0xFFA06020u);
+}
+void PaintNothing() {}
+std::string NoTree() { return ""; }
+const ScreenClient kPaintingClient = {PaintOnTouch, PaintNothing, NoTree};
+
+// From the viewer's click to its framebuffer showing the answer: pointer
+// events in, the touch taken on this (the user interface's) thread at its
+// next pump, the square painted, handed over and sent back.
+void BM_RemoteScreenClickToViewerFrame(benchmark::State& state) {
+    int offset = 31000;
+    while (!PortFree(kRemoteScreenPort + offset)) ++offset;
+    OsSetPortOffset(offset);
+    HostWindow* window = HostCreateWindow(nullptr, nullptr);
+    ScreenSetClient(&kPaintingClient, window);
+    RfbTestClient viewer;
+    if (!RemoteScreenStart() || !viewer.Connect("127.0.0.1", OsHostPort(kRemoteScreenPort)) ||
+        !viewer.Handshake("") || !viewer.RequestUpdate(false) || !viewer.ReadUpdate()) {
+        state.SkipWithError("no viewer");
+    }
+    double total = 0;
+    int x = 100;
+    for (auto _ : state) {
+        if (!viewer.error.empty()) break;
+        x = x >= 900 ? 100 : x + 50;
+        const int before = gTouchesDown.load();
+        const auto start = BenchClock::now();
+        viewer.Pointer(1, x, 300);
+        viewer.Pointer(0, x, 300);
+        // The user interface's loop: a pump each millisecond until the touch came.
+        while (gTouchesDown.load() == before) {
+            ScreenPump();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ScreenPump();
+        if (!viewer.RequestUpdate(true) || !viewer.ReadUpdate()) {
+            state.SkipWithError(viewer.error.c_str());
+            break;
+        }
+        total += std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+    }
+    RemoteScreenStop();
+    ScreenSetClient(nullptr, nullptr);
+    HostDestroyWindow(window);
+    state.counters["click_to_frame_ms"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RemoteScreenClickToViewerFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+}  // namespace

@@ -1,0 +1,324 @@
+#include "platform/screen/remote_screen.h"
+
+#include <arpa/inet.h>
+#include <openssl/crypto.h>
+#include <rfb/rfb.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/board/board_socket.h"
+#include "platform/os/os_ports.h"
+#include "platform/os/os_shell.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/screen_internal.h"
+#include "platform/screen/vnc_password_block.h"
+
+namespace {
+
+constexpr int kTile = 32;            // the framebuffer is compared in squares of this side
+constexpr long kEventWaitUs = 5000;  // the longest a viewer's message or a new frame waits for the loop
+constexpr size_t kMostQueuedTouches = 256;
+
+enum class State { Off, Loopback, Password };
+
+struct QueuedTouch {
+    TouchKind kind;
+    int x, y;
+};
+
+// What the user-interface thread hands over and the server's thread takes,
+// under `lock`.
+struct Handover {
+    std::mutex lock;
+    std::vector<uint32_t> frame;  // the surface as last painted
+    bool frameNew = false;
+    std::deque<QueuedTouch> touches;
+};
+
+struct Server {
+    std::mutex control;  // start and stop, one at a time
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<State> state{State::Off};
+    std::atomic<bool> paintRequest{false};
+    std::atomic<bool> dirty{false};
+    Handover handover;
+    // Owned by the server's thread while it runs.
+    rfbScreenInfoPtr screen = nullptr;
+    std::vector<uint32_t> served;
+    uint8_t block[8] = {};
+    bool buttonHeld = false;
+    int lastX = -1, lastY = -1;
+};
+
+// Kept to the end of the process: a viewer may be served while it winds down.
+Server& TheServer() {
+    static Server* server = new Server;
+    return *server;
+}
+
+void Quiet(const char*, ...) {}
+
+// The library's complaints (a refused answer, a lost viewer), one line each
+// with the program's prefix; they name no password.
+void SayError(const char* format, ...) {
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) text[--length] = '\0';
+    std::fprintf(stderr, "qes580: remote screen: %s\n", text);
+}
+
+void QueueTouch(TouchKind kind, int x, int y) {
+    Handover& handover = TheServer().handover;
+    std::lock_guard<std::mutex> hold(handover.lock);
+    // A stalled user interface drops the oldest moves, never a press.
+    if (handover.touches.size() >= kMostQueuedTouches) {
+        auto move = std::find_if(handover.touches.begin(), handover.touches.end(),
+                                 [](const QueuedTouch& t) { return t.kind == TouchKind::Move; });
+        if (move == handover.touches.end()) return;
+        handover.touches.erase(move);
+    }
+    handover.touches.push_back({kind, x, y});
+}
+
+// libvncserver lets one viewer at a time hold the pointer while a button
+// is down, so one held state serves them all.
+void OnPointer(int buttonMask, int x, int y, rfbClientPtr) {
+    Server& server = TheServer();
+    x = std::clamp(x, 0, kScreenWidth - 1);
+    y = std::clamp(y, 0, kScreenHeight - 1);
+    const bool down = (buttonMask & 1) != 0;
+    if (down && !server.buttonHeld) {
+        QueueTouch(TouchKind::Down, x, y);
+    } else if (down && (x != server.lastX || y != server.lastY)) {
+        QueueTouch(TouchKind::Move, x, y);
+    } else if (!down && server.buttonHeld) {
+        QueueTouch(TouchKind::Up, x, y);
+    }
+    server.buttonHeld = down;
+    server.lastX = x;
+    server.lastY = y;
+}
+
+void OnKey(rfbBool, rfbKeySym, rfbClientPtr) {}
+void OnCutText(char*, int, rfbClientPtr) {}
+
+rfbBool CheckAnswer(rfbClientPtr client, const char* answer, int length) {
+    if (length != static_cast<int>(kVncChallengeLength)) return FALSE;
+    uint8_t expected[kVncChallengeLength];
+    const bool ok = VncChallengeAnswerOfBlock(TheServer().block, client->authChallenge, expected) &&
+                    CRYPTO_memcmp(expected, answer, kVncChallengeLength) == 0;
+    OPENSSL_cleanse(expected, sizeof expected);
+    return ok ? TRUE : FALSE;
+}
+
+// The squares that differ from what was served are copied and marked; rows
+// of neighbouring squares go as one rectangle. True when something was.
+bool TakeNewFrame(Server& server) {
+    Handover& handover = server.handover;
+    std::vector<std::array<int, 4>> marks;
+    {
+        std::lock_guard<std::mutex> hold(handover.lock);
+        if (!handover.frameNew) return false;
+        handover.frameNew = false;
+        for (int top = 0; top < kScreenHeight; top += kTile) {
+            const int bottom = std::min(top + kTile, kScreenHeight);
+            int runStart = -1;
+            for (int left = 0; left <= kScreenWidth; left += kTile) {
+                bool changed = false;
+                const int right = std::min(left + kTile, kScreenWidth);
+                for (int y = top; left < kScreenWidth && y < bottom && !changed; ++y) {
+                    const size_t at = static_cast<size_t>(y) * kScreenWidth + left;
+                    changed = std::memcmp(&handover.frame[at], &server.served[at], (right - left) * 4) != 0;
+                }
+                if (changed) {
+                    for (int y = top; y < bottom; ++y) {
+                        const size_t at = static_cast<size_t>(y) * kScreenWidth + left;
+                        std::memcpy(&server.served[at], &handover.frame[at], (right - left) * 4);
+                    }
+                    if (runStart < 0) runStart = left;
+                } else if (runStart >= 0) {
+                    marks.push_back({runStart, top, left, bottom});
+                    runStart = -1;
+                }
+            }
+        }
+    }
+    for (const auto& mark : marks) rfbMarkRectAsModified(server.screen, mark[0], mark[1], mark[2], mark[3]);
+    return !marks.empty();
+}
+
+void Serve(Server* server) {
+    long wait = kEventWaitUs;
+    while (!server->stop.load()) {
+        rfbProcessEvents(server->screen, wait);
+        // What was just marked goes out at once, not after the next wait.
+        wait = TakeNewFrame(*server) ? 0 : kEventWaitUs;
+    }
+    rfbShutdownServer(server->screen, TRUE);
+    rfbScreenCleanup(server->screen);
+    server->screen = nullptr;
+}
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+
+bool OpenServer(Server& server, bool withPassword, std::string* error) {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        rfbLog = Quiet;
+        rfbErr = SayError;
+    });
+    int argc = 0;
+    rfbScreenInfoPtr screen = rfbGetScreen(&argc, nullptr, kScreenWidth, kScreenHeight, 8, 3, 4);
+    if (!screen) return Fail(error, "cannot make the remote screen");
+    server.served.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u);
+    screen->frameBuffer = reinterpret_cast<char*>(server.served.data());
+    // The surface's words as they lie in memory: blue, green, red, alpha.
+    screen->serverFormat.redShift = 16;
+    screen->serverFormat.greenShift = 8;
+    screen->serverFormat.blueShift = 0;
+    screen->desktopName = "QES580";
+    screen->alwaysShared = TRUE;
+    // Frames come at most once a frame period, already whole: no wait to gather more.
+    screen->deferUpdateTime = 0;
+    screen->autoPort = FALSE;
+    screen->port = OsHostPort(kRemoteScreenPort);
+    screen->ipv6port = OsHostPort(kRemoteScreenPort);
+    screen->httpPort = -1;
+    screen->http6Port = -1;
+    // The panel has no pointer of its own: the viewer's is the finger.
+    screen->cursor = nullptr;
+    screen->ptrAddEvent = OnPointer;
+    screen->kbdAddEvent = OnKey;
+    screen->setXCutText = OnCutText;
+    if (withPassword) {
+        screen->authPasswdData = &server.block;
+        screen->passwordCheck = CheckAnswer;
+    } else {
+        screen->listenInterface = htonl(INADDR_LOOPBACK);
+        screen->listen6Interface = const_cast<char*>("::1");
+    }
+    rfbInitServer(screen);
+    if (screen->listenSock == RFB_INVALID_SOCKET) {
+        rfbShutdownServer(screen, TRUE);  // the IPv6 socket, when that one was had
+        rfbScreenCleanup(screen);
+        return Fail(error, "remote screen: cannot listen on port " + std::to_string(OsHostPort(kRemoteScreenPort)));
+    }
+    server.screen = screen;
+    return true;
+}
+
+// The watchdog asks again every few seconds: a port that stays taken is
+// said once, until a start succeeds.
+bool StartServer() {
+    static std::atomic<bool> said{false};
+    std::string error;
+    if (RemoteScreenStart(&error)) {
+        said = false;
+        return true;
+    }
+    if (!said.exchange(true)) std::fprintf(stderr, "qes580: %s\n", error.c_str());
+    return false;
+}
+
+void AppendStatus(std::string* out) {
+    out->append("vnc=");
+    out->append(RemoteScreenState());
+}
+
+}  // namespace
+
+bool RemoteScreenStart(std::string* error) {
+    Server& server = TheServer();
+    std::lock_guard<std::mutex> hold(server.control);
+    if (server.state.load() != State::Off) return true;
+    std::string password;
+    const bool stored = ReadVncPasswordBlock(server.block) && DecryptVncPassword(server.block, &password);
+    const bool withPassword = stored && !password.empty();
+    OPENSSL_cleanse(password.data(), password.size());
+    if (!withPassword) OPENSSL_cleanse(server.block, sizeof server.block);
+    if (!OpenServer(server, withPassword, error)) return false;
+    if (!withPassword) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true)) std::fprintf(stderr, "qes580: remote screen on loopback only: no password set\n");
+    }
+    server.buttonHeld = false;
+    server.lastX = server.lastY = -1;
+    server.stop = false;
+    server.paintRequest = true;
+    server.dirty = true;
+    server.state = withPassword ? State::Password : State::Loopback;
+    server.thread = std::thread(Serve, &server);
+    return true;
+}
+
+void RemoteScreenStop() {
+    Server& server = TheServer();
+    std::lock_guard<std::mutex> hold(server.control);
+    if (server.state.load() == State::Off) return;
+    server.stop = true;
+    if (server.thread.joinable()) server.thread.join();
+    OPENSSL_cleanse(server.block, sizeof server.block);
+    {
+        std::lock_guard<std::mutex> handover(server.handover.lock);
+        server.handover.touches.clear();
+    }
+    server.state = State::Off;
+}
+
+bool RemoteScreenRunning() { return TheServer().state.load() != State::Off; }
+
+const char* RemoteScreenState() {
+    switch (TheServer().state.load()) {
+    case State::Loopback: return "loopback";
+    case State::Password: return "password";
+    case State::Off: break;
+    }
+    return "off";
+}
+
+void RemoteScreenRegister() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OsRegisterShellProgram(
+            {kRemoteScreenProgramPath, kRemoteScreenProcessName, StartServer, RemoteScreenStop, RemoteScreenRunning});
+        BoardAddStatusProvider(AppendStatus);
+    });
+}
+
+void RemoteScreenNoteDirty() { TheServer().dirty = true; }
+
+bool RemoteScreenTakePaintRequest() { return TheServer().paintRequest.exchange(false); }
+
+void RemoteScreenPump() {
+    Server& server = TheServer();
+    std::deque<QueuedTouch> touches;
+    const bool running = server.state.load() != State::Off;
+    {
+        std::lock_guard<std::mutex> hold(server.handover.lock);
+        touches.swap(server.handover.touches);
+        if (running && server.dirty.exchange(false)) {
+            cairo_surface_flush(ScreenCairoSurface());
+            const uint32_t* pixels = ScreenPixels();
+            server.handover.frame.assign(pixels, pixels + static_cast<size_t>(kScreenWidth) * kScreenHeight);
+            server.handover.frameNew = true;
+        }
+    }
+    for (const QueuedTouch& touch : touches) ScreenDeliverTouch(touch.kind, touch.x, touch.y);
+}

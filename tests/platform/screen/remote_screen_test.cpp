@@ -1,0 +1,298 @@
+// The remote-screen server as a VNC viewer meets it: what it offers with and
+// without a stored password, the painted surface it serves and only what
+// changed, a viewer's button 1 as the touch panel, and the shell's
+// execute, process list and terminate over it.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/os_ports.h"
+#include "platform/os/os_shell.h"
+#include "platform/registry/registry.h"
+#include "platform/screen/remote_screen.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/vnc_password_block.h"
+#include "platform/xaml/host_window.h"
+#include "rfb_test_client.h"
+#include "screen_touch_recorder.h"
+#include "support/temp_root.h"
+
+namespace {
+
+bool PortFree(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return free;
+}
+
+// The local addresses (hex, as /proc/net shows them) listening on port.
+std::vector<std::string> Listeners(int port) {
+    std::vector<std::string> found;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string slot, local, remote, state;
+            words >> slot >> local >> remote >> state;
+            const size_t colon = local.find(':');
+            if (state != "0A" || colon == std::string::npos) continue;
+            if (std::stoi(local.substr(colon + 1), nullptr, 16) == port) found.push_back(local.substr(0, colon));
+        }
+    }
+    return found;
+}
+
+class RemoteScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::mt19937 random(std::random_device{}());
+        std::uniform_int_distribution<int> pick(20000, 50000);
+        int offset = pick(random);
+        while (!PortFree(kRemoteScreenPort + offset)) offset = pick(random);
+        OsSetPortOffset(offset);
+        ASSERT_EQ(RegistryLoad("\\FlashDisk\\registry.dat"), kRegOk);
+        gRecorder.Clear();
+        window_ = HostCreateWindow(nullptr, nullptr);
+        ScreenSetClient(&kRecordingClient, window_);
+    }
+    void TearDown() override {
+        RemoteScreenStop();
+        ScreenSetClient(nullptr, nullptr);
+        HostDestroyWindow(window_);
+        RegistryUnload();
+        OsSetPortOffset(0);
+    }
+    int Port() const { return OsHostPort(kRemoteScreenPort); }
+    static void StorePassword(const std::string& password) {
+        uint8_t block[8];
+        ASSERT_TRUE(EncryptVncPassword(password, block));
+        RegKey* key = nullptr;
+        ASSERT_EQ(RegCreateKey(kRegCurrentUser, kVncPasswordKeyPath, &key), kRegOk);
+        ASSERT_EQ(RegSetBinary(key, kVncPasswordValue, block, 8), kRegOk);
+        RegCloseKey(key);
+    }
+    // The test's thread is the user interface's: it pumps until done() or 5 s.
+    template <class Done>
+    static bool PumpUntil(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            ScreenPump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    static void Paint(int x0, int y0, int w, int h, uint32_t colour) {
+        uint32_t* pixels = ScreenPixels();
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) pixels[y * kScreenWidth + x] = colour;
+        ScreenMarkDirty();
+    }
+    // Incremental updates until the viewer's copy equals the surface.
+    static ::testing::AssertionResult Catch(RfbTestClient& viewer, long* area = nullptr) {
+        long total = 0;
+        for (int round = 0; round < 50; ++round) {
+            ScreenPump();
+            long got = 0;
+            if (!viewer.RequestUpdate(true) || !viewer.ReadUpdate(&got)) return ::testing::AssertionFailure() << viewer.error;
+            total += got;
+            bool same = true;
+            const uint32_t* pixels = ScreenPixels();
+            for (size_t i = 0; i < viewer.pixels.size() && same; ++i) same = viewer.pixels[i] == (pixels[i] & 0xFFFFFFu);
+            if (same) {
+                if (area) *area = total;
+                return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure() << "the viewer never caught up with the surface";
+    }
+    TempRoot root_;
+    HostWindow* window_ = nullptr;
+};
+
+TEST(RemoteScreenPassword, ChallengeAnswerIsDesUnderTheMirroredPassword) {
+    // The classic DES known answer: key 0123456789ABCDEF, "Now is t" -> 3FA40E8A984D4815;
+    // the scheme mirrors each key byte, so the password is the mirror of that key.
+    const uint8_t password[8] = {0x80, 0xC4, 0xA2, 0xE6, 0x91, 0xD5, 0xB3, 0xF7};
+    const uint8_t challenge[16] = {0x4E, 0x6F, 0x77, 0x20, 0x69, 0x73, 0x20, 0x74,
+                                   0x4E, 0x6F, 0x77, 0x20, 0x69, 0x73, 0x20, 0x74};
+    const uint8_t expected[16] = {0x3F, 0xA4, 0x0E, 0x8A, 0x98, 0x4D, 0x48, 0x15,
+                                  0x3F, 0xA4, 0x0E, 0x8A, 0x98, 0x4D, 0x48, 0x15};
+    uint8_t answer[16] = {};
+    ASSERT_TRUE(VncChallengeAnswer(password, challenge, answer));
+    EXPECT_EQ(std::memcmp(answer, expected, 16), 0);
+    // Held as its stored block, the password answers the same as a viewer's.
+    uint8_t block[8], fromBlock[16], fromViewer[16];
+    ASSERT_TRUE(EncryptVncPassword("abc", block));
+    ASSERT_TRUE(VncChallengeAnswerOfBlock(block, challenge, fromBlock));
+    ASSERT_TRUE(RfbTestClient::Answer("abc", challenge, fromViewer));
+    EXPECT_EQ(std::memcmp(fromBlock, fromViewer, 16), 0);
+}
+
+TEST_F(RemoteScreenTest, WithoutAPasswordOnlyLoopbackIsServedWithoutAuthentication) {
+    for (const char* stored : std::vector<const char*>{"", nullptr}) {
+        SCOPED_TRACE(stored ? "empty password stored" : "no password stored");
+        if (stored) StorePassword(stored);
+        ASSERT_TRUE(RemoteScreenStart());
+        EXPECT_STREQ(RemoteScreenState(), "loopback");
+        for (const std::string& address : Listeners(Port())) {
+            EXPECT_TRUE(address == "0100007F" || address == "00000000000000000000000001000000") << address;
+        }
+        EXPECT_EQ(Listeners(Port()).size(), 2u);  // 127.0.0.1 and ::1
+        for (const char* host : {"127.0.0.1", "::1"}) {
+            RfbTestClient viewer;
+            ASSERT_TRUE(viewer.Connect(host, Port())) << host << ": " << viewer.error;
+            ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
+            EXPECT_EQ(viewer.offeredTypes, std::vector<uint8_t>{1});
+            EXPECT_EQ(viewer.width, kScreenWidth);
+            EXPECT_EQ(viewer.height, kScreenHeight);
+            EXPECT_EQ(viewer.name, "QES580");
+        }
+        RemoteScreenStop();
+        RegKey* key = nullptr;
+        if (RegOpenKey(kRegCurrentUser, kVncPasswordKeyPath, &key) == kRegOk) {
+            RegDeleteValue(key, kVncPasswordValue);
+            RegCloseKey(key);
+        }
+    }
+}
+
+TEST_F(RemoteScreenTest, AStoredPasswordIsAskedForOnEveryAddress) {
+    StorePassword("abc");
+    ASSERT_TRUE(RemoteScreenStart());
+    EXPECT_STREQ(RemoteScreenState(), "password");
+    const std::vector<std::string> listeners = Listeners(Port());
+    EXPECT_EQ(listeners.size(), 2u);
+    for (const std::string& address : listeners) EXPECT_EQ(address.find_first_not_of('0'), std::string::npos) << address;
+    struct Case {
+        const char* password;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"abc", true}, Case{"abd", false}, Case{"abcx", false}, Case{"ab", false}}) {
+        SCOPED_TRACE(c.password);
+        RfbTestClient viewer;
+        ASSERT_TRUE(viewer.Connect("127.0.0.1", Port())) << viewer.error;
+        EXPECT_EQ(viewer.Handshake(c.password), c.accepted) << viewer.error;
+        EXPECT_EQ(viewer.offeredTypes, std::vector<uint8_t>{2});  // VNC authentication only
+        if (!c.accepted) {
+            EXPECT_EQ(viewer.error.rfind("authentication failed", 0), 0u) << viewer.error;
+        }
+    }
+    RfbTestClient none;
+    ASSERT_TRUE(none.Connect("127.0.0.1", Port()));
+    EXPECT_FALSE(none.Handshake(""));
+    EXPECT_EQ(none.error, "security type 1 not offered");
+}
+
+TEST_F(RemoteScreenTest, ServesTheSurfaceAndThenOnlyWhatChanged) {
+    Paint(0, 0, kScreenWidth, kScreenHeight, 0xFF102030u);
+    Paint(100, 50, 300, 200, 0xFFC08040u);
+    ASSERT_TRUE(RemoteScreenStart());
+    RfbTestClient viewer;
+    ASSERT_TRUE(viewer.Connect("127.0.0.1", Port()));
+    ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
+    ASSERT_TRUE(viewer.RequestUpdate(false) && viewer.ReadUpdate()) << viewer.error;
+    ASSERT_TRUE(Catch(viewer));
+    EXPECT_EQ(viewer.Pixel(0, 0), 0x102030u);
+    EXPECT_EQ(viewer.Pixel(399, 249), 0xC08040u);
+    EXPECT_EQ(viewer.Pixel(400, 250), 0x102030u);
+    // A second viewer at the same time: both are served.
+    RfbTestClient second;
+    ASSERT_TRUE(second.Connect("::1", Port()));
+    ASSERT_TRUE(second.Handshake("")) << second.error;
+    ASSERT_TRUE(second.RequestUpdate(false) && second.ReadUpdate()) << second.error;
+    // One small change: only the squares around it are sent.
+    Paint(500, 300, 10, 3, 0xFF00FF00u);
+    long area = 0;
+    ASSERT_TRUE(Catch(viewer, &area));
+    EXPECT_GT(area, 0);
+    EXPECT_LE(area, 32 * 32);
+    EXPECT_EQ(viewer.Pixel(505, 301), 0x00FF00u);
+    ASSERT_TRUE(Catch(second));
+    EXPECT_EQ(second.Pixel(505, 301), 0x00FF00u);
+    EXPECT_EQ(second.Pixel(399, 249), 0xC08040u);
+}
+
+TEST_F(RemoteScreenTest, ButtonOneIsTheFingerAndOtherInputIsIgnored) {
+    ASSERT_TRUE(RemoteScreenStart());
+    RfbTestClient viewer;
+    ASSERT_TRUE(viewer.Connect("127.0.0.1", Port()));
+    ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
+    ASSERT_TRUE(viewer.Pointer(0, 5, 5));      // passing over: no finger
+    ASSERT_TRUE(viewer.Pointer(4, 7, 7));      // button 3: ignored
+    ASSERT_TRUE(viewer.Pointer(0, 7, 7));
+    ASSERT_TRUE(viewer.Pointer(1, 100, 200));  // down
+    ASSERT_TRUE(viewer.Pointer(1, 100, 200));  // held, not moved
+    ASSERT_TRUE(viewer.Pointer(1, 110, 210));  // drag
+    ASSERT_TRUE(viewer.Pointer(0, 1500, 900));  // up, past the edge
+    const std::vector<RecordedTouch> expected = {
+        {TouchKind::Down, 100, 200}, {TouchKind::Move, 110, 210}, {TouchKind::Up, 1023, 599}};
+    ASSERT_TRUE(PumpUntil([] { return gRecorder.Touches().size() >= 3; })) << gRecorder.Touches().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ScreenPump();
+    EXPECT_EQ(gRecorder.Touches(), expected);
+    for (std::thread::id id : gRecorder.Threads()) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST_F(RemoteScreenTest, TheShellStartsItOnceListsItAndTerminateClosesItsPort) {
+    RemoteScreenRegister();
+    auto listed = [] {
+        std::vector<std::string> names;
+        OsListProcessNames(&names);
+        return std::count(names.begin(), names.end(), std::string(kRemoteScreenProcessName));
+    };
+    EXPECT_EQ(listed(), 0);
+    EXPECT_FALSE(OsTerminateProcessNamed(kRemoteScreenProcessName));
+    ASSERT_TRUE(OsShellExecute("\\FlashDisk\\winvnc.EXE", "", false));
+    ASSERT_TRUE(OsShellExecute(kRemoteScreenProgramPath, "", false));  // one server at most
+    EXPECT_EQ(listed(), 1);
+    RfbTestClient viewer;
+    ASSERT_TRUE(viewer.Connect("127.0.0.1", Port()));
+    ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
+    EXPECT_FALSE(OsTerminateProcessNamed("WINVNC.EXE"));  // the name is compared exactly
+    EXPECT_TRUE(OsTerminateProcessNamed(kRemoteScreenProcessName));
+    // Ended on return: the viewer is gone and the port is closed.
+    EXPECT_EQ(listed(), 0);
+    EXPECT_TRUE(viewer.ClosedWithin(2000));
+    EXPECT_TRUE(Listeners(Port()).empty());
+    RfbTestClient late;
+    EXPECT_FALSE(late.Connect("127.0.0.1", Port()));
+}
+
+TEST_F(RemoteScreenTest, APortAlreadyTakenIsSaidAndLeavesItOff) {
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(Port()));
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    std::string error;
+    EXPECT_FALSE(RemoteScreenStart(&error));
+    EXPECT_EQ(error, "remote screen: cannot listen on port " + std::to_string(Port()));
+    EXPECT_STREQ(RemoteScreenState(), "off");
+    close(holder);
+    // Free again: the next start serves, on IPv6 too.
+    ASSERT_TRUE(RemoteScreenStart());
+    RfbTestClient viewer;
+    ASSERT_TRUE(viewer.Connect("::1", Port())) << viewer.error;
+    EXPECT_TRUE(viewer.Handshake("")) << viewer.error;
+}
+
+}  // namespace
