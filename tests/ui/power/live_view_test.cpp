@@ -178,6 +178,12 @@ TEST_F(LiveView, ArrowsAndTextsFollowTheNetworkType) {
             EXPECT_FALSE(Shown(texts, 2));
             EXPECT_TRUE(Shown(texts, 7));
             EXPECT_FALSE(Shown(arrows, 6)) << "no +-120 degree axes";
+            // Inputs 3 and 4 are shown channels, 5 and 6 not: dimmed, and collapsed.
+            EXPECT_FLOAT_EQ(Opacity(texts, 7), 1.0f);
+            EXPECT_FLOAT_EQ(Opacity(texts, 8), 1.0f);
+            EXPECT_FLOAT_EQ(Opacity(texts, 9), 0.4f);
+            EXPECT_FALSE(Shown(texts, 9));
+            EXPECT_FALSE(Shown(texts, 10));
         } else if (c.type == 2) {
             EXPECT_FLOAT_EQ(ArrowAngle(arrows, 9), -90.0f);
             EXPECT_FLOAT_EQ(ArrowAngle(arrows, 10), PhasorTransformAngle(gEpaPhaseShift[1]));

@@ -113,6 +113,13 @@ TEST_F(Strip, ButtonsLeadToTheirPagesAndTheStripStopsOffItsPages) {
     Click(strip->Element(B::kPhasorButton));
     EXPECT_EQ(RootChildClass(0), "BargraphEPA") << "on the network set-up page the diagram does nothing";
     gCurrentPageId = 2;
+    // Without its reference a tick changes nothing.
+    gEpaRms[0] = 5000;
+    gBargraphEpa = nullptr;
+    ASSERT_TRUE(Tick(kTimerEpaValues));
+    EXPECT_EQ(Text(strip->Grid(B::kValues), 0), "U1");
+    EXPECT_TRUE(TimerSet(kTimerEpaValues));
+    gBargraphEpa = strip;
     // Off its pages, or with the analysis off, a tick stops its timer.
     gCurrentPageId = 11;
     ASSERT_TRUE(Tick(kTimerEpaValues));
