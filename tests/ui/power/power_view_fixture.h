@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/channel_set.h"
+#include "core/colour_palette.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
@@ -31,6 +32,7 @@ protected:
         saved_ = gSetup;
         ShellFixture::SetUp();
         // A fresh instrument's setup: its colours and scales.
+        InitColourPalette();
         ResetSetupToDefaults();
         ResetEpaMeasurements();
         // The engine's input scales as its apply leaves them: 0.1 V and
