@@ -187,10 +187,22 @@ void TurnPhasorArrows(const XRPtr<IXRGrid>& grid, uint8_t networkType) {
         std::copy(turned, turned + 5, angles);
         arrows = 5;
     }
+    XRPtr<IXRUIElementCollection> children;
+    if (!grid || FAILED(grid->GetChildren(&children)) || !children) return;
     for (int k = 0; k < arrows; ++k) {
         IXRRotateTransform* rotation = gPhasorRotations[k].Get();
-        if (!rotation) continue;
-        rotation->SetAngle(PhasorTransformAngle(angles[k]));
+        XRPtr<IXRUIElement> arrow;
+        if (!rotation || FAILED(children->GetItem(9 + k, &arrow)) || !arrow) continue;
+        const float angle = PhasorTransformAngle(angles[k]);
+        float shown = 0;
+        rotation->GetAngle(&shown);
+        XRPtr<IXRTransform> applied;
+        arrow->GetRenderTransform(&applied);
+        if (shown == angle && applied.Get() == rotation) continue;   // nothing moved: nothing to repaint
+        // A transform is no element: its setter would repaint the whole
+        // screen. The angle goes into the shared transform as it stands, and
+        // setting it again on the arrow repaints the arrow's old and new place.
+        rotation->angle = angle;
         SetChildRenderTransform(grid, 9 + k, rotation);
     }
 }

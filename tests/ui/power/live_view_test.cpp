@@ -447,6 +447,40 @@ TEST_F(LiveView, TimersStopWithTheAnalysisOrThePageAndAnEmptyReferenceChangesNot
     EXPECT_EQ(XamlChangedElements()[0], Child(gEpaValueGrid, 0));
 }
 
+TEST_F(LiveView, ATurnedArrowRepaintsItselfOnlyAndTheScreenStaysRight) {
+    gSetup.NetworkType = 2;
+    SetViews(1);
+    gEpaPowerFactor[0] = 1.0f;
+    V* page = OpenView();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Tick(kTimerEpaPhasors));
+    Layout();
+    PaintCanvas incremental(1024, 600);
+    XamlPaintChanges(gVisualHost->Root(), incremental, {0, 0, 1024, 600}, 0xFF000000u);
+    ASSERT_TRUE(Tick(kTimerEpaPhasors));
+    EXPECT_TRUE(XamlChangedElements().empty()) << "unchanged angles repaint nothing";
+    gEpaPowerFactor[0] = 0.5f;   // I1 turns by 60 degrees
+    ASSERT_TRUE(Tick(kTimerEpaPhasors));
+    EXPECT_FALSE(XamlEverythingChanged());
+    ASSERT_EQ(XamlChangedElements().size(), 1u);
+    EXPECT_EQ(XamlChangedElements()[0], Child(gEpaPhasorGrid, 9));
+    EXPECT_NEAR(ArrowAngle(gEpaPhasorGrid, 9), -60.0f, 1e-3);
+    gVisualHost->UpdateLayout();
+    const XamlPaintResult result = XamlPaintChanges(gVisualHost->Root(), incremental, {0, 0, 1024, 600}, 0xFF000000u);
+    EXPECT_FALSE(result.full);
+    PaintCanvas full(1024, 600);
+    full.Clear(0xFF000000u);
+    XamlRenderTree(gVisualHost->Root(), full);
+    incremental.Flush();
+    full.Flush();
+    cairo_surface_t* a = incremental.Surface();
+    cairo_surface_t* b = full.Surface();
+    const int stride = cairo_image_surface_get_stride(a);
+    ASSERT_EQ(stride, cairo_image_surface_get_stride(b));
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), stride * 600), 0)
+        << "the arrow's old and new places are repainted as a full paint draws them";
+}
+
 TEST_F(LiveView, FitsInEveryLanguageWithEveryViewOn) {
     SetItems({MakeEpaItem(kEpaItemVoltage, kEpaQuantityDistortion, 0), MakeEpaItem(kEpaItemCurrent, kEpaQuantityCrestFactor, 2),
               MakeEpaItem(kEpaItemPower, kEpaPowerApparent, 1), MakeEpaItem(kEpaItemPowerFactor),
