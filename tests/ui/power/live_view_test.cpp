@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "acquisition/sample_fifo.h"
+#include "acquisition/trace_column.h"
+#include "core/legacy_drawing.h"
 #include "core/value_format.h"
 #include "menus/channel_texts.h"
 #include "platform/xaml/paint_canvas.h"
@@ -314,6 +316,23 @@ TEST_F(LiveView, TheBandCountStaysWithinTheShownInputsAndPicksItsGraticule) {
         GetChildCount(page->Grid(V::kScopeTraces), &traces);
         EXPECT_EQ(traces, 6) << "U1, I1, U2, I2 and inputs 5 and 6";
     }
+    // The trace layout plots in the scope the page measured (the trace
+    // bitmap of 1024 x 600 as the display engine's start makes it).
+    const int16_t stride = gTraceBitmapStride, rows = gTraceBitmapHeight;
+    gTraceBitmapStride = 1024;
+    gTraceBitmapHeight = 600;
+    V* scope = OpenView();
+    float width = 0, height = 0;
+    dynamic_cast<IXRFrameworkElement*>(scope->Element(V::kScopeTraces))->GetActualWidth(&width);
+    dynamic_cast<IXRFrameworkElement*>(scope->Element(V::kScopeTraces))->GetActualHeight(&height);
+    ASSERT_GT(width, 100.0f);
+    EXPECT_FLOAT_EQ(gEpaScopeWidth, width);
+    EXPECT_FLOAT_EQ(gEpaScopeHeight, height);
+    UpdateTraceViewLayout();
+    EXPECT_EQ(gPlotWidth, static_cast<uint16_t>(std::lround(width)));
+    EXPECT_EQ(gTraceAreaHeight, static_cast<int>(std::lround(height)));
+    gTraceBitmapStride = stride;
+    gTraceBitmapHeight = rows;
     // The scope's band is the whole scope, on this page only.
     gEpaScopeHeight = 321.0f;
     EXPECT_EQ(GetEpaTraceBand(3).top, 0);
