@@ -1,10 +1,14 @@
 // The power-analysis strip, put in the root grid as a host page puts it:
 // its rows by network type, its check boxes, its touches and its refresh.
+#include <cairo.h>
+
 #include <cmath>
 #include <string>
 
 #include "acquisition/sample_fifo.h"
 #include "core/value_format.h"
+#include "platform/xaml/paint_canvas.h"
+#include "platform/xaml/xaml_render.h"
 #include "power_analysis/epa_item_texts.h"
 #include "ui/shell/app.h"
 #include "tests/ui/unclipped.h"
@@ -148,6 +152,15 @@ TEST_F(Strip, ValuesAndLogicInputsRefreshAndFitInEveryLanguage) {
             EXPECT_EQ(Text(strip->Grid(B::kLogicValues), 2), "0");
             Layout();
             ExpectNothingClipped("type " + std::to_string(type) + " language " + std::to_string(language));
+            if (type == 2) {
+                UpdateSharedBrushColours();
+                PaintCanvas canvas(1024, 600);
+                canvas.Clear(0xFF000000u);
+                XamlRenderTree(gVisualHost->Root(), canvas);
+                canvas.Flush();
+                const std::string path = ::testing::TempDir() + "epa_strip_" + std::to_string(language) + ".png";
+                EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+            }
         }
     }
 }
