@@ -236,9 +236,13 @@ void UpdateTraceViewLayout() {
     // a page has laid itself out), never larger than the bitmap.
     // Divisions stay rounded: no display option of this build turns it off.
     // The XY page plots in its square.
+    // The live power-analysis view plots in its scope.
     const bool xy = gCurrentPageId == kXyPageId;
-    const int width = static_cast<int>(std::lround(xy ? gXyPlotSize.load() : gFtTraceWidth.load()));
-    const int height = static_cast<int>(std::lround(xy ? gXyPlotSize.load() : gFtTraceHeight.load()));
+    const bool scope = gCurrentPageId == kEpaLiveViewPageId;
+    const float ftWidth = scope ? gEpaScopeWidth.load() : gFtTraceWidth.load();
+    const float ftHeight = scope ? gEpaScopeHeight.load() : gFtTraceHeight.load();
+    const int width = static_cast<int>(std::lround(xy ? gXyPlotSize.load() : ftWidth));
+    const int height = static_cast<int>(std::lround(xy ? gXyPlotSize.load() : ftHeight));
     gPlotWidth = static_cast<uint16_t>(std::clamp<int>(width, 1, std::min<int>(gTraceBitmapStride, kMaxPlotWidth)));
     gTraceAreaHeight = std::clamp<int>(height, 0, std::min<int>(gTraceBitmapHeight, kMaxPlotHeight));
     ComputeLogicArea();

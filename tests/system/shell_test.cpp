@@ -182,7 +182,7 @@ TEST(ShellScreens, PagesAndPopupsByTheirIdsAndTheirRefusals) {
     EXPECT_TRUE(HasClass(tree, "Page_VisualisationEPA"));
     EXPECT_EQ(LineOf(tree, "grdGardeContent"), "") << "the first cover page's content is gone";
     EXPECT_NE(LineOf(tree, "grdPgGarde"), "") << "its root grid stays, holding the page";
-    EXPECT_NE(LineOf(tree, "txtPlaceholderMark").find("\"not built yet\""), std::string::npos);
+    EXPECT_NE(LineOf(tree, "grdVisuEPA"), "") << "the live view's own tree";
     EXPECT_EQ(instrument.Command("page 19"), "error page 19 refused: 0x80004001");
     EXPECT_EQ(instrument.Command("page x"), "error N must be a number");
     EXPECT_TRUE(HasClass(instrument.ListCommand("tree"), "Page_VisualisationEPA")) << "a refused page changes nothing";

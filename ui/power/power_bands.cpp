@@ -1,5 +1,16 @@
 #include "ui/power/power_bands.h"
 
-#include "acquisition/trace_column.h"
+#include <cmath>
 
-TraceBand GetRankBand(int) { return {0, gPlotHeight}; }
+#include "acquisition/trace_column.h"
+#include "ui/shell/page_switch.h"
+
+SharedWord<float> gEpaScopeWidth{0.0f};
+SharedWord<float> gEpaScopeHeight{0.0f};
+
+TraceBand GetEpaTraceBand(int) { return {0, static_cast<int>(std::lround(gEpaScopeHeight.load()))}; }
+
+TraceBand GetRankBand(int rank) {
+    if (gCurrentPageId == kEpaLiveViewPageId) return GetEpaTraceBand(rank);
+    return {0, gPlotHeight};
+}

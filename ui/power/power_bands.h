@@ -1,9 +1,20 @@
 // The band of a drawn channel on the pages other than the chart pages.
-//
-// Stand-in until those pages are built: every rank has the whole analog
-// area of the trace view.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/os/os_shared_word.h"
 #include "ui/chart/chart_bands.h"
 
+constexpr int32_t kEpaLiveViewPageId = 13;
+
+// Actual width and height of the live view's scope, measured by the page on
+// the user-interface thread and read by the trace layout.
+extern SharedWord<float> gEpaScopeWidth;
+extern SharedWord<float> gEpaScopeHeight;
+
+// The live view's scope: every trace has its whole height.
+TraceBand GetEpaTraceBand(int rank);
+// Page 13 hands out the scope's band; the other pages not built for traces
+// give every rank the whole analog area of the trace view.
 TraceBand GetRankBand(int rank);

@@ -7,6 +7,7 @@
 #include "ui/shell/page_timers.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/user_control_classes.h"
+#include "ui/power/page_visualisation_epa.h"
 
 std::atomic<int32_t> gCurrentPageId{0};
 XRPtr<IXRCustomUserControl> gPublishedObjects[kPublishedObjectCount];
@@ -50,6 +51,7 @@ void ReleasePageObjects() {
     gFtSecondModeFlag = 0;
     gFtAlternateMode = 0;
     gDamierPage = nullptr;
+    gVisuEpaPage = nullptr;
     gPublishedObjects[kPublishedFt] = nullptr;
     FreeChartPixels();
 }

@@ -7,6 +7,8 @@
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/dmm/bargraph_dmm.h"
+#include "ui/power/bargraph_epa.h"
+#include "ui/power/page_visualisation_epa.h"
 #include "ui/shell/app.h"
 #include "ui/shell/message_windows.h"
 #include "ui/shell/page_garde.h"
@@ -154,7 +156,11 @@ HostTimerProc PageTimerProcedure(uint32_t id) {
     for (const BuiltTimer& built : kBuiltTimers)
         if (built.id == id) return built.proc;
     // Ids 13 and 14 serve the live power-analysis page when it is shown and
-    // its bargraph elsewhere; both are placeholders today.
+    // its strip elsewhere.
+    if (id == kTimerEpaPhasors)
+        return gCurrentPageId == kVisuEpaPageId ? Page_VisualisationEPA::OnPhasorTimer : BargraphEPA::OnPhasorTimer;
+    if (id == kTimerEpaValues)
+        return gCurrentPageId == kVisuEpaPageId ? Page_VisualisationEPA::OnValuesTimer : BargraphEPA::OnValuesTimer;
     for (const TimerOwner& owner : kTimerOwners)
         if (owner.id == id) return UnbuiltOwnerTimer;
     return nullptr;

@@ -13,6 +13,8 @@
 #include "ui/dmm/page_dmm.h"
 #include "ui/dmm/page_dmm580.h"
 #include "ui/pickers/channel_pickers.h"
+#include "ui/power/bargraph_epa.h"
+#include "ui/power/page_visualisation_epa.h"
 #include "ui/files/wnd_fichier.h"
 #include "ui/conditions/condition_windows.h"
 #include "ui/functions/wnd_calcul.h"
@@ -132,6 +134,8 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"BargraphDMM", MakeBargraphDmm},
     {"BargraphDMM10Channels", MakeBargraphDmm10Channels},
     {"Page_DMM", MakePageDmm},
+    {"Page_VisualisationEPA", MakePageVisualisationEpa},
+    {"BargraphEPA", MakeBargraphEpa},
 };
 
 MakeUserControl MakerOf(const char* name) {

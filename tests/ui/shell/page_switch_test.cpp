@@ -1,5 +1,6 @@
 // Page switching: every page id shows its class alone in the root grid,
 // a bad id changes nothing.
+#include "placeholder_page.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -85,7 +86,8 @@ TEST_F(PageSwitch, TheSamePageAgainIsANewInstanceAndEverythingItPublishedGoes) {
 }
 
 TEST_F(PageSwitch, APlaceholderPageLeadsHomeAndAPlaceholderWindowCloses) {
-    ASSERT_EQ(ShowPage(13), S_OK);  // the power-analysis live view, still a placeholder
+    PlaceholderPage placeholder;
+    ASSERT_EQ(placeholder.Show(), S_OK);
     XRPtr<IXRUIElement> page;
     RootChildren()->GetItem(0, &page);
     auto* control = dynamic_cast<IXRFrameworkElement*>(page.Get());

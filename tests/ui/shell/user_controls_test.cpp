@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "placeholder_page.h"
 #include "shell_fixture.h"
 #include "ui/shell/custom_user_control.h"
 
@@ -101,7 +102,8 @@ TEST_F(UserControls, ABaseNotAttachedRefusesEverything) {
 }
 
 TEST_F(UserControls, PlaceholdersSayNotBuiltYetInTheUsersLanguage) {
-    ASSERT_EQ(ShowPage(13), S_OK);
+    PlaceholderPage placeholder;
+    ASSERT_EQ(placeholder.Show(), S_OK);
     XRPtr<IXRFrameworkElement> page;
     RootChildren()->GetItem(0, &page);
     XRPtr<IXRTextBlock> text;
