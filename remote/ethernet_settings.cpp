@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/netif/net_adapters.h"
 #include "platform/registry/registry.h"
 #include "remote/network_settings.h"
 #include "remote/registry_texts.h"
@@ -72,9 +73,8 @@ void WriteEthernetDhcpFlag() {
     FlushMachineRegistry();
 }
 
-// The host has no NDIS control device: opening "NDS0:" fails, and a failed
-// open skips the rebind.
-void RebindEthernetAdapter() {}
+// The NDIS driver's rebind: the adapter takes its TCP/IP key again.
+void RebindEthernetAdapter() { NetRebindAdapter("AX88772B1"); }
 
 void FlushMachineRegistry() {
     RegKey* machine = nullptr;

@@ -18,6 +18,7 @@
 #include "platform/fs/instrument_fs.h"
 #include "platform/fs/instrument_media.h"
 #include "platform/fs/root_lock.h"
+#include "platform/netif/net_adapters.h"
 #include "platform/os/os_ports.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
@@ -179,6 +180,7 @@ void SayUnknownBoardKeys(const BoardConfig& config) {
         if (BoardConfigKeyKnown(key) || FpgaBoardSettingsKeyKnown(key)) continue;
         if (FsMediaSettingsKeyKnown(key)) continue;
         if (WlanBoardSettingsKeyKnown(key)) continue;
+        if (NetBoardSettingsKeyKnown(key)) continue;
         ConsoleSay("board.json: unknown key \"%s\" ignored", key.c_str());
     }
 }
@@ -204,6 +206,14 @@ bool BringUpWlan(const BoardConfig& config) {
     }
     WlanRegisterBoardCommands();
     return true;
+}
+
+// The wired adapter as board.json describes it, on its registry key.
+bool BringUpNetworkAdapters(const BoardConfig& config) {
+    std::string error;
+    if (NetStartAdapters(config.json, &error)) return true;
+    fprintf(stderr, "qes580: board.json: %s\n", error.c_str());
+    return false;
 }
 
 // The media as board.json leaves them, and the board socket's hands on them
@@ -242,6 +252,7 @@ bool BringUpBoard(const Options& options) {
     RegisterShellBoardCommands();
     if (!BringUpMedia(config)) return false;
     if (!BringUpWlan(config)) return false;
+    if (!BringUpNetworkAdapters(config)) return false;
     if (!BoardStartControlSocket(options.root + "/board.sock")) {
         fprintf(stderr, "qes580: cannot open the board socket in %s\n", options.root.c_str());
         return false;
