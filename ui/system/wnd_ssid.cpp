@@ -56,6 +56,7 @@ constexpr int kForgetButton = 2;
 constexpr int kCloseButton = 3;
 constexpr int kItemHeight = 42;
 constexpr int kIconWidth = 42;
+constexpr uint32_t kCloseRetryMs = 20;
 
 // The security and encryption radio buttons by their index in the panel.
 struct Keyword {
@@ -182,10 +183,11 @@ public:
         if (grdSSID_) grdSSID_->AddLoadedEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnRootLoaded));
         if (lstSSID)
             lstSSID->AddSelectionChangedEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnNetworkSelected));
-        for (auto* button : {&btngrdSSID_1, &btngrdSSID_2})
-            if (*button) (*button)->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnListButtonClick));
-        for (auto* button : {&btngrdWifi_3, &btngrdWifi_16})
-            if (*button) (*button)->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnPanelButtonClick));
+        if (btngrdSSID_1) btngrdSSID_1->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnListButtonClick));
+        if (btngrdSSID_2) btngrdSSID_2->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnListButtonClick));
+        if (btngrdWifi_3) btngrdWifi_3->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnPanelButtonClick));
+        if (btngrdWifi_16)
+            btngrdWifi_16->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnPanelButtonClick));
         for (auto& radio : radio_)
             if (radio) radio->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnSecurityClick));
         if (chkgrdWifi_15) chkgrdWifi_15->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnAdHocClick));
@@ -430,8 +432,25 @@ private:
     static void OnForgetAnswered() {
         if (gAttentionResult != 1) return;
         Wnd_SSID::ForgetNetworks();
-        if (gSsidWindow) gSsidWindow->Close(1);
+        if (!gSsidWindow) return;
+        // The question is still on top, closing: this window closes once
+        // it is on top again, on its own timer.
+        gSsidWindow->closeAfterForget_ = true;
+        SetUiTimer(kTimerSsidScan, kCloseRetryMs, OnSsidScanTimer);
     }
+
+public:
+    // The scan's tick, or the close after forgetting once the question is gone.
+    void OnTimer() {
+        if (!closeAfterForget_) {
+            RefreshNetworkList();
+            return;
+        }
+        if (gPopupStack[gPopupDepth].Get() == this && gPopupClosing == 0 && gPopupOpening == 0) Close(1);
+    }
+
+private:
+    bool closeAfterForget_ = false;
 
     XRPtr<IXRGrid> grdSSID_, grdSSID;
     XRPtr<IXRListBox> lstSSID;
@@ -561,7 +580,7 @@ void OnSsidScanTimer(HostWindow*, uint32_t) {
         KillUiTimer(kTimerSsidScan);
         return;
     }
-    gSsidWindow->RefreshNetworkList();
+    gSsidWindow->OnTimer();
 }
 
 CustomUserControl* MakeWndSsid(const UserControlClass& type) { return new (std::nothrow) Wnd_SSID_Window(type); }

@@ -386,7 +386,7 @@ TEST_F(NetworkWindows, TheWlanAdapterInViewIsKeptFromOneOpeningToTheNext) {
     auto ip = Named<IXRGrid>("grdIP");
     EXPECT_FALSE(Shown(Named<IXRCheckBox>("chkgrdNetwork_0").Get()));
     EXPECT_TRUE(Shown(Child(ip, 3)));
-    EXPECT_EQ(Text(Child(ip, 3)), u"R\u00e9seaux Wi-Fi");
+    EXPECT_NE(DescribeElementTree(Child(ip, 3)).find("\"R\xC3\xA9seaux Wi-Fi\""), std::string::npos);
     EXPECT_EQ(Text(Child(Named<IXRGrid>("grdNetwork"), 4)), u"Adresse MAC:\n00-E0-4C-81-92-A7");
     Press("grdNetwork", 2);
     EXPECT_NE(TopClass(), "Wnd_Network");
@@ -548,6 +548,7 @@ TEST_F(NetworkWindows, AWrongKeyFailsAndForgettingClearsEveryStoredNetwork) {
     EXPECT_EQ(CmGetFirstCandidateConnection(session, &connection), kCmNoMoreItems);
     CmCloseSession(session);
     // A stored WLAN network (as the platform keeps it) and a modem's connection.
+    gWlanLastFailure = 0;  // a new request, as the connect button makes
     ASSERT_EQ(ConnectWlanNetwork(u"Lab", u"WPA2PSK", u"AES", u"secret123", 0), kWlanOk);
     ASSERT_TRUE(WaitState("Connexion \xE9tablie"));
     const char* modem = "\\Comm\\Connmgr\\Settings\\Connections\\GPRS";
@@ -561,12 +562,18 @@ TEST_F(NetworkWindows, AWrongKeyFailsAndForgettingClearsEveryStoredNetwork) {
     gAttentionResult = 1;
     ClosePopup(1);
     Settle();
+    ASSERT_EQ(TopClass(), "Wnd_SSID");  // closing once the question is gone
+    Tick(kTimerSsidScan);
+    Settle();
     EXPECT_NE(TopClass(), "Wnd_SSID");
     EXPECT_FALSE(TimerSet(kTimerSsidScan));
     EXPECT_EQ(gWlanConnected, 0);  // forgetting while connected leaves the network first
-    ASSERT_EQ(CmCreateSession(&session), kWlanOk);
-    EXPECT_EQ(CmGetFirstCandidateConnection(session, &connection), kCmNoMoreItems);
-    CmCloseSession(session);
+    // Lab's connection ("Lab" in hex) and every profile gone; the modem's kept.
+    EXPECT_NE(RegOpenKey(kRegLocalMachine, "\\Comm\\Connmgr\\Settings\\Connections\\4C6162", &key), kRegOk);
+    EXPECT_NE(RegOpenKey(kRegLocalMachine,
+                         "\\SOFTWARE\\Microsoft\\Wlansvc\\Interfaces\\{7C0E5A21-3B4D-4F6A-9E18-2D3C4B5A6F70}\\Profiles",
+                         &key),
+              kRegOk);
     EXPECT_EQ(RegOpenKey(kRegLocalMachine, modem, &key), kRegOk);
     if (key) RegCloseKey(key);
     EXPECT_TRUE(FilesHolding("secret123").empty());
