@@ -288,7 +288,8 @@ TEST(WlanWindowByTouch, JoinWithAMaskedKeyDropFailForgetAndNoKeyAnywhere) {
     const std::u16string wide(key.begin(), key.end());
     const std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(lab.process().root())) {
-        if (!entry.is_regular_file()) continue;
+        // board.json is the access point's side: its key is the lab's.
+        if (!entry.is_regular_file() || entry.path().filename() == "board.json") continue;
         const std::string bytes = ReadFile(entry.path());
         EXPECT_EQ(bytes.find(key), std::string::npos) << entry.path();
         EXPECT_EQ(bytes.find(utf16), std::string::npos) << entry.path();
