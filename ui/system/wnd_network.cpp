@@ -61,8 +61,12 @@ public:
         char text[kNetworkTextLength];
         if (gEthernetDhcpEnabled == 1 || gWlanAdapterShown == 1) {
             for (int i = 0; i < 3; ++i) SetChildVisible(grdIP, i, 0);
-            gDhcpAddressText[0] = '0';
-            ReadDhcpAddress();
+            // Marked unread only where it is read again: the WLAN view of a
+            // static adapter leaves the last DHCP address as it is.
+            if (gEthernetDhcpEnabled == 1) {
+                gDhcpAddressText[0] = '0';
+                ReadDhcpAddress();
+            }
             FormatDhcpText(gDhcpAddressText, text, sizeof text);
             SetContent(text);
             return;

@@ -381,8 +381,10 @@ TEST_F(NetworkWindows, TheWlanAdapterInViewIsKeptFromOneOpeningToTheNext) {
     StartWlan(R"({"ssid": "Lab", "auth": "WPA2PSK", "cipher": "AES", "key": "secret123", "quality": 76})");
     Open(kNetworkWindow);
     EXPECT_TRUE(Shown(Named<IXRRadioButton>("rbtgrdEthernet_1").Get()));
+    std::strcpy(gDhcpAddressText, "10.9.9.9");  // read while DHCP was on
     Click(Named<IXRRadioButton>("rbtgrdEthernet_1").Get());
     EXPECT_EQ(gWlanAdapterShown, 1);
+    EXPECT_STREQ(gDhcpAddressText, "10.9.9.9");  // not marked unread by the WLAN view
     auto ip = Named<IXRGrid>("grdIP");
     EXPECT_FALSE(Shown(Named<IXRCheckBox>("chkgrdNetwork_0").Get()));
     EXPECT_TRUE(Shown(Child(ip, 3)));
