@@ -249,7 +249,9 @@ TEST(WlanWindowByTouch, JoinWithAMaskedKeyDropFailForgetAndNoKeyAnywhere) {
     int labs = 0;
     for (const std::string& line : lab.Window("Wnd_SSID")) labs += line.find(" Grid Lab ") != std::string::npos;
     EXPECT_EQ(labs, 1);
-    EXPECT_TRUE(lab.Holds("Page_Config", "Wi-Fi 192.168.4.20"));
+    EXPECT_TRUE(lab.Holds("Page_Config", "Wi-Fi 192.168.4.20\""));
+    for (const std::string& line : lab.Window("Page_Config"))
+        if (line.find("Wi-Fi 192.168.4.20") != std::string::npos) EXPECT_EQ(line.find(" clipped"), std::string::npos);
     EXPECT_EQ(ReadFile(lab.process().root() / "FlashDisk/wifibis.txt"), "Lab\n");
 
     // The access point goes away.

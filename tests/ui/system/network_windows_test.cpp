@@ -515,9 +515,16 @@ TEST_F(NetworkWindows, NotificationSequencesOnTheStateLine) {
         EXPECT_EQ(TimerSet(kTimerSsidScan), c.scanArmed) << c.codes.front();
         EXPECT_EQ(gWlanRequest, c.codes.front() == 7 ? c.request : 0u);
     }
-    // A late outcome after the window closed touches no window.
+    // A late outcome after the window closed touches no window; closing
+    // wiped a key typed but never sent.
     Open(kSsidWindow);
+    std::strcpy(gWlanKeyText, "typed-not-sent");
+    gWlanKeyMaterial = u"typed-not-sent";
+    gTextKeypadText[0] = u't';
     Press("grdSSID", 3);
+    EXPECT_STREQ(gWlanKeyText, "");
+    EXPECT_TRUE(gWlanKeyMaterial.empty());
+    EXPECT_EQ(gTextKeypadText[0], 0);
     gWlanRequest = 1;
     gWlanLastFailure = 0;
     Wnd_SSID::ShowConnectionState(10);
