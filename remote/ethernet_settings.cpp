@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/netif/net_adapters.h"
 #include "platform/registry/registry.h"
+#include "platform/wlan/net_adapters.h"
 #include "remote/network_settings.h"
 #include "remote/registry_texts.h"
 #include "remote/remote_services.h"
@@ -73,8 +73,13 @@ void WriteEthernetDhcpFlag() {
     FlushMachineRegistry();
 }
 
-// The NDIS driver's rebind: the adapter takes its TCP/IP key again.
-void RebindEthernetAdapter() { NetRebindAdapter("AX88772B1"); }
+// The NDIS driver's rebind: the simulated adapter takes its TCP/IP key
+// again as it lists itself; with DHCP on its DHCP client then writes the
+// lent address as DhcpIPAddress.
+void RebindEthernetAdapter() {
+    std::vector<NetAdapter> adapters;
+    NetListAdapters(&adapters);
+}
 
 void FlushMachineRegistry() {
     RegKey* machine = nullptr;

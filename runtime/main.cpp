@@ -18,12 +18,12 @@
 #include "platform/fs/instrument_fs.h"
 #include "platform/fs/instrument_media.h"
 #include "platform/fs/root_lock.h"
-#include "platform/netif/net_adapters.h"
 #include "platform/os/os_ports.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/registry/registry.h"
 #include "platform/screen/screen.h"
+#include "platform/wlan/net_adapters.h"
 #include "platform/wlan/wlan.h"
 #include "platform/os/os_process.h"
 #include "display/screen_capture.h"
@@ -180,7 +180,7 @@ void SayUnknownBoardKeys(const BoardConfig& config) {
         if (BoardConfigKeyKnown(key) || FpgaBoardSettingsKeyKnown(key)) continue;
         if (FsMediaSettingsKeyKnown(key)) continue;
         if (WlanBoardSettingsKeyKnown(key)) continue;
-        if (NetBoardSettingsKeyKnown(key)) continue;
+        if (NetAdapterSettingsKeyKnown(key)) continue;
         ConsoleSay("board.json: unknown key \"%s\" ignored", key.c_str());
     }
 }
@@ -200,20 +200,12 @@ void SeedPlatformKeys() {
 // The WLAN adapter, when board.json gives it access points to see.
 bool BringUpWlan(const BoardConfig& config) {
     std::string error;
-    if (!WlanStartAdapter(config.json, &error)) {
+    if (!WlanStartAdapter(config.json, &error) || !NetStartAdapters(config.json, &error)) {
         fprintf(stderr, "qes580: board.json: %s\n", error.c_str());
         return false;
     }
     WlanRegisterBoardCommands();
     return true;
-}
-
-// The wired adapter as board.json describes it, on its registry key.
-bool BringUpNetworkAdapters(const BoardConfig& config) {
-    std::string error;
-    if (NetStartAdapters(config.json, &error)) return true;
-    fprintf(stderr, "qes580: board.json: %s\n", error.c_str());
-    return false;
 }
 
 // The media as board.json leaves them, and the board socket's hands on them
@@ -252,7 +244,6 @@ bool BringUpBoard(const Options& options) {
     RegisterShellBoardCommands();
     if (!BringUpMedia(config)) return false;
     if (!BringUpWlan(config)) return false;
-    if (!BringUpNetworkAdapters(config)) return false;
     if (!BoardStartControlSocket(options.root + "/board.sock")) {
         fprintf(stderr, "qes580: cannot open the board socket in %s\n", options.root.c_str());
         return false;

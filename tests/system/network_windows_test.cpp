@@ -198,7 +198,7 @@ TEST(NetworkWindowByTouch, AddressesTypedOnTheKeypadDhcpAndTheMacLine) {
     ASSERT_TRUE(lab.Tap("Wnd_Network", "chkgrdNetwork_0"));
     EXPECT_TRUE(lab.WaitText("Wnd_Network", "\"DHCP 10.1.2.3\""));
     EXPECT_EQ(RegistryValue(Registry(lab), kTcpIp, "EnableDHCP"), "number 1");
-    EXPECT_EQ(RegistryValue(Registry(lab), kTcpIp, "DhcpIPAddress"), "string \"10.1.2.3\"");
+    EXPECT_EQ(RegistryValue(Registry(lab), kTcpIp, "DhcpIPAddress"), "multi \"10.1.2.3%00\"");
     EXPECT_FALSE(lab.Holds("Wnd_Network", "btngrdIP_0"));
     ASSERT_TRUE(lab.Tap("Wnd_Network", "btngrdNetwork_2"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Network", false));
@@ -219,7 +219,7 @@ TEST(WlanWindowByTouch, JoinWithAMaskedKeyDropFailForgetAndNoKeyAnywhere) {
     ASSERT_TRUE(lab.OpenNetworkWindow());
     EXPECT_TRUE(lab.Holds("Wnd_Network", "rbtgrdEthernet_1"));
     ASSERT_TRUE(lab.Tap("Wnd_Network", "rbtgrdEthernet_1"));
-    EXPECT_TRUE(lab.WaitText("Wnd_Network", "\"Adresse MAC: 00-E0-4C-81-92-A7\""));
+    EXPECT_TRUE(lab.WaitText("Wnd_Network", "\"Adresse MAC: 00-13-EF-58-00-01\""));
     ASSERT_TRUE(lab.Tap("Wnd_Network", "btngrdIP_3"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_SSID", true));
     EXPECT_TRUE(lab.Holds("Wnd_SSID", " Grid Lab "));
@@ -250,8 +250,11 @@ TEST(WlanWindowByTouch, JoinWithAMaskedKeyDropFailForgetAndNoKeyAnywhere) {
     for (const std::string& line : lab.Window("Wnd_SSID")) labs += line.find(" Grid Lab ") != std::string::npos;
     EXPECT_EQ(labs, 1);
     EXPECT_TRUE(lab.Holds("Page_Config", "Wi-Fi 192.168.4.20\""));
-    for (const std::string& line : lab.Window("Page_Config"))
-        if (line.find("Wi-Fi 192.168.4.20") != std::string::npos) EXPECT_EQ(line.find(" clipped"), std::string::npos);
+    for (const std::string& line : lab.Window("Page_Config")) {
+        if (line.find("Wi-Fi 192.168.4.20") != std::string::npos) {
+            EXPECT_EQ(line.find(" clipped"), std::string::npos);
+        }
+    }
     EXPECT_EQ(ReadFile(lab.process().root() / "FlashDisk/wifibis.txt"), "Lab\n");
 
     // The access point goes away.

@@ -6,7 +6,7 @@
 
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
-#include "platform/netif/net_adapters.h"
+#include "platform/wlan/net_adapters.h"
 #include "remote/network_settings.h"
 #include "remote/remote_services.h"
 #include "texts/text_tables.h"
@@ -24,8 +24,6 @@ namespace {
 constexpr int kDhcpChild = 0;
 constexpr int kMacChild = 4;
 constexpr int kWlanButton = 3;
-constexpr char kEthernetName[] = "AX88772B1";
-constexpr char kWlanName[] = "NETRTWLANU1";
 
 TextEntry RowCaption(int row) { return row == 0 ? kTxtNwAdresseIp : row == 1 ? kTxtNwMasque : kTxtNwPasserelle; }
 
@@ -96,8 +94,8 @@ private:
     }
 
     void ShowMacAddress() {
-        std::vector<NetAdapterInfo> adapters;
-        if (NetGetAdaptersInfo(&adapters) != kNetOk) return;  // the line stays as it was
+        std::vector<NetAdapter> adapters;
+        if (!NetListAdapters(&adapters)) return;  // the line stays as it was
         char text[100];
         FormatMacLine(adapters, gWlanAdapterShown, text, sizeof text);
         SetChildText(grdNetwork, kMacChild, text, nullptr);
@@ -199,13 +197,13 @@ void FormatDhcpText(const char* address, char* out, size_t size) {
     std::snprintf(out, room, "DHCP %s", address ? address : "");
 }
 
-void FormatMacLine(const std::vector<NetAdapterInfo>& adapters, int wlan, char* out, size_t size) {
+void FormatMacLine(const std::vector<NetAdapter>& adapters, int wlan, char* out, size_t size) {
     std::snprintf(out, size, "%s:\n-", Tr(kTxtNwAdresseMac));
-    for (const NetAdapterInfo& adapter : adapters) {
-        const bool taken = wlan == 0 ? adapter.type == kNetAdapterEthernet && adapter.name == kEthernetName
-                                     : adapter.type != kNetAdapterEthernet && adapter.name == kWlanName;
+    for (const NetAdapter& adapter : adapters) {
+        const bool taken = wlan == 0 ? adapter.type == kNetAdapterEthernet && adapter.name == kWiredAdapterName
+                                     : adapter.type != kNetAdapterEthernet && adapter.name == kWlanAdapterName;
         if (!taken) continue;
-        const uint8_t* a = adapter.address;
+        const uint8_t* a = adapter.hardwareAddress;
         std::snprintf(out, size, "%s:\n%.2X-%.2X-%.2X-%.2X-%.2X-%.2X", Tr(kTxtNwAdresseMac), a[0], a[1], a[2], a[3],
                       a[4], a[5]);
     }

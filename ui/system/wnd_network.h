@@ -10,7 +10,7 @@
 
 class CustomUserControl;
 struct UserControlClass;
-struct NetAdapterInfo;
+struct NetAdapter;
 
 constexpr int32_t kNetworkWindow = 9;
 constexpr size_t kNetworkTextLength = 40;  // the window's texts keep 39 characters
@@ -27,7 +27,7 @@ void FormatDhcpText(const char* address, char* out, size_t size);
 // The MAC line of the adapter in view (wlan 0 the wired adapter, type 6
 // named "AX88772B1"; 1 the WLAN adapter "NETRTWLANU1"); a later match
 // replaces an earlier one; "-" after the caption when none matches.
-void FormatMacLine(const std::vector<NetAdapterInfo>& adapters, int wlan, char* out, size_t size);
+void FormatMacLine(const std::vector<NetAdapter>& adapters, int wlan, char* out, size_t size);
 // A valid address as plain dotted decimal ("010.000.000.001" reads
 // "10.0.0.1"), which no parser takes for octal.
 std::string PlainDottedAddress(const char* text);

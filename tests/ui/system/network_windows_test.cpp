@@ -15,7 +15,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
-#include "platform/netif/net_adapters.h"
+#include "platform/wlan/net_adapters.h"
 #include "platform/registry/registry.h"
 #include "platform/wlan/wlan.h"
 #include "platform/xaml/paint_canvas.h"
@@ -83,12 +83,12 @@ TEST(NetworkTexts, AValidAddressIsWrittenInPlainDottedDecimal) {
 
 TEST(NetworkTexts, TheMacLineOfTheAdapterInView) {
     gSavedState.Language = 0;
-    NetAdapterInfo wired{"AX88772B1", kNetAdapterEthernet, {0x00, 0x0E, 0xC6, 0x01, 0xAB, 0xFF}, "10.0.0.1"};
-    NetAdapterInfo wireless{"NETRTWLANU1", kNetAdapterWireless, {0x00, 0xE0, 0x4C, 0x81, 0x92, 0xA7}, "0.0.0.0"};
-    NetAdapterInfo other{"AX88772B1", kNetAdapterWireless, {1, 2, 3, 4, 5, 6}, ""};  // wrong type for wired
-    NetAdapterInfo later{"AX88772B1", kNetAdapterEthernet, {9, 9, 9, 9, 9, 9}, ""};
+    NetAdapter wired{"AX88772B1", kNetAdapterEthernet, {0x00, 0x0E, 0xC6, 0x01, 0xAB, 0xFF}, "10.0.0.1"};
+    NetAdapter wireless{"NETRTWLANU1", kNetAdapterWireless, {0x00, 0xE0, 0x4C, 0x81, 0x92, 0xA7}, "0.0.0.0"};
+    NetAdapter other{"AX88772B1", kNetAdapterWireless, {1, 2, 3, 4, 5, 6}, ""};  // wrong type for wired
+    NetAdapter later{"AX88772B1", kNetAdapterEthernet, {9, 9, 9, 9, 9, 9}, ""};
     const struct {
-        std::vector<NetAdapterInfo> adapters;
+        std::vector<NetAdapter> adapters;
         int wlan;
         const char* text;
     } cases[] = {
@@ -389,11 +389,11 @@ TEST_F(NetworkWindows, TheWlanAdapterInViewIsKeptFromOneOpeningToTheNext) {
     EXPECT_FALSE(Shown(Named<IXRCheckBox>("chkgrdNetwork_0").Get()));
     EXPECT_TRUE(Shown(Child(ip, 3)));
     EXPECT_NE(DescribeElementTree(Child(ip, 3)).find("\"R\xC3\xA9seaux Wi-Fi\""), std::string::npos);
-    EXPECT_EQ(Text(Child(Named<IXRGrid>("grdNetwork"), 4)), u"Adresse MAC:\n00-E0-4C-81-92-A7");
+    EXPECT_EQ(Text(Child(Named<IXRGrid>("grdNetwork"), 4)), u"Adresse MAC:\n00-13-EF-58-00-01");
     Press("grdNetwork", 2);
     EXPECT_NE(TopClass(), "Wnd_Network");
     Open(kNetworkWindow);
-    EXPECT_EQ(Text(Child(Named<IXRGrid>("grdNetwork"), 4)), u"Adresse MAC:\n00-E0-4C-81-92-A7");
+    EXPECT_EQ(Text(Child(Named<IXRGrid>("grdNetwork"), 4)), u"Adresse MAC:\n00-13-EF-58-00-01");
     bool checked = false;
     Named<IXRRadioButton>("rbtgrdEthernet_1")->GetIsChecked(&checked);
     EXPECT_TRUE(checked);
