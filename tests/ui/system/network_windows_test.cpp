@@ -28,6 +28,7 @@
 #include "ui/shell/message_services.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/text_keypad.h"
+#include "ui/system/page_config.h"
 #include "ui/system/wnd_network.h"
 #include "ui/system/wnd_ssid.h"
 
@@ -452,7 +453,8 @@ TEST_F(NetworkWindows, AKeyTypedMaskedJoinsAndIsWipedEverywhere) {
     EXPECT_EQ(Text(Child(panel, 2)), std::u16string(9, u'\u2022'));
     for (char16_t c : gTextKeypadText) EXPECT_EQ(c, 0);
     EXPECT_STREQ(gWlanKeyText, "secret123");
-    Press("grdWifi", 16);
+    // Clicked without running the posted outcome yet.
+    dynamic_cast<IXRButtonBase*>(Child(panel, 16))->OnClick();
     EXPECT_STREQ(gWlanStateLine, "Connexion en cours");
     EXPECT_TRUE(WaitState("Connexion \xE9tablie"));
     EXPECT_EQ(gWlanConnected, 1);
@@ -594,6 +596,14 @@ TEST_F(NetworkWindows, BothWindowsFitInTheSixLanguages) {
     for (uint8_t language = 0; language < 6; ++language) {
         gSavedState.Language = language;
         ASSERT_EQ(ShowPage(3), S_OK);
+        // The page's network text with its Wi-Fi line.
+        gWlanConnected = 1;
+        std::strcpy(gWlanAddressText, "192.168.100.200");
+        RefreshConfigNetworkText();
+        Layout();
+        const std::string page = DescribeElementTree(gVisualHost->Root());
+        EXPECT_NE(page.find(" 192.168.100.200\""), std::string::npos) << int(language);
+        EXPECT_EQ(page.find(" clipped"), std::string::npos) << int(language) << "\n" << page;
         for (int32_t id : {kNetworkWindow, kSsidWindow}) {
             Open(id);
             if (id == kSsidWindow) {
