@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "platform/wlan/net_adapters.h"
 #include "remote/network_settings.h"
 #include "remote/registry_texts.h"
 #include "remote/remote_services.h"
@@ -72,9 +73,13 @@ void WriteEthernetDhcpFlag() {
     FlushMachineRegistry();
 }
 
-// The host has no NDIS control device: opening "NDS0:" fails, and a failed
-// open skips the rebind.
-void RebindEthernetAdapter() {}
+// The NDIS driver's rebind: the simulated adapter takes its TCP/IP key
+// again as it lists itself; with DHCP on its DHCP client then writes the
+// lent address as DhcpIPAddress.
+void RebindEthernetAdapter() {
+    std::vector<NetAdapter> adapters;
+    NetListAdapters(&adapters);
+}
 
 void FlushMachineRegistry() {
     RegKey* machine = nullptr;

@@ -55,6 +55,16 @@ struct WlanConnection {
     uint8_t ssid[32];
     uint32_t quality;  // 0 to 100
 };
+// One entry of the available-network list: a network in range, listed a
+// second time under its profile's name when a profile is stored for it.
+struct WlanAvailableNetwork {
+    std::string profileName;  // empty: no profile
+    uint32_t ssidLength = 0;
+    uint8_t ssid[32] = {};
+    uint32_t quality = 0;                // 0 to 100
+    uint32_t defaultAuthentication = 0;  // 1 open, 2 shared key, 4 WPA-PSK, 7 RSNA-PSK
+    uint32_t defaultCipher = 0;          // 0 none, 1 WEP-40, 2 TKIP, 4 CCMP
+};
 struct WlanNotification {
     uint32_t source;
     uint32_t code;
@@ -68,6 +78,12 @@ uint32_t WlanScan(WlanHandle* handle, const uint8_t id[16]);
 uint32_t WlanQueryInterfaceState(WlanHandle* handle, const uint8_t id[16], uint32_t* state);
 // kWlanNotFound when the interface has no current connection.
 uint32_t WlanQueryCurrentConnection(WlanHandle* handle, const uint8_t id[16], WlanConnection* connection);
+uint32_t WlanGetAvailableNetworkList(WlanHandle* handle, const uint8_t id[16], uint32_t flags,
+                                     std::vector<WlanAvailableNetwork>* networks);
+// The platform's numbers of the keywords "open", "shared", "WPAPSK",
+// "WPA2PSK" (0 for another) and "none", "WEP", "TKIP", "AES" (0x100).
+uint32_t WlanAuthenticationValue(const std::string& keyword);
+uint32_t WlanCipherValue(const std::string& keyword);
 uint32_t WlanRegisterNotification(WlanHandle* handle, uint32_t source, WlanNotificationCallback callback,
                                   void* context);
 void WlanCloseHandle(WlanHandle* handle);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/registry/registry.h"
 #include "platform/wlan/wlan.h"
 #include "platform/wlan/wlan_internal.h"
 #include "platform/wlan/wlan_key_vault.h"
@@ -110,8 +111,21 @@ bool Joins(const Service& s, const WlanStoredProfile& profile, const WlanAccessP
            profile.encryption == (*point)->encryption && KeyMatches(profile, **point);
 }
 
+// The stand-in of the DHCP client on the WLAN adapter: the access point's
+// network leases one address; none is held while disconnected.
+constexpr char kWlanTcpIpKey[] = "Comm\\netrtwlanu1\\Parms\\TcpIp";
+constexpr char kWlanLease[] = "192.168.4.20";
+
+void WriteWlanLease(bool connected) {
+    RegKey* key = nullptr;
+    if (RegCreateKey(kRegLocalMachine, kWlanTcpIpKey, &key) != kRegOk) return;
+    RegSetString(key, "DhcpIPAddress", connected ? kWlanLease : "0.0.0.0");
+    RegCloseKey(key);
+}
+
 void Disconnect(Service& s) {
     if (!s.connected) return;
+    WriteWlanLease(false);
     s.connected = false;
     s.connectedName.clear();
     Notify(s, kWlanDisconnected);
@@ -160,6 +174,7 @@ void WlanSetAccessPoints(bool present, std::vector<WlanAccessPoint> points) {
         s.connected = true;
         s.connectedName = name;
         s.joined = *point;
+        WriteWlanLease(true);
         Notify(s, kWlanConnectionComplete);
         return;
     }
@@ -231,6 +246,47 @@ uint32_t WlanQueryCurrentConnection(WlanHandle* handle, const uint8_t id[16], Wl
     memcpy(connection->ssid, s.joined.ssid.data(), connection->ssidLength);
     connection->quality = s.joined.quality;
     return kWlanOk;
+}
+
+uint32_t WlanGetAvailableNetworkList(WlanHandle* handle, const uint8_t id[16], uint32_t,
+                                     std::vector<WlanAvailableNetwork>* networks) {
+    Service& s = TheService();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!handle || !networks || !ValidInterface(s, id)) return kWlanInvalidParameter;
+    networks->clear();
+    auto entry = [](const WlanAccessPoint& point, const std::string& profile) {
+        WlanAvailableNetwork network;
+        network.profileName = profile;
+        network.ssidLength = static_cast<uint32_t>(std::min<size_t>(point.ssid.size(), 32));
+        memcpy(network.ssid, point.ssid.data(), network.ssidLength);
+        network.quality = point.quality;
+        network.defaultAuthentication = WlanAuthenticationValue(point.authentication);
+        network.defaultCipher = WlanCipherValue(point.encryption);
+        return network;
+    };
+    // A network with a stored profile comes first under the profile's
+    // name, then every network in range without one.
+    for (const std::string& name : WlanStoredNames()) {
+        WlanStoredProfile profile;
+        if (!WlanLoadProfile(name, &profile)) continue;
+        if (const WlanAccessPoint* point = InRange(s, profile.ssid)) networks->push_back(entry(*point, name));
+    }
+    for (const WlanAccessPoint& point : s.points) networks->push_back(entry(point, ""));
+    return kWlanOk;
+}
+
+uint32_t WlanAuthenticationValue(const std::string& keyword) {
+    const std::pair<const char*, uint32_t> values[] = {{"open", 1}, {"shared", 2}, {"WPAPSK", 4}, {"WPA2PSK", 7}};
+    for (const auto& [word, value] : values)
+        if (keyword == word) return value;
+    return 0;
+}
+
+uint32_t WlanCipherValue(const std::string& keyword) {
+    const std::pair<const char*, uint32_t> values[] = {{"none", 0}, {"WEP", 1}, {"TKIP", 2}, {"AES", 4}};
+    for (const auto& [word, value] : values)
+        if (keyword == word) return value;
+    return 0x100;
 }
 
 uint32_t WlanRegisterNotification(WlanHandle* handle, uint32_t source, WlanNotificationCallback callback,
@@ -356,6 +412,7 @@ uint32_t CmAcquireConnection(CmSession* session, uint32_t connection) {
     s.connected = true;
     s.connectedName = name;
     s.joined = *point;
+    WriteWlanLease(true);
     Notify(s, kWlanConnectionComplete);
     return kWlanOk;
 }

@@ -1,5 +1,7 @@
 #include "ui/shell/text_keypad.h"
 
+#include <openssl/crypto.h>
+
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -41,6 +43,8 @@ std::u16string Caption(IXRDependencyObject* key) {
 class Wnd_Texte : public CustomUserControl {
 public:
     using CustomUserControl::CustomUserControl;
+    // A masked entry (a key) leaves nothing behind in the freed window.
+    ~Wnd_Texte() override { OPENSSL_cleanse(secret_.data(), secret_.size() * sizeof(char16_t)); }
 
     HRESULT OnLoaded(IXRDependencyObject*) override {
         HRESULT hr = BindElements("grdTexte", &grdTexte, "grdLegende", &grdLegende, "grdMaj", &grdMaj, "grdMajFR",

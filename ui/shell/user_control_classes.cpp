@@ -42,6 +42,8 @@
 #include "ui/shell/status_bar.h"
 #include "ui/system/page_config.h"
 #include "ui/system/wnd_langue.h"
+#include "ui/system/wnd_network.h"
+#include "ui/system/wnd_ssid.h"
 #include "ui/system/wnd_time.h"
 #include "ui/system/wnd_version.h"
 #include "ui/system/wnd_vnc.h"
@@ -95,6 +97,8 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Version", MakeWndVersion},
     {"Wnd_Modbus", MakeWndModbus},
     {"Wnd_VNC", MakeWndVnc},
+    {"Wnd_Network", MakeWndNetwork},
+    {"Wnd_SSID", MakeWndSsid},
     {"Wnd_Start", MakeWndStart},
     {"Wnd_Stop", MakeWndStop},
     {"Wnd_Seuil", MakeWndSeuil},

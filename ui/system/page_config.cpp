@@ -38,6 +38,7 @@
 #include "ui/shell/status_bar.h"
 #include "ui/shell/ui_action_queue.h"
 #include "ui/shell/value_units.h"
+#include "ui/system/wnd_ssid.h"
 
 
 namespace {
@@ -335,8 +336,22 @@ void Page_Config::RefreshStatusBarLanguage() {
 }
 
 void Page_Config::RefreshNetworkText() {
+    const std::string ethernet = EthernetText();
+    if (gWlanInterfacePresent == 1) {
+        uint32_t state = 0, quality = 0;
+        char name[33] = {};
+        QueryWlanConnection(&state, name, &quality);
+        if (state == 1) {
+            gWlanConnected = 1;
+            Wnd_SSID::ReadWlanAddress();
+        }
+    }
     char text[120];
-    std::snprintf(text, sizeof text, "%s %s", Tr(kTxtCfReseau), EthernetText().c_str());
+    if (gWlanInterfacePresent == 1 && gWlanConnected == 1)
+        std::snprintf(text, sizeof text, "%s %s\n%s %s", Tr(kTxtCfReseau), ethernet.c_str(), Tr(kTxtCfWifi),
+                      gWlanAddressText);
+    else
+        std::snprintf(text, sizeof text, "%s %s", Tr(kTxtCfReseau), ethernet.c_str());
     SetChildText(grdReseau, 0, text, nullptr);
 }
 

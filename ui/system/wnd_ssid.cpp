@@ -1,30 +1,130 @@
 #include "ui/system/wnd_ssid.h"
 
-#include <string>
+#include <openssl/crypto.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
+#include "core/text_conversion.h"
+#include "core/text_lookup.h"
 #include "platform/registry/registry.h"
+#include "platform/wlan/wlan.h"
+#include "platform/wlan/wlan_key_vault.h"
 #include "platform/xaml/host_window.h"
+#include "remote/network_settings.h"
+#include "texts/text_tables.h"
 #include "ui/shell/app.h"
+#include "ui/shell/custom_user_control.h"
+#include "ui/shell/element_accessors.h"
+#include "ui/shell/message_services.h"
+#include "ui/shell/page_switch.h"
+#include "ui/shell/page_timers.h"
+#include "ui/shell/popup_stack.h"
+#include "ui/shell/text_keypad.h"
+#include "ui/system/page_config.h"
 
 char gWlanSelectedSsid[256] = {};
 char gWlanKeyText[256] = {};
 uint8_t gWlanAdHoc = 0;
 SharedWord<uint8_t> gWlanConnected = 0;
 SharedWord<uint32_t> gWlanLastFailure = 0;
+uint32_t gWlanRequest = 0;
+std::u16string gWlanProfileName;
+std::u16string gWlanAuthentication;
+std::u16string gWlanEncryption;
+std::u16string gWlanKeyMaterial;
+char gWlanAddressText[32] = {};
+char gWlanStateLine[128] = {};
 
 namespace {
 
 constexpr char kConnmgrKey[] = "\\Comm\\Connmgr\\Settings\\";
 constexpr char kInterfacesKey[] = "\\SOFTWARE\\Microsoft\\Wlansvc\\Interfaces\\";
-constexpr uint32_t kConnectionComplete = 10;
-constexpr uint32_t kConnectionAttemptFail = 11;
-constexpr uint32_t kDisconnected = 21;
+constexpr char kWlanTcpIpKey[] = "Comm\\netrtwlanu1\\Parms\\TcpIp";
+constexpr uint32_t kClientVersion = 3;
+constexpr int32_t kConfigPage = 3;
+constexpr int32_t kAttentionWindow = 7;
+constexpr int kStateChild = 1;
+constexpr int kPromptChild = 1;
+constexpr int kKeyBoxChild = 2;
+constexpr int kKeyButton = 3;
+constexpr int kConnectButton = 16;
+constexpr int kForgetButton = 2;
+constexpr int kCloseButton = 3;
+constexpr int kItemHeight = 42;
+constexpr int kIconWidth = 42;
+constexpr uint32_t kCloseRetryMs = 20;
 
+// The security and encryption radio buttons by their index in the panel.
+struct Keyword {
+    int button;
+    const char* word;
+    bool security;
+};
+const Keyword kKeywords[] = {
+    {5, "open", true},  {6, "shared", true}, {7, "WPAPSK", true}, {8, "WPA2PSK", true},
+    {10, "none", false}, {11, "WEP", false},  {12, "TKIP", false}, {13, "AES", false},
+};
+// The platform's default algorithms and the button each presets.
+struct Algorithm {
+    uint32_t value;
+    int button;
+};
+const Algorithm kAuthentications[] = {{1, 5}, {2, 6}, {4, 7}, {7, 8}};
+const Algorithm kCiphers[] = {{0, 10}, {1, 11}, {2, 12}, {4, 13}};
+
+const char* KeywordOf(int button) {
+    for (const Keyword& k : kKeywords)
+        if (k.button == button) return k.word;
+    return nullptr;
+}
+
+void Wipe(std::u16string* text) { WlanWipe(text); }
+void WipeKey() {
+    OPENSSL_cleanse(gWlanKeyText, sizeof gWlanKeyText);
+    Wipe(&gWlanKeyMaterial);
+}
+
+std::u16string Widened(const char* text) {
+    char16_t wide[kSsidMaxBytes * 2 + 2];
+    AnsiToWide(wide, sizeof wide / sizeof wide[0], text);
+    return wide;
+}
+
+bool IsWlanConnection(RegKey* connections, const std::string& name) {
+    RegKey* entry = nullptr;
+    if (RegOpenSubKey(connections, name.c_str(), &entry) != kRegOk) return false;
+    std::string type;
+    const bool wlan = RegGetBinary(entry, "Type", &type) == kRegOk && type.size() == 16 &&
+                      std::memcmp(type.data(), kCmWlanConnectionType, 16) == 0;
+    RegCloseKey(entry);
+    return wlan;
+}
+
+// Only the connection manager's WLAN connections: a modem's or a VPN's
+// stay; the key goes when nothing is left in it.
 void DeleteConnections() {
     RegKey* settings = nullptr;
     if (RegOpenKey(kRegLocalMachine, kConnmgrKey, &settings) != kRegOk) return;
-    if (RegDeleteKey(settings, "Connections") == kRegOk) RegFlushKey(settings);
+    RegKey* connections = nullptr;
+    if (RegOpenSubKey(settings, "Connections", &connections) == kRegOk) {
+        uint32_t count = 0;
+        std::vector<std::string> wlan;
+        if (RegCountSubKeys(connections, &count) == kRegOk)
+            for (uint32_t i = 0; i < count; ++i) {
+                std::string name;
+                if (RegGetSubKeyName(connections, i, &name) == kRegOk && IsWlanConnection(connections, name))
+                    wlan.push_back(name);
+            }
+        for (const std::string& name : wlan) RegDeleteKey(connections, name.c_str());
+        const bool empty = RegCountSubKeys(connections, &count) == kRegOk && count == 0;
+        RegCloseKey(connections);
+        if (empty) RegDeleteKey(settings, "Connections");
+        RegFlushKey(settings);
+    }
     RegCloseKey(settings);
 }
 
@@ -38,11 +138,382 @@ void ClearInterface(const std::string& name) {
     RegCloseKey(key);
 }
 
+std::string ConnectedName(uint32_t* state) {
+    char name[kSsidMaxBytes + 1] = {};
+    uint32_t quality = 0;
+    *state = kWlanStateDisconnected;
+    QueryWlanConnection(state, name, &quality);
+    return name;
+}
+
+// Leaves the connected network (the window's question answered yes, or
+// forgetting while connected).
+void Disconnect() {
+    uint32_t state = 0;
+    const std::string name = ConnectedName(&state);
+    gWlanLastFailure = 0;
+    gWlanRequest = 2;
+    DeleteConnectionEntry(Widened(name.c_str()));
+    gWlanConnected = 0;
+    WipeKey();
+    SetUiTimer(kTimerSsidScan, kSsidScanPeriodMs, OnSsidScanTimer);
+}
+
+class Wnd_SSID_Window;
+Wnd_SSID_Window* gSsidWindow = nullptr;
+
+class Wnd_SSID_Window : public CustomUserControl {
+public:
+    using CustomUserControl::CustomUserControl;
+    // However the window goes (its buttons, a page switch), nothing writes
+    // to it afterwards and no scan refreshes it.
+    ~Wnd_SSID_Window() override { Forget(); }
+
+    HRESULT OnLoaded(IXRDependencyObject*) override {
+        HRESULT hr = CustomUserControl::BindElements(
+            "grdSSID_", &grdSSID_, "grdSSID", &grdSSID, "lstSSID", &lstSSID, "btngrdSSID_1", &btngrdSSID_1,
+            "btngrdSSID_2", &btngrdSSID_2, "grdWifi", &grdWifi, "btngrdWifi_3", &btngrdWifi_3, "chkgrdWifi_15",
+            &chkgrdWifi_15, "btngrdWifi_16", &btngrdWifi_16);
+        const int radios[8] = {5, 6, 7, 8, 10, 11, 12, 13};
+        for (int i = 0; i < 8; ++i) {
+            char name[24];
+            std::snprintf(name, sizeof name, "btngrdWifi_%d", radios[i]);
+            if (FAILED(FindElement(name, &radio_[i]))) hr = E_FAIL;
+        }
+        if (grdSSID_) grdSSID_->AddLoadedEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnRootLoaded));
+        if (lstSSID)
+            lstSSID->AddSelectionChangedEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnNetworkSelected));
+        if (btngrdSSID_1) btngrdSSID_1->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnListButtonClick));
+        if (btngrdSSID_2) btngrdSSID_2->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnListButtonClick));
+        if (btngrdWifi_3) btngrdWifi_3->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnPanelButtonClick));
+        if (btngrdWifi_16)
+            btngrdWifi_16->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnPanelButtonClick));
+        for (auto& radio : radio_)
+            if (radio) radio->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnSecurityClick));
+        if (chkgrdWifi_15) chkgrdWifi_15->AddClickEventHandler(CreateDelegate(this, &Wnd_SSID_Window::OnAdHocClick));
+        return hr;
+    }
+
+    void RefreshNetworkList() {
+        ClearList();
+        if (gWlanInterfacePresent != 1 || !gWlanHandle || gWlanInterfaces.empty()) return;
+        std::vector<WlanAvailableNetwork> networks;
+        if (WlanGetAvailableNetworkList(gWlanHandle, gWlanInterfaces.front().id, 0, &networks) != kWlanOk) return;
+        networks_ = std::move(networks);
+        uint32_t state = 0;
+        const std::string connected = ConnectedName(&state);
+        for (const WlanAvailableNetwork& network : networks_) {
+            const std::string name = SsidText(network.ssid, network.ssidLength);
+            if (state != kWlanStateDisconnected && name == connected && network.profileName.empty()) continue;
+            if (state == kWlanStateConnected && name == connected) {
+                Wnd_SSID::ReadWlanAddress();
+                FormatConnectedLine(name.c_str(), gWlanAddressText, gWlanStateLine, sizeof gWlanStateLine);
+                ShowState();
+                gWlanConnected = 1;
+            }
+            if (!AddItem(name, network.quality)) break;
+        }
+    }
+
+    void ShowState() { SetChildText(grdSSID, kStateChild, gWlanStateLine, nullptr); }
+
+    void Forget() {
+        if (gSsidWindow != this) return;
+        gSsidWindow = nullptr;
+        KillUiTimer(kTimerSsidScan);
+        WipeKey();
+        ForgetTextKeypadText();
+    }
+
+    // Closed by its own buttons: the key texts wiped, the scan stopped.
+    void Close(uint8_t completion) {
+        ClearKeyBox();
+        Forget();
+        ClosePopup(completion);
+    }
+
+private:
+    void ClearList() {
+        shown_.clear();
+        if (!lstSSID) return;
+        XRPtr<IXRUIElementCollection> items;
+        if (SUCCEEDED(lstSSID->GetItems(&items)) && items)
+            for (int count = 0; SUCCEEDED(items->GetCount(&count)) && count > 0;) items->RemoveAt(count - 1);
+    }
+
+    bool AddItem(const std::string& name, uint32_t quality) {
+        auto grid = XRMake<IXRGrid>();
+        auto icon = XRMake<IXRImage>();
+        auto text = XRMake<IXRTextBlock>();
+        XRPtr<IXRRowDefinitionCollection> rows;
+        XRPtr<IXRColumnDefinitionCollection> columns;
+        if (!grid || !icon || !text || FAILED(grid->GetRowDefinitions(&rows)) ||
+            FAILED(grid->GetColumnDefinitions(&columns)) || !rows || !columns)
+            return false;
+        const XRGridLength rowHeight{kItemHeight, XRGridUnitType_Pixel};
+        const XRGridLength iconWidth{kIconWidth, XRGridUnitType_Pixel};
+        auto row = XRMake<IXRRowDefinition>();
+        row->SetHeight(&rowHeight);
+        rows->Add(row.Get());
+        auto first = XRMake<IXRColumnDefinition>();
+        first->SetWidth(&iconWidth);
+        columns->Add(first.Get());
+        columns->Add(XRMake<IXRColumnDefinition>().Get());
+        icon->SetWidth(36);
+        icon->SetHeight(36);
+        SetImageSource(icon.Get(), WlanSignalIcon(quality));
+        AddChild(grid, icon.Get());
+        text->SetText(SsidItemText(name).c_str());
+        text->SetAttachedProperty("Grid.Column", 1);
+        text->SetVerticalAlignment(XRVerticalAlignment_Center);
+        AddChild(grid, text.Get());
+        grid->SetName(name.c_str());
+        auto item = XRMake<IXRListBoxItem>();
+        if (!item || FAILED(item->SetContent(grid.Get())) || FAILED(lstSSID->AddItem(item.Get()))) return false;
+        shown_.push_back(name);
+        return true;
+    }
+
+    void ClearKeyBox() {
+        XRPtr<IXRTextBox> box;
+        if (SUCCEEDED(GetChildTextBox(grdWifi, kKeyBoxChild, std::addressof(box))) && box) box->SetText(u"");
+    }
+
+    void CheckButton(int child) {
+        for (int i = 0; i < 8; ++i)
+            if (radio_[i] && IndexInParent(radio_[i].Get()) == child) radio_[i]->SetIsChecked(true);
+    }
+
+    HRESULT OnRootLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        gSsidWindow = this;
+        gWlanAddressText[0] = 0;
+        gWlanStateLine[0] = 0;
+        ShowState();
+        if (radio_[2]) radio_[2]->SetIsChecked(true);
+        if (radio_[3]) radio_[3]->SetIsChecked(false);
+        SetChildText(grdWifi, kConnectButton, Tr(kTxtSsSeConnecter), nullptr);
+        gWlanProfileName.clear();
+        gWlanAuthentication.clear();
+        gWlanEncryption.clear();
+        WipeKey();
+        gWlanAdHoc = 0;
+        SetChildText(grdWifi, 5, Tr(kTxtSsOuvert), nullptr);
+        SetChildText(grdWifi, 6, Tr(kTxtSsPartage), nullptr);
+        SetChildText(grdWifi, 10, Tr(kTxtSsAucun), nullptr);
+        SetChildText(grdSSID, kForgetButton, Tr(kTxtSsOublierReseaux), nullptr);
+        SetElementVisible(grdWifi.Get(), 0);
+        RefreshNetworkList();
+        SetUiTimer(kTimerSsidScan, kSsidScanPeriodMs, OnSsidScanTimer);
+        return S_OK;
+    }
+
+    HRESULT OnNetworkSelected(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        int index = -1;
+        if (lstSSID) lstSSID->GetSelectedIndex(&index);
+        if (index < 0 || index >= static_cast<int>(shown_.size())) return S_OK;
+        touched_ = shown_[index];
+        uint32_t state = 0;
+        const std::string connected = ConnectedName(&state);
+        char question[200];
+        FormatConnectQuestion(state == kWlanStateDisconnected, touched_.c_str(), connected.c_str(), question,
+                              sizeof question);
+        AnsiToWide(gAttentionText, kAttentionTextLength, question);
+        if (SUCCEEDED(OpenWindowWithCompletion(kAttentionWindow, OnConnectAnswered)))
+            KillUiTimer(kTimerSsidScan);  // the list stays still while the user answers
+        return S_OK;
+    }
+
+    static void OnConnectAnswered() {
+        if (gAttentionResult != 1 || !gSsidWindow) return;
+        gSsidWindow->ConnectAnswered();
+    }
+    void ConnectAnswered() {
+        if (gWlanConnected == 1) {
+            Disconnect();
+            return;
+        }
+        std::snprintf(gWlanSelectedSsid, sizeof gWlanSelectedSsid, "%.32s", touched_.c_str());
+        gWlanProfileName = Widened(gWlanSelectedSsid);
+        char prompt[200];
+        FormatKeyPrompt(gWlanSelectedSsid, prompt, sizeof prompt);
+        SetChildText(grdWifi, kPromptChild, prompt, nullptr);
+        for (const WlanAvailableNetwork& network : networks_) {
+            if (SsidText(network.ssid, network.ssidLength) != gWlanSelectedSsid) continue;
+            const WlanPreset preset = WlanPresetFor(network.defaultAuthentication, network.defaultCipher);
+            if (preset.security) {
+                CheckButton(preset.securityButton);
+                gWlanAuthentication = Widened(preset.security);
+            }
+            if (preset.encryption) {
+                CheckButton(preset.encryptionButton);
+                gWlanEncryption = Widened(preset.encryption);
+            }
+        }
+        SetElementVisible(grdWifi.Get(), 1);
+    }
+
+    HRESULT OnSecurityClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int index = IndexInParent(sender);
+        for (const Keyword& k : kKeywords) {
+            if (k.button != index) continue;
+            (k.security ? gWlanAuthentication : gWlanEncryption) = Widened(k.word);
+        }
+        return S_OK;
+    }
+
+    HRESULT OnAdHocClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        gWlanAdHoc = gWlanAdHoc ? 0 : 1;
+        return S_OK;
+    }
+
+    HRESULT OnPanelButtonClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int index = IndexInParent(sender);
+        if (index == kKeyButton) {
+            char prompt[200];
+            FormatKeyPrompt(gWlanSelectedSsid, prompt, sizeof prompt);
+            // The platform takes 63 characters of pass phrase: the keyboard
+            // takes no more, so that nothing is cut unseen.
+            OpenMaskedTextKeypad(prompt, kWlanKeyMaxCharacters, OnKeyEntered);
+        } else if (index == kConnectButton) {
+            Connect();
+        }
+        return S_OK;
+    }
+
+    static void OnKeyEntered() {
+        char key[kWlanKeyMaxCharacters + 1] = {};
+        const bool taken = TakeTextKeypadText(key, sizeof key);
+        ForgetTextKeypadText();
+        if (taken && gSsidWindow) gSsidWindow->KeyEntered(key);
+        OPENSSL_cleanse(key, sizeof key);
+    }
+    void KeyEntered(const char* key) {
+        WipeKey();
+        std::snprintf(gWlanKeyText, sizeof gWlanKeyText, "%.63s", key);
+        gWlanKeyMaterial.reserve(kWlanKeyMaxCharacters + 1);  // no reallocation leaves a copy behind
+        for (const char* c = gWlanKeyText; *c; ++c) gWlanKeyMaterial += static_cast<char16_t>(static_cast<uint8_t>(*c));
+        const size_t length = std::strlen(key);
+        XRPtr<IXRTextBox> box;
+        if (SUCCEEDED(GetChildTextBox(grdWifi, kKeyBoxChild, std::addressof(box))) && box)
+            box->SetText(length <= static_cast<size_t>(kWlanKeyMaxCharacters)
+                             ? std::u16string(length, u'\u2022').c_str()
+                             : u"");
+    }
+
+    void Connect() {
+        gWlanRequest = 1;
+        gWlanLastFailure = 0;
+        std::snprintf(gWlanStateLine, sizeof gWlanStateLine, "%s", Tr(kTxtSsConnexionEnCours));
+        ShowState();
+        ConnectWlanNetwork(gWlanProfileName, gWlanAuthentication, gWlanEncryption, gWlanKeyMaterial, gWlanAdHoc);
+        // The platform holds the key now: nothing here keeps it.
+        WipeKey();
+        ClearKeyBox();
+        SetElementVisible(grdWifi.Get(), 0);
+    }
+
+    HRESULT OnListButtonClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+        if (!sender || !args) return E_INVALIDARG;
+        const int index = IndexInParent(sender);
+        if (index == kForgetButton) {
+            AnsiToWide(gAttentionText, kAttentionTextLength, Tr(kTxtSsOublierQuestion));
+            OpenWindowWithCompletion(kAttentionWindow, OnForgetAnswered);
+        } else if (index == kCloseButton) {
+            Close(0);
+        }
+        return S_OK;
+    }
+
+    static void OnForgetAnswered() {
+        if (gAttentionResult != 1) return;
+        Wnd_SSID::ForgetNetworks();
+        if (!gSsidWindow) return;
+        // The question is still on top, closing: this window closes once
+        // it is on top again, on its own timer.
+        gSsidWindow->closeAfterForget_ = true;
+        SetUiTimer(kTimerSsidScan, kCloseRetryMs, OnSsidScanTimer);
+    }
+
+public:
+    // The scan's tick, or the close after forgetting once the question is gone.
+    void OnTimer() {
+        if (!closeAfterForget_) {
+            RefreshNetworkList();
+            return;
+        }
+        if (gPopupStack[gPopupDepth].Get() == this && gPopupClosing == 0 && gPopupOpening == 0) Close(1);
+    }
+
+private:
+    bool closeAfterForget_ = false;
+
+    XRPtr<IXRGrid> grdSSID_, grdSSID;
+    XRPtr<IXRListBox> lstSSID;
+    XRPtr<IXRButton> btngrdSSID_1, btngrdSSID_2;
+    XRPtr<IXRGrid> grdWifi;
+    XRPtr<IXRButton> btngrdWifi_3;
+    XRPtr<IXRRadioButton> radio_[8];
+    XRPtr<IXRCheckBox> chkgrdWifi_15;
+    XRPtr<IXRButton> btngrdWifi_16;
+    std::vector<WlanAvailableNetwork> networks_;
+    std::vector<std::string> shown_;  // the listed names, in the list's order
+    std::string touched_;
+};
+
 }  // namespace
 
-// The disconnection of a current network (step 1) waits for the window,
-// which alone knows of one.
+const char* WlanSignalIcon(uint32_t quality) {
+    if (quality <= 25) return "\\FLASHDISK\\Pictures\\WiFi_1.png";
+    if (quality <= 50) return "\\FLASHDISK\\Pictures\\WiFi_2.png";
+    if (quality <= 75) return "\\FLASHDISK\\Pictures\\WiFi_3.png";
+    return "\\FLASHDISK\\Pictures\\WiFi_4.png";
+}
+
+void FormatConnectedLine(const char* ssid, const char* address, char* out, size_t size) {
+    std::snprintf(out, size, "%s %.32s\nIP %.31s", Tr(kTxtSsConnecte), ssid ? ssid : "", address ? address : "");
+}
+
+void FormatConnectQuestion(bool disconnected, const char* touched, const char* connected, char* out, size_t size) {
+    if (disconnected)
+        std::snprintf(out, size, "%s\n%.32s ?", Tr(kTxtSsVoulezConnecter), touched ? touched : "");
+    else
+        std::snprintf(out, size, "%s\n%.32s ?", Tr(kTxtSsVoulezDeconnecter), connected ? connected : "");
+}
+
+void FormatKeyPrompt(const char* ssid, char* out, size_t size) {
+    std::snprintf(out, size < 100 ? size : 100, "%s %.32s", Tr(kTxtSsSaisirMotDePasse), ssid ? ssid : "");
+}
+
+WlanPreset WlanPresetFor(uint32_t authentication, uint32_t cipher) {
+    WlanPreset preset{-1, nullptr, -1, nullptr};
+    for (const Algorithm& a : kAuthentications)
+        if (a.value == authentication) preset.securityButton = a.button, preset.security = KeywordOf(a.button);
+    for (const Algorithm& a : kCiphers)
+        if (a.value == cipher) preset.encryptionButton = a.button, preset.encryption = KeywordOf(a.button);
+    return preset;
+}
+
+std::string SsidText(const uint8_t* ssid, uint32_t length) {
+    if (!ssid) return "";
+    const uint32_t n = length < kSsidMaxBytes ? length : kSsidMaxBytes;
+    std::string text(reinterpret_cast<const char*>(ssid), n);
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    return text;
+}
+
+std::u16string SsidItemText(const std::string& name) {
+    std::u16string wide = Widened(name.substr(0, kSsidMaxBytes).c_str());
+    return wide;
+}
+
 int Wnd_SSID::ForgetNetworks() {
+    if (gWlanConnected == 1) Disconnect();
     DeleteConnections();
     RegKey* interfaces = nullptr;
     if (RegOpenKey(kRegLocalMachine, kInterfacesKey, &interfaces) != kRegOk) return 1;
@@ -61,19 +532,55 @@ int Wnd_SSID::ForgetNetworks() {
     return 0;
 }
 
-// Placeholder for the window's state line, texts and scan timer: only the
-// connection state that other screens read is kept.
 void Wnd_SSID::ShowConnectionState(uint32_t code) {
-    if (code == kConnectionAttemptFail) {
-        gWlanLastFailure = kConnectionAttemptFail;
+    const char* text = nullptr;
+    if (code == kWlanConnectionAttemptFail) {
+        gWlanLastFailure = kWlanConnectionAttemptFail;
+        text = Tr(gWlanRequest == 1 ? kTxtSsConnexionEchouee : kTxtSsDeconnecte);
+        if (gWlanRequest == 1) SetUiTimer(kTimerSsidScan, kSsidScanPeriodMs, OnSsidScanTimer);
+        DeleteConnectionEntry(gWlanProfileName);
         gWlanConnected = 0;
-    } else if (code == kConnectionComplete && gWlanLastFailure != kConnectionAttemptFail) {
+    } else if (code == kWlanConnectionComplete) {
+        if (gWlanLastFailure == kWlanConnectionAttemptFail) return;
+        text = Tr(kTxtSsConnexionEtablie);
+        if (gWlanRequest == 1) SetUiTimer(kTimerSsidScan, kSsidScanPeriodMs, OnSsidScanTimer);
         gWlanConnected = 1;
-    } else if (code == kDisconnected) {
+    } else if (code == kWlanDisconnected) {
+        text = Tr(kTxtSsDeconnecte);
         gWlanConnected = 0;
+    } else {
+        return;
     }
+    std::snprintf(gWlanStateLine, sizeof gWlanStateLine, "%s", text);
+    if (gSsidWindow) gSsidWindow->ShowState();
+    if (code != kWlanConnectionAttemptFail) {
+        gWlanAddressText[0] = 0;  // the adapter's address changed with the connection
+        ReadWlanAddress();
+    }
+    if (gCurrentPageId == kConfigPage) RefreshConfigNetworkText();
+    gWlanRequest = 0;
 }
 
 bool Wnd_SSID::QueueConnectionState(uint32_t code) {
     return HostPostMessage(gMainWindow, kWmWlanNotification, code, 0);
 }
+
+void Wnd_SSID::ReadWlanAddress() {
+    if (gWlanAddressText[0] != 0) return;
+    RegKey* key = nullptr;
+    if (RegCreateKey(kRegLocalMachine, kWlanTcpIpKey, &key) != kRegOk) return;
+    std::string address;
+    if (RegGetString(key, "DhcpIPAddress", &address) == kRegOk)
+        std::snprintf(gWlanAddressText, sizeof gWlanAddressText, "%s", address.c_str());
+    RegCloseKey(key);
+}
+
+void OnSsidScanTimer(HostWindow*, uint32_t) {
+    if (!gSsidWindow) {
+        KillUiTimer(kTimerSsidScan);
+        return;
+    }
+    gSsidWindow->OnTimer();
+}
+
+CustomUserControl* MakeWndSsid(const UserControlClass& type) { return new (std::nothrow) Wnd_SSID_Window(type); }

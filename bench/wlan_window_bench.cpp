@@ -1,0 +1,82 @@
+// The WLAN window's 5 s scan with 30 networks in range: the list rebuilt
+// and the screen repainted, beside a full repaint of the same screen as
+// the reference; the period is the budget.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/fs/instrument_fs.h"
+#include "platform/os/os_sync.h"
+#include "platform/registry/registry.h"
+#include "platform/screen/screen.h"
+#include "platform/wlan/wlan.h"
+#include "platform/xaml/host_window.h"
+#include "platform/xaml/xaml_render.h"
+#include "remote/remote_services.h"
+#include "runtime/program_entry.h"
+#include "ui/shell/app.h"
+#include "ui/shell/page_switch.h"
+#include "ui/shell/page_timers.h"
+#include "ui/shell/popup_stack.h"
+#include "ui/system/wnd_ssid.h"
+
+namespace {
+
+constexpr int kNetworks = 30;
+
+bool WlanWindowShown() {
+    static bool ready = false;
+    if (ready) return true;
+    std::string root = (std::filesystem::temp_directory_path() / "qes580-bench-XXXXXX").string();
+    if (!mkdtemp(root.data())) return false;
+    std::filesystem::create_directories(root + "/FlashDisk");
+    FsSetRoot(root);
+    if (RegistryLoad("\\FlashDisk\\registry.dat") != kRegOk) return false;
+    std::string networks;
+    for (int i = 0; i < kNetworks; ++i) {
+        networks += std::string(i ? "," : "") + R"({"ssid": "Network-)" + std::to_string(i) +
+                    R"(-on-the-third-floor", "auth": "WPA2PSK", "cipher": "AES", "key": "k", "quality": )" +
+                    std::to_string(i * 3) + "}";
+    }
+    std::string error;
+    if (!WlanStartAdapter("{\"wlan\": {\"networks\": [" + networks + "]}}", &error) || InitWlan() != 0) return false;
+    if (!gApp) {
+        if (!gUiActionMutex) gUiActionMutex = OsCreateMutex();
+        if (!gDisplayBufferLock) gDisplayBufferLock = OsCreateCriticalSection();
+        if (AppCreate(0) != S_OK || AppShow() != S_OK || gApp->PrepareRun() != S_OK) return false;
+    }
+    if (ShowPage(3) != S_OK || OpenWindow(kSsidWindow) != S_OK) return false;
+    for (int i = 0; i < 10; ++i) {
+        HostFireTimer(gMainWindow, kTimerPopupOpen);
+        HostFireTimer(gMainWindow, kTimerPopupClose);
+    }
+    gVisualHost->UpdateLayout();
+    ScreenPaintNow();
+    ready = HostTimerPeriod(gMainWindow, kTimerSsidScan, nullptr);
+    return ready;
+}
+
+void BM_WlanListRebuildWithRepaint(benchmark::State& state) {
+    if (!WlanWindowShown()) return state.SkipWithError("no WLAN window");
+    for (auto _ : state) {
+        HostFireTimer(gMainWindow, kTimerSsidScan);
+        ScreenPaintNow();
+    }
+    state.counters["networks"] = kNetworks;
+    state.counters["period_ms"] = kSsidScanPeriodMs;
+}
+BENCHMARK(BM_WlanListRebuildWithRepaint)->Unit(benchmark::kMillisecond);
+
+// The reference: the same screen painted again whole.
+void BM_WlanWindowFullRepaint(benchmark::State& state) {
+    if (!WlanWindowShown()) return state.SkipWithError("no WLAN window");
+    for (auto _ : state) {
+        XamlInvalidateVisual();
+        ScreenPaintNow();
+    }
+}
+BENCHMARK(BM_WlanWindowFullRepaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
