@@ -1,5 +1,7 @@
 // The end-of-recording sequence, one step a pass: which steps a run's end
 // passes through, what it leaves for the user to see, and what it posts.
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "runtime/ui_message_log.h"
 #include "acquisition/chart_run.h"
 #include "display/chart_recorder.h"
+#include "core/trace_export.h"
 #include "storage/end_of_recording.h"
 #include "storage/recorder.h"
 #include "storage/recording_status.h"
@@ -172,6 +175,66 @@ TEST_F(EndOfRecordingTest, ChartReplayGoesOnOnceTheChartRecorderIsIdle) {
     EXPECT_EQ(recorder, (std::vector<int>{0, 0, 1, 0, 0, 0}));
     EXPECT_EQ(gChartPaperLength, 2400);
     EXPECT_EQ(Posted(kUiCommandViews), 1);
+}
+
+// A memory run with the save option: step 2 names the next record file and
+// exports the stored run into it, waiting in step 2 while the export runs;
+// the export's end moves the sequence on. Without the option, or with the
+// direct save accepted, no file is made.
+TEST_F(EndOfRecordingTest, MemoryRunIsSavedToTheNextRecordFile) {
+    struct Case {
+        const char* name;
+        uint8_t save;
+        uint8_t text;
+        const char* file;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"binary", 1, 0, "SD card/File_Record_0001.rec"},
+        {"text", 1, 1, "SD card/File_Record_0001.txt"},
+        {"not asked", 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(std::filesystem::path(root_.path()) / "SD card");
+        std::filesystem::create_directories(std::filesystem::path(root_.path()) / "SD card");
+        gSetup.RecordToFile = 0;
+        gSetup.SaveFile = c.save;
+        gSetup.RecordingRateClass = c.text;
+        StoreMemoryRun(4096, 0, 10);
+        gAcquisitionState = kAcqIdle;
+        gEndOfRecordingStep = 1;
+        std::vector<int> steps;
+        for (int pass = 0; pass < 20 && gEndOfRecordingStep != 0; ++pass) {
+            StepRecordingStop();
+            steps.push_back(gEndOfRecordingStep);
+            StepTraceExport();
+        }
+        EXPECT_EQ(gExportState, 0) << c.name;
+        EXPECT_EQ(steps.back(), 0) << c.name;
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), 5), 1) << c.name;
+        EXPECT_EQ(Posted(kUiCommandErrorText), 0) << c.name;
+        if (c.file == nullptr) {
+            EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 5, 0})) << c.name;
+            EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(root_.path()) / "SD card")) << c.name;
+            continue;
+        }
+        EXPECT_GE(std::count(steps.begin(), steps.end(), 2), 2) << c.name << ": waits for the export";
+        EXPECT_EQ(steps.back() == 0 && steps[steps.size() - 2] == 5 && steps[steps.size() - 3] == 4, true) << c.name;
+        const std::string bytes = root_.Read(c.file);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        if (c.text == 1) {
+            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 3 + 10) << c.name;
+            continue;
+        }
+        snprintf(gCurrentFilePath, kCurrentFilePathSize, "\\%s", c.file);
+        for (char& ch : gCurrentFilePath) ch = ch == '/' ? '\\' : ch;
+        ASSERT_EQ(ReadRecordingFileHeader(1), 0) << c.name;
+        ASSERT_EQ(gReviewDataLength, 10 * 3 * 2) << c.name << ": A1, B3 and the logic word";
+        EXPECT_EQ(gReviewLogicNamesFlag, 1) << c.name;
+        for (uint64_t row = 0; row < 10; ++row) {
+            for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(ReadFileSampleWord(row * 3 + k), StoredWord(row, k)) << row;
+        }
+        CloseDataFile(&gReviewFile);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/memory_blocks.h"
+#include "acquisition/record_header_channels.h"
 #include "acquisition/run_control.h"
 #include "core/channel_set.h"
 #include "core/saved_state.h"
@@ -98,6 +99,7 @@ protected:
         gFpgaMemoryRun = 0;
         SetRunRecordedChannels(gSetup.RecordedChannels, gSetup.LogicEnabled);
         gAcqDescriptor.MemoryState = 0;
+        BuildRecordHeaderChannels();
         gWordsPerSample = DescriptorWordsPerSample(gAcqDescriptor);
         gAcqStartPosition = start;
         gAcqWritePosition = start;
