@@ -9,6 +9,7 @@
 #include "acquisition/function_channels.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/module_bus.h"
+#include "acquisition/record_header_channels.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
@@ -364,6 +365,10 @@ void ExportTraceRows() {
         gExportState = kExportFinish;
         return;
     }
+    // A stored run carries its logic word when its descriptor says so,
+    // whatever the last live recording decided: the header names the
+    // logic inputs, and the rows keep the word.
+    if (gExportFromStore == 1) gRunRecordsLogicWord = gAcqDescriptor.LogicRecorded == 1 ? 1 : 0;
     // The text form's header is its heading lines.
     gExportFill = gTextRecording != 0
                       ? BuildRecordingTextHeading(reinterpret_cast<char*>(gExportBuffer), kExportBufferBytes)

@@ -209,6 +209,8 @@ std::vector<uint32_t> RunStoredExport() {
 
 TEST_F(TraceExportTest, StoredRunIsExportedAfterItsHeader) {
     StoreMemoryRun(4096, 100, 5);
+    // A memory run leaves the live recording's logic decision as it was.
+    gRunRecordsLogicWord = 0;
     gMemoryViewOn = 1;
     StartTraceExport();
     ASSERT_EQ(gExportState, 1);
