@@ -110,6 +110,10 @@ void StepSave() {
         gEndOfRecordingStep = kStepReplay;
         return;
     }
+    // The run's end left the block's end at the write position: the save
+    // reads the run's whole block, as its review does, so that a wrapped
+    // run is saved from its oldest row on.
+    if (gReadSource == 0) SetRunMemoryBounds(gCurrentBlock, gBlockCountCode);
     InitRecordingFileName();
     ResetReviewRange();
     NextRecordingFileName();

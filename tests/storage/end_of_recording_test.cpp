@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "acquisition/acq_memory.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/trace_ring.h"
 #include "platform/fs/instrument_fs.h"
 #include "recording_fixture.h"
@@ -235,6 +236,61 @@ TEST_F(EndOfRecordingTest, MemoryRunIsSavedToTheNextRecordFile) {
         }
         CloseDataFile(&gReviewFile);
     }
+}
+
+// A save that cannot make its file says why once and the sequence goes on
+// to its end; nothing is written.
+TEST_F(EndOfRecordingTest, SaveOnAProtectedCardSaysSoAndTheSequenceEnds) {
+    gSetup.RecordToFile = 0;
+    gSetup.SaveFile = 1;
+    StoreMemoryRun(4096, 0, 10);
+    FsSetMediumProtect(kFsSdCard, true);
+    gAcquisitionState = kAcqIdle;
+    gEndOfRecordingStep = 1;
+    std::vector<int> steps;
+    for (int pass = 0; pass < 20 && gEndOfRecordingStep != 0; ++pass) {
+        StepRecordingStop();
+        steps.push_back(gEndOfRecordingStep);
+        StepTraceExport();
+    }
+    EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 5, 0}));
+    EXPECT_EQ(gExportState, 0);
+    EXPECT_EQ(Posted(kUiCommandErrorText), 1);
+    FsClearMediumFaults();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root_.path()) / "SD card/File_Record_0001.rec"));
+}
+
+// A run whose block wrapped before its end: the saved file holds the whole
+// block from its oldest row on, the newest rows last.
+TEST_F(EndOfRecordingTest, WrappedMemoryRunIsSavedFromItsOldestRow) {
+    gSetup.RecordToFile = 0;
+    gSetup.SaveFile = 1;
+    StoreMemoryRun(4096, 0, 0);
+    const uint64_t blockRows = 2 * (4096 / (2 * gWordsPerSample));
+    const uint64_t newer = 10;
+    gAcqWritePosition = 0;
+    for (uint64_t r = 0; r < blockRows + newer; ++r) {
+        if (r == blockRows) gAcqWritePosition = 0;
+        for (uint32_t k = 0; k < gWordsPerSample; ++k) WriteAcqMemoryWord(StoredWord(r, k));
+    }
+    gAcqEndPosition = blockRows * gWordsPerSample;
+    MarkRunBlockWrapped();
+    gAcquisitionState = kAcqIdle;
+    gEndOfRecordingStep = 1;
+    for (int pass = 0; pass < 20 && gEndOfRecordingStep != 0; ++pass) {
+        StepRecordingStop();
+        StepTraceExport();
+    }
+    ASSERT_EQ(gEndOfRecordingStep, 0);
+    snprintf(gCurrentFilePath, kCurrentFilePathSize, "\\SD card\\File_Record_0001.rec");
+    ASSERT_EQ(ReadRecordingFileHeader(1), 0);
+    ASSERT_EQ(gReviewDataLength, static_cast<int64_t>(blockRows * 3 * 2));
+    for (uint64_t row : {uint64_t{0}, blockRows - newer - 1, blockRows - newer, blockRows - 1}) {
+        EXPECT_EQ(ReadFileSampleWord(static_cast<int64_t>(row * 3)), StoredWord(row + newer, 0)) << row;
+        EXPECT_EQ(ReadFileSampleWord(static_cast<int64_t>(row * 3 + 2)), StoredWord(row + newer, 2)) << row;
+    }
+    CloseDataFile(&gReviewFile);
+    ClearRunBlockWrapped();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "acquisition/memory_blocks.h"
 #include "acquisition/record_header_channels.h"
 #include "acquisition/run_control.h"
+#include "acquisition/run_programming.h"
 #include "core/channel_set.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
@@ -97,6 +98,8 @@ protected:
         AllocateAcqMemoryWindow();
         gReadSource = 0;
         gFpgaMemoryRun = 0;
+        gCurrentBlock = 0;
+        gBlockCountCode = 0;
         SetRunRecordedChannels(gSetup.RecordedChannels, gSetup.LogicEnabled);
         gAcqDescriptor.MemoryState = 0;
         BuildRecordHeaderChannels();
