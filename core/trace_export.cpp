@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "acquisition/acq_memory.h"
+#include "acquisition/acquisition_states.h"
 #include "acquisition/function_channels.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/module_bus.h"
+#include "acquisition/record_header_channels.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
@@ -17,13 +21,16 @@
 #include "core/value_format.h"
 #include "display/display_pages.h"
 #include "menus/reject_if_running.h"
+#include "runtime/main_loop.h"
 #include "runtime/ui_command.h"
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"
 #include "storage/record_format.h"
 #include "storage/recording_status.h"
 #include "storage/recording_text_rows.h"
+#include "storage/record_reader.h"
 #include "storage/recording_writer.h"
+#include "storage/storage_media.h"
 
 SharedWord<uint8_t> gExportState = 0;
 uint8_t gExportFromStore = 0;
@@ -39,11 +46,11 @@ constexpr uint8_t kLanguageEnglish = 1;
 constexpr uint8_t kStatusWriting = 1;
 constexpr uint8_t kStatusDiskError = 3;
 constexpr uint8_t kStatusFileExists = 4;
+constexpr uint8_t kStatusMediumFull = 7;
 constexpr uint8_t kEndStepSave = 2;
 constexpr uint8_t kEndStepReplay = 3;
 constexpr uint32_t kUiCommandSavingProgress = 8;
 constexpr uint32_t kUiCommandCloseProgress = 11;
-constexpr uint32_t kUiCommandUnknownFunction = 14;
 constexpr int kValueChannels = 244;  // channels 0-243 of a text row
 constexpr size_t kValueText = 64;
 
@@ -112,6 +119,140 @@ void AppendTraceRow(const uint16_t* row) {
     if (text) {
         line += "\r\n";
         AppendText(line);
+    }
+}
+
+constexpr uint8_t kFileSource = 2;
+constexpr int kStoredChannels = 204;
+// Each stored-sample step reads rows until this many words wait.
+constexpr uint32_t kExportChunkWords = 200000;
+// One row at most: every channel below 204 and the logic word.
+constexpr uint32_t kExportRowWordsMax = kStoredChannels + 1;
+
+// The rows a stored-sample step has read: one chunk and one row more.
+uint16_t gExportWords[kExportChunkWords + kExportRowWordsMax];
+// The rows of the review window the export started with (for the progress).
+uint64_t gExportTotalRows = 0;
+
+// The chunk in the buffer, and when the medium fills under it, the even
+// part that still fits: the file then ends on a whole word, and the export
+// ends on the full medium, never as a success.
+void WriteStoredChunk() {
+    if (gExportFill == 0) return;
+    WriteExportData(gExportBuffer, gExportFill);
+    if (gRecordingStatus != kStatusMediumFull) return;
+    gRecordingStatus = kStatusWriting;
+    int64_t room = GetMediumFreeSpace(GetActiveMedium());
+    if (room > static_cast<int64_t>(gExportFill)) room = gExportFill;
+    room &= ~static_cast<int64_t>(1);
+    if (room > 0) WriteExportData(gExportBuffer, static_cast<uint32_t>(room));
+    if (gRecordingStatus == kStatusWriting) gRecordingStatus = kStatusMediumFull;
+}
+
+// A position at or past the end of the stored block comes back to its start.
+uint64_t WrapToBlock(uint64_t position) {
+    if (position < gAcqEndPosition) return position;
+    const uint64_t words = gAcqEndPosition - gAcqStartPosition;
+    return gAcqStartPosition + (position - gAcqStartPosition) % words;
+}
+
+uint16_t ReadRowWord(uint64_t position, bool file) {
+    if (file) return position > static_cast<uint64_t>(INT64_MAX) ? 0 : ReadFileSampleWord(static_cast<int64_t>(position));
+    return ReadStoredWord(WrapToBlock(position));
+}
+
+bool SameSetBelow204(const ChannelSet& a, const ChannelSet& b) {
+    for (int n = 0; n < kStoredChannels; ++n) {
+        if ((ChannelSetHasBit(a, n) != 0) != (ChannelSetHasBit(b, n) != 0)) return false;
+    }
+    return true;
+}
+
+// Rows of the review window from gReviewReadPosition on, each as the export
+// set's words (channel order) and the logic word when the header names the
+// logic inputs, until wordLimit words or more are placed or no row is left.
+// The read position wraps at the block end; the remaining row count falls
+// by one a row. A row always has the header's width: an exported channel
+// that the stored run lacks reads 0, so that no column slides.
+uint32_t LoadRows(uint16_t* out, uint32_t wordLimit, bool file) {
+    if (gAcqEndPosition <= gAcqStartPosition || gWordsPerSample == 0) {
+        // No block to read from: nothing is read outside it.
+        gReviewAvailableSamples = 0;
+        return 0;
+    }
+    const ChannelSet stored = RunRecordedChannels();
+    const bool storedLogic = gAcqDescriptor.LogicRecorded == 1;
+    const bool same = SameSetBelow204(stored, gRecordedSet);
+    int storedCount = 0;
+    for (int n = 0; n < kStoredChannels; ++n) storedCount += ChannelSetHasBit(stored, n) != 0 ? 1 : 0;
+    const bool direct = !file && gReadSource == 0;
+    if (gReviewReadPosition >= gAcqEndPosition) gReviewReadPosition = gAcqStartPosition;
+    if (direct) SetAcqMemoryReadIndex(static_cast<uint32_t>(gReviewReadPosition));
+    uint32_t placed = 0;
+    uint16_t row[kExportRowWordsMax];
+    while (gReviewAvailableSamples > 0 && placed < wordLimit) {
+        if (gReviewReadPosition >= gAcqEndPosition) {
+            gReviewReadPosition = gAcqStartPosition;
+            if (direct) SetAcqMemoryReadIndex(static_cast<uint32_t>(gReviewReadPosition));
+        }
+        const uint64_t p = gReviewReadPosition;
+        if (same) {
+            int k = 0;
+            for (int n = 0; n < kStoredChannels && k < storedCount; ++n) {
+                if (ChannelSetHasBit(stored, n) == 0) continue;
+                out[placed++] = ReadRowWord(p + static_cast<uint64_t>(k), file);
+                ++k;
+            }
+        } else {
+            // The stored row in one read of the window's data register (or
+            // word by word from a file or the RAM copy), then the export
+            // set's channels picked from it.
+            if (direct && p + static_cast<uint64_t>(storedCount) <= gAcqEndPosition) {
+                ReadAcqMemoryRun(p, static_cast<uint32_t>(storedCount), row);
+            } else {
+                for (int k = 0; k < storedCount; ++k) row[k] = ReadRowWord(p + static_cast<uint64_t>(k), file);
+            }
+            int k = 0;
+            for (int n = 0; n < kStoredChannels; ++n) {
+                const bool inStored = ChannelSetHasBit(stored, n) != 0;
+                if (ChannelSetHasBit(gRecordedSet, n) != 0) out[placed++] = inStored ? row[k] : 0;
+                if (inStored) ++k;
+            }
+        }
+        if (gLogicNamesInHeader != 0) {
+            out[placed++] = storedLogic ? ReadRowWord(p + static_cast<uint64_t>(storedCount), file) : 0;
+        }
+        gReviewReadPosition = p + gWordsPerSample;
+        --gReviewAvailableSamples;
+    }
+    return placed;
+}
+
+// Text exports: each row of words as a text line (time, values, logic).
+void AppendStoredRowsAsText(uint32_t words) {
+    int exported = 0;
+    for (int n = 0; n < kStoredChannels; ++n) exported += ChannelSetHasBit(gRecordedSet, n) != 0 ? 1 : 0;
+    const uint32_t width = static_cast<uint32_t>(exported) + (gLogicNamesInHeader != 0 ? 1u : 0u);
+    if (width == 0) return;
+    for (uint32_t at = 0; at + width <= words; at += width) {
+        uint16_t values[kTraceRowWords] = {};
+        uint32_t k = at;
+        for (int n = 0; n < kStoredChannels; ++n) {
+            if (ChannelSetHasBit(gRecordedSet, n) != 0) values[n] = gExportWords[k++];
+        }
+        std::string line;
+        AppendExportTimeColumn(&line);
+        AppendExportSampleRow(&line, values);
+        if (gLogicNamesInHeader != 0) AppendExportLogicBits(&line, gExportWords[k]);
+        line += "\r\n";
+        AppendText(line);
+        // Text lines take more room than the words: a full buffer is
+        // written before it could overflow.
+        if (gExportFill > kExportWriteBytes) {
+            WriteStoredChunk();
+            gExportFill = 0;
+            if (gRecordingStatus != kStatusWriting) return;
+        }
     }
 }
 
@@ -224,6 +365,10 @@ void ExportTraceRows() {
         gExportState = kExportFinish;
         return;
     }
+    // A stored run carries its logic word when its descriptor says so,
+    // whatever the last live recording decided: the header names the
+    // logic inputs, and the rows keep the word.
+    if (gExportFromStore == 1) gRunRecordsLogicWord = gAcqDescriptor.LogicRecorded == 1 ? 1 : 0;
     // The text form's header is its heading lines.
     gExportFill = gTextRecording != 0
                       ? BuildRecordingTextHeading(reinterpret_cast<char*>(gExportBuffer), kExportBufferBytes)
@@ -233,6 +378,9 @@ void ExportTraceRows() {
     PostUiCommand(kUiCommandSavingProgress, nullptr);
     WriteBufferedExport();
     if (gExportFromStore == 1) {
+        ComputeStoredRunBounds();
+        gExportTotalRows = gReviewAvailableSamples;
+        gExportProgress = 0;
         gExportState = kExportStored;
         return;
     }
@@ -251,14 +399,45 @@ void ExportTraceRows() {
     gExportState = kExportFinish;
 }
 
-// Placeholder until the review of stored runs is built: the stored samples
-// are not exported; the user is told that the function is missing and the
-// file keeps its header alone.
 void ExportStoredSamples() {
+    gExportFill = 0;
     gExportWordCount = 0;
-    PostUiCommand(kUiCommandUnknownFunction, nullptr);
-    gExportState = kExportFinish;
+    gExportRunning = 1;
+    if (gRecordingStatus == kStatusWriting && gReviewAvailableSamples > 0) {
+        const uint32_t words = gReadSource == kFileSource ? LoadFileChunk(gExportWords, kExportChunkWords)
+                                                          : LoadStoredChunk(gExportWords, kExportChunkWords);
+        gExportWordCount = words;
+        if (gTextRecording != 0) {
+            AppendStoredRowsAsText(words);
+        } else {
+            AppendBytes(gExportWords, words * 2);
+        }
+    }
+    if (gExportWordCount >= kExportChunkWords) WriteStoredChunk();
+    if (gRecordingStatus == kStatusWriting) {
+        const uint64_t remaining = gReviewAvailableSamples;
+        const uint64_t total = gExportTotalRows;
+        uint32_t percent = 100;
+        if (total != 0) {
+            percent = remaining >= total
+                          ? 0
+                          : static_cast<uint32_t>(100 - static_cast<unsigned __int128>(remaining) * 100 / total);
+        }
+        gExportProgress = percent;
+    }
+    if (gReviewAvailableSamples == 0) {
+        if (gRecordingStatus == kStatusWriting && gExportFill != 0) WriteStoredChunk();
+        gExportState = kExportFinish;
+    }
+    if (gRecordingStatus != kStatusWriting) gExportState = kExportFinish;
+    gExportFill = 0;
+    gExportRunning = 0;
+    gMainLoopNoWait = 1;
 }
+
+uint32_t LoadStoredChunk(uint16_t* out, uint32_t wordLimit) { return LoadRows(out, wordLimit, false); }
+
+uint32_t LoadFileChunk(uint16_t* out, uint32_t wordLimit) { return LoadRows(out, wordLimit, true); }
 
 void FinishTraceExport() {
     uint8_t status = gRecordingStatus;

@@ -30,7 +30,19 @@ void PrepareTraceExport();
 void BeginTraceExport();
 void StepTraceExport();
 void ExportTraceRows();
+// One chunk of the review window's rows a step; a medium that fills first
+// takes the even part that still fits, and the export ends on it.
 void ExportStoredSamples();
+// The review window's rows from gReviewReadPosition on, into out (room for
+// wordLimit words and one row more): each row as the words of the export
+// set (the header's channels, 0 for one the run did not store) and the
+// logic word when the header names the logic inputs. Stops at wordLimit
+// words or more or when gReviewAvailableSamples reaches 0; the position
+// wraps at the block end. Answers the words placed. LoadStoredChunk reads
+// the acquisition memory (or its RAM copy), LoadFileChunk a recording file
+// open for review.
+uint32_t LoadStoredChunk(uint16_t* out, uint32_t wordLimit);
+uint32_t LoadFileChunk(uint16_t* out, uint32_t wordLimit);
 // Closes the file, writes its trailer and ends the export; an export that
 // did not write every byte says so (its status message), never as a success.
 void FinishTraceExport();

@@ -9,6 +9,7 @@
 #include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
 #include "core/record_data_writer.h"
+#include "core/trace_export.h"
 #include "core/setup_record.h"
 #include "display/chart_recorder.h"
 #include "display/display_pages.h"
@@ -99,14 +100,25 @@ void FinishMemoryRun() {
 
 void StepSave() {
     gChartStopRequest = gStopRequestAtEnd;
+    gReviewLoadState = 0;
     gTextRecording = gSetup.RecordingRateClass == 1 ? 1 : 0;
+    // The save of this run goes on in the export's steps; the export moves
+    // the sequence on when it ends.
+    if (gExportState != 0) return;
     gTraceHold = 1;
     if (gSetup.SaveFile != 1 || (gSetup.SaveInDirectMode != 0 && CheckDiskTransferRate() == 0)) {
         gEndOfRecordingStep = kStepReplay;
         return;
     }
-    // Placeholder until the trace export is built: the stored run is not saved to a file.
-    gEndOfRecordingStep = kStepReplay;
+    // The run's end left the block's end at the write position: the save
+    // reads the run's whole block, as its review does, so that a wrapped
+    // run is saved from its oldest row on.
+    if (gReadSource == 0) SetRunMemoryBounds(gCurrentBlock, gBlockCountCode);
+    InitRecordingFileName();
+    ResetReviewRange();
+    NextRecordingFileName();
+    gExportFromStore = 1;
+    BeginTraceExport();
 }
 
 // The replay asks the chart recorder for a printout once and waits while it

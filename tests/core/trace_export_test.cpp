@@ -22,6 +22,8 @@
 #include "platform/fs/instrument_media.h"
 #include "runtime/ui_message_log.h"
 #include "storage/file_layer.h"
+#include "storage/record_format.h"
+#include "storage/record_reader.h"
 #include "storage/recording_writer.h"
 #include "storage/recording_fixture.h"
 #include "support/temp_root.h"
@@ -71,6 +73,8 @@ protected:
     }
     void TearDown() override {
         gExportState = 0;
+        gExportFromStore = 0;
+        gReadSource = 0;
         gTraceRingWriteIndex = 0;
         gTextRecording = 0;
         RecordingFixture::TearDown();
@@ -187,12 +191,169 @@ TEST_F(TraceExportTest, MediumFaultsEndTheExportWithTheirMessage) {
     }
 }
 
-TEST_F(TraceExportTest, StoredSamplesAreNotExportedYetAndSaySo) {
+// The stored run's rows: A1, B3, H11 and the logic word, four words a row.
+constexpr uint32_t kStoredWidth = 4;
+constexpr uint32_t kLargeMemory = 1u << 20;
+
+// Steps a stored-sample export to its end: the passes spent in the
+// stored-sample state and the progress after each of them.
+std::vector<uint32_t> RunStoredExport() {
+    std::vector<uint32_t> progress;
+    for (int pass = 0; pass < 20 && gExportState != 0; ++pass) {
+        const bool stored = gExportState == 2;
+        StepTraceExport();
+        if (stored) progress.push_back(gExportProgress);
+    }
+    return progress;
+}
+
+TEST_F(TraceExportTest, StoredRunIsExportedAfterItsHeader) {
+    StoreMemoryRun(4096, 100, 5);
+    // A memory run leaves the live recording's logic decision as it was.
+    gRunRecordsLogicWord = 0;
     gMemoryViewOn = 1;
     StartTraceExport();
-    ASSERT_TRUE(RunExport());
-    const std::vector<uint32_t> codes = Codes(TakeLoggedUiCommands());
-    EXPECT_NE(std::find(codes.begin(), codes.end(), 14u), codes.end());
+    ASSERT_EQ(gExportState, 1);
+    EXPECT_EQ(RunStoredExport(), std::vector<uint32_t>{100});
+    EXPECT_EQ(gExportState, 0);
+    EXPECT_EQ(Codes(TakeLoggedUiCommands()), (std::vector<uint32_t>{8, 11}));
+    const std::string bytes = root_.Read(kExportFile);
+    const uint32_t header = Word32(bytes, 64);
+    ASSERT_EQ(bytes.size(), header + 5 * kStoredWidth * 2);
+    for (uint32_t row = 0; row < 5; ++row) {
+        for (uint32_t k = 0; k < kStoredWidth; ++k) {
+            EXPECT_EQ(Word(bytes, header + (row * kStoredWidth + k) * 2), StoredWord(row, k)) << row << " " << k;
+        }
+    }
+    gMemoryViewOn = 0;
+}
+
+// 120,000 rows of four words: two chunks of 200,000 words and the rest; the
+// progress ends at 100.
+TEST_F(TraceExportTest, LongStoredRunIsWrittenInChunks) {
+    constexpr uint64_t kRowsLong = 120000;
+    StoreMemoryRun(kLargeMemory, 0, kRowsLong);
+    gMemoryViewOn = 1;
+    StartTraceExport();
+    EXPECT_EQ(RunStoredExport(), (std::vector<uint32_t>{42, 84, 100})) << "100 - remaining x 100 / total";
+    const std::string bytes = root_.Read(kExportFile);
+    const uint32_t header = Word32(bytes, 64);
+    ASSERT_EQ(bytes.size(), header + kRowsLong * kStoredWidth * 2);
+    for (uint64_t row : {uint64_t{0}, uint64_t{49999}, uint64_t{50000}, kRowsLong - 1}) {
+        EXPECT_EQ(Word(bytes, header + (row * kStoredWidth + 2) * 2), StoredWord(row, 2)) << row;
+    }
+    gMemoryViewOn = 0;
+}
+
+// A card that fills under the second chunk takes the even part that still
+// fits; the export ends on the full medium, with its one message.
+TEST_F(TraceExportTest, MediumFullMidExportKeepsTheEvenPartThatFits) {
+    StoreMemoryRun(kLargeMemory, 0, 120000);
+    gSavedState.Language = 0;
+    gMemoryViewOn = 1;
+    StartTraceExport();
+    ASSERT_EQ(gExportState, 1);
+    StepTraceExport();  // the header
+    const uint32_t header = Word32(root_.Read(kExportFile), 64);
+    ASSERT_GT(header, 0u);
+    FsSetMediumCapacity(kFsSdCard, header + 400000 + 1001);
+    RunStoredExport();
+    EXPECT_EQ(gExportState, 0);
+    EXPECT_EQ(gRecordingFile, nullptr);
+    const auto posted = TakeLoggedUiCommands();
+    const std::vector<uint32_t> codes = Codes(posted);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 16u), 1);
+    EXPECT_NE(Texts(posted).find("Disque plein"), std::string::npos) << Texts(posted);
+    FsClearMediumFaults();
+    const std::string bytes = root_.Read(kExportFile);
+    ASSERT_EQ(bytes.size(), header + 400000u + 1000u) << "the first chunk and the 1,000 bytes that fitted";
+    EXPECT_EQ(Word(bytes, bytes.size() - 2), StoredWord(50000 + 124, 3));
+    gMemoryViewOn = 0;
+}
+
+TEST_F(TraceExportTest, StoredTextExportHasALineARow) {
+    StoreMemoryRun(4096, 0, 7);
+    gMemoryViewOn = 1;
+    gTextRecording = 1;
+    BeginTraceExport();
+    gExportFromStore = 1;
+    RunStoredExport();
+    const std::string text = root_.Read(kExportFile);
+    size_t lines = 0;
+    for (char ch : text) lines += ch == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 3u + 7u) << text;
+    EXPECT_NE(text.find("\r\n0.006000\t"), std::string::npos) << text;
+    gMemoryViewOn = 0;
+}
+
+// The chunk loaders on a prepared block: the export set against the stored
+// set, the wrap at the block end, the word limit, the logic word.
+TEST_F(TraceExportTest, StoredChunkRowsFollowTheExportSet) {
+    struct Case {
+        const char* name;
+        std::vector<int> exported;  // channels below 204
+        uint8_t logicInHeader;
+        uint64_t firstRow;
+        uint64_t rows;
+        uint32_t limit;
+        std::vector<uint16_t> words;
+        uint64_t rowsLeft;
+    };
+    constexpr uint64_t kBlockRows = 6;
+    const auto w = [](uint64_t r, uint32_t k) { return StoredWord(r, k); };
+    const Case cases[] = {
+        {"same set", {kChannelA1, kChannelB3, kChannelH11}, 1, 1, 2, 100,
+         {w(1, 0), w(1, 1), w(1, 2), w(1, 3), w(2, 0), w(2, 1), w(2, 2), w(2, 3)}, 0},
+        {"wraps at the block end", {kChannelA1, kChannelB3, kChannelH11}, 1, 5, 2, 100,
+         {w(5, 0), w(5, 1), w(5, 2), w(5, 3), w(0, 0), w(0, 1), w(0, 2), w(0, 3)}, 0},
+        {"fewer channels", {kChannelA1, kChannelH11}, 1, 0, 2, 100, {w(0, 0), w(0, 2), w(0, 3), w(1, 0), w(1, 2), w(1, 3)}, 0},
+        {"a channel not stored reads 0", {kChannelA1, 30, kChannelB3, kChannelH11}, 0, 2, 1, 100,
+         {w(2, 0), w(2, 1), 0, w(2, 2)}, 0},
+        {"stops past the word limit", {kChannelA1, kChannelB3, kChannelH11}, 1, 0, 5, 5,
+         {w(0, 0), w(0, 1), w(0, 2), w(0, 3), w(1, 0), w(1, 1), w(1, 2), w(1, 3)}, 3},
+    };
+    StoreMemoryRun(4096, 64, kBlockRows);
+    for (const Case& c : cases) {
+        gRecordedSet = ChannelSet{};
+        for (int channel : c.exported) ChannelSetAdd(&gRecordedSet, channel);
+        gLogicNamesInHeader = c.logicInHeader;
+        gReviewReadPosition = gAcqStartPosition + c.firstRow * kStoredWidth;
+        gReviewAvailableSamples = c.rows;
+        std::vector<uint16_t> out(c.limit + 256, 0xFFFF);
+        const uint32_t placed = LoadStoredChunk(out.data(), c.limit);
+        out.resize(placed);
+        EXPECT_EQ(out, c.words) << c.name;
+        EXPECT_EQ(gReviewAvailableSamples, c.rowsLeft) << c.name;
+    }
+    // An empty block reads nothing outside it and leaves no row to read.
+    gAcqEndPosition = gAcqStartPosition;
+    gReviewAvailableSamples = 3;
+    uint16_t out[256] = {};
+    EXPECT_EQ(LoadStoredChunk(out, 100), 0u);
+    EXPECT_EQ(gReviewAvailableSamples, 0u);
+}
+
+// A recording file under review: the same rows through its data block, and
+// nothing past the data.
+TEST_F(TraceExportTest, FileChunkReadsTheReviewedFile) {
+    StoreMemoryRun(4096, 0, 6);
+    gMemoryViewOn = 1;
+    StartTraceExport();
+    RunStoredExport();
+    ASSERT_EQ(ReadRecordingFileHeader(1), 0);
+    ASSERT_EQ(gReviewDataLength, 6 * kStoredWidth * 2);
+    gReadSource = 2;
+    gAcqStartPosition = 0;
+    gAcqEndPosition = 6 * kStoredWidth;
+    gReviewReadPosition = 4 * kStoredWidth;
+    gReviewAvailableSamples = 3;
+    std::vector<uint16_t> out(512, 0xFFFF);
+    ASSERT_EQ(LoadFileChunk(out.data(), 100), 3 * kStoredWidth);
+    for (uint32_t i = 0; i < 3 * kStoredWidth; ++i) {
+        const uint64_t row = (4 + i / kStoredWidth) % 6;
+        EXPECT_EQ(out[i], StoredWord(row, i % kStoredWidth)) << i;
+    }
+    gReadSource = 0;
     gMemoryViewOn = 0;
 }
 

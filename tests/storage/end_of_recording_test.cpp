@@ -1,15 +1,19 @@
 // The end-of-recording sequence, one step a pass: which steps a run's end
 // passes through, what it leaves for the user to see, and what it posts.
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "acquisition/acq_memory.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/trace_ring.h"
 #include "platform/fs/instrument_fs.h"
 #include "recording_fixture.h"
 #include "runtime/ui_message_log.h"
 #include "acquisition/chart_run.h"
 #include "display/chart_recorder.h"
+#include "core/trace_export.h"
 #include "storage/end_of_recording.h"
 #include "storage/recorder.h"
 #include "storage/recording_status.h"
@@ -172,6 +176,121 @@ TEST_F(EndOfRecordingTest, ChartReplayGoesOnOnceTheChartRecorderIsIdle) {
     EXPECT_EQ(recorder, (std::vector<int>{0, 0, 1, 0, 0, 0}));
     EXPECT_EQ(gChartPaperLength, 2400);
     EXPECT_EQ(Posted(kUiCommandViews), 1);
+}
+
+// A memory run with the save option: step 2 names the next record file and
+// exports the stored run into it, waiting in step 2 while the export runs;
+// the export's end moves the sequence on. Without the option, or with the
+// direct save accepted, no file is made.
+TEST_F(EndOfRecordingTest, MemoryRunIsSavedToTheNextRecordFile) {
+    struct Case {
+        const char* name;
+        uint8_t save;
+        uint8_t text;
+        const char* file;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"binary", 1, 0, "SD card/File_Record_0001.rec"},
+        {"text", 1, 1, "SD card/File_Record_0001.txt"},
+        {"not asked", 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(std::filesystem::path(root_.path()) / "SD card");
+        std::filesystem::create_directories(std::filesystem::path(root_.path()) / "SD card");
+        gSetup.RecordToFile = 0;
+        gSetup.SaveFile = c.save;
+        gSetup.RecordingRateClass = c.text;
+        StoreMemoryRun(4096, 0, 10);
+        gAcquisitionState = kAcqIdle;
+        gEndOfRecordingStep = 1;
+        std::vector<int> steps;
+        for (int pass = 0; pass < 20 && gEndOfRecordingStep != 0; ++pass) {
+            StepRecordingStop();
+            steps.push_back(gEndOfRecordingStep);
+            StepTraceExport();
+        }
+        EXPECT_EQ(gExportState, 0) << c.name;
+        EXPECT_EQ(steps.back(), 0) << c.name;
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), 5), 1) << c.name;
+        EXPECT_EQ(Posted(kUiCommandErrorText), 0) << c.name;
+        if (c.file == nullptr) {
+            EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 5, 0})) << c.name;
+            EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(root_.path()) / "SD card")) << c.name;
+            continue;
+        }
+        EXPECT_GE(std::count(steps.begin(), steps.end(), 2), 2) << c.name << ": waits for the export";
+        EXPECT_EQ(steps.back() == 0 && steps[steps.size() - 2] == 5 && steps[steps.size() - 3] == 4, true) << c.name;
+        const std::string bytes = root_.Read(c.file);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        if (c.text == 1) {
+            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 3 + 10) << c.name;
+            continue;
+        }
+        snprintf(gCurrentFilePath, kCurrentFilePathSize, "\\%s", c.file);
+        for (char& ch : gCurrentFilePath) ch = ch == '/' ? '\\' : ch;
+        ASSERT_EQ(ReadRecordingFileHeader(1), 0) << c.name;
+        ASSERT_EQ(gReviewDataLength, 10 * 3 * 2) << c.name << ": A1, B3 and the logic word";
+        EXPECT_EQ(gReviewLogicNamesFlag, 1) << c.name;
+        for (uint64_t row = 0; row < 10; ++row) {
+            for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(ReadFileSampleWord(row * 3 + k), StoredWord(row, k)) << row;
+        }
+        CloseDataFile(&gReviewFile);
+    }
+}
+
+// A save that cannot make its file says why once and the sequence goes on
+// to its end; nothing is written.
+TEST_F(EndOfRecordingTest, SaveOnAProtectedCardSaysSoAndTheSequenceEnds) {
+    gSetup.RecordToFile = 0;
+    gSetup.SaveFile = 1;
+    StoreMemoryRun(4096, 0, 10);
+    FsSetMediumProtect(kFsSdCard, true);
+    gAcquisitionState = kAcqIdle;
+    gEndOfRecordingStep = 1;
+    std::vector<int> steps;
+    for (int pass = 0; pass < 20 && gEndOfRecordingStep != 0; ++pass) {
+        StepRecordingStop();
+        steps.push_back(gEndOfRecordingStep);
+        StepTraceExport();
+    }
+    EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 5, 0}));
+    EXPECT_EQ(gExportState, 0);
+    EXPECT_EQ(Posted(kUiCommandErrorText), 1);
+    FsClearMediumFaults();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root_.path()) / "SD card/File_Record_0001.rec"));
+}
+
+// A run whose block wrapped before its end: the saved file holds the whole
+// block from its oldest row on, the newest rows last.
+TEST_F(EndOfRecordingTest, WrappedMemoryRunIsSavedFromItsOldestRow) {
+    gSetup.RecordToFile = 0;
+    gSetup.SaveFile = 1;
+    StoreMemoryRun(4096, 0, 0);
+    const uint64_t blockRows = 2 * (4096 / (2 * gWordsPerSample));
+    const uint64_t newer = 10;
+    gAcqWritePosition = 0;
+    for (uint64_t r = 0; r < blockRows + newer; ++r) {
+        if (r == blockRows) gAcqWritePosition = 0;
+        for (uint32_t k = 0; k < gWordsPerSample; ++k) WriteAcqMemoryWord(StoredWord(r, k));
+    }
+    gAcqEndPosition = blockRows * gWordsPerSample;
+    MarkRunBlockWrapped();
+    gAcquisitionState = kAcqIdle;
+    gEndOfRecordingStep = 1;
+    for (int pass = 0; pass < 20 && gEndOfRecordingStep != 0; ++pass) {
+        StepRecordingStop();
+        StepTraceExport();
+    }
+    ASSERT_EQ(gEndOfRecordingStep, 0);
+    snprintf(gCurrentFilePath, kCurrentFilePathSize, "\\SD card\\File_Record_0001.rec");
+    ASSERT_EQ(ReadRecordingFileHeader(1), 0);
+    ASSERT_EQ(gReviewDataLength, static_cast<int64_t>(blockRows * 3 * 2));
+    for (uint64_t row : {uint64_t{0}, blockRows - newer - 1, blockRows - newer, blockRows - 1}) {
+        EXPECT_EQ(ReadFileSampleWord(static_cast<int64_t>(row * 3)), StoredWord(row + newer, 0)) << row;
+        EXPECT_EQ(ReadFileSampleWord(static_cast<int64_t>(row * 3 + 2)), StoredWord(row + newer, 2)) << row;
+    }
+    CloseDataFile(&gReviewFile);
+    ClearRunBlockWrapped();
 }
 
 }  // namespace

@@ -6,13 +6,19 @@
 
 #include <cstring>
 
+#include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/acquisition_tick.h"
+#include "acquisition/memory_blocks.h"
+#include "acquisition/record_header_channels.h"
 #include "acquisition/run_control.h"
+#include "acquisition/run_programming.h"
 #include "core/channel_set.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "display/display_pages.h"
 #include "platform/fs/instrument_media.h"
+#include "storage/end_of_recording.h"
 #include "storage/event_markers.h"
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"
@@ -78,6 +84,37 @@ protected:
     static void Flush() {
         gRecordWritePending = 1;
         WriteRecordingData();
+    }
+
+    // Column k of stored row r.
+    static uint16_t StoredWord(uint64_t row, uint32_t column) { return static_cast<uint16_t>(row * 16 + column); }
+    // A finished memory run of `rows` rows of the setup's channels and logic
+    // word, stored from `start` in an acquisition memory of `memoryWords`
+    // words, as the review of stored runs finds it; the review window is the
+    // whole run.
+    static void StoreMemoryRun(uint32_t memoryWords, uint64_t start, uint64_t rows) {
+        gAcqMemoryWords = memoryWords;
+        AllocateAcqStatusRecord();
+        AllocateAcqMemoryWindow();
+        gReadSource = 0;
+        gFpgaMemoryRun = 0;
+        gCurrentBlock = 0;
+        gBlockCountCode = 0;
+        SetRunRecordedChannels(gSetup.RecordedChannels, gSetup.LogicEnabled);
+        gAcqDescriptor.MemoryState = 0;
+        BuildRecordHeaderChannels();
+        gWordsPerSample = DescriptorWordsPerSample(gAcqDescriptor);
+        gAcqStartPosition = start;
+        gAcqWritePosition = start;
+        for (uint64_t r = 0; r < rows; ++r) {
+            for (uint32_t k = 0; k < gWordsPerSample; ++k) WriteAcqMemoryWord(StoredWord(r, k));
+        }
+        gAcqEndPosition = gAcqWritePosition;
+        gAcqDescriptor.EndPosition = gAcqEndPosition;
+        gTriggerPosition = 0;
+        gAcqSampleCount = rows;
+        gReviewScale = 1e9;
+        ResetReviewRange();
     }
 
     TempRoot root_;

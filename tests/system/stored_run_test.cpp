@@ -167,4 +167,54 @@ TEST_F(StoredRunSystem, ARunIsReadBackThroughItsDescriptorAndPackets) {
     EXPECT_EQ(link.Query("PAGe ?"), ":PAGE SCOpe") << "the live view again";
 }
 
+// A memory run with the save-to-file option (MEM:CONT NOPlot,File) that
+// ends on its own: the instrument saves the stored run into the next record
+// file of the SD card, a header and whole rows of A1, A2 and the logic word.
+TEST_F(StoredRunSystem, AMemoryRunIsSavedToTheSdCardAtItsEnd) {
+    StartWithSetup();
+    CommandLinkClient link(instrument_.Port(kLinkPort));
+    ASSERT_TRUE(link.connected());
+    ASSERT_TRUE(link.SendLine("*REM"));
+    ASSERT_TRUE(link.SendLine("MODE MEMory"));
+    EXPECT_EQ(link.Query("MODE ?"), ":MODE MEMory");
+    ASSERT_TRUE(link.SendLine("MEM:CONT NOPlot,File"));
+    EXPECT_EQ(link.Error(), 0);
+    EXPECT_EQ(link.Query("MEM:CONT ?"), ":MEM:CONT NOPlot,File");
+    ASSERT_TRUE(link.SendLine("RECord ON"));
+    ASSERT_TRUE(link.SendLine("RECord TRIG"));
+    EXPECT_EQ(link.Error(), 0);
+    ASSERT_TRUE(RunEnds(link)) << instrument_.Log();
+
+    const std::filesystem::path file = instrument_.root() / "SD card/File_Record_0001.rec";
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    uint32_t header = 0;
+    uint32_t markers = 0;
+    // The file is complete once its marker block follows the rows.
+    while (std::chrono::steady_clock::now() < deadline) {
+        bytes = ReadFile(file);
+        header = At<uint32_t>(bytes, 64);
+        markers = At<uint32_t>(bytes, 60);
+        if (header != 0 && bytes.size() > size_t{header} + markers) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(At<uint16_t>(bytes, 0), kRecordMark) << instrument_.Log();
+    EXPECT_EQ(header, kHeaderBytes);
+    EXPECT_EQ(At<uint32_t>(bytes, 24), 0x3u) << "the run's set: A1 and A2";
+    ASSERT_GT(bytes.size(), size_t{header} + markers);
+    const size_t data = bytes.size() - header - markers;
+    EXPECT_EQ(data % (2 * kWordsPerRow), 0u) << "whole rows of three words";
+    const size_t rows = data / (2 * kWordsPerRow);
+    EXPECT_GE(rows, 100u);
+    size_t logicRows = 0;
+    size_t above = 0;
+    for (size_t row = 0; row < rows; ++row) {
+        const size_t at = header + row * 2 * kWordsPerRow;
+        logicRows += At<uint16_t>(bytes, at + 4) == 5 ? 1 : 0;
+        above += At<int16_t>(bytes, at + 2) > At<int16_t>(bytes, at) ? 1 : 0;
+    }
+    EXPECT_EQ(logicRows, rows) << "the logic word of every row";
+    EXPECT_EQ(above, rows) << "A2 stands above A1 in every row";
+}
+
 }  // namespace
