@@ -563,7 +563,7 @@ void ReturnToLocal() {
 // Runs as a set handler, under the data lock the saved state is written under.
 // The lock window itself is opened and closed on the user-interface thread.
 void SetRemoteLock(uint8_t on) {
-    const bool locked = gLockWindowFlag != 0 || gRecorderLocked != 0;
+    const bool locked = gLockWindowFlag != 0 || gRecorderLocked != 0 || gSavedState.RemoteLockState != 0;
     if (on != 0) {
         if (locked) return;
         gLockWindowFlag = 1;

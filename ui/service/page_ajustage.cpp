@@ -300,7 +300,8 @@ private:
             ClockTimeFromDateTime(at, &time);
             char timeText[kClockTimeTextSize] = "";
             char dateText[kClockDateTextSize] = "";
-            FormatTimeAndDate(time, timeText, dateText, kDateStyleMonthName);
+            // A blank record (time 0) has no date to show.
+            if (record.adjustmentTime != 0) FormatTimeAndDate(time, timeText, dateText, kDateStyleMonthName);
             std::snprintf(line, sizeof line, "T%d: N=%d | V=%d | %s %s", i + 1, record.coldJunctionSensor,
                           record.coldJunctionOffset, timeText, dateText);
             SetChildText(grdVoiesA, kRecordLine + i, line, nullptr);
