@@ -242,4 +242,67 @@ TEST_F(ServiceScreens, TheAdjustmentPageSetsTheBatteryAndReadsTheDiagnostics) {
     EXPECT_FALSE(TreeHas(tree, " clipped @"));
 }
 
+// A calibration image: every gain word `gain`, offsets 0, references 50000.
+std::string CalibrationImage(int gain) {
+    std::string image(92, '\0');
+    for (int k = 0; k < 19; ++k) {
+        image[2 * k] = static_cast<char>(gain & 0xFF);
+        image[2 * k + 1] = static_cast<char>(gain >> 8);
+    }
+    for (int r = 0; r < 8; ++r) {
+        image[76 + 2 * r] = static_cast<char>(50000 & 0xFF);
+        image[76 + 2 * r + 1] = static_cast<char>(50000 >> 8);
+    }
+    return image;
+}
+int GainWord(const std::string& image, int k) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.data()) + 2 * k;
+    return bytes[0] | bytes[1] << 8;
+}
+
+TEST_F(ServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved) {
+    instrument_.PlaceFile("FlashDisk/Etal65535.bin", CalibrationImage(45000));
+    instrument_.PlaceFile("FlashDisk/Etal65535_Fac.bin", CalibrationImage(45000));
+    Start();
+    ASSERT_EQ(instrument_.Command("signal A1 dc 0.5").rfind("ok", 0), 0u);
+    ASSERT_EQ(instrument_.Command("page 12"), "ok page 12 Page_Ajustage");
+    ASSERT_TRUE(Tap("rbtgrdAjust_1"));  // one channel
+    ASSERT_TRUE(Tap("rbtgrdAjust_3"));  // gain, 1 mV
+    for (int step = 1; step < 10; ++step) ASSERT_TRUE(Tap("rbtngrdAjust_14"));
+    const Lines page = instrument_.ListCommand("tree");
+    ASSERT_TRUE(TreeHas(page, "Calibrateur  0.5V")) << [&] {
+        std::string all;
+        for (const std::string& line : page)
+            if (line.find("Calibr") != std::string::npos) all += line + "\n";
+        return all;
+    }();
+    ASSERT_TRUE(Tap("btngrdAjust_17"));
+    ASSERT_TRUE(WaitFor("grdEtalonnage"));
+    ASSERT_TRUE(WaitFor("grdInfo", true, 90000)) << instrument_.Log();
+    Lines tree = instrument_.ListCommand("tree");
+    EXPECT_TRUE(TreeHas(tree, "Ajustage effectu")) << LineOf(tree, "grdInfo");
+    EXPECT_EQ(LineOf(tree, "grdEtalonnage"), "") << "the run's window is gone";
+    Pause(500);  // the coefficients are stored at the main loop's next pass
+    const std::string user = ReadFile(instrument_.root() / "FlashDisk/Etal65535.bin");
+    ASSERT_EQ(user.size(), 92u);
+    const int word = GainWord(user, 9);  // the 1 V range
+    EXPECT_NEAR(word, 52429, 2);
+    EXPECT_EQ(GainWord(user, 8), 45000) << "the other ranges keep theirs";
+    EXPECT_TRUE(TreeHas(tree, "\"" + std::to_string(word) + "\"")) << "the gain cell of 1 V";
+}
+
+TEST_F(ServiceScreens, TheFactoryRestoreReplacesTheUserFileThenSaysSo) {
+    instrument_.PlaceFile("FlashDisk/Etal65535.bin", CalibrationImage(47000));
+    instrument_.PlaceFile("FlashDisk/Etal65535_Fac.bin", CalibrationImage(51000));
+    Start();
+    OpenSupplementary();
+    ASSERT_TRUE(Tap("btngrdSuppl_3"));
+    ASSERT_TRUE(Tap("btngrdAjustage_0"));
+    ASSERT_TRUE(Tap("btngrdAttention_2"));
+    ASSERT_TRUE(WaitFor("grdInfo"));
+    EXPECT_TRUE(TreeHas(instrument_.ListCommand("tree"), "coefficients effectu"));
+    EXPECT_EQ(ReadFile(instrument_.root() / "FlashDisk/Etal65535.bin"),
+              ReadFile(instrument_.root() / "FlashDisk/Etal65535_Fac.bin"));
+}
+
 }  // namespace
