@@ -48,7 +48,7 @@ std::string ReadFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class ServiceScreens : public ::testing::Test {
+class SystemServiceScreens : public ::testing::Test {
 protected:
     void Start(const std::string& board = "") {
         if (!board.empty()) instrument_.PlaceFile("board.json", board);
@@ -115,7 +115,7 @@ protected:
     std::unique_ptr<CommandLinkClient> link_;
 };
 
-TEST_F(ServiceScreens, TheLockBeepsNineTimesThenTakesEveryTouchUntilFiveQuickPresses) {
+TEST_F(SystemServiceScreens, TheLockBeepsNineTimesThenTakesEveryTouchUntilFiveQuickPresses) {
     Start();
     ConfirmLock();
     Melodies();  // what the touches started
@@ -155,7 +155,7 @@ TEST_F(ServiceScreens, TheLockBeepsNineTimesThenTakesEveryTouchUntilFiveQuickPre
     EXPECT_EQ(instrument_.Status()["locked"], "0");
 }
 
-TEST_F(ServiceScreens, AKeyboardLockDuringTheCountdownGivesOneLockWindowAndARestartIsUnlocked) {
+TEST_F(SystemServiceScreens, AKeyboardLockDuringTheCountdownGivesOneLockWindowAndARestartIsUnlocked) {
     Start();
     ConfirmLock();
     Pause(4000);
@@ -179,7 +179,7 @@ TEST_F(ServiceScreens, AKeyboardLockDuringTheCountdownGivesOneLockWindowAndARest
     EXPECT_EQ(LineOf(instrument_.ListCommand("tree"), "grdVerrouillage"), "");
 }
 
-TEST_F(ServiceScreens, TheMarkerOnTheKeyLeadsToTheTestPatternGreyAtFourHours) {
+TEST_F(SystemServiceScreens, TheMarkerOnTheKeyLeadsToTheTestPatternGreyAtFourHours) {
     std::filesystem::create_directories(instrument_.root() / "USB HD" / "ecrandamiers");
     Start();
     OpenSupplementary();
@@ -210,14 +210,14 @@ TEST_F(ServiceScreens, TheMarkerOnTheKeyLeadsToTheTestPatternGreyAtFourHours) {
     EXPECT_GE(ends, 2) << "the end-of-test melody every second";
 }
 
-TEST_F(ServiceScreens, WithoutTheMarkerTheStartScreenButtonShowsTheCover) {
+TEST_F(SystemServiceScreens, WithoutTheMarkerTheStartScreenButtonShowsTheCover) {
     Start();
     OpenSupplementary();
     ASSERT_TRUE(Tap("btngrdSuppl_7"));
     EXPECT_TRUE(instrument_.WaitPage(1));
 }
 
-TEST_F(ServiceScreens, TheAdjustmentPageSetsTheBatteryAndReadsTheDiagnostics) {
+TEST_F(SystemServiceScreens, TheAdjustmentPageSetsTheBatteryAndReadsTheDiagnostics) {
     Start(R"({"soc": {"cpu": 52, "sys": 41}, "battery_mv": 12000})");
     EXPECT_EQ(instrument_.Command("soc sys 40"), "ok sys=40");
     OpenSupplementary();
@@ -260,7 +260,7 @@ int GainWord(const std::string& image, int k) {
     return bytes[0] | bytes[1] << 8;
 }
 
-TEST_F(ServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved) {
+TEST_F(SystemServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved) {
     instrument_.PlaceFile("FlashDisk/Etal65535.bin", CalibrationImage(45000));
     instrument_.PlaceFile("FlashDisk/Etal65535_Fac.bin", CalibrationImage(45000));
     Start();
@@ -291,7 +291,7 @@ TEST_F(ServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved) {
     EXPECT_TRUE(TreeHas(tree, "\"" + std::to_string(word) + "\"")) << "the gain cell of 1 V";
 }
 
-TEST_F(ServiceScreens, TheFactoryRestoreReplacesTheUserFileThenSaysSo) {
+TEST_F(SystemServiceScreens, TheFactoryRestoreReplacesTheUserFileThenSaysSo) {
     instrument_.PlaceFile("FlashDisk/Etal65535.bin", CalibrationImage(47000));
     instrument_.PlaceFile("FlashDisk/Etal65535_Fac.bin", CalibrationImage(51000));
     Start();
@@ -303,6 +303,22 @@ TEST_F(ServiceScreens, TheFactoryRestoreReplacesTheUserFileThenSaysSo) {
     EXPECT_TRUE(TreeHas(instrument_.ListCommand("tree"), "coefficients effectu"));
     EXPECT_EQ(ReadFile(instrument_.root() / "FlashDisk/Etal65535.bin"),
               ReadFile(instrument_.root() / "FlashDisk/Etal65535_Fac.bin"));
+}
+
+TEST_F(SystemServiceScreens, TheBrightnessWindowOfTheSupplementarySettingsSetsTheBacklight) {
+    Start();
+    OpenSupplementary();
+    ASSERT_TRUE(Tap("btngrdSuppl_6"));
+    ASSERT_TRUE(WaitFor("sldLumin"));
+    const std::string slider = LineOf(instrument_.ListCommand("tree"), "sldLumin");
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(slider.c_str() + slider.rfind(" @"), " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << slider;
+    // The finger at the slider's left end: its lowest level, 1.
+    const std::string at = std::to_string(x + 1) + " " + std::to_string(y + h / 2);
+    ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at);
+    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at);
+    Pause(300);
+    EXPECT_EQ(instrument_.Status()["backlight"], "2") << "level 1 drives the register's floor";
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ bool RunPerfCounter(const std::vector<std::string>& words, std::string* reply) {
 
 void AppendServiceStatus(std::string* out) {
     *out += "locked=" + std::to_string(static_cast<int>(gRecorderLocked.load())) +
-            " backlight=" + std::to_string(gBacklightLevel.load());
+            " backlight=" + std::to_string(BacklightRegisterValue(gBacklightLevel.load()));
 }
 
 }  // namespace
