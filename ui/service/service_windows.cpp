@@ -64,7 +64,8 @@ private:
         ClockTimeFromDateTime(at, &time);
         char timeText[kClockTimeTextSize] = "";
         char dateText[kClockDateTextSize] = "";
-        FormatTimeAndDate(time, timeText, dateText, kDateStyleMonthName);
+        // No calibration file loaded: no date to show.
+        if (gCalibrationFileTime != 0) FormatTimeAndDate(time, timeText, dateText, kDateStyleMonthName);
         char when[64];
         std::snprintf(when, sizeof when, "%s %s", timeText, dateText);
         char text[100];
