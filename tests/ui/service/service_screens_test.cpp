@@ -72,10 +72,12 @@ TEST(ServiceRules, RangeAndChannelStepsStopAtTheirEnds) {
         {0, 20, 0, 0}, {19, 21, 19, 19}, {18, 21, 18, 19}, {7, 20, 7, 6},
     };
     for (const auto& c : cases) {
-        if (c.index == 13 || c.index == 14 || c.index == 15)
+        if (c.index == 13 || c.index == 14 || c.index == 15) {
             EXPECT_EQ(StepAdjustRange(c.value, c.index), c.range) << c.value << " " << c.index;
-        if (c.index == 20 || c.index == 21)
+        }
+        if (c.index == 20 || c.index == 21) {
             EXPECT_EQ(StepAdjustChannel(c.value, c.index), c.channel) << c.value << " " << c.index;
+        }
     }
 }
 
@@ -130,7 +132,9 @@ TEST(ServiceRules, TheCountdownBeepsNineTimesThenLocksUnlessLockedAlready) {
             beeps += t.beep;
             windows += t.openWindow;
             stops += t.stopTimer;
-            if (tick < 9) EXPECT_FALSE(t.stopTimer) << tick;
+            if (tick < 9) {
+                EXPECT_FALSE(t.stopTimer) << tick;
+            }
         }
         EXPECT_EQ(beeps, 9);
         EXPECT_EQ(stops, 1);
