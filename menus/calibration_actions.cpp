@@ -52,20 +52,29 @@ void ReloadCalibration() {
 
 // Runs on the user-interface thread: the setup and the calibration are
 // shared with the tick and the main loop, so it holds the data lock.
-void SaveCalibration() {
+uint32_t SaveCalibration() {
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-    if (!hold.held()) return;
+    if (!hold.held()) return kCalibrationRestoreFailed;
     gCalibrationStatus = 0;
+    // A factory file that cannot be read must not have the coefficients in
+    // memory written over the user's file as if they were the factory's.
+    const uint8_t missingBefore = gCalibrationMissing;
+    gCalibrationMissing = 0;
     LoadCalibrationFile(1);
+    if (gCalibrationMissing != 0) {
+        gCalibrationMissing = missingBefore;
+        return kCalibrationRestoreFailed;
+    }
     const uint64_t factoryTime = gCalibrationFileTime;
     CheckCalibrationRecord(1);
     gWriteFactoryCalibration = 0;
     gCalibrationStatus = 0;
-    SaveCalibrationFiles();
+    const uint32_t written = SaveCalibrationFiles();
     char userPath[kCalibrationPathSize];
     BuildCalibrationPath(0, userPath, sizeof userPath);
     FsSetModifiedTime(userPath, UnixSecondsOf(factoryTime));  // skipped when it cannot be opened
     ApplySetup();
+    return written;
 }
 
 uint8_t CheckValueInRange(int32_t value, int32_t low, int32_t high, int32_t expected) {

@@ -30,7 +30,11 @@ void RunCalibration();
 void ReloadCalibration();
 // The factory coefficients, repaired where out of range, become the user
 // file, which takes the factory file's time; the setup is applied again.
-void SaveCalibration();
+// Answers 0, or kCalibrationRestoreFailed when the lock did not come or the
+// factory file could not be read (nothing is written then), or the file
+// layer's code of a write that failed.
+constexpr uint32_t kCalibrationRestoreFailed = 0xFFFFFFFFu;
+uint32_t SaveCalibration();
 // 1 when value <= low or value >= high, else 2 when it equals expected,
 // else 0.
 uint8_t CheckValueInRange(int32_t value, int32_t low, int32_t high, int32_t expected);

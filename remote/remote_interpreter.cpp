@@ -553,31 +553,28 @@ void ReturnToLocal() {
         OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
         if (hold.held()) gSavedState.RemoteLockState = 0;
     }
+    if (gRecorderLocked != 0) {
+        gRecorderLocked = 0;
+        PostUiCommand(kUiCommandCloseLockWindow, nullptr);
+    }
     PostUiCommand(kUiCommandLocalMode, nullptr);
 }
 
-namespace {
-
-// ---- Placeholder: the lock window is not built; the flags say whether it
-// would stand on screen.
-void OpenLockWindowPlaceholder() {}
-void CloseLockWindowPlaceholder() {}
-// ----
-
-}  // namespace
-
 // Runs as a set handler, under the data lock the saved state is written under.
+// The lock window itself is opened and closed on the user-interface thread.
 void SetRemoteLock(uint8_t on) {
-    const bool locked = gLockWindowFlag != 0 || gSavedState.RemoteLockState != 0;
+    const bool locked = gLockWindowFlag != 0 || gRecorderLocked != 0 || gSavedState.RemoteLockState != 0;
     if (on != 0) {
         if (locked) return;
         gLockWindowFlag = 1;
+        gRecorderLocked = 1;
         gSavedState.RemoteLockState = 1;
-        OpenLockWindowPlaceholder();
+        PostUiCommand(kUiCommandOpenLockWindow, nullptr);
     } else if (locked) {
         gLockWindowFlag = 0;
+        gRecorderLocked = 0;
         gSavedState.RemoteLockState = 0;
-        CloseLockWindowPlaceholder();
+        PostUiCommand(kUiCommandCloseLockWindow, nullptr);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "ui/chart/ft/page_ft.h"
 #include "ui/xy/page_xy.h"
 #include "ui/system/wnd_ssid.h"
+#include "ui/service/lock_windows.h"
 #include "ui/files/wnd_fichier.h"
 
 SharedWord<uint8_t> gPowerQuestionOpen = 0;
@@ -227,6 +228,14 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     case 30: ReturnArgument(0); break;
     case 31: ShowLowBatteryMessage(); break;
     case 35: ShowPage(gCurrentPageId); break;
+    case 36: OpenLockWindowUnlessOpen(); break;
+    case 37: CloseLockWindow(); break;
+    case 38:
+        if (text) {
+            gInfoHasButton = 1;
+            ShowInfoMessage(text);
+        }
+        break;
     // 12, 17, 26 and 29 are reserved.
     default: break;
     }

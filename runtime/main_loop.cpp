@@ -147,10 +147,13 @@ void RunPeriodicHousekeeping() {
     ServeMemoryBlocks();
 }
 
+uint16_t BacklightRegisterValue(uint32_t level) {
+    const uint32_t written = level % 256;
+    return static_cast<uint16_t>(written < 2 ? 2 : written);
+}
+
 void SetBacklightLevel(uint32_t level) {
-    uint32_t written = level % 256;
-    if (written < 2) written = 2;
-    WriteFpgaRegister(kFpgaRegBacklight, static_cast<uint16_t>(written));
+    WriteFpgaRegister(kFpgaRegBacklight, BacklightRegisterValue(level));
     gBacklightLevel = level;
 }
 

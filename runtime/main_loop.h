@@ -25,6 +25,8 @@ void MainLoopStep();
 void MainProcessingSteps();
 void RunPeriodicHousekeeping();
 void SetBacklightLevel(uint32_t level);
+// What SetBacklightLevel writes to the backlight register for level.
+uint16_t BacklightRegisterValue(uint32_t level);
 void RestoreBacklight();
 void DimBacklightWhenIdle();
 // This instrument has no paper output.

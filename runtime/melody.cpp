@@ -1,11 +1,14 @@
 #include "runtime/melody.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "acquisition/fpga_registers.h"
 #include "platform/board/board_socket.h"
 #include "platform/fpga/fpga_device.h"
+#include "platform/os/os_time.h"
 
 SharedWord<uint8_t> gMelodyRequest = 0;
 const MelodyNote* gMelody = nullptr;
@@ -47,6 +50,38 @@ void AppendMelodyStatus(std::string* out) {
 
 }  // namespace
 
+namespace {
+// The melodies started since the board socket last asked (`melodies`), with
+// the tick count of their start; the oldest go past kStartedMelodyLimit.
+struct StartedMelody {
+    uint8_t number;
+    uint32_t tick;
+};
+constexpr size_t kStartedMelodyLimit = 256;
+std::mutex gStartedLock;
+std::vector<StartedMelody> gStarted;
+
+void NoteStartedMelody(uint8_t number) {
+    std::lock_guard<std::mutex> guard(gStartedLock);
+    if (gStarted.size() >= kStartedMelodyLimit) gStarted.erase(gStarted.begin());
+    gStarted.push_back({number, OsGetTickCount()});
+}
+
+// "ok N" and one "ID TICK" line for each melody started since the last call.
+bool RunMelodies(const std::vector<std::string>& words, std::string* reply) {
+    if (words.size() != 1) return false;
+    std::vector<StartedMelody> started;
+    {
+        std::lock_guard<std::mutex> guard(gStartedLock);
+        started.swap(gStarted);
+    }
+    *reply = std::to_string(started.size());
+    for (const StartedMelody& melody : started)
+        *reply += "\n" + std::to_string(melody.number) + " " + std::to_string(melody.tick);
+    return true;
+}
+}  // namespace
+
 void SelectMelody() {
     const uint8_t request = gMelodyRequest;
     if (request == 0) return;
@@ -58,6 +93,7 @@ void SelectMelody() {
     gMelodyNote = -1;
     gMelodyPlaying = 1;
     gMelodyRequest = 0;
+    NoteStartedMelody(static_cast<uint8_t>(number));
 }
 
 void StepMelody() {
@@ -86,4 +122,5 @@ void RegisterMelodyStatus() {
     if (registered) return;
     registered = true;
     BoardAddStatusProvider(AppendMelodyStatus);
+    BoardRegisterCommand("melodies", "", RunMelodies);
 }

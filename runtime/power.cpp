@@ -1,5 +1,6 @@
 #include "runtime/power.h"
 
+#include <atomic>
 #include <cstdio>
 #include <unistd.h>
 
@@ -94,14 +95,15 @@ void StartPowerMonitorThread() {
 }
 
 void CheckBattery() {
-    if (gAppConfig.batteryFitted == 0) return;
+    // The service page changes these bytes on the user-interface thread.
+    if (std::atomic_ref<uint8_t>(gAppConfig.batteryFitted).load(std::memory_order_relaxed) == 0) return;
     gBatteryCallCount = gBatteryCallCount + 1;
     if (gBatteryCallCount < 5) return;
     gBatteryCallCount = 0;
     const int raw = BoardAdcRead(kBatteryAdcChannel);
     if (raw < 0) return;
     const float u = static_cast<float>(raw * static_cast<double>(BoardAdcScaleMicrovolts(kBatteryAdcChannel)) * 1e-6);
-    const int calibration = gAppConfig.batteryCorrection;
+    const int calibration = std::atomic_ref<int8_t>(gAppConfig.batteryCorrection).load(std::memory_order_relaxed);
     const float v = u * 10000.0f * static_cast<float>(1000 + calibration) / 1000.0f;
     const uint16_t reading = static_cast<uint16_t>(static_cast<int32_t>(v));
     const int difference = gBatteryFiltered - reading;

@@ -27,6 +27,7 @@
 #include "remote/live_values_server.h"
 #include "remote/remote_services.h"
 #include "remote/rest_service.h"
+#include "remote/keyboard_lock.h"
 #include "runtime/console_report.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/instrument_threads.h"
@@ -185,6 +186,7 @@ void StartSystem() {
     gAcquisitionState = 0;
     gChartRunState = 0;
     gSavedState.RemoteLockState = 0;
+    gRecorderLocked = 0;  // a lock never survives a restart
     gReviewScale = 1e9;
     gReviewWindowStart = 0.0;
     gReviewWindowLength = 1e9;

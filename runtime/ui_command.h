@@ -22,6 +22,12 @@ enum UiCommand : uint32_t {
     kUiCommandIdleTwoHours = 30,
     kUiCommandLowBattery = 31,
     kUiCommandShowPageAgain = 35,
+    // The remote lock opens the lock window unless one stands; the remote
+    // unlock closes that window itself.
+    kUiCommandOpenLockWindow = 36,
+    kUiCommandCloseLockWindow = 37,
+    // An information window with the text (and its close button).
+    kUiCommandInfoText = 38,
 };
 
 // Posts to gMainWindow from any thread; before the host window is shown

@@ -58,6 +58,14 @@ uint32_t BoardAdcScaleMicrovolts(int channel);
 void BoardSetBatteryMillivolts(uint32_t millivolts);
 uint32_t BoardBatteryMillivolts();
 
+// The system-on-chip's two temperature sensors, whole degrees Celsius:
+// sensor 1 the system, 2 the CPU (board.json "soc", `soc cpu|sys C`).
+// An unknown sensor reads false and leaves *celsius alone.
+constexpr int kBoardSocSystemSensor = 1;
+constexpr int kBoardSocCpuSensor = 2;
+bool BoardReadSocTemperature(int sensor, int32_t* celsius);
+void BoardSetSocTemperature(int sensor, int32_t celsius);
+
 // CPU clock targets are recorded, not acted on.
 void BoardSetClockScalingState(int state);
 int BoardClockScalingState();

@@ -106,6 +106,19 @@ bool RunBattery(const Words& words, std::string* reply) {
     return true;
 }
 
+// `soc cpu|sys C`: one sensor of the system-on-chip.
+bool RunSoc(const Words& words, std::string* reply) {
+    if (words.size() != 3 || (words[1] != "cpu" && words[1] != "sys")) return false;
+    const bool negative = !words[2].empty() && words[2][0] == '-';
+    uint32_t magnitude = 0;
+    if (!BoardParseDecimal(negative ? words[2].substr(1) : words[2], kBoardSocHighestCelsius, &magnitude)) return false;
+    const int32_t celsius = negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
+    if (celsius < kBoardSocLowestCelsius) return false;
+    BoardSetSocTemperature(words[1] == "cpu" ? kBoardSocCpuSensor : kBoardSocSystemSensor, celsius);
+    *reply = words[1] + "=" + std::to_string(celsius);
+    return true;
+}
+
 bool RunStatus(const Words& words, std::string* reply) {
     if (words.size() != 1) return false;
     std::vector<BoardStatusProvider> providers;
@@ -131,6 +144,7 @@ const CommandRow kBuiltIns[] = {
     {"key", "power", RunKey},
     {"battery", "MV", RunBattery},
     {"status", "", RunStatus},
+    {"soc", "cpu|sys C", RunSoc},
 };
 
 std::string UsageOf(const std::string& name, const std::string& arguments) {

@@ -106,6 +106,28 @@ bool ReadTouch(json_t* value, BoardConfig* config, std::string* problem) {
     return true;
 }
 
+// "soc": {"cpu": C, "sys": C}, each optional, -40 to 150.
+bool ReadSoc(json_t* value, BoardConfig* config, std::string* problem) {
+    if (!json_is_object(value)) {
+        *problem = "\"soc\" must be an object of \"cpu\" and \"sys\" temperatures";
+        return false;
+    }
+    const char* name = nullptr;
+    json_t* item = nullptr;
+    json_object_foreach(value, name, item) {
+        const std::string key = name;
+        const bool known = key == "cpu" || key == "sys";
+        const json_int_t celsius = json_is_integer(item) ? json_integer_value(item) : -1000;
+        if (!known || celsius < kBoardSocLowestCelsius || celsius > kBoardSocHighestCelsius) {
+            *problem = "\"soc\": \"" + key + "\" must be \"cpu\" or \"sys\" with an integer from " +
+                       std::to_string(kBoardSocLowestCelsius) + " to " + std::to_string(kBoardSocHighestCelsius);
+            return false;
+        }
+        (key == "cpu" ? config->socCpuCelsius : config->socSysCelsius) = static_cast<int32_t>(celsius);
+    }
+    return true;
+}
+
 struct KeyRow {
     const char* key;
     KeyReader read;
@@ -119,6 +141,7 @@ const KeyRow kKeys[] = {
     {"pins", ReadPins},
     {"rtc", ReadRtc},
     {"touch", ReadTouch},
+    {"soc", ReadSoc},
 };
 
 // Returns false with *error set when the file exists but cannot be read;
@@ -199,6 +222,8 @@ void BoardApplyConfig(const BoardConfig& config) {
     // A pin the program has already made an output keeps what it drives.
     for (const auto& [pin, level] : config.pinLevels) BoardSetInputLevel(pin, level);
     BoardSetTouchController(config.touchController);
+    BoardSetSocTemperature(kBoardSocCpuSensor, config.socCpuCelsius);
+    BoardSetSocTemperature(kBoardSocSystemSensor, config.socSysCelsius);
     gCurrentConfig = config;
 }
 

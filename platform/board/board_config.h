@@ -19,6 +19,8 @@ struct BoardConfig {
     std::string rtcFirstTime;
     bool rtcAbsent = false;
     int touchController = 1;       // "touch": 0, 1, 2, or -1 for "none"
+    int32_t socCpuCelsius = 45;    // "soc": {"cpu": C, "sys": C}
+    int32_t socSysCelsius = 38;
     std::string json;              // the whole file as read ("{}" when absent)
     std::vector<std::string> keys; // every key of the file, in its order
 };

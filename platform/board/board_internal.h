@@ -17,3 +17,5 @@ bool BoardParseDecimal(const std::string& text, uint32_t max, uint32_t* value);
 constexpr int kBoardFirstPin = 1;
 constexpr int kBoardLastPin = 200;
 constexpr uint32_t kBoardMaxBatteryMillivolts = 65535;
+constexpr int kBoardSocLowestCelsius = -40;
+constexpr int kBoardSocHighestCelsius = 150;

@@ -4,7 +4,7 @@
 // (the element tree) is "ok N" followed by exactly N more lines: its handler
 // writes the count, then each line after a line feed.
 //
-// Built-in commands: `help`, `pin N 0|1`, `key power`, `battery MV`,
+// Built-in commands: `help`, `pin N 0|1`, `key power`, `battery MV`, `soc cpu|sys C`,
 // `status`. The rest of the program adds its own commands and status fields.
 // `help` lists every command with its arguments, one a line, from the
 // tables the dispatch walks.

@@ -17,3 +17,10 @@ using OsTimerCallback = void (*)(void* context);
 OsPeriodicTimer* OsStartPeriodicTimer(const char* name, uint32_t periodMs, OsTimerCallback callback,
                                       void* context);
 void OsStopPeriodicTimer(OsPeriodicTimer* timer);
+
+// The high-resolution counter and its ticks a second. Only it can be moved
+// ahead (the board socket's `perfcounter advance`), so that a screen test
+// hours long is seen through in seconds; the tick count stays as it is.
+uint64_t OsQueryPerformanceCounter();
+uint64_t OsQueryPerformanceFrequency();
+void OsAdvancePerformanceCounter(uint64_t seconds);

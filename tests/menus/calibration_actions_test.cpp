@@ -80,4 +80,19 @@ TEST_F(CalibrationActions, SaveTakesTheRepairedFactoryWordsAndTheFactoryTime) {
     EXPECT_EQ(root_.Read("FlashDisk/Etal00012_Fac.bin"), Image(factory)) << "the factory file is only read";
 }
 
+
+TEST_F(CalibrationActions, AMissingFactoryFileIsReportedAndWritesNothing) {
+    TempRoot& root = root_;
+    const CalibrationRecord user = Calibration(47000);
+    root.Write("FlashDisk/Etal00012.bin", Image(user));
+    gCalibration = user;
+    gCalibrationMissing = 0;
+    EXPECT_EQ(SaveCalibration(), kCalibrationRestoreFailed);
+    EXPECT_EQ(root.Read("FlashDisk/Etal00012.bin"), Image(user)) << "the user's file is not replaced";
+    EXPECT_EQ(gCalibrationMissing, 0) << "the coefficients in use are still the user's";
+    root.Write("FlashDisk/Etal00012_Fac.bin", Image(Calibration(52000)));
+    EXPECT_EQ(SaveCalibration(), 0u);
+    EXPECT_EQ(root.Read("FlashDisk/Etal00012.bin"), Image(Calibration(52000)));
+}
+
 }  // namespace

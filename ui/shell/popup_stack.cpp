@@ -263,6 +263,25 @@ void CloseAllMessageWindows() {
     } while (gMessageDepth != before);
 }
 
+int PopupSlotOfClass(const char* className) {
+    for (int i = 0; i < kPopupSlots; ++i) {
+        XRPtr<IXRCustomUserControlBase> element = ElementOf(gPopupStack[i].Get());
+        if (element && std::strcmp(element->TypeName(), className) == 0) return i;
+    }
+    return -1;
+}
+
+void ClosePopupOfClass(const char* className) {
+    const int slot = PopupSlotOfClass(className);
+    if (slot < 0) return;
+    if (slot == gPopupDepth) {
+        ClosePopup(1);
+        return;
+    }
+    RemoveFromGrid(gPopupStack, gPopupBackdrops, slot,
+                   [](int i) { CompactPopupStack(static_cast<uint8_t>(i), gPopupDepth); });
+}
+
 bool IsWindowClassOpen(const char* className) {
     return StackHolds(gPopupStack, className) || StackHolds(gMessageStack, className);
 }

@@ -60,6 +60,11 @@ constexpr int32_t kLastPopupId = 72;
 
 // True while a window of that class stands on either stack.
 bool IsWindowClassOpen(const char* className);
+// The pop-up slot holding a window of that class, or -1.
+int PopupSlotOfClass(const char* className);
+// Closes that window wherever it stands on the pop-up stack: on top as
+// ClosePopup(1) does, below at once; nothing when none is open.
+void ClosePopupOfClass(const char* className);
 
 // Runs done once the window signals its completion (disabled, then enabled
 // again), and unhooks itself then.

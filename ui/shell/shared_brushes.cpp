@@ -17,6 +17,7 @@ XRPtr<IXRSolidColorBrush> gLogicBrushes[kLogicBrushCount];
 XRPtr<IXRSolidColorBrush> gBackgroundBrush, gForegroundBrush, gDisplayColour3Brush, gDisplayColour4Brush;
 XRPtr<IXRSolidColorBrush> gBackdropBrush, gColourDialogBrush, gBlackBrush, gRedBrush, gGreenBrush, gGreenBrush2,
     gBlueBrush, gWhiteBrush, gGreyBrush, gCyanBrush, gStatusLightBlueBrush, gStatusBlueBrush, gStatusLightRedBrush;
+XRPtr<IXRSolidColorBrush> gBrushNormal, gBrushHighlight, gBrushOutOfRange, gBrushDefaultValue;
 XRPtr<IXRRotateTransform> gPhasorRotations[kPhasorRotationCount];
 XRPtr<IXRPolyline> gTracePolylines[kTracePolylineCount];
 XRPtr<IXRPointCollection> gTracePoints[kTracePolylineCount];
@@ -58,6 +59,10 @@ const ConstantBrush kConstantBrushes[] = {
     {std::addressof(gStatusLightBlueBrush), 0xFF3C9FFF},
     {std::addressof(gStatusBlueBrush), 0xFF287ED4},
     {std::addressof(gStatusLightRedBrush), 0xFFFF3C3C},
+    {std::addressof(gBrushNormal), 0xF2F4F6},
+    {std::addressof(gBrushHighlight), 0xFFD23C},
+    {std::addressof(gBrushOutOfRange), 0xFF5050},
+    {std::addressof(gBrushDefaultValue), 0x7CE07C},
 };
 XRPtr<IXRSolidColorBrush>* const kDisplayBrushes[] = {
     std::addressof(gBackgroundBrush),

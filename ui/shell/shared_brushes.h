@@ -24,6 +24,9 @@ extern XRPtr<IXRSolidColorBrush> gBackgroundBrush, gForegroundBrush, gDisplayCol
 extern XRPtr<IXRSolidColorBrush> gBackdropBrush, gColourDialogBrush, gBlackBrush, gRedBrush, gGreenBrush,
     gGreenBrush2, gBlueBrush, gWhiteBrush, gGreyBrush, gCyanBrush, gStatusLightBlueBrush, gStatusBlueBrush,
     gStatusLightRedBrush;
+// The calibration tables of the adjustment page: a plain word, the words of
+// the step being adjusted, a word outside its range, a word at its default.
+extern XRPtr<IXRSolidColorBrush> gBrushNormal, gBrushHighlight, gBrushOutOfRange, gBrushDefaultValue;
 extern XRPtr<IXRRotateTransform> gPhasorRotations[kPhasorRotationCount];
 
 extern XRPtr<IXRPolyline> gTracePolylines[kTracePolylineCount];

@@ -13,6 +13,7 @@
 #include "ui/shell/page_switch.h"
 #include "ui/shell/page_timers.h"
 #include "ui/shell/popup_stack.h"
+#include "ui/service/service_board_commands.h"
 
 namespace {
 
@@ -107,4 +108,5 @@ void RegisterShellBoardCommands() {
     BoardAddStatusProvider(AppendShellStatus);
     BoardRegisterCommand("page", "N", PageCommand);
     BoardRegisterCommand("popup", "N", PopupCommand);
+    RegisterServiceBoardCommands();
 }

@@ -48,6 +48,10 @@
 #include "ui/system/wnd_version.h"
 #include "ui/system/wnd_vnc.h"
 #include "ui/xy/page_xy.h"
+#include "ui/service/lock_windows.h"
+#include "ui/service/page_ajustage.h"
+#include "ui/service/page_damier.h"
+#include "ui/service/service_windows.h"
 #include "ui/functions/page_fonction.h"
 
 uint32_t gUserControlRegistrations[kUserControlClassCount] = {};
@@ -140,6 +144,13 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Page_DMM", MakePageDmm},
     {"Page_VisualisationEPA", MakePageVisualisationEpa},
     {"BargraphEPA", MakeBargraphEpa},
+    {"Page_Ajustage", MakePageAjustage},
+    {"Page_Damier", MakePageDamier},
+    {"Wnd_Ajustage", MakeWndAjustage},
+    {"Wnd_Etalonnage", MakeWndEtalonnage},
+    {"Wnd_Reglage", MakeWndReglage},
+    {"Wnd_Suppl", MakeWndSuppl},
+    {"Wnd_Verrouillage", MakeWndVerrouillage},
 };
 
 MakeUserControl MakerOf(const char* name) {

@@ -182,10 +182,9 @@ TEST_F(DeferredActions, TheAdjustmentWindowHearsTheEndOfItsAdjustmentOnItsOwnThr
     // A channel outside the adjustable inputs: the procedure ends at once.
     gAdjustMode = 0;
     gAdjustChannel = 255;
-    std::thread mainLoop([] {
-        PostUiAction(RunAdjustmentAction);
-        RunUiActions();
-    });
+    // The window queues its run as it opens; the main loop runs it.
+    EXPECT_TRUE(IsUiActionQueued(RunAdjustmentAction));
+    std::thread mainLoop([] { RunUiActions(); });
     mainLoop.join();
     EXPECT_EQ(gEndsHeard, 0) << "the main processing thread touches no window";
     Dispatch();

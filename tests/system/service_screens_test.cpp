@@ -1,0 +1,326 @@
+// The service screens by touch, as a lab works them: the supplementary
+// window from the configuration page, the recorder lock with its countdown
+// and unlock presses (and the keyboard lock of the command link meanwhile),
+// the test pattern through the marker on the USB key with the high-resolution
+// counter moved ahead, and the adjustment page's service settings and files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/system/command_link_client.h"
+#include "tests/system/instrument_harness.h"
+#include "tests/system/trace_png.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+constexpr int kLinkPort = 23;
+
+void Pause(int ms = 150) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string LineOf(const Lines& tree, const std::string& name) {
+    for (const std::string& line : tree)
+        if (line.find(" " + name + " ") != std::string::npos) return line;
+    return "";
+}
+int CountOf(const Lines& tree, const std::string& name) {
+    int n = 0;
+    for (const std::string& line : tree) n += line.find(" " + name + " ") != std::string::npos;
+    return n;
+}
+bool TreeHas(const Lines& tree, const std::string& text) {
+    for (const std::string& line : tree)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SystemServiceScreens : public ::testing::Test {
+protected:
+    void Start(const std::string& board = "") {
+        if (!board.empty()) instrument_.PlaceFile("board.json", board);
+        ASSERT_TRUE(instrument_.StartAndWaitReady({"--screen", "none"}));
+        ASSERT_TRUE(instrument_.WaitPage(10, 15000));
+        Pause(500);
+        link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
+        ASSERT_TRUE(link_->connected());
+        Local();
+    }
+    void Local() {
+        ASSERT_TRUE(link_->SendLine("*LOC"));
+        for (int i = 0; i < 100 && instrument_.Status()["remote"] != "0"; ++i) Pause(50);
+    }
+    void TearDown() override {
+        link_.reset();
+        if (instrument_.Running()) {
+            EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        }
+    }
+    bool WaitFor(const std::string& name, bool shown = true, int ms = 10000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do {
+            if ((LineOf(instrument_.ListCommand("tree"), name) != "") == shown) return true;
+            Pause(50);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+    bool Tap(const std::string& name) {
+        if (!WaitFor(name)) return false;
+        const bool ok = instrument_.TouchElement(name);
+        Pause(300);
+        return ok;
+    }
+    // Touches the middle of a tree line's box at once (no tree lookup).
+    bool TouchLine(const std::string& line) {
+        int x = 0, y = 0, w = 0, h = 0;
+        const size_t at = line.rfind(" @");
+        if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4) return false;
+        const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
+        return instrument_.Command("touch down " + centre) == "ok touch down " + centre &&
+               instrument_.Command("touch up") == "ok touch up " + centre;
+    }
+    void OpenSupplementary() {
+        ASSERT_EQ(instrument_.Command("page 3"), "ok page 3 Page_Config");
+        ASSERT_TRUE(Tap("btngrdMisc_7"));
+        ASSERT_TRUE(WaitFor("grdSuppl"));
+    }
+    // The melody ids started since the last call.
+    std::vector<std::pair<int, long>> Melodies() {
+        std::vector<std::pair<int, long>> out;
+        for (const std::string& line : instrument_.ListCommand("melodies")) {
+            int id = 0;
+            long tick = 0;
+            if (std::sscanf(line.c_str(), "%d %ld", &id, &tick) == 2) out.push_back({id, tick});
+        }
+        return out;
+    }
+    void ConfirmLock() {
+        OpenSupplementary();
+        ASSERT_TRUE(Tap("btngrdSuppl_1"));
+        ASSERT_TRUE(Tap("btngrdAttention_2"));
+    }
+
+    InstrumentProcess instrument_;
+    std::unique_ptr<CommandLinkClient> link_;
+};
+
+TEST_F(SystemServiceScreens, TheLockBeepsNineTimesThenTakesEveryTouchUntilFiveQuickPresses) {
+    Start();
+    ConfirmLock();
+    Melodies();  // what the touches started
+    ASSERT_TRUE(WaitFor("grdVerrouillage", true, 15000));
+    const auto melodies = Melodies();
+    std::vector<long> beeps;
+    for (const auto& [id, tick] : melodies)
+        if (id == 6) beeps.push_back(tick);
+    ASSERT_EQ(beeps.size(), 9u);
+    for (size_t i = 1; i < beeps.size(); ++i) {
+        EXPECT_GT(beeps[i] - beeps[i - 1], 700) << i;
+        EXPECT_LT(beeps[i] - beeps[i - 1], 1400) << i;
+    }
+    EXPECT_EQ(instrument_.Status()["locked"], "1");
+    // A touch elsewhere reaches nothing under the lock window.
+    ASSERT_EQ(instrument_.Command("touch down 450 300"), "ok touch down 450 300");
+    instrument_.Command("touch up");
+    Pause(300);
+    EXPECT_EQ(instrument_.Status()["page"], "3");
+    EXPECT_EQ(instrument_.Status()["locked"], "1");
+    const std::string button = LineOf(instrument_.ListCommand("tree"), "btngrdVerrouillage_0");
+    ASSERT_NE(button, "");
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(TouchLine(button));
+    Pause(2000);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(TouchLine(button));
+    Pause(100);
+    EXPECT_EQ(instrument_.Status()["locked"], "1") << "four, a pause, four: still locked";
+    ASSERT_TRUE(TouchLine(button));
+    EXPECT_TRUE(WaitFor("grdVerrouillage", false));
+    EXPECT_EQ(instrument_.Status()["locked"], "0");
+    // The next lock unlocks by five presses at once, without a pause first.
+    ConfirmLock();
+    ASSERT_TRUE(WaitFor("grdVerrouillage", true, 15000));
+    const std::string again = LineOf(instrument_.ListCommand("tree"), "btngrdVerrouillage_0");
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(TouchLine(again));
+    EXPECT_TRUE(WaitFor("grdVerrouillage", false));
+    EXPECT_EQ(instrument_.Status()["locked"], "0");
+}
+
+TEST_F(SystemServiceScreens, AKeyboardLockDuringTheCountdownGivesOneLockWindowAndARestartIsUnlocked) {
+    Start();
+    ConfirmLock();
+    Pause(4000);
+    ASSERT_TRUE(link_->SendLine("*REM"));
+    ASSERT_TRUE(link_->SendLine("KEYBlock ON"));
+    ASSERT_TRUE(WaitFor("grdVerrouillage"));
+    Pause(8000);  // past the countdown's tenth tick
+    EXPECT_EQ(CountOf(instrument_.ListCommand("tree"), "grdVerrouillage"), 1);
+    EXPECT_EQ(instrument_.Status()["locked"], "1");
+    ASSERT_TRUE(link_->SendLine("KEYBlock OFF"));
+    EXPECT_TRUE(WaitFor("grdVerrouillage", false));
+    EXPECT_EQ(instrument_.Status()["locked"], "0");
+    // Locked again, then switched off: the next start is unlocked.
+    ASSERT_TRUE(link_->SendLine("KEYBlock ON"));
+    ASSERT_TRUE(WaitFor("grdVerrouillage"));
+    link_.reset();
+    ASSERT_EQ(instrument_.Stop(), 0);
+    ASSERT_TRUE(instrument_.StartAndWaitReady({"--screen", "none"}));
+    ASSERT_TRUE(instrument_.WaitPage(10, 15000));
+    EXPECT_EQ(instrument_.Status()["locked"], "0");
+    EXPECT_EQ(LineOf(instrument_.ListCommand("tree"), "grdVerrouillage"), "");
+}
+
+TEST_F(SystemServiceScreens, TheMarkerOnTheKeyLeadsToTheTestPatternGreyAtFourHours) {
+    std::filesystem::create_directories(instrument_.root() / "USB HD" / "ecrandamiers");
+    Start();
+    OpenSupplementary();
+    ASSERT_TRUE(Tap("btngrdSuppl_7"));
+    ASSERT_TRUE(instrument_.WaitPage(18));
+    const std::string shot = (instrument_.root() / "pattern.png").string();
+    ASSERT_EQ(instrument_.Command("perfcounter advance 14398"), "ok perfcounter advanced 14398");
+    Pause(1500);
+    ASSERT_EQ(instrument_.Command("screen " + shot).rfind("ok", 0), 0u);
+    Image image = ReadPng(shot);
+    ASSERT_EQ(image.width, 1024);
+    EXPECT_EQ(image.At(25, 25), 0xFFFFFFu) << "the checkerboard at 14,399 s";
+    EXPECT_EQ(image.At(75, 25), 0x000000u);
+    ASSERT_EQ(instrument_.Command("perfcounter advance 2"), "ok perfcounter advanced 2");
+    Pause(1500);
+    ASSERT_EQ(instrument_.Command("screen " + shot).rfind("ok", 0), 0u);
+    image = ReadPng(shot);
+    EXPECT_EQ(image.At(25, 25), 0x7F7F7Fu) << "grey from 14,400 s";
+    EXPECT_EQ(image.At(75, 25), 0x7F7F7Fu);
+    Melodies();
+    ASSERT_EQ(instrument_.Command("perfcounter advance 290"), "ok perfcounter advanced 290");
+    Pause(1200);
+    for (const auto& [id, tick] : Melodies()) EXPECT_NE(id, 11) << "not before 14,701 s";
+    ASSERT_EQ(instrument_.Command("perfcounter advance 20"), "ok perfcounter advanced 20");
+    Pause(2600);
+    int ends = 0;
+    for (const auto& [id, tick] : Melodies()) ends += id == 11;
+    EXPECT_GE(ends, 2) << "the end-of-test melody every second";
+}
+
+TEST_F(SystemServiceScreens, WithoutTheMarkerTheStartScreenButtonShowsTheCover) {
+    Start();
+    OpenSupplementary();
+    ASSERT_TRUE(Tap("btngrdSuppl_7"));
+    EXPECT_TRUE(instrument_.WaitPage(1));
+}
+
+TEST_F(SystemServiceScreens, TheAdjustmentPageSetsTheBatteryAndReadsTheDiagnostics) {
+    Start(R"({"soc": {"cpu": 52, "sys": 41}, "battery_mv": 12000})");
+    EXPECT_EQ(instrument_.Command("soc sys 40"), "ok sys=40");
+    OpenSupplementary();
+    ASSERT_TRUE(Tap("btngrdSuppl_3"));
+    ASSERT_TRUE(Tap("btngrdAjustage_2"));
+    ASSERT_TRUE(instrument_.WaitPage(12));
+    // Reset Sniffer: the counters' file is written at once.
+    std::filesystem::remove(instrument_.root() / "FlashDisk" / "Sniffeur.bin");
+    ASSERT_TRUE(Tap("btngrdAjust_22"));
+    const std::string counters = ReadFile(instrument_.root() / "FlashDisk" / "Sniffeur.bin");
+    ASSERT_EQ(counters.size(), 24u);
+    uint32_t poweredOn = 1;
+    std::memcpy(&poweredOn, counters.data(), 4);
+    EXPECT_LE(poweredOn, 1u);
+    // Diagnostics: the two sensors.
+    ASSERT_TRUE(Tap("btngrdAjust_18"));
+    ASSERT_TRUE(WaitFor("grdInfo"));
+    const Lines tree = instrument_.ListCommand("tree");
+    EXPECT_TRUE(TreeHas(tree, "CPU =: 52")) << LineOf(tree, "grdInfo");
+    EXPECT_TRUE(TreeHas(tree, "SYS =: 40"));
+    EXPECT_TRUE(TreeHas(tree, "T1 = filtre:"));
+    EXPECT_FALSE(TreeHas(tree, " clipped @"));
+}
+
+// A calibration image: every gain word `gain`, offsets 0, references 50000.
+std::string CalibrationImage(int gain) {
+    std::string image(92, '\0');
+    for (int k = 0; k < 19; ++k) {
+        image[2 * k] = static_cast<char>(gain & 0xFF);
+        image[2 * k + 1] = static_cast<char>(gain >> 8);
+    }
+    for (int r = 0; r < 8; ++r) {
+        image[76 + 2 * r] = static_cast<char>(50000 & 0xFF);
+        image[76 + 2 * r + 1] = static_cast<char>(50000 >> 8);
+    }
+    return image;
+}
+int GainWord(const std::string& image, int k) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.data()) + 2 * k;
+    return bytes[0] | bytes[1] << 8;
+}
+
+TEST_F(SystemServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved) {
+    instrument_.PlaceFile("FlashDisk/Etal65535.bin", CalibrationImage(45000));
+    instrument_.PlaceFile("FlashDisk/Etal65535_Fac.bin", CalibrationImage(45000));
+    Start();
+    ASSERT_EQ(instrument_.Command("signal A1 dc 0.5").rfind("ok", 0), 0u);
+    ASSERT_EQ(instrument_.Command("page 12"), "ok page 12 Page_Ajustage");
+    ASSERT_TRUE(Tap("rbtgrdAjust_1"));  // one channel
+    ASSERT_TRUE(Tap("rbtgrdAjust_3"));  // gain, 1 mV
+    for (int step = 1; step < 10; ++step) ASSERT_TRUE(Tap("rbtngrdAjust_14"));
+    const Lines page = instrument_.ListCommand("tree");
+    ASSERT_TRUE(TreeHas(page, "Calibrateur  0.5V")) << [&] {
+        std::string all;
+        for (const std::string& line : page)
+            if (line.find("Calibr") != std::string::npos) all += line + "\n";
+        return all;
+    }();
+    ASSERT_TRUE(Tap("btngrdAjust_17"));
+    ASSERT_TRUE(WaitFor("grdEtalonnage"));
+    ASSERT_TRUE(WaitFor("grdInfo", true, 90000)) << instrument_.Log();
+    Lines tree = instrument_.ListCommand("tree");
+    EXPECT_TRUE(TreeHas(tree, "Ajustage effectu")) << LineOf(tree, "grdInfo");
+    EXPECT_EQ(LineOf(tree, "grdEtalonnage"), "") << "the run's window is gone";
+    Pause(500);  // the coefficients are stored at the main loop's next pass
+    const std::string user = ReadFile(instrument_.root() / "FlashDisk/Etal65535.bin");
+    ASSERT_EQ(user.size(), 92u);
+    const int word = GainWord(user, 9);  // the 1 V range
+    EXPECT_NEAR(word, 52429, 2);
+    EXPECT_EQ(GainWord(user, 8), 45000) << "the other ranges keep theirs";
+    EXPECT_TRUE(TreeHas(tree, "\"" + std::to_string(word) + "\"")) << "the gain cell of 1 V";
+}
+
+TEST_F(SystemServiceScreens, TheFactoryRestoreReplacesTheUserFileThenSaysSo) {
+    instrument_.PlaceFile("FlashDisk/Etal65535.bin", CalibrationImage(47000));
+    instrument_.PlaceFile("FlashDisk/Etal65535_Fac.bin", CalibrationImage(51000));
+    Start();
+    OpenSupplementary();
+    ASSERT_TRUE(Tap("btngrdSuppl_3"));
+    ASSERT_TRUE(Tap("btngrdAjustage_0"));
+    ASSERT_TRUE(Tap("btngrdAttention_2"));
+    ASSERT_TRUE(WaitFor("grdInfo"));
+    EXPECT_TRUE(TreeHas(instrument_.ListCommand("tree"), "coefficients effectu"));
+    EXPECT_EQ(ReadFile(instrument_.root() / "FlashDisk/Etal65535.bin"),
+              ReadFile(instrument_.root() / "FlashDisk/Etal65535_Fac.bin"));
+}
+
+TEST_F(SystemServiceScreens, TheBrightnessWindowOfTheSupplementarySettingsSetsTheBacklight) {
+    Start();
+    OpenSupplementary();
+    ASSERT_TRUE(Tap("btngrdSuppl_6"));
+    ASSERT_TRUE(WaitFor("sldLumin"));
+    const std::string slider = LineOf(instrument_.ListCommand("tree"), "sldLumin");
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(slider.c_str() + slider.rfind(" @"), " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << slider;
+    // The finger at the slider's left end: its lowest level, 1.
+    const std::string at = std::to_string(x + 1) + " " + std::to_string(y + h / 2);
+    ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at);
+    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at);
+    Pause(300);
+    EXPECT_EQ(instrument_.Status()["backlight"], "2") << "level 1 drives the register's floor";
+}
+
+}  // namespace
