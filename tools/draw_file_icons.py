@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the file window's icons of the file kinds as 64 x 64 PNG files
+"""Draws the file window's icons of the file kinds, and the WLAN window's
+signal icons (WiFi_1 to WiFi_4, one to four bars lit), as 64 x 64 PNG files
 (resources/images/pictures/), which the program places on the flash disk as
 "\\FlashDisk\\Pictures\\NAME.png" when they are missing there. Run it again
 after changing a shape; the PNGs are kept in the tree."""
@@ -52,6 +53,21 @@ ICONS = {
         (circle(32, 51, 3.8), (242, 244, 246)),
     ],
 }
+
+
+def signal_bars(lit):
+    """Four bars rising to the right; the first `lit` of them lit."""
+    layers = []
+    for i in range(4):
+        x0 = 6 + i * 14
+        top = 46 - i * 12
+        colour = (70, 200, 90) if i < lit else (120, 126, 134)
+        layers.append((rect(x0, top, x0 + 10, 56), colour))
+    return layers
+
+
+for n in range(1, 5):
+    ICONS["WiFi_%d" % n] = signal_bars(n)
 
 if __name__ == "__main__":
     write_icons(ICONS, "pictures")

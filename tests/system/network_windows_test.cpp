@@ -224,6 +224,11 @@ TEST(WlanWindowByTouch, JoinWithAMaskedKeyDropFailForgetAndNoKeyAnywhere) {
     ASSERT_TRUE(lab.WaitWindow("Wnd_SSID", true));
     EXPECT_TRUE(lab.Holds("Wnd_SSID", " Grid Lab "));
     EXPECT_TRUE(lab.Holds("Wnd_SSID", " Grid Guest "));
+    // The list's signal icons are the flash disk's pictures, placed at start.
+    for (int bars = 1; bars <= 4; ++bars) {
+        const std::string icon = ReadFile(lab.process().root() / ("FlashDisk/Pictures/WiFi_" + std::to_string(bars) + ".png"));
+        EXPECT_EQ(icon.substr(0, 4), "\x89PNG") << bars;
+    }
 
     // Lab: the question, yes, the panel preset for WPA2-PSK with AES.
     ASSERT_TRUE(lab.Tap("Wnd_SSID", "Lab"));
