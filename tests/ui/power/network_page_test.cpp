@@ -194,6 +194,7 @@ TEST_F(NetworkPage, NothingIsClippedInAnyLanguage) {
             gSetup.VoltageInputMode[0] = 1;
             Show(kNetworkSetupPage);
             ExpectNothingClipped("page 16 language " + std::to_string(language), "Status");
+            Paint("page16_type" + std::to_string(type) + "_" + std::to_string(language));
         }
     }
 }

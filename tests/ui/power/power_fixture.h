@@ -1,6 +1,8 @@
 // The power-analysis set-up screens on the headless application: pages 15
 // and 16 shown by the page switch, their windows opened by pop-up number.
 #pragma once
+#include <cairo.h>
+
 #include <memory>
 #include <string>
 
@@ -9,7 +11,9 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/xaml_layout.h"
+#include "platform/xaml/xaml_render.h"
 #include "power_analysis/epa_setup.h"
 #include "tests/ui/channels/page_control.h"
 #include "tests/ui/shell/shell_fixture.h"
@@ -147,6 +151,15 @@ protected:
         Dispatch();
         Settle();
         Layout();
+    }
+    // The screen painted into the test's temporary folder, for the eye.
+    static void Paint(const std::string& name) {
+        PaintCanvas canvas(1024, 600);
+        canvas.Clear(0xFF000000u);
+        XamlRenderTree(gVisualHost->Root(), canvas);
+        canvas.Flush();
+        const std::string path = ::testing::TempDir() + "power_" + name + ".png";
+        EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
     }
     std::string shownClass;
 };

@@ -252,6 +252,7 @@ TEST_F(PowerWindows, NothingIsClippedInAnyLanguage) {
             gSetup.ItemDescriptors[13] = MakeEpaItem(kEpaItemVoltage, kEpaQuantityDistortion, 1);
             Open(window);
             ExpectNothingClipped("window " + std::to_string(window) + " language " + std::to_string(language));
+            Paint("window" + std::to_string(window) + "_" + std::to_string(language));
             CloseAllPopups();
             Settle();
         }

@@ -8,6 +8,7 @@
 #include "tests/ui/power/power_fixture.h"
 #include "tests/ui/unclipped.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/files/wnd_fichier.h"
 #include "ui/shell/numeric_keypad.h"
 
 namespace {
@@ -158,7 +159,30 @@ TEST_F(RecordingPage, NothingIsClippedInAnyLanguage) {
         gSavedState.Language = language;
         Show(kAnalysisRecordingPage);
         ExpectNothingClipped("page 15 language " + std::to_string(language), "Status");
+        Paint("page15_" + std::to_string(language));
     }
+}
+
+TEST_F(RecordingPage, AChosenFileGivesFolderAndPrefixAndAnEmptyPathStoresNothing) {
+    Show(kAnalysisRecordingPage);
+    std::memcpy(gSetup.RecordFilePrefix, "Ancien", 7);
+    std::memcpy(gSetup.RecordFolder, "\\Dossier\\", 10);
+    const SetupRecord before = gSetup;
+    Press("grdFichierEPA", 1);
+    ASSERT_EQ(TopClass(), "Wnd_Fichier");
+    gFileManagerPath = u"";
+    ClosePopup(1);
+    Settle();
+    EXPECT_EQ(std::memcmp(&before, &gSetup, sizeof gSetup), 0) << "an empty path stores nothing";
+    Press("grdFichierEPA", 1);
+    ASSERT_EQ(TopClass(), "Wnd_Fichier");
+    gFileManagerPath = u"\\SD card\\Essais\\Mesure longue du reseau.rec";
+    ClosePopup(1);
+    Settle();
+    EXPECT_STREQ(gSetup.RecordFolder, "\\Essais\\");
+    EXPECT_EQ(std::strlen(gSetup.RecordFilePrefix), 12u) << gSetup.RecordFilePrefix;
+    EXPECT_EQ(std::string(gSetup.RecordFilePrefix).substr(0, 6), "Mesure");
+    EXPECT_EQ(Text("grdFichierEPA", 0), "\\Essais\\");
 }
 
 }  // namespace
