@@ -166,6 +166,22 @@ TEST_F(NetworkPage, AValueButtonDuringARunIsRefusedAndChangesNothing) {
     gAcquisitionState = kAcqIdle;
 }
 
+TEST_F(NetworkPage, ARunAtLoadDisablesTheInputsButNotTheColourButton) {
+    gAcquisitionState = kAcqRunning;
+    Show(kNetworkSetupPage);
+    auto enabled = [&](const char* grid, int i) {
+        auto* control = dynamic_cast<IXRControl*>(Child(grid, i));
+        bool on = false;
+        if (control) control->GetIsEnabled(&on);
+        return on;
+    };
+    for (int i : {0, 1, 2}) EXPECT_FALSE(enabled("grdTypeReseau", i)) << i;
+    EXPECT_TRUE(enabled("grdTypeReseau", 3));
+    for (int i : {0, 1, 3, 4, 6}) EXPECT_FALSE(enabled("grdTension", i)) << i;
+    for (int i : {0, 1, 2, 4, 5, 7, 9}) EXPECT_FALSE(enabled("grdCourant", i)) << i;
+    gAcquisitionState = kAcqIdle;
+}
+
 TEST_F(NetworkPage, TheResetAsksAndOnYesRestoresTheDefaults) {
     gSetup.NetworkType = 2;
     gSetup.NominalVoltage[0] = 7.0f;

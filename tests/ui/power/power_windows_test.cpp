@@ -178,6 +178,17 @@ TEST_F(PowerWindows, RangeEntriesAreClampedFractions) {
         EXPECT_FLOAT_EQ(gSetup.ItemWindowLow[0], c.low) << c.typed;
         EXPECT_FLOAT_EQ(gSetup.ItemWindowHigh[0], c.high) << c.typed;
     }
+    // An empty span gives an infinite fraction: the same clamps hold.
+    gSetup.ItemWindowLow[0] = 1000;
+    gSetup.ItemWindowHigh[0] = 5000;
+    gEpaItemBottom[0] = gEpaItemTop[0] = 50;
+    Press("grdCalibreEPA", 0, true);
+    KeypadEnter("60");
+    EXPECT_FLOAT_EQ(gSetup.ItemWindowLow[0], 4999);
+    gEpaItemBottom[0] = gEpaItemTop[0] = 50;
+    Press("grdCalibreEPA", 1, true);
+    KeypadEnter("10");
+    EXPECT_FLOAT_EQ(gSetup.ItemWindowHigh[0], 5000) << "minimum + 1";
 }
 
 TEST_F(PowerWindows, AnotherChannelTakesItsDisplayWindowAsFractions) {
