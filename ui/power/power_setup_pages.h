@@ -23,9 +23,10 @@ extern int32_t gEpaEditedItem;
 // The item chosen in the item-choice window: the chart page writes its own
 // item before opening it and reads the choice once it has closed.
 extern int32_t gEpaChoice;
-// Analysed inputs 0..3 the harmonic histogram draws, and the inputs shown in
-// the live view's scope (its band count cannot pass them).
-extern uint8_t gHarmonicChannelShown[4];
+// Analysed inputs 0..3 the harmonic histogram draws (read by the main
+// processing thread's harmonic drawing), and the inputs shown in the live
+// view's scope (its band count cannot pass them).
+extern SharedWord<uint8_t> gHarmonicChannelShown[4];
 extern uint8_t gEpaShownChannelCount;
 
 // Current-input codes of the setup, as the engine reads them.

@@ -23,7 +23,7 @@
 #include "ui/shell/ui_action_queue.h"
 
 int32_t gEpaChoice = 0;
-uint8_t gHarmonicChannelShown[4] = {};
+SharedWord<uint8_t> gHarmonicChannelShown[4];
 uint8_t gEpaShownChannelCount = 0;
 
 namespace {
@@ -377,7 +377,7 @@ private:
         if (!sender || !args) return E_INVALIDARG;
         const int b = IndexInParent(sender);
         if (b < 1 || b > 7) return S_OK;
-        for (uint8_t& flag : gHarmonicChannelShown) flag = 0;
+        for (auto& flag : gHarmonicChannelShown) flag = 0;
         const bool poly = Polyphase();
         if (b <= 3) {
             SetLockedByte(&gSetup.HarmonicSource, b - 1);
