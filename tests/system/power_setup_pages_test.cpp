@@ -108,6 +108,11 @@ protected:
             if (e.name == name) return e;
         return {};
     }
+    bool Opened(const std::string& windowClass) {
+        for (const Element& e : Tree())
+            if (e.type == windowClass && e.visible) return true;
+        return false;
+    }
     bool Shows(const std::string& text) {
         for (const Element& e : Tree())
             if (e.visible && e.w > 0 && e.text == text) return true;
@@ -192,6 +197,43 @@ TEST_F(PowerSetupSystem, NetworkPageTouchesStoreWhatTheyShowAndNothingElse) {
     EXPECT_EQ(restarted[kCurrentInput], 2);
 }
 
+TEST_F(PowerSetupSystem, ResetSinglePhaseAndARefusalDuringARun) {
+    instrument_.PlaceFile("board.json", R"({ "modules": 3 })");
+    Start();
+    ASSERT_EQ(instrument_.Command("page 16"), "ok page 16 Page_AnalyseReseau");
+    Touch("btngrdTension_6");
+    Keypad("400");
+    ASSERT_FLOAT_EQ(FloatAt(SetupImage(), kNominalVoltage), 400.0f);
+    // "Initialisation", answered yes: the analysis defaults are back.
+    Touch("btngrdTypeReseau_2");
+    ASSERT_TRUE(WaitFor([&] { return Opened("Wnd_Attention"); }));
+    Touch("btngrdAttention_2");
+    EXPECT_TRUE(WaitFor([&] { return FloatAt(SetupImage(), kNominalVoltage) == 240.0f; }));
+    ASSERT_TRUE(WaitFor([&] { return Find("rbtgrdTypeReseau_0").visible; }));
+    Touch("rbtgrdTypeReseau_0");
+    EXPECT_EQ(SetupImage()[kNetworkType], 0);
+    EXPECT_TRUE(Shows("L"));
+    EXPECT_TRUE(Shows("N"));
+    EXPECT_FALSE(Shows("L3"));
+
+    // A run started over the link: a value button is refused, nothing changes.
+    EXPECT_TRUE(link_->SendLine("*REM"));
+    EXPECT_TRUE(link_->SendLine("RECord ON"));
+    EXPECT_TRUE(link_->SendLine("*LOC"));
+    EXPECT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "0"; }));
+    Wait(300);
+    const std::string before = SetupImage();
+    Touch("btngrdTension_6");
+    EXPECT_TRUE(WaitFor([&] { return Opened("Wnd_Erreur"); }));
+    EXPECT_FALSE(Opened("Wnd_Num"));
+    bool refused = false;
+    for (const Element& e : Tree()) refused |= e.text.find("Arr\xc3\xaater le trac\xc3\xa9") != std::string::npos;
+    EXPECT_TRUE(refused) << "Arrêter le tracé ou l'acquisition";
+    const std::string after = SetupImage();
+    EXPECT_EQ(after.substr(20340, 112), before.substr(20340, 112)) << "no analysis setting changed";
+    EXPECT_EQ(after[kNetworkType], before[kNetworkType]);
+}
+
 TEST_F(PowerSetupSystem, ItemTicksReorderTheTableAndTheModbusPortStays) {
     instrument_.PlaceFile("board.json", R"({ "modules": 3 })");
     Start();
@@ -227,6 +269,18 @@ TEST_F(PowerSetupSystem, ItemTicksReorderTheTableAndTheModbusPortStays) {
     modbus_close(context);
     modbus_free(context);
     EXPECT_TRUE(answered) << "the Modbus server answers on its port";
+
+    // A name button opens the measured-quantity window; "Energie" leaves
+    // only the range row.
+    Touch("btngrdParamEPA_111");
+    ASSERT_TRUE(WaitFor([&] { return Opened("Wnd_ParamEPA"); }));
+    Touch("rbtgrdGrandeurEPA_3");
+    EXPECT_TRUE(WaitFor([&] { return (WordAt(SetupImage(), kItemWords) & 0xF) == 3; }));
+    EXPECT_TRUE(Find("grdCalibreEPA").visible);
+    for (const char* group : {"grdTypeEPATension", "grdTypeEPAPuissance", "grdVoieTension", "grdVoieCourant",
+                              "grdHarmoniqueMono", "grdHarmoniqueTri", "grdVoiesSuppl"})
+        EXPECT_FALSE(Find(group).visible) << group;
+    EXPECT_EQ(WordAt(SetupImage(), kItemColours), static_cast<uint32_t>(kModbusPort));
 }
 
 }  // namespace
