@@ -254,6 +254,15 @@ TEST_F(PowerSetupSystem, ItemTicksReorderTheTableAndTheModbusPortStays) {
                            (at >= kItemColours + 4 && at < kItemColours + 56);
         EXPECT_TRUE(table) << "byte " << at << " outside the first fourteen items";
     }
+    // Item 0's colour chosen on the palette: shown, and the port word kept.
+    Touch("btngrdParamEPA_97");
+    ASSERT_TRUE(WaitFor([&] { return Opened("Wnd_Couleur"); }));
+    Touch("btngrdCouleur_35");
+    Touch("btngrdCouleur_51");
+    ASSERT_TRUE(WaitFor([&] { return !Opened("Wnd_Couleur"); }));
+    const std::string coloured = SetupImage();
+    EXPECT_EQ(WordAt(coloured, kItemColours), static_cast<uint32_t>(kModbusPort));
+    EXPECT_EQ(coloured.substr(kItemColours + 4, 52), after.substr(kItemColours + 4, 52));
     modbus_t* context = modbus_new_tcp("127.0.0.1", instrument_.Port(kModbusPort));
     ASSERT_NE(context, nullptr);
     modbus_set_response_timeout(context, 2, 0);
