@@ -21,6 +21,7 @@
 #include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/power/power_setup_pages.h"
+#include "ui/power/setup_touch.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/dialog_answers.h"
 #include "ui/shell/element_accessors.h"
@@ -69,10 +70,7 @@ std::string ValueText(double value, const char* unit) {
 
 // The change stored is checked and the analysis scaling derived again on
 // the main processing thread.
-void CommitAndApply() {
-    QueueSetupCommitOnce();
-    PostUiActionOnce(ApplyEpaSetupLocked);
-}
+void CommitAndApply() { QueueCommitAndApply(); }
 
 // The analysis defaults, applied with the direct mode (the memory-mode
 // byte cleared), then the page is shown again from the record.
@@ -137,6 +135,8 @@ private:
 
     HRESULT UpdateCaptions(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         SetChildText(grdEtiquetteTypeReseau, 1, Tr(kTxtApReseau), nullptr);
         SetChildText(grdTypeReseau, 0, TrVariant(kTxtEpaNetworkKind, 0), nullptr);
         SetChildText(grdTypeReseau, 1, TrVariant(kTxtEpaNetworkKind, 1), nullptr);
@@ -288,6 +288,8 @@ public:
 private:
     HRESULT OnNetworkTypeClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         if (RejectIfRunningPopup()) {
             ShowNetworkType();
             return S_OK;
@@ -302,6 +304,8 @@ private:
 
     HRESULT OnNetworkButtonClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const int index = IndexInParent(sender);
         if (index == 2) {
             if (RejectIfRunningPopup()) return S_OK;
@@ -310,7 +314,8 @@ private:
             OpenDialogForAnswer(kAttentionWindow, &Page_AnalyseReseau::OnResetAnswered);
         } else if (index == 3) {
             OpenWindowWithCompletion(kEpaColourWindow, [] {
-                if (gShownNetworkPage) gShownNetworkPage->ColourSchema();
+                const SetupTouch touch;
+                if (touch.held() && gShownNetworkPage) gShownNetworkPage->ColourSchema();
             });
         }
         return S_OK;
@@ -324,6 +329,8 @@ private:
 
     HRESULT OnVoltageInputClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         if (RejectIfRunningPopup()) {
             ShowVoltageInput();
             return S_OK;
@@ -349,6 +356,8 @@ private:
 
     HRESULT OnVoltageButtonClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         if (RejectIfRunningPopup()) return S_OK;
         switch (IndexInParent(sender)) {
         case 3:
@@ -358,7 +367,8 @@ private:
             break;
         case 4:
             OpenWindowWithCompletion(kMultiplierWindow, [] {
-                if (gShownNetworkPage) gShownNetworkPage->ShowVoltageRatio();
+                const SetupTouch touch;
+                if (touch.held() && gShownNetworkPage) gShownNetworkPage->ShowVoltageRatio();
                 CommitAndApply();
             });
             break;
@@ -375,6 +385,8 @@ private:
 
     HRESULT OnCurrentInputClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         if (RejectIfRunningPopup()) {
             ShowCurrentInput();
             return S_OK;
@@ -389,6 +401,8 @@ private:
 
     HRESULT OnCurrentButtonClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         if (RejectIfRunningPopup()) return S_OK;
         const bool clamp = gSetup.CurrentInputMode[0] == kCurrentClamp;
         switch (IndexInParent(sender)) {
@@ -429,6 +443,8 @@ private:
     }
 
     static void OnVoltageRatioEntered() {
+        const SetupTouch touch;
+        if (!touch.held()) return;
         if (!Accepted(false)) return;
         double x = gNumericEntry.value;
         if (!(x >= 1)) x = 1;
@@ -439,6 +455,8 @@ private:
     }
 
     static void OnNominalVoltageEntered() {
+        const SetupTouch touch;
+        if (!touch.held()) return;
         if (!Accepted(false)) return;
         StorePrefixed(&gSetup.NominalVoltage[0], &gSetup.NominalVoltageUnit[0], kNominalLimit);
         if (gShownNetworkPage) gShownNetworkPage->ShowNominalVoltage();
@@ -446,6 +464,8 @@ private:
     }
 
     static void OnPrimaryCurrentEntered() {
+        const SetupTouch touch;
+        if (!touch.held()) return;
         if (!Accepted(true)) return;
         StorePrefixed(&gSetup.CtPrimary[0], &gSetup.CtPrimaryUnit[0], kRatioLimit);
         if (gShownNetworkPage) gShownNetworkPage->ShowCurrentRatio();
@@ -453,6 +473,8 @@ private:
     }
 
     static void OnSecondaryEntered() {
+        const SetupTouch touch;
+        if (!touch.held()) return;
         if (!Accepted(true)) return;
         StorePrefixed(&gSetup.CtSecondary[0], &gSetup.CtSecondaryUnit[0], kRatioLimit);
         if (gShownNetworkPage) gShownNetworkPage->ShowCurrentRatio();
@@ -462,6 +484,8 @@ private:
     // The shunt is kept in the spare ratio word, which the engine does not
     // read: the analysis still takes a ratio of 1 for it.
     static void OnShuntValueEntered() {
+        const SetupTouch touch;
+        if (!touch.held()) return;
         if (!Accepted(true)) return;
         SetLockedFloat(&gSetup.SpareRatio[0], ClampShuntOhms(gNumericEntry.value));
         if (gShownNetworkPage) gShownNetworkPage->ShowShuntValue();
@@ -469,6 +493,8 @@ private:
     }
 
     static void OnNominalCurrentEntered() {
+        const SetupTouch touch;
+        if (!touch.held()) return;
         if (!Accepted(true)) return;
         StorePrefixed(&gSetup.NominalCurrent[0], &gSetup.NominalCurrentUnit[0], kNominalLimit);
         if (gShownNetworkPage) gShownNetworkPage->ShowNominalCurrent();

@@ -29,6 +29,7 @@
 #include "ui/files/file_paths.h"
 #include "ui/files/wnd_fichier.h"
 #include "ui/power/power_setup_pages.h"
+#include "ui/power/setup_touch.h"
 #include "ui/recording/recording_texts.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
@@ -187,13 +188,15 @@ private:
 
     HRESULT UpdateCaptions(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         SetChildText(grdFichierEPA, 7, Tr(kTxtRcTailleMaximum), nullptr);
         const char* headers[] = {Tr(kTxtApMesure), Tr(kTxtChMin), Tr(kTxtChMax)};
         for (int h = 0; h < 6; ++h) SetChildText(grdParamEPA, kFirstHeader + h, headers[h % 3], nullptr);
         ShowFileBlock();
         if (gSetup.SamplingSpeedIndex < kFirstPeriod) {
             SetLockedInt(reinterpret_cast<int32_t*>(&gSetup.SamplingSpeedIndex), kFirstPeriod);
-            QueueSetupCommitOnce();
+            QueueCommit();
         }
         if (gAcquisitionState != kAcqIdle) {
             for (int child : {1, 3, 4, 5, 6}) SetChildEnabled(grdFichierEPA, child, 0);
@@ -247,7 +250,7 @@ public:
             SetChildChecked(grdFichierEPA, 7, 1);
             SetLockedFloatFromInt(&gSetup.FileSizeLimit, 1000);
             SetLockedByte(&gSetup.FileSizeUnit, 1);
-            QueueSetupCommitOnce();
+            QueueCommit();
         } else {
             SetChildChecked(grdFichierEPA, 7, 0);
         }
@@ -284,7 +287,7 @@ public:
                 SetChildText(grdParamEPA, 5 * i + 3, upper, nullptr);
             }
         }
-        QueueSetupCommitOnce();
+        QueueCommit();
     }
 
     void ShowItemChecks() {
@@ -352,6 +355,8 @@ private:
 
     HRESULT OnFileButtonClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         switch (IndexInParent(sender)) {
         case 1:
             gFileManagerOpenMode = 0;
@@ -377,7 +382,8 @@ private:
         }
         case 4:
             OpenWindowWithCompletion(kPeriodWindow, [] {
-                if (!gShownAnalysisRecording) return;
+                const SetupTouch touch;
+                if (!touch.held() || !gShownAnalysisRecording) return;
                 gShownAnalysisRecording->ShowPeriod();
                 gShownAnalysisRecording->ShowFileBlock();
                 UpdateStatusForPage();
@@ -385,13 +391,15 @@ private:
             break;
         default: break;
         }
-        QueueSetupCommitOnce();
+        QueueCommit();
         return S_OK;
     }
 
     // The file window leaves the full path of the name chosen; an empty
     // path (the window empties it when nothing was chosen) stores nothing.
     static void OnFileChosen() {
+        const SetupTouch touch;
+        if (!touch.held()) return;
         const std::u16string path = gFileManagerPath;
         if (path.empty()) return;
         std::u16string name = ExtractFileNameW(path);
@@ -406,10 +414,12 @@ private:
         CopyLocked(gSetup.RecordFilePrefix, prefix, 13);
         CopyLocked(gSetup.RecordFolder, folder, sizeof folder);
         if (gShownAnalysisRecording) gShownAnalysisRecording->ShowPathTexts();
-        QueueSetupCommitOnce();
+        QueueCommit();
     }
 
     static void OnSizeEntered() {
+        const SetupTouch touch;
+        if (!touch.held()) return;
         if (gNumericEntry.result != 1) return;
         double x = gNumericEntry.value;
         if (!(x >= kFewestSamples)) x = kFewestSamples;
@@ -418,12 +428,14 @@ private:
         SetLockedByte(&gSetup.FileSizeUnit, millions ? 1 : 0);
         SetLockedFloat(&gSetup.FileSizeLimit, millions ? x / 1e6 : x / 1e3);
         SetLockedByteFromChar(&gSetup.FileSizeMode, x == kMostSamples ? 1 : 0);
-        QueueSetupCommitOnce();
+        QueueCommit();
         if (gShownAnalysisRecording) gShownAnalysisRecording->ShowFileBlock();
     }
 
     HRESULT OnPeriodStepClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const uint32_t index = gSetup.SamplingSpeedIndex;
         uint32_t next = index;
         const int child = IndexInParent(sender);
@@ -434,20 +446,24 @@ private:
         ShowPeriod();
         ShowFileBlock();
         UpdateStatusForPage();
-        QueueSetupCommitOnce();
+        QueueCommit();
         return S_OK;
     }
 
     HRESULT OnLargestFileClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         SetLockedByte(&gSetup.FileSizeMode, IsTicked(sender) ? 1 : 0);
         ShowFileBlock();
-        QueueSetupCommitOnce();
+        QueueCommit();
         return S_OK;
     }
 
     HRESULT OnItemCheckClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const int index = CheckBoxIndexInParent(sender);
         if (index < 4) return S_OK;
         const int row = (index - 4) / 5;
@@ -464,12 +480,14 @@ private:
                 DeactivateEpaItem(row);
         }
         RefreshItemTable();
-        QueueSetupCommitOnce();
+        QueueCommit();
         return S_OK;
     }
 
     HRESULT OnItemButtonClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const int b = IndexInParent(sender);
         if (b >= kFirstColourButton && b < kFirstColourButton + kRows) {
             gEpaEditedItem = b - kFirstColourButton;
@@ -478,7 +496,8 @@ private:
         } else if (b >= kFirstItemButton && b < kFirstItemButton + kRows) {
             gEpaEditedItem = b - kFirstItemButton;
             OpenWindowWithCompletion(kQuantityWindow, [] {
-                if (gShownAnalysisRecording) gShownAnalysisRecording->RefreshItemTable();
+                const SetupTouch touch;
+                if (touch.held() && gShownAnalysisRecording) gShownAnalysisRecording->RefreshItemTable();
             });
         }
         return S_OK;
@@ -487,6 +506,8 @@ private:
     // Place 0's colour word is the Modbus port: its colour goes to brush 0
     // only.
     static void OnItemColourChosen() {
+        const SetupTouch touch;
+        if (!touch.held()) return;
         const int item = gEpaEditedItem;
         if (item < 0 || item >= kRows) return;
         const uint32_t colour = ColourToOpaqueArgb(gColourChoice) & 0x00FFFFFFu;
@@ -494,7 +515,7 @@ private:
             SetLockedInt(reinterpret_cast<int32_t*>(&gSetup.AnalysisItemColour[item - 1]), static_cast<int32_t>(colour));
         SetBrushColor(colour, gEpaItemBrushes[item].Get());
         if (gShownAnalysisRecording) gShownAnalysisRecording->ShowItemSwatch(item);
-        QueueSetupCommitOnce();
+        QueueCommit();
     }
 
     XRPtr<IXRGrid> grdPgTriggerEPA, grdFichierEPA;

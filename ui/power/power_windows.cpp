@@ -14,6 +14,7 @@
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/power/power_setup_pages.h"
+#include "ui/power/setup_touch.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"
@@ -65,6 +66,8 @@ public:
 private:
     HRESULT UpdateChoices(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
         if (!hold.held()) return S_OK;
         const int count = gSetup.AnalysisItemCount;
@@ -93,6 +96,8 @@ private:
 
     HRESULT OnChoiceClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const int index = IndexInParent(sender);
         if (index >= 0 && index < kItemRows) gEpaChoice = index;
         return S_OK;
@@ -100,6 +105,8 @@ private:
 
     HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         ClosePopup(1);
         return S_OK;
     }
@@ -148,6 +155,8 @@ public:
 private:
     HRESULT UpdateCaptions(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const bool poly = gSetup.NetworkType != 0;
         if (poly) {
             static const char* const kSuffix[6] = {"U1", "I1", "U2", "I2", "U3", "I3"};
@@ -177,11 +186,16 @@ private:
 
     HRESULT OnColourButtonClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const int i = IndexInParent(sender);
         if (i < 0 || i >= kColourCount) return S_OK;
         edited = i;
         gColourChoice = ColourToOpaqueArgb(*ColourField(i));
-        OpenWindowWithCompletion(kColourChooser, [this] { OnColourChosen(); });
+        OpenWindowWithCompletion(kColourChooser, [this] {
+            const SetupTouch touch;
+            if (touch.held()) OnColourChosen();
+        });
         return S_OK;
     }
 
@@ -192,11 +206,13 @@ private:
         SetLockedInt(reinterpret_cast<int32_t*>(field), static_cast<int32_t>(colour));
         SetBrushColor(colour, ColourBrush(edited));
         ShowSwatches();
-        QueueSetupCommitOnce();
+        QueueCommit();
     }
 
     HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         ClosePopup(1);
         return S_OK;
     }
@@ -249,6 +265,8 @@ private:
 
     HRESULT OnRootLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         SetChildText(grdEcranPleinEPA, 0, Tr(kTxtApPleinEcran), nullptr);
         SetChildText(grdParametreEPA, 0, Tr(kTxtApAffParametres), nullptr);
         SetChildText(grdFresnelEPA, 0, Tr(kTxtApAffFresnel), nullptr);
@@ -291,7 +309,7 @@ private:
         uint8_t& bands = gSetup.AnalysisLayout.BandCount;
         if (bands > count) {
             SetLockedByteFromChar(&bands, static_cast<uint8_t>(count > 0 ? count : 1));
-            QueueSetupCommitOnce();
+            QueueCommit();
         }
         char text[64];
         std::snprintf(text, sizeof text, "%d %s", bands, Tr(bands > 1 ? kTxtCdlgEcrans : kTxtCdlgEcran));
@@ -319,26 +337,34 @@ private:
 
     HRESULT OnFullScreenClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         gFullScreen = IsTicked(sender) ? 1 : 0;
         return S_OK;
     }
 
     HRESULT OnItemTableClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         SetLockedByte(&gSetup.ViewOptions[3], IsTicked(sender) ? 1 : 0);
-        QueueSetupCommitOnce();
+        QueueCommit();
         return S_OK;
     }
 
     HRESULT OnPhasorClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         SetLockedByte(&gSetup.ViewOptions[2], IsTicked(sender) ? 1 : 0);
-        QueueSetupCommitOnce();
+        QueueCommit();
         return S_OK;
     }
 
     HRESULT OnScopeCheckClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const int box = IndexInParent(sender);
         const bool ticked = IsTicked(sender);
         if (box == 0) {
@@ -348,12 +374,14 @@ private:
             ShowScopeBandCount();
         }
         RefreshScopeGroup();
-        QueueSetupCommitOnce();
+        QueueCommit();
         return S_OK;
     }
 
     HRESULT OnScopeBandStep(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const int child = IndexInParent(sender);
         uint8_t& bands = gSetup.AnalysisLayout.BandCount;
         int next = bands;
@@ -361,20 +389,24 @@ private:
         if (child == 7 && bands < gEpaShownChannelCount) next = bands + 1;
         SetLockedByteFromChar(&bands, static_cast<uint8_t>(next));
         ShowScopeBandCount();
-        QueueSetupCommitOnce();
+        QueueCommit();
         return S_OK;
     }
 
     HRESULT OnHarmonicViewClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         SetLockedByte(&gSetup.ViewOptions[0], IsTicked(sender) ? 1 : 0);
         RefreshHarmonicGroup();
-        QueueSetupCommitOnce();
+        QueueCommit();
         return S_OK;
     }
 
     HRESULT OnHarmonicModeClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const int b = IndexInParent(sender);
         if (b < 1 || b > 7) return S_OK;
         for (auto& flag : gHarmonicChannelShown) flag = 0;
@@ -392,12 +424,14 @@ private:
             SetLockedByte(&gSetup.HarmonicInput, b - 4);
             gHarmonicChannelShown[b - 4] = 1;
         }
-        QueueSetupCommitOnce();
+        QueueCommit();
         return S_OK;
     }
 
     HRESULT OnColourButtonClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const int index = IndexInParent(sender);
         uint32_t* const fields[] = {&gSetup.BackgroundColour, &gSetup.GridColour, &gSetup.CursorColour};
         IXRSolidColorBrush* const brushes[] = {gBackgroundBrush.Get(), gForegroundBrush.Get(), gDisplayColour3Brush.Get()};
@@ -406,16 +440,20 @@ private:
         uint32_t* field = fields[index];
         IXRSolidColorBrush* brush = brushes[index];
         OpenWindowWithCompletion(kColourChooser, [field, brush] {
+            const SetupTouch touch;
+            if (!touch.held()) return;
             const uint32_t colour = SetupColourOfChoice();
             SetLockedInt(reinterpret_cast<int32_t*>(field), static_cast<int32_t>(colour));
             SetBrushColor(colour, brush);
-            QueueSetupCommitOnce();
+            QueueCommit();
         });
         return S_OK;
     }
 
     HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         ClosePopup(1);
         return S_OK;
     }

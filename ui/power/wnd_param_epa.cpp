@@ -16,6 +16,7 @@
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/power/power_setup_pages.h"
+#include "ui/power/setup_touch.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"
@@ -65,7 +66,7 @@ float Fraction(int c, double value) {
 // The value of the item at fraction f of its range.
 double ItemValue(int i, double f) { return gEpaItemBottom[i] + (gEpaItemTop[i] - gEpaItemBottom[i]) * f / kTop; }
 
-void Commit() { QueueSetupCommitOnce(); }
+void Commit() { QueueCommit(); }
 
 class Wnd_ParamEPA;
 Wnd_ParamEPA* gShownQuantityWindow = nullptr;
@@ -125,6 +126,8 @@ private:
 
     HRESULT OnRootLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         SetChildVisible(grdVoiesSuppl, 2, 0);
         SetChildVisible(grdVoiesSuppl, 3, 0);
         SetChildText(grdEtiquetteGrandeurEPA, 1, Tr(kTxtApMesure), nullptr);
@@ -259,6 +262,7 @@ private:
         if (index < 0) return S_OK;
         StoreKind(static_cast<uint32_t>(index) & 0xF);
         ApplyAndWait();
+        const SetupTouch touch;
         Refresh();
         RefreshRangeButtons();
         return S_OK;
@@ -270,6 +274,7 @@ private:
         if (index < 0) return S_OK;
         StoreMeasure(static_cast<uint32_t>(index) & 0xF);
         ApplyAndWait();
+        const SetupTouch touch;
         RefreshMeasureType();
         RefreshRangeButtons();
         Commit();
@@ -280,6 +285,7 @@ private:
         if (!sender || !args) return E_INVALIDARG;
         const int index = IndexInParent(sender);
         if (index < 0) return S_OK;
+        const SetupTouch touch;
         StoreSource(static_cast<uint32_t>(index) & 0x7);
         RefreshHarmonic();
         Commit();
@@ -288,6 +294,7 @@ private:
 
     HRESULT OnHarmonicRankStep(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
         const int child = IndexInParent(sender);
         const uint8_t rank = EpaItemRank(Item());
         const bool down = child == 3 || child == 7;
@@ -305,6 +312,8 @@ private:
 
     HRESULT OnPhaseClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const int index = IndexInParent(sender);
         if (index < 0) return S_OK;
         StorePhase(static_cast<uint32_t>(index) & 0x3);
@@ -319,12 +328,15 @@ private:
         StoreChannel(static_cast<uint32_t>(index + 2));
         Commit();
         ApplyAndWait();
+        const SetupTouch touch;
         RefreshRangeButtons();
         return S_OK;
     }
 
     HRESULT OnRangeButtonClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
+        const SetupTouch touch;
+        if (!touch.held()) return S_OK;
         const int child = IndexInParent(sender);
         const int i = Edited();
         if (child == 2) {
@@ -362,18 +374,25 @@ private:
 
     static void OnMinimumEntered() {
         if (gNumericEntry.result != 1) return;
-        const int i = Edited();
-        double f = EnteredFraction();
-        if (!(f >= 0)) f = 0;
-        if (!(f < gSetup.ItemWindowHigh[i])) f = gSetup.ItemWindowHigh[i] - 1;
-        SetLockedFloat(&gSetup.ItemWindowLow[i], f);
+        {
+            const SetupTouch stored;
+            if (!stored.held()) return;
+            const int i = Edited();
+            double f = EnteredFraction();
+            if (!(f >= 0)) f = 0;
+            if (!(f < gSetup.ItemWindowHigh[i])) f = gSetup.ItemWindowHigh[i] - 1;
+            SetLockedFloat(&gSetup.ItemWindowLow[i], f);
+        }
         ApplyAndWait();
+        const SetupTouch touch;
         if (gShownQuantityWindow) gShownQuantityWindow->RefreshRangeButtons();
         Commit();
     }
 
     static void OnMaximumEntered() {
         if (gNumericEntry.result != 1) return;
+        const SetupTouch touch;
+        if (!touch.held()) return;
         const int i = Edited();
         double f = EnteredFraction();
         if (!(f <= kTop)) f = f > kTop ? kTop : gSetup.ItemWindowLow[i] + 1;
