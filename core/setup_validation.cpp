@@ -144,7 +144,7 @@ const SetupFieldRange kMainByteTable[] = {
     {SETUP(CursorOption), 1, 0, 1, 0},
     {SETUP(DisableTrigger), 1, 0, 1, 1},
     {SETUP(TimeBaseFromChart), 1, 0, 1, 0},
-    {SETUP(NetworkType), 1, 0, 1, 1},
+    {SETUP(NetworkType), 1, 0, 2, 0},
     {SETUP(NetworkType), 1, 0, 2, 2},
     {SETUP(ConnectionVariant), 1, 0, 2, 2},
     {SETUP(AnalysisItemCount), 1, 1, 61, 4},

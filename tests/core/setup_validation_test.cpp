@@ -232,7 +232,8 @@ const RepairCase kRepairs[] = {
          gSetup.ChartLayout.Band[4] = 11;
      },
      [] { return gSetup.ChartLayout.BandCount == 1 && gSetup.ChartLayout.Band[4] == 1; }},
-    {"network type 2 leaves at most 1", [] { gSetup.NetworkType = 2; }, [] { return gSetup.NetworkType <= 1; }},
+    {"network type 2 (three-phase) stays", [] { gSetup.NetworkType = 2; }, [] { return gSetup.NetworkType == 2; }},
+    {"network type 3 comes back within 0 to 2", [] { gSetup.NetworkType = 3; }, [] { return gSetup.NetworkType <= 2; }},
     {"ReadoutCount 6 becomes 0", [] { gSetup.ReadoutCount = 6; }, [] { return gSetup.ReadoutCount == 0; }},
     {"PreTriggerPercent -100 becomes 0", [] { gSetup.PreTriggerPercent = -100; }, [] { return gSetup.PreTriggerPercent == 0; }},
     {"index upper bytes cleared", [] { gSetup.SpeedIndex = 0x01020320; }, [] { return gSetup.SpeedIndex == 0x20; }},

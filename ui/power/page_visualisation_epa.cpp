@@ -35,8 +35,6 @@ XRPtr<IXRGrid> gEpaLogicValueGrid;
 uint32_t gEpaPhasorTimer = 0;
 uint32_t gEpaValuesTimer = 0;
 uint8_t gHarmonicDragging = 0;
-uint8_t gHarmonicChannelShown[4] = {};
-int gEpaShownChannelCount = 0;
 
 namespace {
 
@@ -231,7 +229,7 @@ void Page_VisualisationEPA::DimAbsentChannelValues() {
 void Page_VisualisationEPA::SetUpHarmonicLegend() {
     const EpaViewSettings s = ReadEpaViewSettings();
     if (s.views[kEpaViewHarmonics] != 1) return;
-    for (uint8_t& flag : gHarmonicChannelShown) flag = 0;
+    for (auto& flag : gHarmonicChannelShown) flag = 0;
     const bool single = s.networkType == 0;
     const char* text = "";
     char labelled[16];
@@ -247,8 +245,12 @@ void Page_VisualisationEPA::SetUpHarmonicLegend() {
         text = single ? "I" : "I1 I2";
         break;
     case 2:
-        gHarmonicChannelShown[0] = gHarmonicChannelShown[1] = 1;
-        if (!single) gHarmonicChannelShown[2] = gHarmonicChannelShown[3] = 1;
+        gHarmonicChannelShown[0] = 1;
+        gHarmonicChannelShown[1] = 1;
+        if (!single) {
+            gHarmonicChannelShown[2] = 1;
+            gHarmonicChannelShown[3] = 1;
+        }
         text = single ? "U I" : "U1 I1 U2 I2";
         break;
     case 3:
@@ -267,13 +269,13 @@ void Page_VisualisationEPA::SetUpHarmonicLegend() {
 
 void Page_VisualisationEPA::UpdateScopeLegend() {
     const EpaViewSettings s = ReadEpaViewSettings();
-    gEpaShownChannelCount = CountSelectedChannels(s.shownInputs);
+    gEpaShownChannelCount = static_cast<uint8_t>(CountSelectedChannels(s.shownInputs));
     for (int c = 0; c < 6; ++c) SetChildVisible(Grid(kScopeLegend), c, ChannelSetHas(s.shownInputs, c) ? 1 : 0);
 }
 
 void Page_VisualisationEPA::SetUpScopeGraticule() {
     const EpaViewSettings s = ReadEpaViewSettings();
-    gEpaShownChannelCount = CountSelectedChannels(s.shownInputs);
+    gEpaShownChannelCount = static_cast<uint8_t>(CountSelectedChannels(s.shownInputs));
     int bands = s.bandCount;
     if (gEpaShownChannelCount < bands) {
         bands = gEpaShownChannelCount;

@@ -4,6 +4,7 @@
 // grids in use and publishes them; the two refresh timers (epa_live_refresh)
 // write into them. User-interface thread only.
 #pragma once
+#include "ui/power/power_setup_pages.h"
 #include <cstdint>
 
 #include "platform/os/os_shared_word.h"
@@ -78,9 +79,8 @@ extern XRPtr<IXRGrid> gEpaLogicValueGrid;
 extern uint32_t gEpaPhasorTimer;
 extern uint32_t gEpaValuesTimer;
 extern uint8_t gHarmonicDragging;
-// 1: analysed input 0..3 is drawn in the histogram.
-extern uint8_t gHarmonicChannelShown[4];
-extern int gEpaShownChannelCount;
+// gHarmonicChannelShown (1: analysed input 0..3 is drawn in the histogram)
+// and gEpaShownChannelCount are the set-up pages' (power_setup_pages.h).
 
 // Writes the label and value of item i into its cell of gEpaItemGrid
 // (item table view on only); items past the fourteenth have no cell.

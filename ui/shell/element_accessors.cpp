@@ -359,3 +359,5 @@ int IndexInParent(IXRDependencyObject* element) {
     if (FAILED(children->IndexOf(element, &index))) return -1;
     return index;
 }
+
+int CheckBoxIndexInParent(IXRDependencyObject* element) { return IndexInParent(element); }

@@ -80,3 +80,5 @@ HRESULT GetTextBlockContent(IXRBorder* border, XRPtr<IXRTextBlock>* block);
 // The element's position in its parent grid's children; -1 when it has no
 // parent, the parent is not a grid, or a step fails.
 int IndexInParent(IXRDependencyObject* element);
+// The same for a check box: the row finders of the item tables use it.
+int CheckBoxIndexInParent(IXRDependencyObject* element);

@@ -65,6 +65,8 @@ bool SetLockedBytes4(void* d, const uint8_t (&v)[4]) {
 bool SetSharedWord(float* d, float v) { return Set(d, v); }
 bool SetLockedFloat(float* d, double v) { return Set(d, static_cast<float>(v)); }
 bool SetLockedFloatFromInt(float* d, int32_t v) { return Set(d, static_cast<float>(v)); }
+bool SetLockedWordFromByte(uint32_t* d, int32_t v) { return Set(d, static_cast<uint32_t>(v) & 0xFFu); }
+bool CopyLockedWord(uint32_t* d, uint32_t v) { return Set(d, v); }
 bool CopyLocked(void* d, const void* source, size_t count) {
     return StoreLocked(d, [&] {
         if (source && count) std::memcpy(d, source, count);

@@ -24,6 +24,10 @@ bool SetLockedBytes4(void* destination, const uint8_t (&value)[4]);
 bool SetSharedWord(float* destination, float value);
 bool SetLockedFloat(float* destination, double value);
 bool SetLockedFloatFromInt(float* destination, int32_t value);
+// The low eight bits of value as a whole 32-bit word.
+bool SetLockedWordFromByte(uint32_t* destination, int32_t value);
+// A 32-bit word stored as it is (item descriptors and the like).
+bool CopyLockedWord(uint32_t* destination, uint32_t value);
 // count bytes from source to destination; the two must not overlap.
 bool CopyLocked(void* destination, const void* source, size_t count);
 

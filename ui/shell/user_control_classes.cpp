@@ -15,6 +15,7 @@
 #include "ui/pickers/channel_pickers.h"
 #include "ui/power/bargraph_epa.h"
 #include "ui/power/page_visualisation_epa.h"
+#include "ui/power/power_setup_pages.h"
 #include "ui/files/wnd_fichier.h"
 #include "ui/conditions/condition_windows.h"
 #include "ui/functions/wnd_calcul.h"
@@ -76,6 +77,12 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Page_Ft", MakePageFt},
     {"Page_Voie", MakePageVoie},
     {"Wnd_Couleur", MakeWndCouleur},
+    {"Page_AnalyseReseau", MakePageAnalyseReseau},
+    {"Page_TriggerEPA", MakePageTriggerEPA},
+    {"Wnd_ChoixParam", MakeWndChoixParam},
+    {"Wnd_CouleurEPA", MakeWndCouleurEPA},
+    {"Wnd_ParamEPA", MakeWndParamEPA},
+    {"Wnd_ConfEcranEPA", MakeWndConfEcranEPA},
     {"Wnd_Calibre", MakeWndCalibre},
     {"Wnd_PositionVoie", MakeWndPositionVoie},
     {"Page_VoieAnalogique", MakePageVoieAnalogique},

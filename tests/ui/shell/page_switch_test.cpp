@@ -97,7 +97,12 @@ TEST_F(PageSwitch, APlaceholderPageLeadsHomeAndAPlaceholderWindowCloses) {
     button->OnClick();
     EXPECT_EQ(gCurrentPageId, 2);
 
-    ASSERT_EQ(OpenWindow(41), S_OK);  // the power-analysis screen window, still a placeholder
+    // Whichever window is still a placeholder: each is built in its turn.
+    int32_t placeholder = 0;
+    for (int32_t id = 1; id <= kLastPopupId && placeholder == 0; ++id)
+        if (PopupClassName(id) && !IsUserControlBuilt(PopupClassName(id))) placeholder = id;
+    if (placeholder == 0) GTEST_SKIP() << "every window is built";
+    ASSERT_EQ(OpenWindow(placeholder), S_OK) << PopupClassName(placeholder);
     Settle();
     XRPtr<IXRCustomUserControlBase> window;
     gPopupStack[0]->GetRuntimeControl(&window);

@@ -27,7 +27,6 @@ void FtPrepareSingleChannelChoice(int channel) {
 int FtChosenChannel() {
     return gTenChannelVariant.load() != 0 ? gChannelChoiceResult10 : gChannelChoiceResult;
 }
-int FtChosenPowerItemPlaceholder() { return gFtSelectedChannel; }
 void FtClearCustomChannelsAlternatePlaceholder() {}
 
 // The choice of one of A1 to A4 (pop-up 13) opens on its word and answers

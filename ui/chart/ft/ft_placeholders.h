@@ -24,8 +24,6 @@ int FtChosenChoiceChannel();
 // memory holds, while opened from this page.
 void FtSetAcquisitionChannelsReview();
 void FtClearAcquisitionChannelsReview();
-// PLACEHOLDERS: the power-item choice (14) hands back its item (the
-// power-analysis set-up windows); the custom-channels window (62/72) has no
-// alternate flag of its own, so there is nothing to clear.
-int FtChosenPowerItemPlaceholder();
+// PLACEHOLDER: the custom-channels window (62/72) has no alternate flag of
+// its own, so there is nothing to clear.
 void FtClearCustomChannelsAlternatePlaceholder();

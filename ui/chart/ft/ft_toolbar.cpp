@@ -30,6 +30,7 @@
 #include "ui/chart/dialogs/wnd_radio_choices.h"
 #include "ui/chart/ft/ft_placeholders.h"
 #include "ui/chart/ft/page_ft.h"
+#include "ui/power/power_setup_pages.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"
 #include "ui/shell/numeric_keypad.h"
@@ -292,9 +293,12 @@ HRESULT Page_Ft::OnParameterButton(IXRDependencyObject* sender, XRRoutedEventArg
     }
     case 10:
         if (gSetup.AnalysisMode != 0) {
+            // The choice window opens on the page's item and answers in the
+            // same word.
+            gEpaChoice = gFtSelectedChannel;
             Open(kPowerItemChoiceWindow, [] {
                 Page_Ft* page = LiveFtPage();
-                const int chosen = FtChosenPowerItemPlaceholder();
+                const int chosen = gEpaChoice;
                 if (!page || chosen < 0 || chosen >= kAnalysisItemSlots) return;
                 gFtSelectedChannel = chosen;
                 UnderDataLock([page] {
