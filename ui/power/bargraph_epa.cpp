@@ -27,7 +27,6 @@ uint32_t gBargraphEpaValuesTimer = 0;
 
 namespace {
 
-constexpr int32_t kNetworkSetupPage = 16;
 constexpr int32_t kLogicPage = 5;
 constexpr int32_t kAnalogChannelPage = 14;
 constexpr uint32_t kTickWaitMs = 20;

@@ -20,6 +20,7 @@
 #include "runtime/ui_command.h"
 #include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
+#include "ui/power/bargraph_epa.h"
 #include "ui/power/power_setup_pages.h"
 #include "ui/power/setup_touch.h"
 #include "ui/shell/custom_user_control.h"
@@ -217,6 +218,8 @@ public:
         for (int child : kSecondConductorStrokes) SetChildStroke(grdSchema, child, second, 0);
         SetChildTextColour(grdSchema, 5, gEpaColourBrushes[4].Get(), 0);
         for (int child : {6, 18}) SetChildStroke(grdSchema, child, gEpaColourBrushes[4].Get(), 0);
+        // The page's strip follows the same brushes and the network's rows.
+        if (auto* strip = dynamic_cast<BargraphEPA*>(gBargraphEpa.Get())) strip->ApplyNetworkLayout();
     }
 
     void ShowVoltageInput() {

@@ -38,8 +38,6 @@ uint8_t gHarmonicDragging = 0;
 
 namespace {
 
-constexpr int32_t kNetworkSetupPage = 16;
-constexpr int32_t kAnalysisRecordingPage = 15;
 constexpr float kDim = 0.4f;
 constexpr int kPhasorCircles = 8;   // circles 0-4 and axes 5-7
 constexpr int kFirstArrow = 8;

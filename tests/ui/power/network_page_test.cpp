@@ -8,6 +8,7 @@
 #include "core/setup_validation.h"
 #include "tests/ui/power/power_fixture.h"
 #include "tests/ui/unclipped.h"
+#include "ui/power/bargraph_epa.h"
 #include "ui/shell/numeric_keypad.h"
 
 namespace {
@@ -58,6 +59,26 @@ TEST_F(NetworkPage, ThreePhaseStoresTwoShowsTheThirdPhaseAndSurvivesTheChecks) {
     EXPECT_EQ(Text("grdSchema", 1), "L");
     EXPECT_EQ(Text("grdSchema", 3), "N");
     for (int child : {5, 6, 11, 12, 13, 14, 17, 18}) EXPECT_FALSE(ChildVisible("grdSchema", child)) << child;
+}
+
+// The page's strip shows the rows of the network chosen on the page.
+TEST_F(NetworkPage, TheStripFollowsTheNetworkType) {
+    const auto rowShown = [](int row) {
+        auto* strip = dynamic_cast<BargraphEPA*>(gBargraphEpa.Get());
+        if (!strip) return false;
+        XRPtr<IXRUIElementCollection> children;
+        XRPtr<IXRUIElement> child;
+        const XRPtr<IXRGrid> values = strip->Grid(BargraphEPA::kValues);
+        if (!values || FAILED(values->GetChildren(&children)) || FAILED(children->GetItem(row, &child))) return false;
+        XRVisibility shown = XRVisibility_Collapsed;
+        child->GetVisibility(&shown);
+        return shown == XRVisibility_Visible;
+    };
+    ASSERT_NE(dynamic_cast<BargraphEPA*>(gBargraphEpa.Get()), nullptr) << "page 16 carries the strip";
+    Press("grdTypeReseau", 1);
+    for (int row = 2; row <= 5; ++row) EXPECT_TRUE(rowShown(row)) << row;
+    Press("grdTypeReseau", 0);
+    for (int row = 2; row <= 5; ++row) EXPECT_FALSE(rowShown(row)) << row;
 }
 
 TEST_F(NetworkPage, PrefixedEntriesAreSplitAndClampedAsShown) {
