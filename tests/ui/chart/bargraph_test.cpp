@@ -2,6 +2,7 @@
 // places: created here in the root grid of a headless host. The bar of each
 // row, its check box and button, the logic row, the timer's rules, and the
 // captions in every language.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,16 +13,20 @@
 #include "acquisition/sample_fifo.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
+#include "core/colour_palette.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
+#include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/xaml_elements.h"
+#include "platform/xaml/xaml_render.h"
 #include "runtime/hardware_tick.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "tests/ui/unclipped.h"
 #include "ui/chart/bargraph/bargraph.h"
 #include "ui/chart/bargraph_dmm_ft.h"
 #include "ui/shell/element_accessors.h"
+#include "ui/shell/shared_brushes.h"
 
 namespace {
 
@@ -173,9 +178,19 @@ TEST_F(BargraphControl, ItPublishesItselfArmsTimerThreeAndCollapsesWhatTheModelL
     children->GetItem(4, &fifth);
     EXPECT_FLOAT_EQ(Opacity(third.Get()), 1.0f);
     EXPECT_FLOAT_EQ(Opacity(fifth.Get()), 0.4f);
+    // The language window's completion re-writes the logic caption; one
+    // without its flag changes nothing.
+    XRPtr<IXRGrid> logic(Find<IXRGrid>("grdLogique"));
+    EXPECT_EQ(ChildText(logic, 0), "Voies logiques ");
+    gSavedState.Language = 1;
+    EXPECT_EQ(BargraphPopupClosed(false), E_FAIL);
+    EXPECT_EQ(ChildText(logic, 0), "Voies logiques ");
+    EXPECT_EQ(BargraphPopupClosed(true), S_OK);
+    EXPECT_EQ(ChildText(logic, 0), "Logic channels ");
     // A page switch releases it and kills its timer.
     ShowPage(2);
     EXPECT_FALSE(gBargraph);
+    EXPECT_EQ(BargraphPopupClosed(true), S_OK) << "no control: nothing to do";
 }
 
 TEST_F(BargraphControl, EachTickDrawsTheRowChannelsExtremesAndTheLogicStates) {
@@ -278,7 +293,30 @@ TEST_F(BargraphControl, TheStaticPanelBindsEveryName) {
 }
 
 TEST_F(BargraphControl, EveryTextFitsInEachLanguage) {
+    // The colours a user starts with, and bars to see.
+    InitColourPalette();
+    for (int c = 0; c < kChannelSlots; ++c) gSetup.color[c] = gDefaultTraceColours[c % 16];
+    for (int i = 0; i < 16; ++i) gSetup.LogicColour[i] = gDefaultTraceColours[(i + 3) % 16];
+    gSetup.BackgroundColour = gPaletteBlack;
+    gSetup.GridColour = gPaletteWhite;
     gSetup.RecordedChannels.FunctionFlag = 1;
+    ChannelSetAdd(&gSetup.RecordedChannels, 0);
+    ChannelSetAdd(&gSetup.RecordedChannels, 2);
+    gSetup.LogicEnabled = 1;
+    gSetup.LogicChannelCount = 8;
+    UpdateSharedBrushColours();
+    for (int c = 0; c < 6; ++c) {
+        gSetup.range[c] = 10.0f;
+        gSetup.zeroPosition[c] = 0.0f;
+        gSetup.positionEcran[c] = 0;
+        gSetup.function[c] = 0;
+        ApplyChannelScale(c, 0);
+        gCodeOffset[c] = 32768.0f;
+        gCodeScale[c] = 1.0f / 6553.6f;
+        gChannelMinima[c] = RawOf(-1.0f - c);
+        gChannelMaxima[c] = RawOf(0.5f * c);
+    }
+    gRawFrame[kLogicWordIndex] = 0x00A5;
     for (uint8_t language = 0; language < 6; ++language) {
         gSavedState.Language = language;
         for (const char* name : {"Bargraph", "BargraphDMM_FT"}) {
@@ -287,7 +325,16 @@ TEST_F(BargraphControl, EveryTextFitsInEachLanguage) {
             if (std::string(name) == "Bargraph") {
                 EXPECT_FALSE(ChildText(XRPtr<IXRGrid>(Find<IXRGrid>("grdLogique")), 0).empty());
             }
+            Tick(kTimerBargraph);
+            gVisualHost->UpdateLayout();
             ExpectNothingClipped(std::string(name) + " in language " + std::to_string(language));
+            // The screen as the eye sees it, for a look.
+            PaintCanvas canvas(1024, 600);
+            canvas.Clear(0xFF000000u);
+            XamlRenderTree(gVisualHost->Root(), canvas);
+            canvas.Flush();
+            const std::string path = ::testing::TempDir() + name + "_" + std::to_string(language) + ".png";
+            EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
             Remove();
         }
     }
