@@ -48,8 +48,10 @@ void ResetXyPoints() {
 }
 
 void UpdateXyPlot() {
-    // A stored run shown is plotted by the XY page's timer instead.
-    if (gSetup.DisplayView != 1 || gSavedState.RecordKeyRun == 1 || gXyPlotRunning != 1 || gMemoryViewOn == 1) return;
+    // While the XY page's timer plots a stored run, no live point comes
+    // between its points.
+    const bool storedPlot = gMemoryViewOn == 1 && gReviewLoadState != 0;
+    if (gSetup.DisplayView != 1 || gSavedState.RecordKeyRun == 1 || gXyPlotRunning != 1 || storedPlot) return;
     UpdateXyValues();
 }
 

@@ -253,6 +253,9 @@ TEST_F(TraceViewTest, AStoredRunIsPlottedAThousandSamplesAStepWithItsProgress) {
         DrawChannelPositionMarks();
         EXPECT_EQ(gPoints.size(), points[step]) << "step " << step;
         EXPECT_EQ(gComputingPercent, percents[step]) << "step " << step;
+        // No live point comes between the stored ones.
+        if (step == 0) UpdateXyPlot();
+        EXPECT_EQ(gPoints.size(), points[step]) << "step " << step;
     }
     EXPECT_EQ(gReviewLoadState, 0) << "the plot has ended";
     // Sample 1000: A1 = 20000 of 65536 across, A2 = 45535 from the bottom.
@@ -261,10 +264,6 @@ TEST_F(TraceViewTest, AStoredRunIsPlottedAThousandSamplesAStepWithItsProgress) {
     EXPECT_EQ(gPoints[1000].y1, 500 * (65536 - 45535) / 65536);
     DrawChannelPositionMarks();
     EXPECT_EQ(gPoints.size(), 2500u) << "an ended plot adds nothing";
-    // Live values are not plotted over a stored run.
-    gPoints.clear();
-    UpdateXyPlot();
-    EXPECT_TRUE(gPoints.empty());
 
     SetRecordingWordReader(nullptr);
     gMemoryViewOn = 0;
