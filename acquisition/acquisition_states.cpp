@@ -31,6 +31,7 @@
 #include "storage/recording_writer.h"
 
 uint8_t gWordsPerSample = 1;
+SharedWord<uint8_t> gRunChannelCount = 0;
 uint8_t gInhibitPretrigger = 0;
 uint8_t gUserStopped = 0;
 uint8_t gStoppedBeforeTrigger = 0;
@@ -215,6 +216,7 @@ void SetUpAcquisitionRun(uint8_t fromStart) {
     if (fromStart == 1) BuildAcquisitionDescriptor();
     SetRunRecordedChannels(recorded, gSetup.LogicEnabled != 0 ? 1 : 0);
     gWordsPerSample = words;
+    gRunChannelCount = words;
 
     if (FileMode()) {
         gAcqWritePosition = 0;

@@ -16,6 +16,9 @@ enum AcquisitionState : uint8_t {
 
 // Words per stored sample (recorded channels, the logic word; at least 1).
 extern uint8_t gWordsPerSample;
+// Channels per sample of the run last set up or of the record read for
+// review: 0 before either, at least 1 after.
+extern SharedWord<uint8_t> gRunChannelCount;
 // 1 when triggers wait until the pre-trigger part is full.
 extern uint8_t gInhibitPretrigger;
 // Set when a run returns to Idle; the recording stop completes and clears it.

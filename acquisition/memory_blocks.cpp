@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
@@ -10,13 +11,19 @@
 #include "acquisition/sweep_capture.h"
 #include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
+#include "acquisition/module_bus.h"
+#include "acquisition/xy_plot_step.h"
+#include "display/trace_renderer.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "menus/drawn_cursor_view.h"
 #include "menus/reject_if_running.h"
+#include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_setup.h"
 #include "runtime/hardware_tick.h"
+#include "runtime/main_loop.h"
 #include "runtime/ui_command.h"
 #include "storage/end_of_recording.h"
 
@@ -46,7 +53,7 @@ uint16_t gReviewChunk[kReviewChunkWords] = {};
 SharedWord<uint8_t> gReviewLoadState = 0;
 uint8_t gReviewLoaded = 0;
 uint8_t gReviewLastChannel = 0;
-uint8_t gReviewProgress = 0;
+SharedWord<uint8_t> gComputingPercent = 0;
 uint32_t gReviewStartTick = 0;
 uint8_t gReviewDeferToSteps = 0;
 float gTriggerTimeInWindow = 0.0f;
@@ -680,5 +687,61 @@ void SelectAcqMemorySource() { gReadSource = 0; }
 void SetReviewProgress(uint8_t percent) {
     // Placeholder until text edits exist: none is ever open to keep the
     // progress from changing.
-    gReviewProgress = percent;
+    gComputingPercent = percent;
+}
+
+namespace {
+constexpr uint32_t kDrawnReviewWaitMs = 10;
+uint64_t sDrawnTotal = 0;
+uint64_t sDrawnRemaining = 0;
+}  // namespace
+
+bool StepDrawnReview() {
+    if (gMemoryViewOn != 1 || AcquisitionActive()) return false;
+    // The main loop's block service finishes runs and switches blocks
+    // under this lock: a busy one skips the step.
+    std::optional<OsMutexLock> blocks;
+    if (gMemoryBlockMutex) {
+        blocks.emplace(gMemoryBlockMutex, kDrawnReviewWaitMs);
+        if (!blocks->held()) return false;
+    }
+    if (gReviewLoadState == 1) {
+        ComputeStoredRunBounds();
+        sDrawnTotal = sDrawnRemaining = gReviewAvailableSamples;
+        SetReviewProgress(0);
+        ResetXyPoints();
+        gReviewLoadState = 4;
+    }
+    if (gReviewLoadState < 4) return false;
+    const ChannelSet set = RunRecordedChannels();
+    const uint8_t before = gComputingPercent;
+    bool ended = sDrawnRemaining == 0;
+    for (int i = 0; i < kDrawnReviewSamples && !ended; ++i) {
+        uint64_t p = FileSource() ? gReviewReadPosition : WrapIntoBlock(gReviewReadPosition);
+        for (int c = 0; c < gAnalogChannelLimit && c < kStoredChannels; ++c) {
+            if (!ChannelSetHasBit(set, c)) {
+                gReviewFrame[c] = 0;
+                continue;
+            }
+            gReviewFrame[c] = RescaleRawValue(c, ReadReviewWord(p), 1);
+            p = AdvancePosition(p, 1);
+        }
+        PlotXyPoints();
+        gReviewReadPosition = AdvancePosition(gReviewReadPosition, gWordsPerSample);
+        --sDrawnRemaining;
+        ended = sDrawnRemaining == 0 || gReviewReadPosition == gStoredLast;
+    }
+    if (ended) {
+        gReviewLoadState = 0;
+        SetReviewProgress(101);
+        PresentTraceArea();
+        RefreshCursorOverlay();
+        return true;
+    }
+    const uint8_t percent = static_cast<uint8_t>(100 - 100 * sDrawnRemaining / sDrawnTotal);
+    if (percent != before) {
+        SetReviewProgress(percent);
+        PresentTraceArea();
+    }
+    return true;
 }

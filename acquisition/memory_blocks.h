@@ -57,7 +57,9 @@ extern uint16_t gReviewChunk[kReviewChunkWords];
 extern SharedWord<uint8_t> gReviewLoadState;
 extern uint8_t gReviewLoaded;
 extern uint8_t gReviewLastChannel;
-extern uint8_t gReviewProgress;
+// Progress 0..100 of the running computation (a review load, the plot of
+// a stored run); 101 once it has ended.
+extern SharedWord<uint8_t> gComputingPercent;
 extern uint32_t gReviewStartTick;
 extern uint8_t gReviewDeferToSteps;
 extern float gTriggerTimeInWindow;
@@ -109,6 +111,15 @@ void RequestReviewLoad();
 void ShowStoredAcquisition();
 void SelectAcqMemorySource();
 void SetReviewProgress(uint8_t percent);
+// Samples the XY view plots of a stored run per step.
+constexpr int kDrawnReviewSamples = 1000;
+// One step of the XY view's plot of the stored run shown: a load requested
+// (state 1) starts from the review window; then up to kDrawnReviewSamples
+// samples of the recorded analog channels go through the XY plotting step.
+// The progress is stored when it changes and the plot presented then and at
+// the end, when the load state returns to 0. False (nothing done) while no
+// stored run is shown, a run is active or no load is under way.
+bool StepDrawnReview();
 // The number of channels below 204 in a descriptor's set, + 1 for the logic
 // word or when the set is empty: never 0, at most 205.
 uint8_t DescriptorWordsPerSample(const AcqDescriptor& d);

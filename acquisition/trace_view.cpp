@@ -4,7 +4,9 @@
 
 #include "acquisition/frame_envelope.h"
 #include "acquisition/function_channels.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/module_bus.h"
+#include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
@@ -46,7 +48,10 @@ void ResetXyPoints() {
 }
 
 void UpdateXyPlot() {
-    if (gSetup.DisplayView != 1 || gSavedState.RecordKeyRun == 1 || gXyPlotRunning != 1) return;
+    // While the XY page's timer plots a stored run, no live point comes
+    // between its points.
+    const bool storedPlot = gMemoryViewOn == 1 && gReviewLoadState != 0;
+    if (gSetup.DisplayView != 1 || gSavedState.RecordKeyRun == 1 || gXyPlotRunning != 1 || storedPlot) return;
     UpdateXyValues();
 }
 
@@ -87,7 +92,10 @@ void PlotXyPoints() {
     gMainLoopNoWait = 1;
 }
 
-void DrawChannelPositionMarks() { PresentTraceArea(); }
+void DrawChannelPositionMarks() {
+    if (StepDrawnReview()) return;
+    PresentTraceArea();
+}
 
 void ToggleChannelInUse(uint8_t channel, int) {
     int c = channel;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/xy_plot_step.h"
 #include "core/channel_set.h"
 #include "platform/os/os_shared_word.h"
 
@@ -24,14 +25,11 @@ void LoadDisplayChannelSet();
 // Slow pass: plots the live values on the XY page while it runs.
 void UpdateXyPlot();
 void UpdateXyValues();
-void PlotXyPoints();
-// The XY page's timer step: presents the plotted points to the chart bitmap.
-// The current-point marks and the progressive plot of a stored record are a
-// PLACEHOLDER: a stored record is shown as the stored-acquisition display
-// left it.
+// The XY page's timer step: while a stored run is shown, plots its next
+// piece (StepDrawnReview); otherwise presents the plotted points to the
+// chart bitmap. The current-point marks around the last points are a
+// PLACEHOLDER: none is drawn.
 void DrawChannelPositionMarks();
-// Forgets the previous points, so that the next point starts a new line.
-void ResetXyPoints();
 
 void ToggleChannelInUse(uint8_t channel, int keep);
 // The time axis again and a fresh scrolling trace; a live run shown on the

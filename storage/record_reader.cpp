@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "acquisition/acq_memory.h"
+#include "acquisition/acquisition_states.h"
 #include "core/recording_setup.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
@@ -18,6 +19,7 @@ RecordAnalysisBlock gReviewAnalysisBlock = {};
 char gLoadedFileName[kCurrentFilePathSize] = {};
 int64_t gReviewDataLength = 0;
 uint8_t gStoredColumns = 1;
+SharedWord<uint64_t> gStoredSampleCount = 0;
 float gReviewSamplePeriodUs = 0;
 int64_t gReviewTriggerPosition = 0;
 ChannelSet gReviewSet = {};
@@ -159,6 +161,8 @@ void LoadRecordingForReview() {
     ReadRecordingFileHeader(1);
     ResetFilePageCache();
     if (gRecordingStatus != 0) return;
+    gStoredSampleCount = static_cast<uint64_t>(gReviewDataLength / 2);
+    gRunChannelCount = gStoredColumns;
     gReadSource = 2;
     if (gSavedState.OpenFileOption != 0) ApplyRecordingChannelSetup();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/channel_set.h"
+#include "platform/os/os_shared_word.h"
 #include "storage/file_layer.h"
 #include "storage/record_format.h"
 
@@ -21,6 +22,8 @@ extern char gLoadedFileName[kCurrentFilePathSize];
 // Bytes of sample rows (after a probe: words).
 extern int64_t gReviewDataLength;
 extern uint8_t gStoredColumns;
+// 16-bit samples (data bytes / 2) of the record file last loaded for review.
+extern SharedWord<uint64_t> gStoredSampleCount;
 
 // The review state the header gives (ParseRecordingHeaderStart).
 extern float gReviewSamplePeriodUs;

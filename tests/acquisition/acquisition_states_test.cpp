@@ -278,6 +278,18 @@ TEST_F(RunFixture, ARunStartsWithoutTheMarkersOfTheRunBefore) {
     EXPECT_EQ(gMarkers, nullptr);
 }
 
+TEST_F(RunFixture, ARunSetUpKeepsItsChannelsPerSample) {
+    // Three channels and the logic word.
+    gSetup.AnalysisMode = 0;
+    gSetup.RecordedChannels = ChannelSet{};
+    for (int c : {0, 3, 7}) ChannelSetAdd(&gSetup.RecordedChannels, c);
+    gSetup.LogicEnabled = 1;
+    gRunChannelCount = 0;
+    SetUpAcquisitionRun(1);
+    EXPECT_EQ(gRunChannelCount, 4);
+    EXPECT_EQ(gWordsPerSample, 4);
+}
+
 // An edge on channel 0 as the start condition, looked for only once the
 // pre-trigger part is full: the level the channel has when the run enters
 // the running state counts as the one before the edge.

@@ -6,7 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "acquisition/acq_memory.h"
+#include "acquisition/acquisition_states.h"
 #include "acquisition/acquisition_tick.h"
+#include "acquisition/memory_blocks.h"
+#include "acquisition/run_control.h"
+#include "core/channel_scale.h"
 #include "acquisition/frame_envelope.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/module_record.h"
@@ -198,6 +203,74 @@ TEST_F(TraceViewTest, AnalysisItemCodesNeverReachTheNoValueMark) {
     EXPECT_EQ(EpaValueToTraceCode(50, 0), 0);
     EXPECT_EQ(EpaValueToTraceCode(50, kAnalysisItemSlots), 0);
     gEpaItemScale[0] = 0.0f;
+}
+
+// A stored run of 2500 samples of A1 (X) and A2, read from a record file:
+// A1 rises with the sample number, A2 falls.
+constexpr uint64_t kStoredSamples = 2500;
+uint16_t StoredWord(uint8_t, uint64_t index) {
+    const uint16_t sample = static_cast<uint16_t>(index / 2 * 20);
+    return index % 2 == 0 ? sample : static_cast<uint16_t>(65535 - sample);
+}
+
+TEST_F(TraceViewTest, AStoredRunIsPlottedAThousandSamplesAStepWithItsProgress) {
+    gAnalogChannelLimit = 204;
+    gPlotWidth = 1000;
+    gPlotHeight = 500;
+    gSetup.DisplayView = 1;
+    gSetup.CursorChannel = 0;
+    for (int c : {0, 1}) {
+        ChannelSetAdd(&gSetup.RecordedChannels, c);
+        // The recorded codes are the display codes.
+        gRecordedCodeOffset[c] = 0.0f;
+        gRecordedCodeScale[c] = 1.0f;
+        gScaleBottom[c] = 0.0f;
+        gScaleTop[c] = 65536.0f;
+    }
+    const AcqDescriptor descriptor = gAcqDescriptor;
+    memcpy(gAcqDescriptor.RecordedChannels.Words, gSetup.RecordedChannels.Words, sizeof gAcqDescriptor.RecordedChannels.Words);
+    gAcqDescriptor.LogicRecorded = 0;
+    SetRecordingWordReader(StoredWord);
+    gReadSource = 2;
+    gWordsPerSample = 2;
+    gAcqStartPosition = 0;
+    gAcqEndPosition = gStoredLast = 2 * kStoredSamples;
+    gStoredFirst = 0;
+    gAcqSampleCount = kStoredSamples;
+    gReviewScale = 1000.0;
+    gReviewWindowStart = 0.0;
+    gReviewWindowLength = 1000.0;
+    gAcquisitionState = kAcqIdle;
+
+    gMemoryViewOn = 0;
+    RequestReviewLoad();
+    DrawChannelPositionMarks();
+    EXPECT_TRUE(gPoints.empty()) << "no stored run shown: nothing plotted";
+    gMemoryViewOn = 1;
+    const uint8_t percents[] = {40, 80, 101};
+    const size_t points[] = {1000, 2000, 2500};
+    for (int step = 0; step < 3; ++step) {
+        DrawChannelPositionMarks();
+        EXPECT_EQ(gPoints.size(), points[step]) << "step " << step;
+        EXPECT_EQ(gComputingPercent, percents[step]) << "step " << step;
+        // No live point comes between the stored ones.
+        if (step == 0) UpdateXyPlot();
+        EXPECT_EQ(gPoints.size(), points[step]) << "step " << step;
+    }
+    EXPECT_EQ(gReviewLoadState, 0) << "the plot has ended";
+    // Sample 1000: A1 = 20000 of 65536 across, A2 = 45535 from the bottom.
+    ASSERT_GE(gPoints.size(), 1001u);
+    EXPECT_EQ(gPoints[1000].x1, 1000 * 20000 / 65536);
+    EXPECT_EQ(gPoints[1000].y1, 500 * (65536 - 45535) / 65536);
+    DrawChannelPositionMarks();
+    EXPECT_EQ(gPoints.size(), 2500u) << "an ended plot adds nothing";
+
+    SetRecordingWordReader(nullptr);
+    gMemoryViewOn = 0;
+    gReadSource = 0;
+    gAcqDescriptor = descriptor;
+    gWordsPerSample = 1;
+    gComputingPercent = 0;
 }
 
 }  // namespace

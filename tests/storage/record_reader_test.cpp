@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "acquisition/acq_memory.h"
+#include "acquisition/acquisition_states.h"
 #include "storage/recording_fixture.h"
 
 namespace {
@@ -83,8 +84,12 @@ TEST_F(RecordReaderTest, AFileLoadedForReviewIsTheStoredSource) {
     root_.Write("SD card/r.rec", MakeFile(40000));
     strcpy(gCurrentFilePath, "\\SD card\\r.rec");
     gRecordingStatus = 0;
+    gRunChannelCount = 0;
     LoadRecordingForReview();
     ASSERT_EQ(gReadSource, 2);
+    // What the memory-trace window divides: 40000 samples of one column.
+    EXPECT_EQ(gStoredSampleCount, 40000u);
+    EXPECT_EQ(gRunChannelCount, 1);
     EXPECT_EQ(ReadStoredWord(20000), 20000);
     EXPECT_EQ(ReadStoredWord(40000), 0);
     EXPECT_EQ(ReadStoredWord(UINT64_MAX), 0);

@@ -1,6 +1,7 @@
 // The function-channel page as a user reaches it: from the home page by
-// touch, FA1 made the sum of A1 and A2 over the command link, its range and
-// maximum typed on the keypad, and the value the instrument gives FA1.
+// touch, FA1 made the sum of A2 and A3 over the command link, its name
+// typed on the keyboard, its range and maximum typed on the keypad, and the
+// value the instrument gives FA1 in each range.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,6 +27,8 @@ constexpr size_t kSetupSize = 34008;
 constexpr size_t kRecordedChannels = 76;
 constexpr size_t kSpan = 4540;
 constexpr size_t kCentre = 5516;
+constexpr size_t kNames = 24194;
+constexpr size_t kNameSize = 27;
 constexpr int kFa1 = 204;
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
@@ -61,9 +64,10 @@ protected:
         link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
         ASSERT_TRUE(link_->connected());
         // The sources' ranges hold their levels (a source is read within its
-        // range); the formula over the link until its window is built:
-        // a x A2 + c x A3 + b.
-        for (const char* line : {"*REM", "CHannel A2", "RANGE 10,0,0", "CHannel A3", "RANGE 10,0,0", "CHannel FA1", "FUNCXY A2,PLUS,A3", "COEFf A,1", "COEFf C,1", "COEFf B,0"})
+        // range); the formula over the link: a x A2 + c x A3 + b. On a
+        // function channel the link's B names c, the factor of the second
+        // source, and its C names b, the constant.
+        for (const char* line : {"*REM", "CHannel A2", "RANGE 10,0,0", "CHannel A3", "RANGE 10,0,0", "CHannel FA1", "FUNCXY A2,PLUS,A3", "COEFf A,1", "COEFf B,1", "COEFf C,0"})
             EXPECT_TRUE(link_->SendLine(line)) << line;
         ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
         EXPECT_TRUE(link_->SendLine("*LOC"));
@@ -122,6 +126,57 @@ protected:
         }
         return value;
     }
+    // A finger on the centre of a tree line's box.
+    bool TouchLine(const std::string& line) {
+        const size_t at = line.rfind(" @");
+        if (at == std::string::npos) return false;
+        int x = 0, y = 0, w = 0, h = 0;
+        if (std::sscanf(line.c_str() + at + 2, "%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0) return false;
+        const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
+        const bool ok = instrument_.Command("touch down " + centre) == "ok touch down " + centre &&
+                        instrument_.Command("touch up") == "ok touch up " + centre;
+        Wait(60);
+        return ok;
+    }
+    // The shown key of the text keyboard whose caption is text.
+    bool TapKey(const std::string& text) {
+        int depth = -1;
+        int hidden = -1;
+        for (const std::string& line : Tree()) {
+            const int level = std::atoi(line.c_str());
+            if (line.find(" Wnd_Texte ") != std::string::npos) {
+                depth = level;
+                continue;
+            }
+            if (depth < 0) continue;
+            if (level <= depth) break;
+            if (hidden >= 0 && level > hidden) continue;
+            hidden = line.find(" collapsed ") != std::string::npos ? level : -1;
+            if (line.find("\"" + text + "\" @") != std::string::npos && line.find(" visible ") != std::string::npos &&
+                line.find(",0,0") == std::string::npos)
+                return TouchLine(line);
+        }
+        return false;
+    }
+    // The field cleared (child 0 of the shown key page), the text typed key
+    // by key, then the keyboard's exit.
+    void TypeOnKeyboard(const std::string& text) {
+        const std::vector<std::string> tree = Tree();
+        bool cleared = false;
+        for (size_t i = 0; i + 1 < tree.size() && !cleared; ++i)
+            if (tree[i].find(" Grid grdMajFR visible") != std::string::npos ||
+                tree[i].find(" Grid grdMaj visible") != std::string::npos)
+                cleared = TouchLine(tree[i + 1]);
+        ASSERT_TRUE(cleared);
+        for (char c : text) {
+            const std::string key(1, c);
+            if (!TapKey(key)) {
+                ASSERT_TRUE(TapKey("1a") || TapKey("A")) << key;
+                ASSERT_TRUE(TapKey(key)) << key;
+            }
+        }
+        ASSERT_TRUE(TouchWhenShown("btnTexteExit"));
+    }
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
     InstrumentProcess instrument_;
@@ -133,6 +188,20 @@ TEST_F(FunctionPageSystem, TheRangeSetOnThePageIsTheOneTheValueIsComputedIn) {
     for (const char* head : {"FA1", "FA2", "FA3", "FA4"}) EXPECT_TRUE(HasText(tree, head)) << head;
     EXPECT_TRUE(HasText(tree, "A1-A20 : FA")) << "the tab names the group";
     EXPECT_TRUE(HasText(tree, "a Voie A2 + b Voie A3 + c")) << "the formula cell";
+    // "Somme" typed into FA1's name cell.
+    ASSERT_TRUE(instrument_.TouchElement("btngrdFonction_70"));
+    bool typing = false;
+    for (int i = 0; i < 40 && !typing; ++i, Wait(50)) typing = TreeHasWindow("Wnd_Texte");
+    ASSERT_TRUE(typing) << "the name cell opens the keyboard";
+    TypeOnKeyboard("Somme");
+    for (int i = 0; i < 40 && typing; ++i, Wait(50)) typing = TreeHasWindow("Wnd_Texte");
+    ASSERT_FALSE(typing);
+    EXPECT_TRUE(HasText(Tree(), "Somme")) << "the name cell shows it";
+    {
+        const std::string image = FileConfig();
+        ASSERT_EQ(image.size(), kSetupSize);
+        EXPECT_EQ(image.substr(kNames + kNameSize * kFa1, kNameSize), std::string("Somme") + std::string(kNameSize - 5, '\0'));
+    }
     // Range 6 typed into FA1's range cell: FA1 lies in -3 .. 3.
     Type("btngrdFonction_78", {"btngrdNum_6"});
     std::string setup = FileConfig();
@@ -145,6 +214,14 @@ TEST_F(FunctionPageSystem, TheRangeSetOnThePageIsTheOneTheValueIsComputedIn) {
     setup = FileConfig();
     EXPECT_FLOAT_EQ(FloatAt(setup, kSpan + 4 * kFa1), 11.0f);
     EXPECT_FLOAT_EQ(FloatAt(setup, kCentre + 4 * kFa1), 2.5f);
+    // -3 .. 8 holds the sum: FA1 reads 7, no longer the old top of 3.
+    EXPECT_NEAR(ValueOfFa1(7.0), 7.0, 0.05);
+    // FA1's head: its channel page shows the formula with its coefficients.
+    ASSERT_TRUE(TouchWhenShown("btngrdFonction_48"));
+    ASSERT_TRUE(instrument_.WaitPage(14, 3000));
+    bool formula = false;
+    for (int i = 0; i < 40 && !formula; ++i, Wait(50)) formula = HasText(Tree(), "1*Voie A2 + 1*Voie A3");
+    EXPECT_TRUE(formula);
 }
 
 TEST_F(FunctionPageSystem, WithFourModulesLeftShowsTheLastGroupAndRightComesBack) {

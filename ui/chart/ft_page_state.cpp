@@ -46,4 +46,3 @@ int32_t gStoredAcquisitionMark = 0;
 ChannelSet gStoredRecordChannels = {};
 float gTimeAxisPhase = 0.0f;
 float gTimeAxisStart = 0.0f;
-SharedWord<uint8_t> gComputingPercent = 0;

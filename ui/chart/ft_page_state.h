@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/memory_blocks.h"
 #include "core/channel_set.h"
 #include "platform/os/os_shared_word.h"
 
@@ -83,5 +84,4 @@ extern ChannelSet gStoredRecordChannels;
 // division, and the left edge of the review window.
 extern float gTimeAxisPhase;
 extern float gTimeAxisStart;
-// Progress 0..100 of a computation shown on the page.
-extern SharedWord<uint8_t> gComputingPercent;
+// The progress shown on the page is the acquisition's gComputingPercent.

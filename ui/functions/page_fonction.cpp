@@ -25,6 +25,7 @@
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/shared_brushes.h"
+#include "ui/shell/setup_queue.h"
 #include "ui/shell/text_keypad.h"
 #include "ui/shell/ui_action_queue.h"
 #include "ui/shell/value_units.h"
@@ -308,7 +309,7 @@ public:
         std::snprintf(name, sizeof name, "%.26s", entered);
         const int ch = gActiveChannel;
         if (ch < kChannelSlots) CopyLocked(gSetup.ChannelName[ch], name, sizeof name);
-        PostUiAction(CommitSetupRecord);
+        QueueSetupCommitOnce();
         Redraw();
     }
 
@@ -335,8 +336,9 @@ public:
 
     static void StoreEntered(float* (*field)(int)) {
         if (gNumericEntry.result != 1 || !ActiveIsFunction()) return;
-        SetLockedFloat(field(gActiveChannel), gNumericEntry.value);
-        FinishEntry();
+        const int ch = gActiveChannel;
+        SetLockedFloat(field(ch), gNumericEntry.value);
+        FinishEntry(ch);
     }
 
     static void StoreLimit(bool maximum) {
@@ -352,14 +354,15 @@ public:
         }
         SetSharedWord(&gSetup.range[ch], span);
         SetSharedWord(&gSetup.zeroPosition[ch], centre);
-        FinishEntry();
+        FinishEntry(ch);
     }
 
     // The range a function channel's value is computed in reaches the
-    // conversion: the commit and the channel's apply are queued.
-    static void FinishEntry() {
-        PostUiAction(CommitSetupRecord);
-        PostUiAction(ApplyChannelSettingsLocked);
+    // conversion: the commit and the apply of this channel are queued. The
+    // apply names the channel stored, so a channel the command link selects
+    // before it runs cannot take its place.
+    static void FinishEntry(int ch) {
+        QueueChannelApply(ch);
         Redraw();
     }
 
@@ -372,7 +375,7 @@ public:
         CopyLocked(&gSetup.color[ch], &word, sizeof word);
         SetBrushColor(word, gChannelBrushes[ch].Get());
         Redraw();
-        PostUiAction(CommitSetupRecord);
+        QueueSetupCommitOnce();
     }
 
     static void Redraw() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ui/chart/bargraph_dmm_ft.h"
+#include "ui/chart/bargraph/bargraph.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/channels/page_voie.h"
 #include "ui/channels/page_voie_analogique.h"
@@ -144,6 +145,7 @@ const BuiltUserControl kBuiltUserControls[] = {
     {"Wnd_Papier", MakeWndPapier},
     {"Wnd_Diagramme", MakeWndDiagramme},
     {"BargraphDMM_FT", MakeBargraphDMM_FT},
+    {"Bargraph", MakeBargraph},
     {"Page_DMM580", MakePageDmm580},
     {"Page_DMM580_6channels", MakePageDmm580SixChannels},
     {"BargraphDMM", MakeBargraphDmm},

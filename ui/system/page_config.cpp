@@ -26,6 +26,7 @@
 #include "runtime/main_loop.h"
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
+#include "ui/chart/bargraph/bargraph.h"
 #include "ui/conditions/condition_sections.h"
 #include "ui/files/wnd_fichier.h"
 #include "ui/shell/custom_user_control.h"
@@ -234,6 +235,8 @@ private:
             OpenAndHook(kLanguageWindow, [] {
                 if (Page_Config* page = ShownPage()) page->RefreshAll();
                 RefreshStatusBarLanguage();
+                // The channel bargraph re-writes its caption, when one is shown.
+                BargraphPopupClosed(true);
             });
             break;
         }

@@ -35,6 +35,7 @@
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/shared_brushes.h"
 #include "ui/shell/status_bar.h"
+#include "ui/shell/setup_queue.h"
 #include "ui/shell/ui_action_queue.h"
 
 namespace {
@@ -496,8 +497,9 @@ void Page_XY::ZoomBetweenCursors() {
             DrawXScale();
         }
     }
-    PostUiAction(CommitSetupRecord);
-    PostUiAction(ApplyChannelSettingsLocked);
+    // The apply names the zoomed channel: one the command link selects
+    // meanwhile cannot take its place.
+    QueueChannelApply(c);
     ShowPage(kXyPageId);
 }
 
@@ -522,8 +524,7 @@ void Page_XY::UndoZoom() {
         ApplyChannelSettings();
     }
     if (gStoredAcquisitionShown == 1) ShowStoredAcquisition();
-    PostUiAction(CommitSetupRecord);
-    PostUiAction(ApplyChannelSettingsLocked);
+    QueueChannelApply(c);
     ShowPage(kXyPageId);
 }
 

@@ -8,14 +8,17 @@
 
 #include "acquisition/module_record.h"
 #include "core/legacy_drawing.h"
+#include "core/channel_scale.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "core/value_format.h"
 #include "platform/xaml/xaml_elements.h"
 #include "tests/ui/channels/page_control.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "tests/ui/unclipped.h"
 #include "ui/functions/page_fonction.h"
 #include "ui/shell/element_accessors.h"
+#include "ui/shell/ui_action_queue.h"
 
 namespace {
 
@@ -53,13 +56,13 @@ TEST(FunctionLimits, ALimitKeepsTheOtherAndNeverLeavesASpanBelowTheMinimum) {
     }
 }
 
-class FunctionPage : public ShellFixture {
+class FunctionPage : public ChannelPageFixture {
 protected:
     void SetUp() override {
         saved_ = gSetup;
         state_ = gSavedState;
         modules_ = gModuleCount;
-        ShellFixture::SetUp();
+        ChannelPageFixture::SetUp();
         InitLegacyScreen();
         for (int k = 0; k < 4; ++k) {
             const int ch = 204 + k;
@@ -135,6 +138,40 @@ TEST_F(FunctionPage, EveryTextFitsInEachLanguage) {
         Open();
         ExpectNothingClipped("language " + std::to_string(language));
     }
+}
+
+TEST_F(FunctionPage, AKeyedMaximumIsTheRangeTheChannelIsComputedIn) {
+    ApplyChannelScale(204, 0);
+    ApplyChannelScale(1, 0);
+    const float otherTop = gScaleTop[1];
+    auto table = Open();
+    ASSERT_TRUE(table);
+    // FA1's maximum cell: 8 on the keypad keeps the minimum of -5.
+    XRPtr<IXRButton> cell;
+    ASSERT_EQ(GetChildButton(table, 86, std::addressof(cell)), S_OK);
+    cell->OnClick();
+    Dispatch();
+    Settle();
+    XamlInvalidateLayout();
+    gVisualHost->UpdateLayout();
+    XRPtr<IXRGrid> keys = WindowGrid("grdNum");
+    ASSERT_TRUE(keys);
+    XRPtr<IXRButton> key;
+    ASSERT_EQ(GetChildButton(keys, 8, std::addressof(key)), S_OK);
+    key->OnClick();
+    ASSERT_EQ(GetChildButton(keys, 18, std::addressof(key)), S_OK);
+    key->OnClick();
+    Dispatch();
+    Settle();
+    // The command link selects another channel before the main loop runs
+    // the queued apply: the apply still serves FA1.
+    gActiveChannel = 1;
+    RunUiActions();
+    EXPECT_FLOAT_EQ(gSetup.range[204], 13.0f);
+    EXPECT_FLOAT_EQ(gSetup.zeroPosition[204], 1.5f);
+    EXPECT_FLOAT_EQ(gScaleBottom[204], -5.0f);
+    EXPECT_FLOAT_EQ(gScaleTop[204], 8.0f);
+    EXPECT_FLOAT_EQ(gScaleTop[1], otherTop) << "the selected channel is left alone";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/channel_set.h"
 #include "core/legacy_drawing.h"
 #include "core/saved_state.h"
+#include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "display/trace_bitmaps.h"
@@ -321,13 +322,18 @@ TEST_F(XyPage, ZoomTwiceThenUndoRestoresTheFirstLimits) {
     gZoomSaved[1] = 0;
     // No main loop runs the queued actions here: the test runs them.
     RunUiActions();
+    ApplyChannelScale(1, 0);  // A2 drawn on -5 .. 5
     LiveXyPage()->ZoomBetweenCursors();
+    // The command link selects another channel before the main loop runs
+    // the queued apply: the zoomed channel's scale follows all the same.
+    gActiveChannel = 0;
     RunUiActions();
     Layout();
     ASSERT_NE(LiveXyPage(), nullptr);
     EXPECT_EQ(gZoomSaved[1], 1);
     const float once = gSetup.range[1];
-    EXPECT_LT(once, 10.0f) << "the zoom narrowed the range";
+    EXPECT_FLOAT_EQ(once, 5.0f) << "the zoom narrowed the range to the cursors'";
+    EXPECT_NEAR(gScaleTop[1] - gScaleBottom[1], once, 1e-4f) << "the range it is drawn in";
     LiveXyPage()->ZoomBetweenCursors();
     RunUiActions();
     Layout();

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "acquisition/acquisition_states.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
@@ -12,6 +13,7 @@
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
 #include "runtime/program_entry.h"
+#include "storage/record_reader.h"
 #include "storage/recording_status.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
@@ -25,16 +27,9 @@
 #include "ui/shell/ui_action_queue.h"
 #include "ui/recording/recording_texts.h"
 
-uint64_t gStoredSampleCount = 0;
-uint8_t gRunChannelCount = 0;
-
 namespace {
 
 constexpr int kFunctionFirst = 204;
-
-void Append(std::string* text, const char* part, size_t limit) {
-    for (const char* p = part; *p && text->size() < limit; ++p) text->push_back(*p);
-}
 
 }  // namespace
 

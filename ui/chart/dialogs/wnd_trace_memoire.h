@@ -8,11 +8,8 @@
 class CustomUserControl;
 struct UserControlClass;
 
-// Samples of the record file last read for review, and channels per sample
-// of the run set up or reviewed: PLACEHOLDERS until the file review and the
-// run set-up keep them (both 0 until then).
-extern uint64_t gStoredSampleCount;
-extern uint8_t gRunChannelCount;
+// The points text reads gStoredSampleCount (the record reader's) and
+// gRunChannelCount (the run set-up's and the record reader's).
 
 // "<count> points/voie" of samples over channels; "-" without channels.
 void FormatPointsPerChannel(char* text, size_t size, uint64_t samples, uint8_t channels);
