@@ -87,6 +87,7 @@ TEST_F(PageSwitch, TheSamePageAgainIsANewInstanceAndEverythingItPublishedGoes) {
 
 TEST_F(PageSwitch, APlaceholderPageLeadsHomeAndAPlaceholderWindowCloses) {
     PlaceholderPage placeholder;
+    if (!placeholder.available) GTEST_SKIP() << "every class has its screen";
     ASSERT_EQ(placeholder.Show(), S_OK);
     XRPtr<IXRUIElement> page;
     RootChildren()->GetItem(0, &page);
@@ -98,11 +99,11 @@ TEST_F(PageSwitch, APlaceholderPageLeadsHomeAndAPlaceholderWindowCloses) {
     EXPECT_EQ(gCurrentPageId, 2);
 
     // Whichever window is still a placeholder: each is built in its turn.
-    int32_t placeholder = 0;
-    for (int32_t id = 1; id <= kLastPopupId && placeholder == 0; ++id)
-        if (PopupClassName(id) && !IsUserControlBuilt(PopupClassName(id))) placeholder = id;
-    if (placeholder == 0) GTEST_SKIP() << "every window is built";
-    ASSERT_EQ(OpenWindow(placeholder), S_OK) << PopupClassName(placeholder);
+    int32_t windowId = 0;
+    for (int32_t id = 1; id <= kLastPopupId && windowId == 0; ++id)
+        if (PopupClassName(id) && !IsUserControlBuilt(PopupClassName(id))) windowId = id;
+    if (windowId == 0) GTEST_SKIP() << "every window is built";
+    ASSERT_EQ(OpenWindow(windowId), S_OK) << PopupClassName(windowId);
     Settle();
     XRPtr<IXRCustomUserControlBase> window;
     gPopupStack[0]->GetRuntimeControl(&window);
