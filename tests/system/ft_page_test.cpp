@@ -678,4 +678,70 @@ TEST_F(FtPageSystem, AMemoryRunIsScrolledWithTheReviewBarByTouch) {
     EXPECT_NE(LineOf(tree, "sldgrdSlider_1").find(" disabled"), std::string::npos);
 }
 
+
+// The GO/NO-GO template edited by touch on page 17, reached from the
+// recording page over a stored memory run: the amplitude tolerance stepped
+// up, the template saved twice, and the file holds envelopes as wide as the
+// two tolerances.
+TEST_F(FtPageSystem, TheTemplateIsEditedAndSavedByTouchFromTheRecordingPage) {
+    Signal("A1 dc 2.5");
+    RecordRun(*link_, "MODE MEMory", 1500);
+    for (const char* line : {"*REM", "MODE GONOgo", "*LOC"}) ASSERT_TRUE(link_->SendLine(line)) << line;
+    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
+    Wait(300);
+    ASSERT_EQ(instrument_.Command("page 4"), "ok page 4 Page_Trigger");
+    ASSERT_TRUE(TouchWhenShown("btngrdGabarit_2")) << "the template editor's button of the recording page";
+    ASSERT_TRUE(instrument_.WaitPage(17, 5000));
+    std::vector<std::string> tree;
+    for (int i = 0; i < 60; ++i, Wait(50)) {
+        tree = Tree();
+        if (LineOf(tree, "grdBoutonsGabarit").find(" visible") != std::string::npos) break;
+    }
+    ASSERT_NE(LineOf(tree, "grdBoutonsGabarit").find(" visible"), std::string::npos) << "the template bar";
+    const auto tolerance = [this] {
+        const std::vector<std::string> tree = Tree();
+        std::string text = QuotedText(LineOf(tree, "btngrdBoutonsGabarit_5"));
+        if (text.empty()) text = ChildTexts(tree, "btngrdBoutonsGabarit_5", 1).at(0);
+        return std::atoi(text.c_str());
+    };
+    const std::filesystem::path file = instrument_.root() / "FlashDisk" / "GONOGO.bin";
+    const auto save = [&] {
+        std::filesystem::remove(file);
+        EXPECT_TRUE(TouchWhenShown("btngrdBoutonsGabarit_14"));
+        bool saved = false;
+        for (int i = 0; i < 60 && !saved; ++i, Wait(50))
+            for (const std::string& line : Tree()) saved = saved || line.find("Gabarit enregistr\xC3\xA9") != std::string::npos;
+        EXPECT_TRUE(saved) << "the saved message";
+        const std::string bytes = ReadFile(file);
+        EXPECT_EQ(bytes.size(), 8000u);
+        uint16_t lower = 0, upper = 0;
+        if (bytes.size() == 8000u) {
+            // The middle point of the 1,000: lower limits, then upper ones.
+            memcpy(&lower, bytes.data() + 2 * 500, 2);
+            memcpy(&upper, bytes.data() + 2000 + 2 * 500, 2);
+        }
+        // The message is closed before the next touch.
+        for (const char* close : {"btnInfo", "btnInformation"})
+            if (!LineOf(Tree(), close).empty()) EXPECT_TRUE(instrument_.TouchElement(close));
+        Wait(300);
+        return static_cast<int>(upper) - static_cast<int>(lower);
+    };
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(TouchWhenShown("rbtngrdBoutonsGabarit_7"));
+    Wait(300);
+    const int first = tolerance();
+    ASSERT_GT(first, 0);
+    const int firstWidth = save();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(TouchWhenShown("rbtngrdBoutonsGabarit_7"));
+    Wait(300);
+    const int second = tolerance();
+    EXPECT_EQ(second, first + 3) << "each step one more";
+    const int secondWidth = save();
+    ASSERT_GT(firstWidth, 0);
+    EXPECT_EQ(secondWidth * first, firstWidth * second) << "the envelope's width follows the tolerance";
+    // Stepped down past 0 it stays at 0.
+    for (int i = 0; i < second + 2; ++i) ASSERT_TRUE(TouchWhenShown("rbtngrdBoutonsGabarit_6"));
+    Wait(300);
+    EXPECT_EQ(tolerance(), 0);
+}
+
 }  // namespace
