@@ -4,6 +4,7 @@
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/pulse_inputs.h"
+#include "acquisition/review_flags.h"
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
@@ -177,6 +178,8 @@ void StartAcquisition() {
     }
     if (gAcquisitionState != kAcqIdle) return;
 
+    // The new run's live trace replaces a stored one under review.
+    gStoredAcquisitionShown = 0;
     gUserStopped = 0;
     gTemplateRepeat = gSetup.TemplateMode;
     gTemplatePhase = 0;

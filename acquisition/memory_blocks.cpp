@@ -6,12 +6,14 @@
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
+#include "acquisition/review_flags.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/sweep_capture.h"
 #include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/module_bus.h"
+#include "acquisition/trace_view.h"
 #include "acquisition/xy_plot_step.h"
 #include "display/trace_renderer.h"
 #include "core/channel_scale.h"
@@ -29,6 +31,9 @@
 
 BlockTable gBlockTable{};
 AcqDescriptor gLoadedFileDescriptor{};
+SharedWord<uint8_t> gStoredAcquisitionShown = 0;
+SharedWord<uint8_t> gReviewHalted = 0;
+SharedWord<int32_t> gStoredAcquisitionMark = 0;
 
 uint8_t gBlockNumberShown = 1;
 uint8_t gViewBlock = 0;
@@ -131,9 +136,6 @@ uint16_t ReadReviewWord(uint64_t p) {
     if (FileSource()) return p < gAcqEndPosition ? ReadStoredWord(p) : 0;
     return ReadStoredWordConfirmed(static_cast<int32_t>(static_cast<uint32_t>(p)));
 }
-
-// Placeholder until the trace renderer exists: it has no view to redraw.
-void RedrawTraceView() {}
 
 void MapLogicalToPhysical(uint8_t logical, uint8_t* physical) {
     if (gAllBlocksUsed == 0) {
@@ -318,9 +320,14 @@ void FinalizeAcquisitionBlock() {
         return;
     }
     gAcqBlockEnded = 0;
-    // Placeholder until the file review is built: a file run's finished
-    // file does not become the stored run, and it has no memory block.
+    // Placeholder until the end of a file run reopens its file as the
+    // stored run: the finished file is reviewed once it is loaded by the
+    // file window or the playback window, and a file run has no memory
+    // block of its own.
     if (gSetup.RecordToFile == 1) return;
+    // A new stored run is another block: a load the user declined before
+    // does not keep it from being shown.
+    gReviewHalted = 0;
     const uint64_t width = gWordsPerSample == 0 ? 1 : gWordsPerSample;
     const uint64_t written = gAcqWritePosition > gAcqStartPosition ? (gAcqWritePosition - gAcqStartPosition) / width : 0;
     gAcqDescriptor.EndPosition = gAcqStartPosition + written * width;
@@ -363,7 +370,10 @@ void SelectMemoryBlock(uint8_t applyScales) {
 
 void SelectBlockForReview(uint8_t number) {
     if (number == 0) number = 1;
-    if (number != gShownBlockCount + 1) gReviewLoaded = 0;
+    if (number != gShownBlockCount + 1) {
+        gReviewLoaded = 0;
+        gReviewHalted = 0;
+    }
     gShownBlockCount = static_cast<uint8_t>(number - 1);
     SelectMemoryBlock(1);
     RedrawTraceView();
@@ -598,6 +608,12 @@ void LoadReviewChunk() {
 }
 
 void StepReviewLoad() {
+    // The user declined a load: nothing more is loaded until a recording
+    // is loaded or another block is chosen.
+    if (gReviewHalted == 1) {
+        if (gReviewLoadState != 0) gReviewLoadState = 0;
+        return;
+    }
     switch (gReviewLoadState) {
     case 1:
         sProgressShown = 1;
@@ -656,8 +672,9 @@ void ShowStoredAcquisition() {
     if (AnalysisMode()) gSetup.ViewOption = 0;
     StopDisplayTriggerCapture();
     gTraceClockMode = 0;
-    // Placeholder until the file review is built: no recording file waits
-    // to be shown.
+    // A loaded recording (read source 2) is shown through the same steps:
+    // LoadBlockDescriptor takes its descriptor instead of a block's.
+    gStoredAcquisitionShown = 1;
     const double scale = gReviewScale;
     if (std::fabs(gReviewWindowStart - (scale / 1000.0 - 1.0)) < 1e-20 && std::fabs(gReviewWindowLength - scale) < 1e-20) {
         gReviewWindowStart = 0.0;

@@ -4,6 +4,7 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/fpga_bringup.h"
+#include "acquisition/review_flags.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
@@ -106,6 +107,8 @@ void AdvanceMemoryBlock() {
     // The reference block is kept: the run after it takes the next block.
     if (StepReferenceCountdown()) NextMemoryBlock();
     gBlockTable.Mark = gSetup.AnalysisMode == 1 ? kBlockMarkAnalysis : kBlockMarkRun;
+    // A file run stores no block: the memory holds what it held.
+    if (gSetup.RecordToFile == 0) gStoredAcquisitionMark = gBlockTable.Mark;
     gBlockTable.RunBlock = gCurrentBlock;
 }
 

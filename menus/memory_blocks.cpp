@@ -1,6 +1,7 @@
 #include "menus/memory_blocks.h"
 
 #include "acquisition/memory_blocks.h"
+#include "acquisition/review_flags.h"
 #include "acquisition/run_programming.h"
 #include "menus/channel_actions.h"
 
@@ -13,6 +14,7 @@ void ResetMemoryBlocksIfIdle() {
 // system, so there is none to write back after the reset.
 void ResetMemoryBlocks() {
     gBlockTable.Mark = 0;
+    gStoredAcquisitionMark = 0;
     gBlockTable.RunBlock = 0;
     gBlockCountCode = 0;
 }

@@ -191,10 +191,20 @@ void ShowMeasurementPage() {
     ShowPage(kind == 1 ? 9 : kind == 2 ? 11 : 10);
 }
 
-// Code 24: the review load names a wait flag for the user interface to
-// clear, but no such flag exists in the load it steps (its remembered post
-// of 24 must stay set until the closing code 11 is posted).
-void ClearReviewWaitPlaceholder() {}
+// Code 24: a stepped review load has begun. It opens no wait window here,
+// so the code 11 that ends it must close nothing: without this note it
+// would close whatever window the user has opened meanwhile.
+bool sReviewWaitNoted = false;
+
+void NoteReviewWait() { sReviewWaitNoted = true; }
+
+void CloseTopWindowUnlessReviewWait() {
+    if (sReviewWaitNoted) {
+        sReviewWaitNoted = false;
+        return;
+    }
+    PopPopup();
+}
 
 }  // namespace
 
@@ -206,7 +216,7 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     case 8: ShowSaveProgressBox(); break;
     case 9: ShowCopyProgressBox(); break;
     case 10: ShowTraceProgressBox(); break;
-    case 11: PopPopup(); break;
+    case 11: CloseTopWindowUnlessReviewWait(); break;
     case 13: ShowDiskTooSlowError(); break;
     case 14: ShowErrorMessage(Tr(kTxtErreurInconnu)); break;
     case 15: RefreshFileWindow(); break;
@@ -224,7 +234,7 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     case 20: ShowPage(4); break;
     case 21: ShowPage(3); break;
     case 22: ShowMeasurementPage(); break;
-    case 24: ClearReviewWaitPlaceholder(); break;
+    case 24: NoteReviewWait(); break;
     case 30: ReturnArgument(0); break;
     case 31: ShowLowBatteryMessage(); break;
     case 35: ShowPage(gCurrentPageId); break;

@@ -4,11 +4,17 @@
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
+#include "acquisition/memory_blocks.h"
+#include "acquisition/review_flags.h"
+#include "acquisition/run_control.h"
+#include "core/channel_scale.h"
 #include "core/recording_setup.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "display/trace_cursors.h"
 #include "storage/event_markers.h"
+#include "storage/recording_writer.h"
 
 DataFileHandle gReviewFile = nullptr;
 RecordHeaderStart gReviewHeader = {};
@@ -157,14 +163,95 @@ int ProbeRecordingFile() {
 }
 
 void LoadRecordingForReview() {
+    // A load already under way for the window shown is dropped: the step
+    // machine would read the old source into the new review.
+    gReviewLoadState = 0;
     if (gRecordingStatus != 0) return;
+    gReviewHalted = 0;
+    if (gSetup.AnalysisMode != 0) gSetup.MemoryBlocks = 0;
     ReadRecordingFileHeader(1);
     ResetFilePageCache();
     if (gRecordingStatus != 0) return;
     gStoredSampleCount = static_cast<uint64_t>(gReviewDataLength / 2);
     gRunChannelCount = gStoredColumns;
+    const uint64_t width = gStoredColumns == 0 ? 1 : gStoredColumns;
+    const uint64_t samples = static_cast<uint64_t>(gReviewDataLength / 2) / width;
+    gReviewLoaded = 0;
+    SelectAcqMemorySource();
+    gReadSource = 1;
     gReadSource = 2;
-    if (gSavedState.OpenFileOption != 0) ApplyRecordingChannelSetup();
+    ResetFilePageCache();
+    gAcqSampleCount = samples;
+    gReviewSamples = samples == 0 ? 1 : samples;
+    // The file's set-up, when asked for, before its run record takes the
+    // scales: the record then shows with what the set-up gives.
+    if (gSavedState.OpenFileOption != 0) {
+        TakeRecordingChannelNames();
+        ApplyRecordingChannelSetup();
+    }
+    gAcqDescriptor = FileRunDescriptor();
+    gAcqDescriptor.MemoryState = 0;
+    ClearReferenceFlags();
+    FinishFileReview(samples * width);
+    gMemoryViewOn = 0;
+    SelectMemoryBlock(1);
+    ApplyBlockChannelSettings(1);
+    ResetReviewWindow();
+    gBinaryFileRecorded = 0;
+    ShowStoredAcquisition();
+}
+
+void FinishFileReview(uint64_t words) {
+    // The end of a file's data is its word count: every position the
+    // review reads is a word position.
+    gAcqDescriptor.EndPosition = words;
+    gLoadedFileDescriptor = gAcqDescriptor;
+    ApplyRecordingAnalysisSetup();
+}
+
+AcqDescriptor FileRunDescriptor() {
+    AcqDescriptor d{};
+    // A channel the file does not describe keeps the scale it has.
+    for (int channel = 0; channel < kDescriptorChannels; ++channel) {
+        d.RawOffset[channel] = gCodeOffset[channel];
+        d.RawFactor[channel] = gCodeScale[channel];
+        d.range[channel] = gSetup.range[channel];
+        d.zeroPosition[channel] = gSetup.zeroPosition[channel];
+        d.positionEcran[channel] = gSetup.positionEcran[channel];
+    }
+    const ChannelSet& set = gReviewHeader.Channels;
+    memcpy(d.RecordedChannels.Words, set.Words, sizeof d.RecordedChannels.Words);
+    d.RecordedChannels.FunctionFlag = set.FunctionFlag;
+    // Bits past the function channels name no channel of a run.
+    for (int channel = kLogicWordChannel; channel < kChannelSetBits; ++channel) {
+        d.RecordedChannels.Words[channel / 32] &= ~(1u << (channel % 32));
+    }
+    d.LogicRecorded = set.Pad[0] == 1 ? 1 : 0;
+    const ChannelSet described = gSetup.AnalysisMode != 0 ? gReviewAnalysisBlock.Inputs : set;
+    int index = 0;
+    ForEachReviewDescriptor(described, [&](int channel, const ChannelDescriptor& descriptor) {
+        if (channel < kFunctionChannelFirst) {
+            d.RawOffset[channel] = gReviewRawOffset[index];
+            d.RawFactor[channel] = gReviewGain[index];
+            d.ChannelConfig[channel] = gReviewInputConfig[index];
+        }
+        d.range[channel] = descriptor.Span;
+        d.zeroPosition[channel] = descriptor.Position;
+        d.positionEcran[channel] = descriptor.ZeroOffset;
+        ++index;
+    });
+    d.TriggerPosition = gReviewTriggerPosition > 0 ? static_cast<uint64_t>(gReviewTriggerPosition) : 0;
+    d.SamplePeriodUs = gReviewSamplePeriodUs;
+    memcpy(d.StartTime, gReviewReferenceTime, sizeof d.StartTime);
+    d.StartMilliseconds = gReviewReferenceMs;
+    return d;
+}
+
+void TakeRecordingChannelNames() {
+    ForEachReviewDescriptor(gReviewHeader.Channels, [](int channel, const ChannelDescriptor& d) {
+        memcpy(gSetup.ChannelName[channel], d.Name, sizeof(d.Name));
+        gSetup.ChannelName[channel][sizeof(d.Name)] = ' ';
+    });
 }
 
 void ApplyRecordingChannelDescriptors() {

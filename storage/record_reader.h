@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/acq_descriptor.h"
 #include "core/channel_set.h"
 #include "platform/os/os_shared_word.h"
 #include "storage/file_layer.h"
@@ -49,7 +50,21 @@ void LoadRecordingChannelScales(const ChannelDescriptor* descriptors, int count)
 // 1 when the file cannot be used, 0 when it can; the review state is left
 // as it was and no review file stays open.
 int ProbeRecordingFile();
+// Opens gCurrentFilePath as the review source and shows it: its header
+// read, its run record made the reviewed one (gLoadedFileDescriptor), the
+// review window the whole record; with the open-file option its set-up
+// and channel names are taken first. A header that cannot be read leaves
+// its status in gRecordingStatus and the review as it was.
 void LoadRecordingForReview();
+// The end of a loaded file's data (its word count) into the run record,
+// which becomes gLoadedFileDescriptor; the file's analysis set-up applied.
+void FinishFileReview(uint64_t words);
+// The run record of the file whose header was read: its set, logic flag,
+// scales, trigger, period and start time; channels it does not describe
+// keep their current scales.
+AcqDescriptor FileRunDescriptor();
+// The channel names the file's descriptors carry into the setup.
+void TakeRecordingChannelNames();
 // The word at that index of the data block; 0 past the data.
 uint16_t ReadFileSampleWord(int64_t index);
 void ClearReviewSource();

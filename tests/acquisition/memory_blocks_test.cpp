@@ -12,6 +12,7 @@
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
+#include "acquisition/review_flags.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
@@ -52,6 +53,7 @@ protected:
         gReviewWindowLength = 1e9;
         gReviewLoadState = 0;
         gReviewLoaded = 0;
+        gReviewHalted = 0;
         gCurrentScreen = kTraceScreen;
         gTraceRingWriteIndex = 0;
     }
@@ -184,6 +186,27 @@ protected:
         StepReviewLoad();
     }
 };
+
+TEST_F(ReviewStepsTest, ADeclinedLoadHaltsTheStepsUntilAnotherBlockIsChosen) {
+    ASSERT_EQ(gReviewLoadState, 4);
+    gReviewHalted = 1;
+    StepReviewLoad();
+    StepReviewLoad();
+    EXPECT_EQ(gReviewLoadState, 0) << "the load is dropped";
+    EXPECT_EQ(gReviewWordsLoaded, 0u);
+    RequestReviewLoad();
+    StepReviewLoad();
+    EXPECT_EQ(gReviewLoadState, 0) << "and a new request does not start";
+    // The same block again keeps the halt; another one lifts it.
+    SelectBlockForReview(1);
+    EXPECT_EQ(gReviewHalted, 1);
+    gLastBlockIndex = 1;
+    SelectBlockForReview(2);
+    EXPECT_EQ(gReviewHalted, 0);
+    RequestReviewLoad();
+    StepReviewLoad();
+    EXPECT_NE(gReviewLoadState, 0) << "the load runs again";
+}
 
 TEST_F(ReviewStepsTest, EachStepReadsAtMostItsBoundAndARowTakesFourSteps) {
     ASSERT_EQ(gWordsPerSample, 2);

@@ -8,6 +8,10 @@
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
+#include "acquisition/memory_blocks.h"
+#include "acquisition/review_flags.h"
+#include "core/saved_state.h"
+#include "core/setup_record.h"
 #include "storage/recording_fixture.h"
 
 namespace {
@@ -94,6 +98,72 @@ TEST_F(RecordReaderTest, AFileLoadedForReviewIsTheStoredSource) {
     EXPECT_EQ(ReadStoredWord(40000), 0);
     EXPECT_EQ(ReadStoredWord(UINT64_MAX), 0);
     ClearReviewSource();
+}
+
+// A1 described as recorded: its scale, its name, a trigger and a period.
+std::string DescribedFile(uint32_t words) {
+    RecordHeaderStart start{};
+    start.Mark = kRecordFileMark;
+    ChannelSetAdd(&start.Channels, 0);
+    start.HeaderLength = RecordHeaderLength(1, 0);
+    start.SamplePeriodUs = 2000.0f;
+    start.TriggerPosition = 30;
+    std::string file(start.HeaderLength, '\0');
+    memcpy(file.data(), &start, sizeof start);
+    ChannelDescriptor d{};
+    d.RawOffset = 100.0f;
+    d.Gain = 0.5f;
+    d.Span = 10.0f;
+    d.Position = 1.0f;
+    d.ZeroOffset = -20;
+    memset(d.Name, ' ', sizeof d.Name);
+    memcpy(d.Name, "Pump", 4);
+    memcpy(file.data() + sizeof start, &d, sizeof d);
+    for (uint32_t i = 0; i < words; ++i) file.append(reinterpret_cast<const char*>(&i), 2);
+    return file;
+}
+
+// Loaded for review, the file's run record is the reviewed one: its set,
+// scales, trigger, period and whole data; with the open-file option the
+// name it was recorded under comes back, without it the current one stays.
+TEST_F(RecordReaderTest, ALoadedFileIsTheReviewedRunWithItsNameOnlyWhenAskedFor) {
+    root_.Write("SD card/d.rec", DescribedFile(3000));
+    gAcquisitionState = kAcqIdle;
+    for (uint8_t option : {0, 1}) {
+        SCOPED_TRACE(option);
+        memset(gSetup.ChannelName[0], ' ', sizeof gSetup.ChannelName[0]);
+        memcpy(gSetup.ChannelName[0], "Valve", 5);
+        gSetup.range[0] = 40.0f;
+        gSavedState.OpenFileOption = option;
+        gReviewHalted = 1;
+        gStoredAcquisitionShown = 0;
+        strcpy(gCurrentFilePath, "\\SD card\\d.rec");
+        gRecordingStatus = 0;
+        LoadRecordingForReview();
+        ASSERT_EQ(gRecordingStatus, 0);
+        EXPECT_EQ(gReadSource, 2);
+        EXPECT_EQ(gReviewHalted, 0) << "a load lifts a declined one";
+        EXPECT_EQ(gStoredAcquisitionShown, 1) << "and shows the record";
+        const AcqDescriptor& d = gLoadedFileDescriptor;
+        EXPECT_EQ(d.RecordedChannels.Words[0], 1u);
+        EXPECT_EQ(d.LogicRecorded, 0);
+        EXPECT_EQ(d.EndPosition, 3000u) << "every word of the data is reachable";
+        EXPECT_EQ(gAcqSampleCount, 3000u);
+        EXPECT_FLOAT_EQ(d.RawOffset[0], 100.0f);
+        EXPECT_FLOAT_EQ(d.RawFactor[0], 0.5f);
+        EXPECT_FLOAT_EQ(d.range[0], 10.0f);
+        EXPECT_FLOAT_EQ(d.zeroPosition[0], 1.0f);
+        EXPECT_EQ(d.positionEcran[0], -20);
+        EXPECT_FLOAT_EQ(d.SamplePeriodUs, 2000.0f);
+        EXPECT_EQ(gAcqEndPosition, 3000u);
+        EXPECT_EQ(ReadStoredWord(2999), 2999);
+        const std::string name(gSetup.ChannelName[0], 5);
+        EXPECT_EQ(name, option == 1 ? "Pump " : "Valve");
+        EXPECT_FLOAT_EQ(gSetup.range[0], option == 1 ? 10.0f : 40.0f) << "the set-up only when asked for";
+        ClearReviewSource();
+    }
+    gSavedState.OpenFileOption = 0;
+    gStoredAcquisitionShown = 0;
 }
 
 TEST_F(RecordReaderTest, ProbeLeavesNoFileOpenAndTheStateAsItWas) {

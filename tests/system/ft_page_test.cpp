@@ -557,4 +557,191 @@ TEST_F(FtPageSystem, ALevelCursorOnTheTraceReadsItsLevelAndItsZoomIsUndone) {
     EXPECT_EQ(undone.substr(kCentres, 4), before.substr(kCentres, 4)) << "and the centre";
 }
 
+
+// ---- stored runs reviewed on the page
+
+// Taps the shown element whose caption is text.
+bool TapText(InstrumentProcess& instrument, const std::string& text) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        for (const std::string& line : instrument.ListCommand("tree")) {
+            if (line.find("\"" + text + "\"") == std::string::npos || line.find(" visible") == std::string::npos) continue;
+            int x = 0, y = 0, w = 0, h = 0;
+            const size_t at = line.rfind(" @");
+            if (at == std::string::npos || sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w == 0) continue;
+            const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
+            return instrument.Command("touch down " + centre) == "ok touch down " + centre &&
+                   instrument.Command("touch up") == "ok touch up " + centre;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A run of the given mode recorded over the link, a second long.
+void RecordRun(CommandLinkClient& link, const char* mode, int ms) {
+    for (const char* line : {"*REM", mode, "RECord ON", "RECord TRIG"}) ASSERT_TRUE(link.SendLine(line)) << line;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ASSERT_TRUE(link.SendLine("RECord OFF"));
+    std::string state;
+    // A loaded machine takes seconds to end the run.
+    for (int i = 0; i < 400 && state != ":RECORD OFF"; ++i) {
+        state = link.Query("RECord ?");
+        if (state != ":RECORD OFF") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(state, ":RECORD OFF");
+    ASSERT_TRUE(link.SendLine("*LOC"));
+}
+
+// A file run recorded at one level while the live level has moved since:
+// loaded back by touch in the file window and the playback window, the
+// chart page shows the recorded level, with its review buttons.
+TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
+    Signal("A1 dc 2.5");
+    Wait(500);
+    RecordRun(*link_, "MODE FILE", 2000);
+    Signal("A1 dc -2.5");
+    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
+    Wait(500);
+    const Rect area = RectOf(Tree(), "grdVoieFt");
+    ASSERT_GT(area.h, 100);
+    const double recorded = LevelRow(2.5, 1, area.h);
+    const double live = LevelRow(-2.5, 1, area.h);
+    double row = -1;
+    for (int i = 0; i < 40 && std::fabs(row - live) > 1.5; ++i, Wait(100))
+        row = ColourRow(Capture("trace", "live.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
+    EXPECT_NEAR(row, live, 1.5) << "the live level first";
+
+    ASSERT_EQ(instrument_.Command("popup 39"), "ok popup 39 Wnd_BlocFichier");
+    ASSERT_TRUE(TouchWhenShown("btngrdBlocFichier_4")) << "Lire fichier";
+    ASSERT_TRUE(TapText(instrument_, "File_Record_0001.rec"));
+    ASSERT_TRUE(TouchWhenShown("btngrdFichier_6")) << "the file window's open button";
+    ASSERT_TRUE(TouchWhenShown("btngrdPlay_2")) << "the playback window's load button";
+    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
+    std::vector<std::string> tree;
+    for (int i = 0; i < 60; ++i, Wait(50)) {
+        tree = Tree();
+        if (LineOf(tree, "Wnd_Play").empty() && LineOf(tree, "btngrdBoutonFt_15").find(" visible") != std::string::npos) break;
+    }
+    EXPECT_TRUE(LineOf(tree, "Wnd_Fichier").empty()) << "the windows are gone";
+    EXPECT_NE(LineOf(tree, "btngrdBoutonFt_15").find(" visible"), std::string::npos) << "the review's block and file button";
+    EXPECT_NE(LineOf(tree, "btngrdBoutonFt_3").find(" collapsed"), std::string::npos) << "no freezing of a review";
+    for (int i = 0; i < 60 && std::fabs(row - recorded) > 1.5; ++i, Wait(100))
+        row = ColourRow(Capture("trace", "review.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
+    EXPECT_NEAR(row, recorded, 1.5) << "the recording's level, not the live one";
+    // The live signal does not take the chart back while the record shows.
+    Wait(1000);
+    EXPECT_NEAR(ColourRow(Capture("trace", "later.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour)), recorded, 1.5);
+}
+
+// A memory run reviewed on the page: the review bar follows the window the
+// zoom and the arrows choose, and the whole record disables it.
+TEST_F(FtPageSystem, AMemoryRunIsScrolledWithTheReviewBarByTouch) {
+    Signal("A2 square 4 2");
+    RecordRun(*link_, "MODE MEMory", 2500);
+    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
+    std::vector<std::string> tree;
+    for (int i = 0; i < 60; ++i, Wait(50)) {
+        tree = Tree();
+        if (LineOf(tree, "btngrdBoutonFt_15").find(" visible") != std::string::npos) break;
+    }
+    ASSERT_NE(LineOf(tree, "btngrdBoutonFt_15").find(" visible"), std::string::npos) << "the review layout";
+    ASSERT_NE(LineOf(tree, "grdSlider").find(" visible"), std::string::npos) << "the review bar";
+    EXPECT_NE(LineOf(tree, "sldgrdSlider_1").find(" disabled"), std::string::npos) << "the whole record: no scrolling";
+    // Time cursors, then a zoom into half the record: the bar can move.
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_8"));
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_14"));
+    for (int i = 0; i < 60; ++i, Wait(50)) {
+        tree = Tree();
+        if (LineOf(tree, "sldgrdSlider_1").find(" disabled") == std::string::npos) break;
+    }
+    ASSERT_EQ(LineOf(tree, "sldgrdSlider_1").find(" disabled"), std::string::npos) << "a part of the record";
+    const auto valueOf = [this] {
+        const std::string line = LineOf(Tree(), "sldgrdSlider_1");
+        const size_t at = line.find(" value=");
+        return at == std::string::npos ? -1.0 : std::atof(line.c_str() + at + 7);
+    };
+    const double start = valueOf();
+    ASSERT_TRUE(TouchWhenShown("rbtngrdSlider_2"));
+    double moved = start;
+    for (int i = 0; i < 60 && moved <= start; ++i, Wait(50)) moved = valueOf();
+    EXPECT_GT(moved, start) << "the forward arrow moves the window on";
+    ASSERT_TRUE(TouchWhenShown("rbtngrdSlider_0"));
+    double back = moved;
+    for (int i = 0; i < 60 && back >= moved; ++i, Wait(50)) back = valueOf();
+    EXPECT_LT(back, moved) << "and the back arrow back";
+    // Out again to the whole record: the bar is disabled once more.
+    ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_13"));
+    for (int i = 0; i < 60; ++i, Wait(50)) {
+        tree = Tree();
+        if (LineOf(tree, "sldgrdSlider_1").find(" disabled") != std::string::npos) break;
+    }
+    EXPECT_NE(LineOf(tree, "sldgrdSlider_1").find(" disabled"), std::string::npos);
+}
+
+
+// The GO/NO-GO template edited by touch on page 17, reached from the
+// recording page over a stored memory run: the amplitude tolerance stepped
+// up, the template saved twice, and the file holds envelopes as wide as the
+// two tolerances.
+TEST_F(FtPageSystem, TheTemplateIsEditedAndSavedByTouchFromTheRecordingPage) {
+    Signal("A1 dc 2.5");
+    RecordRun(*link_, "MODE MEMory", 1500);
+    for (const char* line : {"*REM", "MODE GONOgo", "*LOC"}) ASSERT_TRUE(link_->SendLine(line)) << line;
+    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
+    Wait(300);
+    ASSERT_EQ(instrument_.Command("page 4"), "ok page 4 Page_Trigger");
+    ASSERT_TRUE(TouchWhenShown("btngrdGabarit_2")) << "the template editor's button of the recording page";
+    ASSERT_TRUE(instrument_.WaitPage(17, 5000));
+    std::vector<std::string> tree;
+    for (int i = 0; i < 60; ++i, Wait(50)) {
+        tree = Tree();
+        if (LineOf(tree, "grdBoutonsGabarit").find(" visible") != std::string::npos) break;
+    }
+    ASSERT_NE(LineOf(tree, "grdBoutonsGabarit").find(" visible"), std::string::npos) << "the template bar";
+    const auto tolerance = [this] {
+        const std::vector<std::string> tree = Tree();
+        std::string text = QuotedText(LineOf(tree, "btngrdBoutonsGabarit_5"));
+        if (text.empty()) text = ChildTexts(tree, "btngrdBoutonsGabarit_5", 1).at(0);
+        return std::atoi(text.c_str());
+    };
+    const std::filesystem::path file = instrument_.root() / "FlashDisk" / "GONOGO.bin";
+    const auto save = [&] {
+        std::filesystem::remove(file);
+        EXPECT_TRUE(TouchWhenShown("btngrdBoutonsGabarit_14"));
+        bool saved = false;
+        for (int i = 0; i < 60 && !saved; ++i, Wait(50))
+            for (const std::string& line : Tree()) saved = saved || line.find("Gabarit enregistr\xC3\xA9") != std::string::npos;
+        EXPECT_TRUE(saved) << "the saved message";
+        const std::string bytes = ReadFile(file);
+        EXPECT_EQ(bytes.size(), 8000u);
+        uint16_t lower = 0, upper = 0;
+        if (bytes.size() == 8000u) {
+            // The middle point of the 1,000: lower limits, then upper ones.
+            memcpy(&lower, bytes.data() + 2 * 500, 2);
+            memcpy(&upper, bytes.data() + 2000 + 2 * 500, 2);
+        }
+        // The message is closed before the next touch.
+        for (const char* close : {"btnInfo", "btnInformation"})
+            if (!LineOf(Tree(), close).empty()) EXPECT_TRUE(instrument_.TouchElement(close));
+        Wait(300);
+        return static_cast<int>(upper) - static_cast<int>(lower);
+    };
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(TouchWhenShown("rbtngrdBoutonsGabarit_7"));
+    Wait(300);
+    const int first = tolerance();
+    ASSERT_GT(first, 0);
+    const int firstWidth = save();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(TouchWhenShown("rbtngrdBoutonsGabarit_7"));
+    Wait(300);
+    const int second = tolerance();
+    EXPECT_EQ(second, first + 3) << "each step one more";
+    const int secondWidth = save();
+    ASSERT_GT(firstWidth, 0);
+    EXPECT_EQ(secondWidth * first, firstWidth * second) << "the envelope's width follows the tolerance";
+    // Stepped down past 0 it stays at 0.
+    for (int i = 0; i < second + 2; ++i) ASSERT_TRUE(TouchWhenShown("rbtngrdBoutonsGabarit_6"));
+    Wait(300);
+    EXPECT_EQ(tolerance(), 0);
+}
+
 }  // namespace

@@ -34,7 +34,6 @@ int32_t gFtComputingTicks = 0;
 int32_t gFtSlowTickCount = 10;
 int32_t gFtPageStepTick = 0;
 
-SharedWord<uint8_t> gStoredAcquisitionShown = 0;
 SharedWord<uint8_t> gChartHasTrace = 0;
 uint8_t gPartialDisplay = 0;
 uint8_t gFullScreen = 0;
@@ -42,7 +41,6 @@ uint8_t gTraceMemoireOpen = 0;
 uint8_t gReviewJustStarted = 0;
 SharedWord<uint8_t> gLogicOutsideScreens = 0;
 uint8_t gRecordTimeAxis = 0;
-int32_t gStoredAcquisitionMark = 0;
 ChannelSet gStoredRecordChannels = {};
 float gTimeAxisPhase = 0.0f;
 float gTimeAxisStart = 0.0f;

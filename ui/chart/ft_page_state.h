@@ -7,6 +7,7 @@
 
 #include "acquisition/memory_blocks.h"
 #include "core/channel_set.h"
+#include "acquisition/review_flags.h"
 #include "platform/os/os_shared_word.h"
 
 struct OsMutex;
@@ -59,9 +60,7 @@ extern int32_t gFtSlowTickCount;                    // 10 at start: the first ti
 extern int32_t gFtPageStepTick;
 
 // ---- display flags the page shares
-// 1 while a stored acquisition (memory blocks or a record file) is shown
-// instead of the live traces.
-extern SharedWord<uint8_t> gStoredAcquisitionShown;
+// gStoredAcquisitionShown: acquisition/review_flags.h.
 // 1 while the chart shows an acquisition in progress or a stored one.
 extern SharedWord<uint8_t> gChartHasTrace;
 // 1 while the page shows part of the stored record with its review slider
@@ -76,8 +75,8 @@ extern uint8_t gReviewJustStarted;
 extern SharedWord<uint8_t> gLogicOutsideScreens;
 // 1 when the shown record has its own time axis.
 extern uint8_t gRecordTimeAxis;
-// 1234 or 4321 while the acquisition memory holds a stored acquisition.
-extern int32_t gStoredAcquisitionMark;
+// gStoredAcquisitionMark (1234 or 4321 while the acquisition memory holds
+// a stored acquisition): acquisition/review_flags.h.
 // The channels of the stored acquisition or record under review.
 extern ChannelSet gStoredRecordChannels;
 // Microseconds from the left edge of the shown window to the first

@@ -803,6 +803,8 @@ private:
             // The chart page's own flags: no stored acquisition shown, the
             // template editor asked for, no live view.
             gChartStoredView = 0;
+            gStoredAcquisitionShown = 0;
+            gChartHasTrace = 0;
             gFtMemoryView = 1;
             gFtViewMode = 0;
             if (RunRecordedSinceStart()) {

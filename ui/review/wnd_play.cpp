@@ -21,8 +21,6 @@
 #include "ui/shell/popup_stack.h"
 #include "ui/files/file_paths.h"
 
-SharedWord<uint8_t> gReviewHalted = 0;
-
 namespace {
 
 constexpr uint32_t kReadWaitMs = 200;

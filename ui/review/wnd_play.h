@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/review_flags.h"
 #include "platform/os/os_shared_word.h"
 
 class CustomUserControl;
@@ -14,9 +15,7 @@ constexpr int32_t kPlaybackLoadWindow = 55;
 // The question keeps at most this many characters.
 constexpr int kPlayQuestionLength = 49;
 
-// 1 after the user declined a load. PLACEHOLDER until the review engine
-// reads it: a load or the choice of another block clears it.
-extern SharedWord<uint8_t> gReviewHalted;
+// gReviewHalted, set when the user declines: acquisition/review_flags.h.
 
 // "Charger fichier :\n<name> ?" in the current language, cut to 49
 // characters.

@@ -28,6 +28,8 @@ void ResetFilePlayback() {
         SetTraceRingWriteIndex(0);
         gReviewLoadState = 0;
     }
+    // Playback left: the chart pages show the live traces again.
+    gStoredAcquisitionShown = 0;
     gFilePlayback = 0;
     gReplayView = 0;
     gFtViewMode = 0;

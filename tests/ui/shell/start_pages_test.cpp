@@ -314,6 +314,25 @@ TEST_F(StartPages, TheChartPageOfTheStoredRecordsFollowsAnalysisAndView) {
     ResetFilePlayback();
 }
 
+// A stepped review load opens no wait window: its closing code leaves the
+// window the user opened meanwhile, and the next close is an ordinary one.
+TEST_F(StartPages, TheEndOfAReviewWaitClosesNoWindowOfTheUser) {
+    ASSERT_EQ(ShowPage(2), S_OK);
+    XRPtr<IXRButton> button;
+    ASSERT_EQ(Page()->FindName("btngrdPage_5", &button), S_OK);
+    button->OnClick();
+    Settle();
+    ASSERT_TRUE(gPopupStack[0]);
+    DispatchUiCommand(24, nullptr);
+    DispatchUiCommand(11, nullptr);
+    Settle();
+    ASSERT_TRUE(gPopupStack[0]) << "the review's end keeps the user's window";
+    EXPECT_EQ(SlotClass(gPopupStack, 0), "Wnd_AcquisitionVoie");
+    DispatchUiCommand(11, nullptr);
+    Settle();
+    EXPECT_FALSE(gPopupStack[0]) << "a close of its own closes it";
+}
+
 TEST_F(StartPages, TheChannelWindowsCompletionRebuildsTheHomePage) {
     ASSERT_EQ(ShowPage(2), S_OK);
     XRPtr<IXRUIElement> first;
