@@ -28,6 +28,7 @@
 #include "runtime/ui_command.h"
 #include "support/temp_root.h"
 #include "tests/ui/shell/shell_fixture.h"
+#include "tests/ui/shell/top_window.h"
 #include "tests/ui/unclipped.h"
 #include "ui/service/lock_windows.h"
 #include "ui/service/page_ajustage.h"
@@ -171,10 +172,10 @@ TEST(ServiceRules, TheScreenTestCoversAtFourHoursAndSignalsAfter14700) {
 
 // ------------------------------------------------------------ the screens
 
-class ServiceScreens : public ShellFixture {
+class ServiceScreens : public TopWindowFixture {
 protected:
     void SetUp() override {
-        ShellFixture::SetUp();
+        TopWindowFixture::SetUp();
         ResetSetupToDefaults();
         gSavedState.Language = 0;
         ClearQueue();
@@ -193,70 +194,6 @@ protected:
         gRecorderLocked = 0;
         gLockWindowFlag = 0;
         gSavedState.Language = 0;
-    }
-    static void ClearQueue() {
-        for (auto& action : gUiActionQueue) action = nullptr;
-        gUiActionCount = 0;
-    }
-    static int Queued(UiAction action) {
-        int n = 0;
-        for (int i = 0; i < gUiActionCount; ++i) n += gUiActionQueue[i] == action;
-        return n;
-    }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
-    static void Open(int32_t id) {
-        ASSERT_EQ(OpenWindow(id), S_OK);
-        Settle();
-        Layout();
-    }
-    static std::string TopClass() { return SlotClass(gPopupStack, gPopupDepth); }
-    static XRPtr<IXRCustomUserControlBase> Top() {
-        XRPtr<IXRCustomUserControlBase> element;
-        if (gPopupStack[gPopupDepth]) gPopupStack[gPopupDepth]->GetRuntimeControl(&element);
-        return element;
-    }
-    template <class T>
-    static XRPtr<T> Named(const char* name) {
-        XRPtr<T> found;
-        if (auto top = Top()) top->FindName(name, &found);
-        if (found) return found;
-        XRPtr<IXRUIElementCollection> children;
-        GetRootGridChildren(&children);
-        int count = 0;
-        if (children) children->GetCount(&count);
-        for (int i = 0; i < count && !found; ++i) {
-            XRPtr<IXRUIElement> child;
-            children->GetItem(i, &child);
-            if (auto* page = dynamic_cast<IXRFrameworkElement*>(child.Get())) page->FindName(name, &found);
-        }
-        return found;
-    }
-    static IXRUIElement* Child(const XRPtr<IXRGrid>& grid, int index) {
-        XRPtr<IXRUIElementCollection> children;
-        XRPtr<IXRUIElement> child;
-        if (!grid || FAILED(grid->GetChildren(&children)) || FAILED(children->GetItem(index, &child))) return nullptr;
-        return child.Get();
-    }
-    static void Click(IXRUIElement* element) {
-        auto* button = dynamic_cast<IXRButtonBase*>(element);
-        ASSERT_NE(button, nullptr);
-        button->OnClick();
-        Dispatch();
-        Settle();
-        Layout();
-    }
-    static void Press(const char* grid, int index) { Click(Child(Named<IXRGrid>(grid), index)); }
-    static std::u16string Text(IXRUIElement* element) {
-        std::u16string text;
-        if (auto* block = dynamic_cast<IXRTextBlock*>(element)) block->GetText(&text);
-        if (auto* control = dynamic_cast<IXRContentControl*>(element)) {
-            XRValue content;
-            if (SUCCEEDED(control->GetContent(&content)) && content.type == XRValueType_String) text = content.string;
-        }
-        return text;
     }
     static std::string Narrow(const std::u16string& text) {
         std::string out;

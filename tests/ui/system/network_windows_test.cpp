@@ -24,6 +24,7 @@
 #include "remote/remote_services.h"
 #include "support/temp_root.h"
 #include "tests/ui/shell/shell_fixture.h"
+#include "tests/ui/shell/top_window.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/message_services.h"
 #include "ui/shell/numeric_keypad.h"
@@ -162,10 +163,10 @@ TEST(WlanTexts, QuestionsPromptAndStateLineKeepAWholeLongName) {
 
 // ------------------------------------------------------- on the screen
 
-class NetworkWindows : public ShellFixture {
+class NetworkWindows : public TopWindowFixture {
 protected:
     void SetUp() override {
-        ShellFixture::SetUp();
+        TopWindowFixture::SetUp();
         ResetSetupToDefaults();
         gSavedState.Language = 0;
         ASSERT_EQ(RegistryLoad("\\FlashDisk\\registry.dat"), kRegOk);
@@ -216,56 +217,6 @@ protected:
         ASSERT_TRUE(NetStartAdapters(json, &error)) << error;
     }
 
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
-    static void Open(int32_t id) {
-        ASSERT_EQ(OpenWindow(id), S_OK);
-        Settle();
-        Layout();
-    }
-    static std::string TopClass() { return SlotClass(gPopupStack, gPopupDepth); }
-    static XRPtr<IXRCustomUserControlBase> Top() {
-        XRPtr<IXRCustomUserControlBase> element;
-        if (gPopupStack[gPopupDepth]) gPopupStack[gPopupDepth]->GetRuntimeControl(&element);
-        return element;
-    }
-    template <class T>
-    static XRPtr<T> Named(const char* name) {
-        XRPtr<T> found;
-        if (auto top = Top()) top->FindName(name, &found);
-        return found;
-    }
-    static IXRUIElement* Child(const XRPtr<IXRGrid>& grid, int index) {
-        XRPtr<IXRUIElementCollection> children;
-        XRPtr<IXRUIElement> child;
-        if (!grid || FAILED(grid->GetChildren(&children)) || FAILED(children->GetItem(index, &child))) return nullptr;
-        return child.Get();
-    }
-    static void Click(IXRUIElement* element) {
-        auto* button = dynamic_cast<IXRButtonBase*>(element);
-        ASSERT_NE(button, nullptr);
-        button->OnClick();
-        Dispatch();
-        Settle();
-        Layout();
-    }
-    static void Press(const char* grid, int index) { Click(Child(Named<IXRGrid>(grid), index)); }
-    static std::u16string Text(IXRUIElement* element) {
-        std::u16string text;
-        if (auto* block = dynamic_cast<IXRTextBlock*>(element)) block->GetText(&text);
-        if (auto* box = dynamic_cast<IXRTextBox*>(element)) box->GetText(&text);
-        if (auto* control = dynamic_cast<IXRContentControl*>(element)) {
-            XRValue content;
-            if (SUCCEEDED(control->GetContent(&content)) && content.type == XRValueType_String) text = content.string;
-        }
-        return text;
-    }
-    static bool Shown(IXRUIElement* element) {
-        XRVisibility v = XRVisibility_Collapsed;
-        return element && SUCCEEDED(element->GetVisibility(&v)) && v == XRVisibility_Visible;
-    }
     // Keys of the numeric keypad, then OK (18) or cancel (19).
     static void TypeOnKeypad(const char* keys, int last) {
         ASSERT_EQ(TopClass(), "Wnd_Num");
