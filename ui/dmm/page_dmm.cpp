@@ -17,7 +17,7 @@
 #include "power_analysis/epa_item_values.h"
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
-#include "ui/chart/ft/ft_placeholders.h"
+#include "ui/chart/ft/ft_window_words.h"
 #include "ui/dmm/page_dmm580.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"

@@ -15,7 +15,7 @@
 #include "platform/os/os_sync.h"
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
-#include "ui/chart/ft/ft_placeholders.h"
+#include "ui/chart/ft/ft_window_words.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/power/epa_live_refresh.h"

@@ -12,7 +12,7 @@
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"
 #include "texts/text_tables.h"
-#include "ui/chart/ft/ft_placeholders.h"
+#include "ui/chart/ft/ft_window_words.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/shell/custom_user_control.h"

@@ -27,7 +27,7 @@
 #include "power_analysis/epa_item_texts.h"
 #include "power_analysis/epa_items.h"
 #include "texts/text_tables.h"
-#include "ui/chart/ft/ft_placeholders.h"
+#include "ui/chart/ft/ft_window_words.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/shared_brushes.h"

@@ -15,7 +15,7 @@
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
-#include "ui/chart/ft/ft_placeholders.h"
+#include "ui/chart/ft/ft_window_words.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"

@@ -28,7 +28,7 @@
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_conf_ecran.h"
 #include "ui/chart/dialogs/wnd_radio_choices.h"
-#include "ui/chart/ft/ft_placeholders.h"
+#include "ui/chart/ft/ft_window_words.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/power/power_setup_pages.h"
 #include "ui/shell/element_accessors.h"
@@ -246,7 +246,7 @@ HRESULT Page_Ft::OnParameterButton(IXRDependencyObject* sender, XRRoutedEventArg
         break;
     }
     case 2:
-        FtClearCustomChannelsAlternatePlaceholder();
+        FtClearCustomChannelsAlternate();
         Open(TenInputs() ? kCustomChannelsWindowTenInputs : kCustomChannelsWindow, [] { OnChannelValidationClosed(); });
         break;
     case 3:

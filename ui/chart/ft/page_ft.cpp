@@ -18,7 +18,7 @@
 #include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/chart/element_binding.h"
-#include "ui/chart/ft/ft_placeholders.h"
+#include "ui/chart/ft/ft_window_words.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"
 #include "ui/shell/page_timers.h"

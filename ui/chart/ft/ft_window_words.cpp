@@ -1,4 +1,4 @@
-#include "ui/chart/ft/ft_placeholders.h"
+#include "ui/chart/ft/ft_window_words.h"
 
 #include "core/setup_record.h"
 #include "runtime/program_entry.h"
@@ -27,7 +27,7 @@ void FtPrepareSingleChannelChoice(int channel) {
 int FtChosenChannel() {
     return gTenChannelVariant.load() != 0 ? gChannelChoiceResult10 : gChannelChoiceResult;
 }
-void FtClearCustomChannelsAlternatePlaceholder() {}
+void FtClearCustomChannelsAlternate() {}
 
 // The choice of one of A1 to A4 (pop-up 13) opens on its word and answers
 // in it; a channel past A4 is left as it is, so that closing the window

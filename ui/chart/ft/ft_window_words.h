@@ -1,6 +1,5 @@
-// PLACEHOLDERS of what the F(t) page exchanges with windows not built yet
-// (the channel pickers' exchange words), and the page's routines that need
-// nothing more: each does the least its caller here needs.
+// What the F(t) page exchanges with the windows it opens (the channel
+// pickers' words), and small routines of the page that need nothing more.
 #pragma once
 #include "platform/xaml/xaml_application.h"
 
@@ -24,6 +23,6 @@ int FtChosenChoiceChannel();
 // memory holds, while opened from this page.
 void FtSetAcquisitionChannelsReview();
 void FtClearAcquisitionChannelsReview();
-// PLACEHOLDER: the custom-channels window (62/72) has no alternate flag of
-// its own, so there is nothing to clear.
-void FtClearCustomChannelsAlternatePlaceholder();
+// The custom-channels window (62/72) keeps no alternate flag of its own,
+// so there is nothing to clear.
+void FtClearCustomChannelsAlternate();
