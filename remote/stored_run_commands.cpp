@@ -112,15 +112,16 @@ void SetPageCommand() {
     case kPageTrigger: PostUiCommand(kUiCommandTriggerPage, nullptr); return;
     case kPageChart: return;
     case kPageScope:
-        LeaveFilePlaybackPlaceholder();
+        LeaveFilePlayback();
         PostUiCommand(kUiCommandMeasurementPage, nullptr);
         return;
     default: break;
     }
     const bool active = gAcquisitionState != kAcqIdle && gSetup.AcquisitionModeOn == 1;
     if (active) {
-        // Placeholder until the chart pages exist: they have no playback
-        // flag or channel marks to clear.
+        // PLACEHOLDER: the playback flag and the chart pages' per-channel
+        // marks are the user-interface thread's and are not cleared from
+        // here, nor is the trace refresh at PostTrigger asked for.
         gReplayView = gSetup.TemplateMode != 0 ? 0 : 1;
         if (gAcquisitionState == kAcqArmed) StartStopRecording();
     } else {

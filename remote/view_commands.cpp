@@ -68,15 +68,19 @@ float InvalidValue() {
 
 }  // namespace
 
-// ---- Placeholder: leaving the review of stored records belongs to the
-// status bar's keys, not built; of its state only the replay view exists.
-void LeaveFilePlaybackPlaceholder() { gReplayView = 0; }
-// ----
+// The review of stored records is left as the status bar's keys leave it
+// (ResetFilePlayback); its state belongs to the pages, so the reset runs on
+// the user-interface thread, before the measurement page the command then
+// asks for.
+void LeaveFilePlayback() {
+    gReplayView = 0;
+    PostUiCommand(kUiCommandLeaveFilePlayback, nullptr);
+}
 
 void SetScreenCommand() {
     gSetup.DisplayView = static_cast<uint8_t>(gRemoteIntParams[0]);
     if (gRemoteIntParams[0] == kScreenText) gReplayView = 0;
-    LeaveFilePlaybackPlaceholder();
+    LeaveFilePlayback();
     ShowMeasurementPage();
 }
 

@@ -12,8 +12,8 @@
 // full-screen state is the page's and is not kept here.
 extern SharedWord<uint8_t> gRemoteFullScreen;
 
-// Leaves the review of stored records for the live view (placeholder).
-void LeaveFilePlaybackPlaceholder();
+// Leaves the review of stored records for the live view.
+void LeaveFilePlayback();
 
 void SetScreenCommand();
 void QueryScreenCommand();

@@ -10,6 +10,7 @@
 #include "platform/os/os_time.h"
 #include "storage/file_layer.h"
 #include "texts/text_tables.h"
+#include "ui/shell/file_playback.h"
 #include "ui/shell/message_services.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/popup_stack.h"
@@ -240,6 +241,7 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     case 35: ShowPage(gCurrentPageId); break;
     case 36: OpenLockWindowUnlessOpen(); break;
     case 37: CloseLockWindow(); break;
+    case 39: ResetFilePlayback(); break;
     case 38:
         if (text) {
             gInfoHasButton = 1;

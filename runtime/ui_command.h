@@ -1,5 +1,5 @@
 // The messages that worker threads post to the host window: WM_USER with a
-// UiCommand code (1 to 35) in wParam and, for code 16, a text in lParam.
+// UiCommand code (1 to 39) in wParam and, for code 16, a text in lParam.
 #pragma once
 #include <cstdint>
 
@@ -28,6 +28,9 @@ enum UiCommand : uint32_t {
     kUiCommandCloseLockWindow = 37,
     // An information window with the text (and its close button).
     kUiCommandInfoText = 38,
+    // The command link leaves the review of stored records: the playback
+    // state the pages read is reset on the user-interface thread.
+    kUiCommandLeaveFilePlayback = 39,
 };
 
 // Posts to gMainWindow from any thread; before the host window is shown

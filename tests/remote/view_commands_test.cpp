@@ -83,7 +83,8 @@ TEST_F(ViewCommands, ScreenFormsStoreTheViewAndAskForTheMeasurementPage) {
     EXPECT_EQ(ErrorAfter("SCREen XY"), 0);
     EXPECT_EQ(SetupByteAt(kDisplayKind), 1);
     EXPECT_EQ(gReplayView, 0) << "the review of stored records is left";
-    EXPECT_EQ(PostedCodes(), std::vector<uint32_t>{kUiCommandMeasurementPage});
+    EXPECT_EQ(PostedCodes(), (std::vector<uint32_t>{kUiCommandLeaveFilePlayback, kUiCommandMeasurementPage}))
+        << "the playback is left on the user-interface thread, then the page is shown";
     EXPECT_EQ(Ask("SCREen ?\n"), ":SCREEN XY\n");
 
     EXPECT_EQ(ErrorAfter("SCREen:FT BOUNON,FULLON"), 0);
@@ -129,7 +130,7 @@ TEST_F(ViewCommands, PagesArePostedByTheirCodes) {
     } cases[] = {
         {"PAGe SETUP", {kUiCommandConfigurationPage}}, {"PAGe CHAN", {kUiCommandChannelPage}},
         {"PAGe TRigger", {kUiCommandTriggerPage}},     {"PAGe CHart", {}},
-        {"PAGe SCOpe", {kUiCommandMeasurementPage}},
+        {"PAGe SCOpe", {kUiCommandLeaveFilePlayback, kUiCommandMeasurementPage}},
     };
     for (const auto& c : cases) {
         gReplayView = 1;

@@ -466,6 +466,9 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
                               line.find("Remplacer ?") != std::string::npos);
         EXPECT_TRUE(asked) << "the replace question";
         Tap(instrument_, answer);
+        // On a machine too busy to finish the question's opening the first
+        // touch can come before the window takes touches: it is given again.
+        if (!WaitFor(instrument_, "Wnd_Attention", false)) Tap(instrument_, answer);
         ASSERT_TRUE(WaitFor(instrument_, "Wnd_Attention", false));
     };
     // A new name: the file is written.

@@ -22,6 +22,8 @@
 #include "tests/support/temp_root.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/shell/element_accessors.h"
+#include "runtime/ui_command.h"
+#include "ui/chart/ft_page_state.h"
 #include "ui/shell/file_playback.h"
 #include "display/display_refresh.h"
 #include "ui/shell/page_garde.h"
@@ -316,6 +318,18 @@ TEST_F(StartPages, TheChartPageOfTheStoredRecordsFollowsAnalysisAndView) {
 
 // A stepped review load opens no wait window: its closing code leaves the
 // window the user opened meanwhile, and the next close is an ordinary one.
+// The command link's way out of the review of stored records: the pages'
+// playback state is reset on this thread, as the status bar's keys do.
+TEST_F(StartPages, TheLinksLeaveOfThePlaybackResetsItOnThisThread) {
+    gFilePlayback = 1;
+    gReplayView = 1;
+    gFtViewMode = 1;
+    DispatchUiCommand(kUiCommandLeaveFilePlayback, nullptr);
+    EXPECT_EQ(gFilePlayback, 0);
+    EXPECT_EQ(gReplayView, 0);
+    EXPECT_EQ(gFtViewMode, 0);
+}
+
 TEST_F(StartPages, TheEndOfAReviewWaitClosesNoWindowOfTheUser) {
     ASSERT_EQ(ShowPage(2), S_OK);
     XRPtr<IXRButton> button;
