@@ -8,7 +8,9 @@
 #include "acquisition/run_control.h"
 #include "core/setup_record.h"
 #include "menus/calibration_actions.h"
+#include "platform/os/os_sync.h"
 #include "runtime/power.h"
+#include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 #include "storage/file_creation_time.h"
 #include "storage/file_layer.h"
@@ -188,7 +190,11 @@ uint32_t SaveCalibrationFile(int factory) {
     const uint32_t error = WriteDeviceFile(path, &record, sizeof record);
     // A unit whose factory calibration is stored starts its working life:
     // its usage is counted from zero, but only once that copy is on disk.
-    if (factory && error == 0) gUsageCounters = {};
+    // The tick counts under the data lock.
+    if (factory && error == 0) {
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        if (hold.held()) gUsageCounters = {};
+    }
     return error;
 }
 

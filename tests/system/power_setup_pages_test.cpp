@@ -90,10 +90,18 @@ protected:
         ASSERT_TRUE(instrument_.WaitPage(10));
         link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
         ASSERT_TRUE(link_->connected());
+        // Connecting puts the instrument in remote mode, whose overlay takes
+        // no touch: back to local before the first touch.
+        ASSERT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "1"; }));
+        ASSERT_TRUE(link_->SendLine("*LOC"));
+        ASSERT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "0"; }));
+        Wait(300);
     }
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // Generous: a machine loaded with ThreadSanitizer runs takes seconds
+    // to open a window.
     template <class Predicate>
-    static bool WaitFor(Predicate holds, int ms = 5000) {
+    static bool WaitFor(Predicate holds, int ms = 20000) {
         for (int waited = 0; waited < ms; waited += 50, Wait(50))
             if (holds()) return true;
         return holds();
@@ -238,7 +246,16 @@ TEST_F(PowerSetupSystem, ItemTicksReorderTheTableAndTheModbusPortStays) {
     instrument_.PlaceFile("board.json", R"({ "modules": 3 })");
     Start();
     ASSERT_EQ(instrument_.Command("page 15"), "ok page 15 Page_TriggerEPA");
-    const std::string before = SetupImage();
+    // The page's own first refresh stores the record length it shows (a
+    // slow machine runs it after the page has settled): compare from an
+    // image that no longer changes.
+    std::string before = SetupImage();
+    for (int i = 0; i < 20; ++i) {
+        Wait(250);
+        const std::string again = SetupImage();
+        if (again == before) break;
+        before = again;
+    }
     const int count = static_cast<uint8_t>(before[kItemCount]);
     ASSERT_LT(count, 14);
     ASSERT_EQ(WordAt(before, kItemColours), static_cast<uint32_t>(kModbusPort));

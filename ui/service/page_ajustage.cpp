@@ -523,6 +523,12 @@ void ReadSocTemperature() {
 }
 
 void FormatDiagnosticsText(char* out, size_t size) {
+    if (!out || size == 0) return;
+    out[0] = '\0';
+    // The main loop measures the modules and the tick counts the time, both
+    // under the data lock: the text is made from them under it.
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    if (!hold.held()) return;
     char duration[48];
     FormatTimeMicroseconds(duration, sizeof duration, static_cast<float>(gUsageCounters.poweredOnSeconds) * 1e6f);
     int used = std::snprintf(out, size, "%s : %d\n%s %s\nCPU =: %d\xB0" "C   SYS =: %d\xB0" "C\n", Tr(kTxtNumeroDeSerie),
@@ -536,16 +542,22 @@ void FormatDiagnosticsText(char* out, size_t size) {
     }
 }
 
+constexpr uint32_t kResetRefusedBusy = 0xFFFFFFFFu;
+
 uint32_t ResetUsageCounters() {
+    uint32_t counters = 0;
     {
-        // The hardware tick counts these every second.
+        // The hardware tick counts these every second, under the data lock:
+        // the zeroed counters are copied for the file under it too.
         OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+        // A lock that stays busy resets and writes nothing.
+        if (!hold.held()) return kResetRefusedBusy;
         gUsageCounters.poweredOnSeconds = 0;
         gUsageCounters.highSupplySeconds = 0;
         gUsageCounters.fileAcquisitionSeconds = 0;
+        counters = SaveUsageCounters();
     }
     const uint32_t config = SaveAppConfig();
-    const uint32_t counters = SaveUsageCounters();
     return config != 0 ? config : counters;
 }
 

@@ -13,7 +13,8 @@ struct UserControlClass;
 // system-on-chip temperatures and one line per module.
 void FormatDiagnosticsText(char* out, size_t size);
 // Usage counters 0, 1 and 4 to zero, then the configuration and the
-// counters written at once. Answers 0 or the first write's error code.
+// counters written at once. Answers 0, the first write's error code, or
+// 0xFFFFFFFF when the data lock stays busy (nothing reset).
 uint32_t ResetUsageCounters();
 // Reads the two sensors into gCpuTemperature and gSysTemperature; a sensor
 // that cannot be read keeps its value.
