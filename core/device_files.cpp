@@ -23,7 +23,7 @@ AppConfig gAppConfig = {};
 UsageCounters gUsageCounters = {};
 uint32_t gNumSoudure = 0;
 uint16_t gCalibrationStatus = 0;
-uint8_t gCalibrationMissing = 0;
+SharedWord<uint8_t> gCalibrationMissing = 0;
 uint64_t gCalibrationTime = 0;
 uint64_t gCalibrationFileTime = 0;
 

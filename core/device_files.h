@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 // Words 0..16 belong to the calibres 0.001 to 200 (word k - 1 to calibre
 // index k); words 17 and 18 are carried along unchecked.
 constexpr int kCalibrationWords = 19;
@@ -74,7 +76,7 @@ extern UsageCounters gUsageCounters;
 extern uint32_t gNumSoudure;
 extern uint16_t gCalibrationStatus;
 // 1 when the calibration was not loaded or any status bit is set.
-extern uint8_t gCalibrationMissing;
+extern SharedWord<uint8_t> gCalibrationMissing;
 // Creation times (system file times) of the calibration file last loaded:
 // taken before it is opened, and once more afterwards for the service pages.
 extern uint64_t gCalibrationTime;
