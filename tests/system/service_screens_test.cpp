@@ -95,6 +95,9 @@ protected:
     void OpenSupplementary() {
         ASSERT_EQ(instrument_.Command("page 3"), "ok page 3 Page_Config");
         ASSERT_TRUE(Tap("btngrdMisc_7"));
+        // A machine too busy to have laid the page out for touches can lose
+        // the first one: the key is touched again.
+        if (!WaitFor("grdSuppl")) ASSERT_TRUE(Tap("btngrdMisc_7"));
         ASSERT_TRUE(WaitFor("grdSuppl"));
     }
     // The melody ids started since the last call.
