@@ -70,6 +70,22 @@ bool TcpPortIsFree(int port) {
     return free;
 }
 
+// The time server's port that the instrument asks (123 plus the offset),
+// which a clock test's responder binds: a UDP port another process may hold.
+bool UdpPortIsFree(int port) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return free;
+}
+
+constexpr int kTimeServerPort = 123;
+
 int ReservePortOffset() {
     std::lock_guard<std::mutex> hold(offsetsLock);
     static std::mt19937 random(static_cast<unsigned>(getpid()) * 2654435761u ^
@@ -80,7 +96,8 @@ int ReservePortOffset() {
         bool usable = std::none_of(offsetsInUse.begin(), offsetsInUse.end(),
                                    [offset](int other) { return SharesAPort(offset, other); }) &&
                       std::all_of(std::begin(kInstrumentPorts), std::end(kInstrumentPorts),
-                                  [offset](int port) { return TcpPortIsFree(port + offset); });
+                                  [offset](int port) { return TcpPortIsFree(port + offset); }) &&
+                      UdpPortIsFree(kTimeServerPort + offset);
         if (!usable) continue;
         offsetsInUse.insert(offset);
         return offset;
