@@ -74,17 +74,7 @@ CustomUserControl* MakePageDmm(const UserControlClass& type) { return new (std::
 int Page_DMM::TileChannel(int k) { return k < 6 ? k : kAnalogChannelSlots + k - 6; }
 
 HRESULT Page_DMM::BindElements() {
-    HRESULT result = S_OK;
-    for (int e = 0; e < kElementCount; ++e) {
-        elements_[e] = nullptr;
-        XRPtr<IXRDependencyObject> found;
-        if (!controlBase || FAILED(controlBase->FindName(kNames[e], &found)) || !found) {
-            result = E_FAIL;
-            continue;
-        }
-        elements_[e] = found;
-    }
-    return result;
+    return BindElementTable(kNames, elements_, kElementCount);
 }
 
 void Page_DMM::CollapseAbsentTiles() {

@@ -59,17 +59,7 @@ CustomUserControl* MakeBargraphEpa(const UserControlClass& type) { return new (s
 bool BargraphEPA::ServesPage(int32_t page) { return page == 16 || page == 3 || page == 5 || page == 15 || page == 2; }
 
 HRESULT BargraphEPA::BindElements() {
-    HRESULT result = S_OK;
-    for (int e = 0; e < kElementCount; ++e) {
-        elements_[e] = nullptr;
-        XRPtr<IXRDependencyObject> found;
-        if (!controlBase || FAILED(controlBase->FindName(kNames[e], &found)) || !found) {
-            result = E_FAIL;
-            continue;
-        }
-        elements_[e] = found;
-    }
-    return result;
+    return BindElementTable(kNames, elements_, kElementCount);
 }
 
 HRESULT BargraphEPA::OnLoaded(IXRDependencyObject*) {

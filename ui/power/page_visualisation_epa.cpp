@@ -146,17 +146,7 @@ CustomUserControl* MakePageVisualisationEpa(const UserControlClass& type) {
 }
 
 HRESULT Page_VisualisationEPA::BindElements() {
-    HRESULT result = S_OK;
-    for (int e = 0; e < kElementCount; ++e) {
-        elements_[e] = nullptr;
-        XRPtr<IXRDependencyObject> found;
-        if (!controlBase || FAILED(controlBase->FindName(kNames[e], &found)) || !found) {
-            result = E_FAIL;
-            continue;
-        }
-        elements_[e] = found;
-    }
-    return result;
+    return BindElementTable(kNames, elements_, kElementCount);
 }
 
 HRESULT Page_VisualisationEPA::OnLoaded(IXRDependencyObject*) {

@@ -43,6 +43,21 @@ public:
         }
         return hr;
     }
+    // Binds element i of a table to names[i]; E_FAIL when one is missing,
+    // the others bound all the same.
+    HRESULT BindElementTable(const char* const* names, XRPtr<IXRDependencyObject>* elements, int count) {
+        HRESULT result = S_OK;
+        for (int e = 0; e < count; ++e) {
+            elements[e] = nullptr;
+            XRPtr<IXRDependencyObject> found;
+            if (FAILED(FindElement(names[e], &found))) {
+                result = E_FAIL;
+                continue;
+            }
+            elements[e] = found;
+        }
+        return result;
+    }
     // The class's own set-up, run inside its creation; the base does nothing.
     virtual HRESULT OnLoaded(IXRDependencyObject* root);
 
