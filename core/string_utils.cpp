@@ -1,5 +1,6 @@
 #include "core/string_utils.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,14 @@ void TrimTrailing(Char* text, Char character) {
 }
 
 }  // namespace
+
+bool FormatCut(char* destination, size_t size, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int n = std::vsnprintf(destination, size, format, arguments);
+    va_end(arguments);
+    return n >= 0 && static_cast<size_t>(n) < size;
+}
 
 void AppendSubstring(char* destination, const char* source, int offset) {
     const size_t sourceLength = strlen(source);

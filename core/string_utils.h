@@ -1,6 +1,7 @@
 // Byte-string utilities that build the display texts (Windows-1252, NUL
 // terminated). The destination must have room for the result.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/text_lookup.h"
@@ -12,6 +13,9 @@ void AppendSubstring(char* destination, const char* source, int offset);
 // Appends string n of the entry (FindTextEntry, then AppendSubstring).
 void AppendTextEntry(char* destination, TextEntry entry, int n);
 void AppendSpaces(char* text, uint8_t count);
+// printf into a buffer of size bytes where a longer text is cut on purpose
+// (a box or a field of fixed width); says whether the whole text fitted.
+bool FormatCut(char* destination, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void AppendChar(char* text, char character);
 
 // The value right-aligned in a field of width 0 to 9 ("%Nd"; a wider width

@@ -89,7 +89,7 @@ void UnitText(char* text, int channel) {
     if (c >= 0) {
         AppendPrefixAndUnit(text, c, gScaleExponent[c]);
     } else if (IsEpaItemIndex(channel)) {
-        snprintf(text, kValueTextSize, "%s", gEpaItemUnit[channel]);
+        FormatCut(text, kValueTextSize, "%s", gEpaItemUnit[channel]);
     }
 }
 
@@ -101,7 +101,7 @@ public:
     void Add(const char* text) {
         if (gChartScaleTextCount >= kMaxScaleTexts) return;
         char* slot = gChartScaleTexts[gChartScaleTextCount++];
-        snprintf(slot, kScaleTextSize, "%s", text);
+        FormatCut(slot, kScaleTextSize, "%s", text);
         if (draw_ != 0) TruncateToWidth(slot, gScaleLabelWidth);
         const int width = MeasureTextWidth(slot);
         if (width > widest_) widest_ = width;
@@ -139,7 +139,7 @@ void AddGraduations(ScaleTexts& texts, int channel, int n, bool descending, cons
     for (int k = 0; k <= n; ++k) {
         const int step = descending ? n - k : k;
         if (!GraduationText(value, channel, static_cast<float>(step) * 65536.0f / n)) return;
-        snprintf(line, sizeof(line), "%s%s", prefix, value);
+        FormatCut(line, sizeof(line), "%s%s", prefix, value);
         texts.Add(line);
     }
 }
@@ -151,7 +151,7 @@ void EntryPrefix(char* prefix, size_t size, int channel) {
     } else {
         ShortName(name, sizeof(name), ScaleChannel(channel));
     }
-    snprintf(prefix, size, "%s:", name);
+    FormatCut(prefix, size, "%s:", name);
 }
 
 void SingleLayoutScreen(ScaleTexts& texts, int screen) {

@@ -149,7 +149,8 @@ int DrawScaleBlock(int screen, int channel, int offset, bool handled[]) {
 
 void LayoutAnalysisLabels() {
     ClearPrintLabels();
-    char text[kTextBuffer];
+    // Holds a mark, a name, ':' and a value whole; the label table cuts it.
+    char text[2 * kTextBuffer + 2];
     char name[kTextBuffer];
     for (int c = 0; c <= kLastChannel; ++c) {
         if (!InUse(c)) continue;

@@ -9,6 +9,7 @@
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
+#include "core/string_utils.h"
 #include "core/text_lookup.h"
 #include "core/unit_texts.h"
 #include "core/value_format.h"
@@ -157,7 +158,7 @@ void FormatValue(char* text, size_t size, int row) {
     default:
         if (IsTimeReadoutUnavailable()) break;
         if (r.rms >= 0.0f) {
-            std::snprintf(value, sizeof value, "%s", r.rmsText);
+            FormatCut(value, sizeof value, "%s", r.rmsText);
         } else {
             NoValue();
         }

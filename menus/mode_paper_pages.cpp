@@ -463,7 +463,9 @@ void SaveConfigurationFromMenu() {
         return;
     }
     gConfigSaveAsText = 0;
-    std::snprintf(gCurrentFilePath, kCurrentFilePathSize, "%s.cnf", path);
+    // The length with ".cnf" was checked against the file path above.
+    std::strcat(path, ".cnf");
+    std::memcpy(gCurrentFilePath, path, std::strlen(path) + 1);
     if (IsFileMissing(gCurrentFilePath) == 0) {
         // The "Valider" of this question deletes the old file and saves again.
         gRecordingStatus = kFileStatusExists;

@@ -31,7 +31,6 @@ constexpr float kWindowFull = 10000.0f;
 constexpr int kInputKeysPerPage = 10;
 constexpr uint8_t kTwoPhaseNetwork = 1;
 
-MenuCursor gEpaCursor = {};
 MenuCursor gEpaInputCursor = {};
 // The channel each input key stands for; its value is the key's on/off.
 uint8_t gInputKeyChannel[kInputKeysPerPage] = {};

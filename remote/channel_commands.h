@@ -16,7 +16,7 @@ extern std::atomic<uint8_t> gRemoteSettingsChanged;
 // per-channel write of the command link goes through it: a write one entry
 // past an array inside the setup record lands in the next field, which the
 // address sanitizer cannot see. Debug and fuzz builds stop there.
-inline int ChannelEntry(int channel, int entries) {
+inline int ChannelEntry(int channel, [[maybe_unused]] int entries) {
 #if !defined(NDEBUG) || defined(QES_FUZZ_BUILD)
     if (channel < 0 || channel >= entries) std::abort();
 #endif

@@ -76,8 +76,10 @@ bool RunMelodies(const std::vector<std::string>& words, std::string* reply) {
         started.swap(gStarted);
     }
     *reply = std::to_string(started.size());
-    for (const StartedMelody& melody : started)
-        *reply += "\n" + std::to_string(melody.number) + " " + std::to_string(melody.tick);
+    for (const StartedMelody& melody : started) {
+        *reply += "\n";
+        *reply += std::to_string(melody.number) + " " + std::to_string(melody.tick);
+    }
     return true;
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "acquisition/run_control.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "core/string_utils.h"
 #include "display/time_texts.h"
 #include "runtime/melody.h"
 #include "runtime/pending_message.h"
@@ -126,7 +127,7 @@ void FormatSamplePeriodText(char* buffer, size_t size, float periodUs) {
     } else {
         FormatTimeMicroseconds(period, sizeof(period), periodUs);
     }
-    snprintf(buffer, size, " %s ", period);
+    FormatCut(buffer, size, " %s ", period);
 }
 
 int FormatRecordingStatusLine(int line, int phase) {

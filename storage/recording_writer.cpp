@@ -183,7 +183,9 @@ int NumberOfBaseName() {
 }
 
 void SetRecordingPath(int number) {
-    snprintf(gRecordingBaseName + kPrefixLength, kRecordingBaseNameSize - kPrefixLength, "%4.4d", number);
+    // Four digits: NextRecordingFileName keeps the number within 1 to 9999.
+    snprintf(gRecordingBaseName + kPrefixLength, kRecordingBaseNameSize - kPrefixLength, "%4.4u",
+             static_cast<unsigned>(number) % 10000u);
     snprintf(gCurrentFilePath, kCurrentFilePathSize, "%s%s%s", FolderOfRecordings().c_str(), gRecordingBaseName,
              RecordingExtension());
 }

@@ -82,7 +82,10 @@ bool RunWlan(const std::vector<std::string>& words, std::string* reply) {
     *reply += view.connected ? "connected network=" + Shown(view.ssid) + " quality=" + std::to_string(view.quality)
                              : std::string("disconnected");
     *reply += " stored=";
-    for (size_t i = 0; i < view.stored.size(); ++i) *reply += (i ? "," : "") + Shown(view.stored[i]);
+    for (size_t i = 0; i < view.stored.size(); ++i) {
+        if (i) *reply += ",";
+        *reply += Shown(view.stored[i]);
+    }
     return true;
 }
 

@@ -177,3 +177,11 @@ TEST(TextFindLastChar, LastOccurrenceOrNone) {
 }
 
 }  // namespace
+
+TEST(TextFormatCut, CutsALongTextToItsBufferAndSaysSo) {
+    char box[6];
+    EXPECT_FALSE(FormatCut(box, sizeof box, "%s:%d", "Pump", 42));
+    EXPECT_STREQ(box, "Pump:");
+    EXPECT_TRUE(FormatCut(box, sizeof box, "%s:%d", "P", 42));
+    EXPECT_STREQ(box, "P:42");
+}

@@ -196,7 +196,7 @@ TEST_F(ChannelPickersByTouch, TheRecordedChannelsOfAThreeModuleRecorder) {
     // Nothing outside the recorded channels moved.
     ASSERT_EQ(image.size(), start.size());
     for (size_t i = 0; i < image.size(); ++i)
-        if (i < kRecordedChannels || i > kLogicFlag) ASSERT_EQ(Byte(image, i), Byte(start, i)) << "setup byte " << i;
+        if (i < kRecordedChannels || i > kLogicFlag) { ASSERT_EQ(Byte(image, i), Byte(start, i)) << "setup byte " << i; }
 
     tree = Touch("btnAcquisitionExit");
     tree = TreeWhen([](const Tree& t) { return LineOf(t, "grdAcquisitionVoie").empty(); });

@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override {
         link_.reset();
-        if (instrument_.Running()) EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        if (instrument_.Running()) { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
     }
     int Run(const std::string& line) {
         EXPECT_TRUE(link_->SendLine(line));

@@ -722,7 +722,7 @@ TEST_F(FtPageSystem, TheTemplateIsEditedAndSavedByTouchFromTheRecordingPage) {
         }
         // The message is closed before the next touch.
         for (const char* close : {"btnInfo", "btnInformation"})
-            if (!LineOf(Tree(), close).empty()) EXPECT_TRUE(instrument_.TouchElement(close));
+            if (!LineOf(Tree(), close).empty()) { EXPECT_TRUE(instrument_.TouchElement(close)); }
         Wait(300);
         return static_cast<int>(upper) - static_cast<int>(lower);
     };

@@ -120,7 +120,7 @@ protected:
     }
     void TearDown() override {
         link_.reset();
-        if (instrument_.Running()) EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        if (instrument_.Running()) { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
     }
     std::string SetupImage() {
         // The queued commit runs at the main loop's next pass.
@@ -334,8 +334,9 @@ TEST_F(FunctionsLogicReview, AFunctionChannelDefinedByTouchReadsItsFormula) {
     for (const auto& entry : entries) {
         Tap(instrument_, entry.button);
         ASSERT_TRUE(WaitFor(instrument_, "Wnd_Num", true)) << entry.button;
-        if (entry.button == entries[0].button)
+        if (entry.button == entries[0].button) {
             EXPECT_TRUE(HasText(instrument_.ListCommand("tree"), "Coefficient  a Fonction FA1"));
+        }
         for (const char* key : entry.keys) Tap(instrument_, key);
         Tap(instrument_, "btngrdNum_18");
         ASSERT_TRUE(WaitFor(instrument_, "Wnd_Num", false)) << entry.button;

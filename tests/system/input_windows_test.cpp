@@ -43,7 +43,7 @@ protected:
         ASSERT_EQ(instrument_.Command("page 6"), "ok page 6 Page_Voie");
     }
     void TearDown() override {
-        if (instrument_.Running()) EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        if (instrument_.Running()) { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
     }
     std::vector<std::string> Tree() { return instrument_.ListCommand("tree"); }
     bool Has(const std::string& text) {

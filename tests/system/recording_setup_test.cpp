@@ -47,7 +47,7 @@ class RecordingSetupSystem : public ::testing::Test {
 protected:
     void TearDown() override {
         link_.reset();
-        if (instrument_.Running()) EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        if (instrument_.Running()) { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
     }
     Lines Tree() { return instrument_.ListCommand("tree"); }
     static bool Has(const Lines& tree, const std::string& text) {

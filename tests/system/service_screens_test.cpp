@@ -97,7 +97,7 @@ protected:
         ASSERT_TRUE(Tap("btngrdMisc_7"));
         // A machine too busy to have laid the page out for touches can lose
         // the first one: the key is touched again.
-        if (!WaitFor("grdSuppl")) ASSERT_TRUE(Tap("btngrdMisc_7"));
+        if (!WaitFor("grdSuppl")) { ASSERT_TRUE(Tap("btngrdMisc_7")); }
         ASSERT_TRUE(WaitFor("grdSuppl"));
     }
     // The melody ids started since the last call.

@@ -10,6 +10,7 @@
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "core/string_utils.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "menus/channel_actions.h"
@@ -302,7 +303,7 @@ public:
         // As the other screens print a current value: its range mark, the
         // value, prefix and unit.
         FormatRawWithLimits(value, ch, raw, 1, 1);
-        std::snprintf(line, sizeof line, "%s %s", label, value);
+        FormatCut(line, sizeof line, "%s %s", label, value);
         SetChildText(grdStatusVoie, kStatusLiveValueChild, line, nullptr);
     }
 

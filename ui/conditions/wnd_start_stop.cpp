@@ -297,7 +297,7 @@ public:
             SetChildVisible(status_, kRisingImage, rec.Below == 0 ? 1 : 0);
             SetChildVisible(status_, kFallingImage, rec.Below == 0 ? 0 : 1);
         }
-        const std::string value = " " + ReadingWithUnit(c, ReadThreshold(c, s), Start ? 49 : 100);
+        const std::string value = std::string(" ") + ReadingWithUnit(c, ReadThreshold(c, s), Start ? 49 : 100);
         SetChildText(status_, kSummaryValue, value.c_str(), nullptr);
     }
 

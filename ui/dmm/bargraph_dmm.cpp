@@ -10,6 +10,7 @@
 #include "acquisition/sample_fifo.h"
 #include "core/channel_print_format.h"
 #include "core/setup_record.h"
+#include "core/string_utils.h"
 #include "core/unit_texts.h"
 #include "display/display_pages.h"
 #include "menus/channel_texts.h"
@@ -45,9 +46,9 @@ int InputsOf(const DmmStripKind& kind) { return kind.cells - 4; }
 void CellName(const DmmStripKind& kind, int k, char* out, size_t size) {
     const int inputs = InputsOf(kind);
     if (k < inputs) {
-        std::snprintf(out, size, "A%d", k + 1);
+        FormatCut(out, size, "A%d", k + 1);
     } else {
-        std::snprintf(out, size, "FA%d", k - inputs + 1);
+        FormatCut(out, size, "FA%d", k - inputs + 1);
     }
 }
 
@@ -118,7 +119,7 @@ HRESULT DmmStrip::BindElements() {
     char (*names)[24] = TenInputs(kind_) ? names14 : names24;
     int n = 0;
     auto add = [&](const char* format, const char* a = "", int b = 0) {
-        std::snprintf(names[n], sizeof names[0], format, a, b);
+        FormatCut(names[n], sizeof names[0], format, a, b);
         ++n;
     };
     for (const char* fixed : {"grdBargraph", "grdPageNavigation_0", "btngrdLeft", "LabelTitle_0", "btngrdRight"})
@@ -129,7 +130,7 @@ HRESULT DmmStrip::BindElements() {
         CellName(kind_, 2 * p, left, sizeof left);
         CellName(kind_, 2 * p + 1, right, sizeof right);
         const int index = p < InputsOf(kind_) / 2 ? p + 1 : 11 + p - InputsOf(kind_) / 2;
-        char pair[24];
+        char pair[8 + 2 * sizeof left + 12];
         std::snprintf(pair, sizeof pair, "grd%s%s_%d", left, right, index);
         add("%s", pair);
         add("grd%s_%d", left, 0);

@@ -91,8 +91,8 @@ private:
         const char16_t* voies = Widen(Tr(kTxtHomeVoies), channelsText_);
         const char16_t* pin = Widen(Tr(kTxtPkBroche), pinText_);
         std::u16string legend = u" 0V " + std::u16string(pins) + u" 3, 4, 5 " + et + u" 17\n";
-        legend += u" " + std::u16string(voies) + u"K1 : " + pin + u" 7 | " + voies + u"K2 : " + pin + u" 19\n";
-        legend += u" " + std::u16string(voies) + u"K3 : " + pin + u" 6 | " + voies + u"K4 : " + pin + u" 18";
+        legend += std::u16string(u" ") + voies + u"K1 : " + pin + u" 7 | " + voies + u"K2 : " + pin + u" 19\n";
+        legend += std::u16string(u" ") + voies + u"K3 : " + pin + u" 6 | " + voies + u"K4 : " + pin + u" 18";
         if (legend.size() > kLegendCharacters - 1) legend.resize(kLegendCharacters - 1);
         SetChildString(grdVoiesLogiques, kPinLegend, legend.c_str());
     }

@@ -9,6 +9,7 @@
 #include "acquisition/run_programming.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "core/string_utils.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
 #include "core/trace_export.h"
@@ -192,7 +193,7 @@ bool BuildDataFilePath(const char* base, bool analysisMode, char* out, size_t si
     if (!base || !out) return false;
     const int n = std::snprintf(nullptr, 0, "%s%s", base, analysisMode ? ".Rec" : ".rec");
     if (n < 0 || static_cast<size_t>(n) >= size) return false;
-    std::snprintf(out, size, "%s%s", base, analysisMode ? ".Rec" : ".rec");
+    FormatCut(out, size, "%s%s", base, analysisMode ? ".Rec" : ".rec");
     return true;
 }
 

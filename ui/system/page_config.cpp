@@ -466,7 +466,7 @@ void FormatAlarmSummary(int alarm, char* out, size_t size) {
                 const ChannelSet& below = t == 0 ? c.S1BelowChannels : c.S2BelowChannels;
                 if (!ChannelSetHas(tested, channel)) continue;
                 if (entries > 0) list += Tr(c.Combination ? kTxtCfEt : kTxtCfOu);
-                list += " " + ShortName(channel) + (ChannelSetHas(below, channel) ? "<" : ">") +
+                list += std::string(" ") + ShortName(channel) + (ChannelSetHas(below, channel) ? "<" : ">") +
                         ThresholdText(channel, t) + " ";
                 if (++entries == kListedAlarmChannels) list += "...";
             }

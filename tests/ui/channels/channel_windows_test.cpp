@@ -251,7 +251,7 @@ TEST_F(ChannelWindows, KeypadEntriesOfAnAnalogAndAFunctionChannel) {
         EXPECT_FLOAT_EQ(gSetup.range[channel], 20) << channel;
         Press("grdCalibre", 8);
         EXPECT_EQ(gNumericEntry.noSign, 0);
-        if (channel == 210) EXPECT_STREQ(gNumericEntry.title, "Z\xe9ro Voie FB3");
+        if (channel == 210) { EXPECT_STREQ(gNumericEntry.title, "Z\xe9ro Voie FB3"); }
         KeypadEnter("3");
         EXPECT_FLOAT_EQ(gSetup.zeroPosition[channel], 3) << channel;
         RunUiActions();

@@ -114,7 +114,7 @@ TEST_F(BasicDmmPage, AbsentTilesCollapseAndTheRowsBelowMoveUp) {
         EXPECT_EQ(Rows(page), c.rows);
         EXPECT_EQ(GetChildGridRow(Root(page), 30), c.logicRow);
         EXPECT_EQ(GetChildGridRow(Root(page), 31), 6) << "the label keeps its row";
-        if (c.functions == 1) EXPECT_EQ(GetChildGridRow(Root(page), 18), 3) << "the function tiles move up from row 4";
+        if (c.functions == 1) { EXPECT_EQ(GetChildGridRow(Root(page), 18), 3) << "the function tiles move up from row 4"; }
     }
 }
 

@@ -34,7 +34,7 @@ protected:
         const auto* was = reinterpret_cast<const uint8_t*>(&before_);
         const auto* now = reinterpret_cast<const uint8_t*>(&gSetup);
         for (size_t i = 0; i < sizeof gSetup; ++i)
-            if (i < first || i > last) ASSERT_EQ(now[i], was[i]) << "setup byte " << i;
+            if (i < first || i > last) { ASSERT_EQ(now[i], was[i]) << "setup byte " << i; }
     }
     static uint8_t Byte(size_t offset) { return reinterpret_cast<const uint8_t*>(&gSetup)[offset]; }
     // Group g's count text (child 2g + 2).

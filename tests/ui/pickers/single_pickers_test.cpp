@@ -87,7 +87,7 @@ TEST_F(SinglePickers, TheWindowOpensOnTheTabOfTheCurrentChannel) {
         EXPECT_EQ(Shown(kRadios, 4), c.tab != 10) << c.current;
         EXPECT_EQ(Shown(kRadios, 19), c.tab != 10) << c.current;
         EXPECT_EQ(Shown(Named(kFunctions).Get()), c.tab != 10) << c.current;
-        if (c.tab != 10) EXPECT_EQ(CheckedRadio(kFunctions, 4), c.function) << c.current;
+        if (c.tab != 10) { EXPECT_EQ(CheckedRadio(kFunctions, 4), c.function) << c.current; }
         TapNamed("btnVoieSingleExit_31");
         EXPECT_TRUE(Closed());
         EXPECT_EQ(gChannelChoiceResult, c.current) << "the exit hands back what the opener wrote";

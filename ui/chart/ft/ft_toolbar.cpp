@@ -12,6 +12,7 @@
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "core/string_utils.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "display/display_controls.h"
@@ -422,7 +423,7 @@ void Page_Ft::OpenParameterLimitKeypad(bool upper) {
     }
     std::snprintf(gNumericEntry.title, sizeof gNumericEntry.title, "%s %d",
                   Tr(upper ? kTxtFtiMaximumParametre : kTxtFtiMinimumParametre), i + 1);
-    std::snprintf(gNumericEntry.limitsText, sizeof gNumericEntry.limitsText, "Min = %s, Max = %s", low, high);
+    FormatCut(gNumericEntry.limitsText, sizeof gNumericEntry.limitsText, "Min = %s, Max = %s", low, high);
     gNumericEntry.noSign = 0;
     gNumericEntry.unitGiven = 1;
     gNumericEntry.noPrefix = 1;
@@ -484,9 +485,9 @@ void Page_Ft::RefreshParameterLimits() {
         FormatReadingText(ch, bottom, unit, reading, sizeof reading);
         std::snprintf(lower, sizeof lower, "%s", reading);
     }
-    std::snprintf(text, sizeof text, "%s %s", Tr(kTxtFtiMax), upper);
+    FormatCut(text, sizeof text, "%s %s", Tr(kTxtFtiMax), upper);
     SetChildText(bar, 26, text, nullptr);
-    std::snprintf(text, sizeof text, "%s %s ", Tr(kTxtFtiMin), lower);
+    FormatCut(text, sizeof text, "%s %s ", Tr(kTxtFtiMin), lower);
     SetChildText(bar, 27, text, nullptr);
 }
 

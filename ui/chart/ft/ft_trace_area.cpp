@@ -19,6 +19,7 @@
 #include "core/setup_record.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_validation.h"
+#include "core/string_utils.h"
 #include "core/text_conversion.h"
 #include "display/display_controls.h"
 #include "display/display_pages.h"
@@ -261,7 +262,7 @@ void Page_Ft::UpdateTimeAxis() {
                 char date[32] = "";
                 char time[32] = "";
                 FormatTriggerDateTime(date, time, static_cast<float>(t / 1e6));
-                std::snprintf(text, 32, "%s\n%s", date, time);
+                FormatCut(text, 32, "%s\n%s", date, time);
             } else {
                 FormatSamplePeriod(text, sizeof text, static_cast<float>(t));
             }
