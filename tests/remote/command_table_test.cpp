@@ -31,7 +31,7 @@ std::string KeywordListText(const char* const* list) {
     if (list == gRemoteOffOn) return "off/on";
     if (list == gRemoteReplyTextList) return "text";
     std::string text = "K:";
-    for (int i = 0; list[i] != nullptr; ++i) text += (i ? "," : "") + std::string(list[i]);
+    for (int i = 0; list[i] != nullptr; ++i) text.append(i ? "," : "").append(list[i]);
     return text;
 }
 
@@ -55,7 +55,7 @@ std::string ArgumentText(const RemoteArgument& argument) {
         case kRemoteArgKeyword:
             return KeywordListText(static_cast<const char* const*>(argument.detail));
         case kRemoteArgString:
-            return "S" + std::to_string(static_cast<const RemoteStringLimit*>(argument.detail)->maximumLength);
+            return std::string("S").append(std::to_string(static_cast<const RemoteStringLimit*>(argument.detail)->maximumLength));
         case kRemoteArgRaw:
             return "raw";
     }
@@ -65,7 +65,7 @@ std::string ArgumentText(const RemoteArgument& argument) {
 std::string ArgumentsText(const RemoteCommandNode& node) {
     if (node.arguments == nullptr) return node.argumentCount == 0 ? "" : "unchecked";
     std::string text;
-    for (int k = 0; k < node.argumentCount; ++k) text += (k ? " " : "") + ArgumentText(node.arguments[k]);
+    for (int k = 0; k < node.argumentCount; ++k) text.append(k ? " " : "").append(ArgumentText(node.arguments[k]));
     return text;
 }
 
@@ -255,7 +255,7 @@ TEST(RemoteChannelKeywords, IndexKNamesChannelKMinusOne) {
     std::vector<std::string> expected = {"ALL"};
     for (char module = 'A'; module <= 'J'; ++module)
         for (int input = 1; input <= 20; ++input) expected.push_back(module + std::to_string(input));
-    for (int input = 1; input <= 4; ++input) expected.push_back("K" + std::to_string(input));
+    for (int input = 1; input <= 4; ++input) expected.push_back(std::string("K").append(std::to_string(input)));
     for (char module = 'A'; module <= 'J'; ++module)
         for (int input = 1; input <= 4; ++input) expected.push_back(std::string("F") + module + std::to_string(input));
     expected.push_back("LOG");

@@ -285,7 +285,7 @@ TEST_F(RegistryTest, ThreadsChangingTheRegistryLoseNothing) {
             RegKey* key = nullptr;
             std::string path = "Threads\\T" + std::to_string(t);
             if (RegCreateKey(kRegLocalMachine, path.c_str(), &key) != kRegOk) return;
-            for (uint32_t i = 0; i < kValues; ++i) RegSetNumber(key, ("V" + std::to_string(i)).c_str(), i * 10 + t);
+            for (uint32_t i = 0; i < kValues; ++i) RegSetNumber(key, std::string("V").append(std::to_string(i)).c_str(), i * 10 + t);
             RegCloseKey(key);
         });
     }
@@ -294,7 +294,7 @@ TEST_F(RegistryTest, ThreadsChangingTheRegistryLoseNothing) {
     for (int t = 0; t < kThreads; ++t) {
         RegKey* key = Open(("Threads\\T" + std::to_string(t)).c_str());
         ASSERT_NE(key, nullptr) << t;
-        for (uint32_t i = 0; i < kValues; ++i) EXPECT_EQ(NumberOf(key, ("V" + std::to_string(i)).c_str()), i * 10 + t);
+        for (uint32_t i = 0; i < kValues; ++i) EXPECT_EQ(NumberOf(key, std::string("V").append(std::to_string(i)).c_str()), i * 10 + t);
     }
 }
 

@@ -132,7 +132,7 @@ TEST_F(ChannelOverview, TheTableHasItsChildrenInBindingOrderAndItsRows) {
     EXPECT_NEAR(dynamic_cast<IXRButton*>(Child(kOverviewCellFirst + 10))->bounds.height, 70, 0.5);
     EXPECT_NEAR(dynamic_cast<IXRButton*>(Child(kOverviewCellFirst + 20))->bounds.height, 371.0 / 9, 0.6);
     for (int c = 0; c < kOverviewColumns; ++c) {
-        const std::string label = "A" + std::to_string(c + 1);
+        const std::string label = std::string("A").append(std::to_string(c + 1));
         EXPECT_EQ(Head(c), std::u16string(label.begin(), label.end())) << c;
     }
     EXPECT_EQ(Text(kOverviewLeftCaptionFirst), u"Nom");

@@ -37,7 +37,7 @@ namespace {
 std::string Shown(const StatusPlan& plan) {
     std::string text;
     for (int child : {17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 38})
-        if (plan[child] == 1) text += (text.empty() ? "" : " ") + std::to_string(child);
+        if (plan[child] == 1) text.append(text.empty() ? "" : " ").append(std::to_string(child));
     return text;
 }
 
