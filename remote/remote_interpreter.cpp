@@ -511,7 +511,9 @@ void ExecuteRemoteCommand() {
     }
     SkipRest();
     ReportError(node);
-    if (gReader.passedSeparator) gRemotePendingCount.fetch_sub(1, std::memory_order_relaxed);
+    // Released after the reply is in the ring: the link closes a client whose
+    // commands have all run only once their replies are taken.
+    if (gReader.passedSeparator) gRemotePendingCount.fetch_sub(1, std::memory_order_release);
     if (gReader.lineFeed) gKeptDepth = 0;
 }
 
