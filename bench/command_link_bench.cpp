@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -108,17 +109,26 @@ int LinkPort() {
     return port;
 }
 
-void BM_QueryRoundTripThroughTheLink(benchmark::State& state) {
-    const int port = LinkPort();
-    std::atomic<bool> running{true};
-    std::thread passes(MainLoopPasses, &running);
+// A client of the link on loopback, or -1.
+int ConnectLoopback(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void BM_QueryRoundTripThroughTheLink(benchmark::State& state) {
+    const int port = LinkPort();
+    std::atomic<bool> running{true};
+    std::thread passes(MainLoopPasses, &running);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && (fd = ConnectLoopback(port)) < 0; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::string pending;
@@ -147,5 +157,44 @@ void BM_QueryRoundTripThroughTheLink(benchmark::State& state) {
     gRemoteMode = 0;
 }
 BENCHMARK(BM_QueryRoundTripThroughTheLink)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// A burst of connections opened and closed at once (a scanner, a script in
+// a loop), then one client: the time from its connect to the answer of its
+// first query. Each connection of the burst replaces the one before it, so
+// the reference is the one replacement pause of the accept thread (1 s).
+void BM_ClientServedAfterConnectionBurst(benchmark::State& state) {
+    const int port = LinkPort();
+    std::atomic<bool> running{true};
+    std::thread passes(MainLoopPasses, &running);
+    const int burst = static_cast<int>(state.range(0));
+    double totalMs = 0.0;
+    double worstMs = 0.0;
+    for (auto _ : state) {
+        for (int i = 0; i < burst; ++i) {
+            const int brief = ConnectLoopback(port);
+            if (brief >= 0) close(brief);
+        }
+        const auto start = Clock::now();
+        const int fd = ConnectLoopback(port);
+        std::string pending;
+        const bool served = fd >= 0 && send(fd, "*OPC?\n", 6, MSG_NOSIGNAL) == 6 && ReadLine(fd, &pending);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (fd >= 0) close(fd);
+        if (!served) {
+            state.SkipWithError("the client after the burst was not served");
+            break;
+        }
+        totalMs += ms;
+        worstMs = std::max(worstMs, ms);
+    }
+    const double mean = totalMs / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["served_after_ms"] = mean;
+    state.counters["worst_ms"] = worstMs;
+    state.counters["ratio_to_pause"] = mean / 1000.0;
+    running = false;
+    passes.join();
+    gRemoteMode = 0;
+}
+BENCHMARK(BM_ClientServedAfterConnectionBurst)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

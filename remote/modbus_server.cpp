@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "acquisition/value_blocks.h"
@@ -37,6 +38,8 @@ constexpr int kLogicInputs = 12;
 constexpr int kValueRegistersEnd = kFirstDataAddress + 2 * kModbusValueSlots;
 constexpr int kReadDiscreteInputs = 2;
 constexpr int kReadInputRegisters = 4;
+// Set in the function code of an exception reply.
+constexpr int kExceptionFlag = 0x80;
 
 // A client that sends nothing keeps every other client out; after this long
 // without a request its connection ends. The instrument's other waits are
@@ -125,6 +128,22 @@ int AnswerDiscreteInputs(modbus_t* context, modbus_mapping_t* map, const uint8_t
     return modbus_reply(context, query, length, map);
 }
 
+// libmodbus adds 0x80 to the function code in a byte, so a code that has
+// the high bit already would come back as another function's normal reply.
+// The header is the request's (transaction, protocol, unit), with the length
+// of the unit, the function and the exception code.
+int ReplyIllegalHighFunction(modbus_t* context, const uint8_t* query, int headerLength) {
+    uint8_t reply[MODBUS_TCP_MAX_ADU_LENGTH];
+    memcpy(reply, query, static_cast<size_t>(headerLength));
+    reply[headerLength - 3] = 0;
+    reply[headerLength - 2] = 3;
+    reply[headerLength] = query[headerLength];
+    reply[headerLength + 1] = MODBUS_EXCEPTION_ILLEGAL_FUNCTION;
+    const int length = headerLength + 2;
+    if (SendAllWithin(modbus_get_socket(context), reply, static_cast<size_t>(length), kIdleClientMs) != 0) return -1;
+    return length;
+}
+
 bool WaitReadable(int fd, int timeoutMs) { return WaitSocketReady(fd, POLLIN, timeoutMs, Stopping); }
 
 // The listener, or -1 with *error the errno of a failed bind (0 when the
@@ -172,8 +191,11 @@ void ServeClient(modbus_t* context, modbus_mapping_t* map, int headerLength) {
     }
 }
 
-// One connection from set-up to tear-down; false when the thread must end.
-bool ServeOneConnection() {
+// Clients on one listener, one after another: the listener stays open
+// between them, so a client that connects while another is served waits in
+// its queue and is served next instead of being refused or reset. It is
+// rebuilt when the port of the setup changed. False when the thread must end.
+bool ServeOneListener() {
     const int setupPort = SetupPort();
     const int port = OsHostPort(setupPort);
     // No address: libmodbus then listens on every address, as the HTTP and
@@ -199,9 +221,12 @@ bool ServeOneConnection() {
     int error = 0;
     int listener = ListenOn(context, &error);
     ReportListening(setupPort, listener, error);
-    if (listener < 0) {
-        PauseBeforeRetry();
-    } else if (WaitReadable(listener, 1 << 30) && modbus_tcp_accept(context, &listener) >= 0) {
+    if (listener < 0) PauseBeforeRetry();
+    while (listener >= 0 && SetupPort() == setupPort && WaitReadable(listener, 1 << 30)) {
+        if (modbus_tcp_accept(context, &listener) < 0) {
+            PauseAfterFailedAccept();
+            continue;
+        }
         ServeClient(context, map, headerLength);
         modbus_close(context);  // the free call does not close the client
     }
@@ -217,6 +242,7 @@ int AnswerModbusRequest(modbus_t* context, modbus_mapping_t* map, const uint8_t*
                         int headerLength) {
     if (length <= headerLength) return -1;
     const int function = query[headerLength];
+    if (function >= kExceptionFlag) return ReplyIllegalHighFunction(context, query, headerLength);
     if (function != kReadDiscreteInputs && function != kReadInputRegisters) {
         return modbus_reply_exception(context, query, MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
     }
@@ -229,7 +255,7 @@ int AnswerModbusRequest(modbus_t* context, modbus_mapping_t* map, const uint8_t*
 uint32_t ModbusServerThread(void*) {
     tServedGeneration = gModbusGeneration.load();
     while (!Stopping()) {
-        if (!ServeOneConnection()) break;
+        if (!ServeOneListener()) break;
     }
     return 0;
 }

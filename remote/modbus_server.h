@@ -9,7 +9,7 @@
 struct _modbus;
 struct _modbus_mapping_t;
 
-// The listening socket of the current client connection (0 when none).
+// The listening socket, open from one client to the next (0 when none).
 extern SharedWord<int> gModbusListenSocket;
 
 // Answers one received request (query of length bytes, headerLength the

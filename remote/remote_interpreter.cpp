@@ -408,6 +408,11 @@ void RunWithArguments(int node, uint32_t access) {
         SetRemoteError(kRemoteErrorMandatoryInterrogation);
         return;
     }
+    // A header that ends the command leaves its string unread: the slot still
+    // holds an earlier command's text, which must not be acted on.
+    if (gHeaderStop >= kStopEnd && ArgumentKind(record, 0) == kRemoteArgString) {
+        SetRemoteError(kRemoteErrorStringFormat);
+    }
     if (gRemoteError != 0) return;
     CheckArgument(record, 0);
     for (int position = 1; position < record.argumentCount && gRemoteError == 0; ++position) {
@@ -506,7 +511,9 @@ void ExecuteRemoteCommand() {
     }
     SkipRest();
     ReportError(node);
-    if (gReader.passedSeparator) gRemotePendingCount.fetch_sub(1, std::memory_order_relaxed);
+    // Released after the reply is in the ring: the link closes a client whose
+    // commands have all run only once their replies are taken.
+    if (gReader.passedSeparator) gRemotePendingCount.fetch_sub(1, std::memory_order_release);
     if (gReader.lineFeed) gKeptDepth = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "remote/remote_link.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,6 +55,12 @@ struct ClientConnection {
     int users;
     bool ended;
     bool replaced;
+    // The peer closed its side: nothing more is read, but the commands it
+    // sent still run and their replies still go out before the end.
+    bool closing;
+    // The reply thread's watch on a closing client's commands.
+    int32_t closingPending;
+    uint32_t closingSince;
 };
 
 ClientConnection* gCurrentClient = nullptr;
@@ -128,7 +135,7 @@ void ReplaceCurrentClient() {
 
 void InstallClient(int fd) {
     LinkHold hold;
-    gCurrentClient = new ClientConnection{fd, ++gLastGeneration, UINT32_MAX, 0, false, false};
+    gCurrentClient = new ClientConnection{fd, ++gLastGeneration, UINT32_MAX, 0, false, false, false, 0, 0};
     gRemoteAcceptedGeneration = gLastGeneration;
     gRemoteConnectRequest = 1;
 }
@@ -138,12 +145,29 @@ void SleepWatchingQuit(uint32_t ms) {
     while (!QuitRequested() && OsGetTickCount() - start < ms) OsSleep(kIdleSleepMs);
 }
 
+// Each waiting connection would replace the one before it at once: only
+// the newest is served, so that a burst of connections costs one pause, not
+// one per connection.
+int NewestWaitingClient(int accepted) {
+    int newest = accepted;
+    while (WaitSocketReady(gListenSocket, POLLIN, 0)) {
+        const int next = accept(gListenSocket, nullptr, nullptr);
+        if (next < 0) break;
+        shutdown(newest, SHUT_RDWR);
+        close(newest);
+        newest = next;
+    }
+    return newest;
+}
+
 uint32_t RemoteAcceptThread(void*) {
     while (!QuitRequested()) {
         OsSleep(kIdleSleepMs);
         if (gListenSocket < 0) {
             gListenSocket = OpenTcpListener(kRemotePort, SOMAXCONN, 0);
             if (gListenSocket >= 0) {
+                // A connection that went away after the poll must not block the drain.
+                fcntl(gListenSocket, F_SETFL, fcntl(gListenSocket, F_GETFL) | O_NONBLOCK);
                 PointRemoteConditionAtStart();
                 ConsoleServerBound("link", kRemotePort);
             } else {
@@ -160,7 +184,7 @@ uint32_t RemoteAcceptThread(void*) {
         }
         ReplaceCurrentClient();
         SleepWatchingQuit(kReplacePauseMs);
-        InstallClient(fd);
+        InstallClient(NewestWaitingClient(fd));
     }
     ReplaceCurrentClient();
     if (gListenSocket >= 0) close(gListenSocket);
@@ -183,7 +207,12 @@ void ReceiveRemoteBytes(ClientConnection* client) {
     const uint32_t wanted = room < kReceiveBufferSize ? room : kReceiveBufferSize;
     const ssize_t received = recv(client->fd, buffer, wanted, MSG_DONTWAIT);
     if (received < 0 && (errno == EAGAIN || errno == EINTR)) return;
-    if (received <= 0) {
+    if (received == 0) {
+        LinkHold hold;
+        client->closing = true;
+        return;
+    }
+    if (received < 0) {
         EndClient(client);
         return;
     }
@@ -208,15 +237,21 @@ uint32_t RemoteReceiveThread(void*) {
         }
         bool ended = false;
         bool replaced = false;
+        bool closing = false;
         {
             LinkHold hold;
             ended = mine->ended;
             replaced = mine->replaced;
+            closing = mine->closing;
         }
         if (ended) {
             if (replaced) MarkRemoteInputBoundary();
             ReleaseClient(mine);
             mine = nullptr;
+            continue;
+        }
+        if (closing) {
+            OsSleep(kIdleSleepMs);
             continue;
         }
         ReceiveRemoteBytes(mine);
@@ -232,23 +267,44 @@ bool SendWhole(ClientConnection* client, const uint8_t* bytes, uint32_t length) 
     return false;
 }
 
+// A closing client is done when every command it sent has run (its reply
+// is in the ring before the count drops), or when the count has stood
+// still for the send limit (an upload cut short, a command the
+// interpreter never reaches). Reply thread only.
+bool ClosingClientDone(ClientConnection* client) {
+    LinkHold hold;
+    if (!client->closing) return false;
+    const int32_t pending = gRemotePendingCount.load(std::memory_order_acquire);
+    if (pending <= 0) return true;
+    const uint32_t now = OsGetTickCount();
+    if (client->closingSince == 0 || pending != client->closingPending) {
+        client->closingPending = pending;
+        client->closingSince = now == 0 ? 1 : now;
+        return false;
+    }
+    return now - client->closingSince >= static_cast<uint32_t>(kSendLimitMs);
+}
+
 uint32_t RemoteReplyThread(void*) {
     static uint8_t text[kRemoteReplySize];
     static uint8_t block[kRemoteBlockSize];
     while (!QuitRequested()) {
         OsWaitForEvent(gReplyEvent, kReplyWaitMs);
-        RemoteReplyTake take{};
-        if (!TakeRemoteReply(text, block, &take)) continue;
         ClientConnection* client = AcquireClient();
+        // Judged before the take, so that the last replies leave first.
+        const bool finished = client != nullptr && ClosingClientDone(client);
+        RemoteReplyTake take{};
+        const bool taken = TakeRemoteReply(text, block, &take);
         if (client == nullptr) continue;
         uint32_t epoch = 0;
         {
             LinkHold hold;
             epoch = client->epoch;
         }
-        if (epoch == take.epoch && SendWhole(client, text, take.textLength)) {
+        if (taken && epoch == take.epoch && SendWhole(client, text, take.textLength)) {
             SendWhole(client, block, take.blockLength);
         }
+        if (finished) EndClient(client);
         ReleaseClient(client);
     }
     return 0;

@@ -1,9 +1,14 @@
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "acquisition/module_bus.h"
 #include "command_link_fixture.h"
 #include "core/device_files.h"
+#include "core/saved_state.h"
+#include "core/setup_record.h"
+#include "core/value_format.h"
 #include "remote/command_table.h"
 
 namespace {
@@ -279,6 +284,144 @@ TEST_F(CommandInterpreter, NewClientNeitherRunsNorHearsTheOldOnesCommands) {
     EXPECT_EQ(ReadRemoteStatus().serviceRequestEnable, 0);
     EXPECT_EQ(Replies(), "");
     EXPECT_EQ(Ask("*SRE?\n"), "   0\n");
+}
+
+// Commands built from the table itself, so that every node with an
+// argument of a kind is covered: its header, then a word inside the range or
+// list for each argument before `position`.
+std::string Header(const RemoteCommandNode& node) {
+    std::string header;
+    for (int level = 0; level < 3 && node.path[level] != 0; ++level) {
+        if (level > 0) header += ':';
+        header += gRemoteKeywords[node.path[level]];
+    }
+    return header;
+}
+
+std::string AcceptedWord(const RemoteArgument& argument) {
+    char word[64] = "0";
+    switch (argument.kind) {
+        case kRemoteArgInteger:
+            if (argument.detail != nullptr) {
+                snprintf(word, sizeof word, "%d", static_cast<const RemoteIntRange*>(argument.detail)->minimum);
+            }
+            break;
+        case kRemoteArgReal:
+            if (argument.detail != nullptr) {
+                const auto* range = static_cast<const RemoteRealRange*>(argument.detail);
+                snprintf(word, sizeof word, "%.9g", (range->minimum + range->maximum) / 2);
+            }
+            break;
+        case kRemoteArgKeyword:
+            return static_cast<const char* const*>(argument.detail)[0];
+        case kRemoteArgString:
+            return "'x'";
+        case kRemoteArgRaw:
+            break;
+    }
+    return word;
+}
+
+std::string CommandUpTo(const RemoteCommandNode& node, int position) {
+    std::string command = Header(node);
+    for (int k = 0; k < position; ++k) command += (k == 0 ? " " : ",") + AcceptedWord(node.arguments[k]);
+    if (position > 0) command += ',';
+    return command;
+}
+
+// The rest after `position`, in range, so that only the word at it can fail.
+std::string CommandWith(const RemoteCommandNode& node, int position, const std::string& word) {
+    std::string command = CommandUpTo(node, position) + (position == 0 ? " " : "") + word;
+    for (int k = position + 1; k < node.argumentCount; ++k) command += "," + AcceptedWord(node.arguments[k]);
+    return command;
+}
+
+// The settable nodes the search reaches, with each argument position whose
+// descriptor passes `wanted`.
+template <typename Wanted>
+std::vector<std::pair<int, int>> SettableArguments(Wanted wanted) {
+    std::vector<std::pair<int, int>> found;
+    for (int node = 1; node < kRemoteSearchedNodeCount; ++node) {
+        const RemoteCommandNode& record = gRemoteNodes[node];
+        if (record.path[0] == 0 || record.arguments == nullptr) continue;
+        if ((record.flags & kRemoteAccessMask) == kRemoteQueryOnly) continue;
+        for (int k = 0; k < record.argumentCount; ++k) {
+            if (wanted(record.arguments[k])) found.push_back({node, k});
+        }
+    }
+    return found;
+}
+
+struct SettingsImage {
+    SetupRecord setup;
+    SavedState saved;
+    uint8_t channel;
+    static SettingsImage Take() { return {gSetup, gSavedState, gActiveChannel}; }
+    bool operator==(const SettingsImage& other) const {
+        return memcmp(&setup, &other.setup, sizeof setup) == 0 && memcmp(&saved, &other.saved, sizeof saved) == 0 &&
+               channel == other.channel;
+    }
+};
+
+class ArgumentChecks : public CommandLinkFixture {
+protected:
+    // Runs each command as one line and expects the node it was built from
+    // to refuse it with `error`, leaving every setting as it was. Returns how
+    // many commands reached their node (repeated paths reach an earlier one).
+    int ExpectRefusedUnchanged(const std::vector<std::pair<int, std::string>>& commands, int error) {
+        int reached = 0;
+        for (const auto& [node, command] : commands) {
+            const SettingsImage before = SettingsImage::Take();
+            Ask(command + "\n");
+            if (gRemoteNodeIndex != node) continue;
+            ++reached;
+            EXPECT_EQ(gRemoteError, error) << command;
+            EXPECT_TRUE(SettingsImage::Take() == before) << command << " changed a setting";
+        }
+        return reached;
+    }
+};
+
+// The string slot keeps the text of the last command that had one: a
+// command whose string is missing must not run on it.
+TEST_F(ArgumentChecks, MissingStringIsAFormatErrorForEveryStringCommand) {
+    std::vector<std::pair<int, std::string>> commands;
+    for (const auto& [node, position] :
+         SettableArguments([](const RemoteArgument& a) { return a.kind == kRemoteArgString; })) {
+        const std::string upTo = CommandUpTo(gRemoteNodes[node], position);
+        commands.push_back({node, upTo});
+        commands.push_back({node, upTo + "   "});
+    }
+    Ask("CHART:TITle 'STALE1'\n");
+    ASSERT_STREQ(gRemoteStringParam, "STALE1");
+    EXPECT_GE(ExpectRefusedUnchanged(commands, kRemoteErrorStringFormat), 30);
+    EXPECT_EQ(ErrorAfter("STORe"), kRemoteErrorStringFormat);
+    EXPECT_EQ(ErrorAfter("RECAll"), kRemoteErrorStringFormat);
+    EXPECT_EQ(ErrorAfter("STORe ?"), kRemoteErrorInterrogationProhibited);
+}
+
+TEST_F(ArgumentChecks, NanAndInfinityAreOutOfRangeForEveryRealArgument) {
+    const char* const words[] = {"nan", "NaN", "-nan", "nan(1)", "inf", "-inf", "+inf", "infinity", "-INFINITY", "1e39"};
+    std::vector<std::pair<int, std::string>> commands;
+    for (const auto& [node, position] :
+         SettableArguments([](const RemoteArgument& a) { return a.kind == kRemoteArgReal; })) {
+        for (const char* word : words) commands.push_back({node, CommandWith(gRemoteNodes[node], position, word)});
+    }
+    EXPECT_GE(ExpectRefusedUnchanged(commands, kRemoteErrorNumberOutOfRange), 150);
+}
+
+TEST_F(ArgumentChecks, AWordThatIsNoChannelIsAnUnknownArgumentForEveryChannelArgument) {
+    const char* const words[] = {"2", "0", "A0", "A21", "K5", "FA5", "LOGIC", "A1X"};
+    std::vector<std::pair<int, std::string>> commands;
+    for (const auto& [node, position] : SettableArguments([](const RemoteArgument& a) {
+             return a.kind == kRemoteArgKeyword && a.detail == gChannelKeywords;
+         })) {
+        for (const char* word : words) commands.push_back({node, CommandWith(gRemoteNodes[node], position, word)});
+    }
+    Ask("CHannel C3\n");
+    ASSERT_EQ(gActiveChannel, 42);
+    EXPECT_GE(ExpectRefusedUnchanged(commands, kRemoteErrorUnknownArgument), 60);
+    EXPECT_EQ(gActiveChannel, 42);
 }
 
 }  // namespace

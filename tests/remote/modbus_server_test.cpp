@@ -78,6 +78,20 @@ TEST_F(ModbusRequests, RefusedRequestsGetTheirException) {
     }
 }
 
+// A code with the high bit set keeps it: libmodbus's own exception reply
+// would add 0x80 in a byte and answer 0x81 as if function 1 had succeeded.
+TEST_F(ModbusRequests, UnknownHighFunctionCodesAreIllegalFunctions) {
+    for (int function : {0x80, 0x81, 0x84, 0x90, 0xFF}) {
+        const uint8_t query[] = {0x12, 0x34, 0, 0, 0, 6, 0x11, uint8_t(function), 0, 8, 0, 2};
+        const int sent = AnswerModbusRequest(context, map, query, sizeof query, modbus_get_header_length(context));
+        ASSERT_EQ(sent, 9) << function;
+        std::vector<uint8_t> reply(9);
+        ASSERT_EQ(read(ends[1], reply.data(), reply.size()), 9) << function;
+        const std::vector<uint8_t> expected = {0x12, 0x34, 0, 0, 0, 3, 0x11, uint8_t(function), 1};
+        EXPECT_EQ(reply, expected) << function;
+    }
+}
+
 TEST_F(ModbusRequests, InputRegistersHoldEachValueHighHalfFirst) {
     const std::vector<uint8_t> first = Ask(4, 8, 8);
     ASSERT_EQ(first.size(), 2u + 16);

@@ -79,6 +79,10 @@ public:
         return sent;
     }
 
+    // Ends the sending side only, as a pipeline's end of input does; the
+    // replies still arrive.
+    bool CloseSending() { return shutdown(fd_, SHUT_WR) == 0; }
+
     // True when nothing arrives within ms.
     bool Silent(int ms) {
         const auto deadline = Now() + std::chrono::milliseconds(ms);

@@ -253,4 +253,61 @@ TEST_F(CommandLinkSystem, ClientThatNeverReadsIsDropped) {
     EXPECT_EQ(next.Error(), 0);
 }
 
+// `printf '...' | socat - TCP:...`: the client ends its side as soon as its
+// input is sent; every command it sent still runs and is answered, then the
+// instrument ends the connection and returns to local mode.
+TEST_F(CommandLinkSystem, PipelineClosingItsSideGetsEveryReply) {
+    Start();
+    CommandLinkClient client(Port());
+    ASSERT_TRUE(client.connected());
+    std::string lines = "*IDN?\nSRQ_ENABLE 5\nSRQ_ENABLE ?\n";
+    for (int i = 0; i < 50; ++i) lines += "*OPC?\n";
+    ASSERT_TRUE(client.Send(lines));
+    ASSERT_TRUE(client.CloseSending());
+    std::string reply;
+    ASSERT_TRUE(client.ReadLine(&reply, 30000));
+    EXPECT_EQ(reply.rfind(" VESKOR", 0), 0u) << reply;
+    ASSERT_TRUE(client.ReadLine(&reply, 30000));
+    EXPECT_EQ(reply, ":SRQ_ENABLE     5");
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(client.ReadLine(&reply, 30000)) << i;
+        EXPECT_EQ(reply, " ") << i;
+    }
+    EXPECT_TRUE(client.ReadsEnd(30000));
+    EXPECT_TRUE(RemoteBecomes("0", 30000));
+}
+
+// Each connection of a burst replaces the one before it: only the last one
+// waits out the replacement pause, so the client after the burst is served
+// at once, not after one pause per connection.
+TEST_F(CommandLinkSystem, ClientAfterABurstOfConnectionsIsServed) {
+    Start();
+    for (int i = 0; i < 200; ++i) {
+        CommandLinkClient brief(Port());
+        ASSERT_TRUE(brief.connected()) << i;
+    }
+    CommandLinkClient last(Port());
+    ASSERT_TRUE(last.SendLine("*IDN?"));
+    std::string reply;
+    ASSERT_TRUE(last.ReadLine(&reply, 30000)) << "not served after the burst";
+    EXPECT_EQ(reply.rfind(" VESKOR", 0), 0u) << reply;
+}
+
+// The string slot holds the last string any command read; a command whose
+// string is missing is refused instead of acting on that text.
+TEST_F(CommandLinkSystem, MissingFileNameStoresNothing) {
+    Start();
+    CommandLinkClient client(Port());
+    ASSERT_TRUE(client.SendLine("CHART:TITle 'STALE1'"));
+    EXPECT_EQ(client.Error(), 0);
+    for (const char* line : {"STORe", "STORe   ", "RECAll"}) {
+        ASSERT_TRUE(client.SendLine(line));
+        EXPECT_EQ(client.Error(), 8) << line;
+    }
+    ASSERT_TRUE(client.SendLine("STORe 'FRESH1'"));
+    EXPECT_EQ(client.Error(), 0);
+    EXPECT_TRUE(std::filesystem::exists(instrument.root() / "SD card" / "FRESH1.cnf"));
+    EXPECT_FALSE(std::filesystem::exists(instrument.root() / "SD card" / "STALE1.cnf"));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,8 +41,8 @@ struct ModbusClient {
     bool Connect() { return modbus_connect(context) == 0; }
 };
 
-// Between two clients the server builds its listener anew: the client
-// retries until a read is answered or the deadline passes.
+// The server may not listen yet, or may still serve an idle client: the
+// client retries until a read is answered or the deadline passes.
 bool ConnectAndRead(ModbusClient& client, std::chrono::milliseconds within, uint16_t* pair) {
     const auto deadline = Clock::now() + within;
     while (Clock::now() < deadline) {
@@ -249,6 +250,39 @@ TEST_F(ModbusSystem, ClientsAreServedOneAfterAnother) {
     // A client still connected does not hold up the shutdown (TearDown).
     ModbusClient last(Port());
     EXPECT_TRUE(ConnectAndRead(last, std::chrono::seconds(3), pair));
+}
+
+// Many masters open a connection per poll. The listener stays open
+// between clients, so each poll is answered on its first connection, with no
+// retry, however close the next one follows.
+TEST_F(ModbusSystem, BackToBackConnectionsAreEachAnswered) {
+    uint16_t pair[2];
+    ASSERT_TRUE(ReadOnceConnected(Port(), std::chrono::seconds(10), pair)) << "the server never answered";
+    constexpr int kPolls = 200;
+    int answered = 0;
+    for (int i = 0; i < kPolls; ++i) {
+        ModbusClient client(Port());
+        modbus_set_response_timeout(client.context, 10, 0);
+        if (client.Connect() && modbus_read_input_registers(client.context, 8, 2, pair) == 2) ++answered;
+    }
+    EXPECT_EQ(answered, kPolls);
+}
+
+// A client that connects while another is served waits in the listener's
+// queue and is served as soon as the first one leaves.
+TEST_F(ModbusSystem, WaitingClientIsServedWhenTheCurrentOneLeaves) {
+    uint16_t pair[2];
+    auto first = std::make_unique<ModbusClient>(Port());
+    ASSERT_TRUE(ConnectAndRead(*first, std::chrono::seconds(10), pair));
+    ModbusClient second(Port());
+    modbus_set_response_timeout(second.context, 20, 0);
+    ASSERT_TRUE(second.Connect()) << modbus_strerror(errno);
+    std::thread leave([&first] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        first.reset();
+    });
+    EXPECT_EQ(modbus_read_input_registers(second.context, 8, 2, pair), 2) << modbus_strerror(errno);
+    leave.join();
 }
 
 }  // namespace
