@@ -3,13 +3,17 @@
 // files of older instruments and from damaged ones.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
+#include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
 
 namespace {
@@ -42,6 +46,37 @@ void ExpectValidSetupFile(const InstrumentProcess& instrument) {
     const int modeFlags = setup[69] << 2 | setup[70] << 1 | setup[67];
     EXPECT_TRUE(modeFlags == 0 || modeFlags == 4 || modeFlags == 5 || modeFlags == 6) << "mode flags " << modeFlags;
     EXPECT_EQ(ReadFile(instrument.root() / "FlashDisk/qes580.bbb").size(), 1920u);
+}
+
+// A process that dies keeps what was set over the link: the setup file
+// shows the change a moment after it, and the next start takes it.
+TEST(SystemSetupFiles, SettingsSetOverTheLinkOutliveAKill) {
+    InstrumentProcess instrument;
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    {
+        CommandLinkClient link(instrument.Port(23));
+        ASSERT_TRUE(link.connected());
+        ASSERT_TRUE(link.SendLine("CHART:TITle 'KILLED9'"));
+        ASSERT_TRUE(link.SendLine("MODE DIRect"));
+        ASSERT_EQ(link.Error(), 0);
+    }
+    const auto shown = [&instrument] {
+        const std::string setup = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+        return setup.size() == kSetupSize && setup.compare(kTitleOffset, 7, "KILLED9") == 0 && setup[69] == 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!shown() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(shown()) << "the setup file still holds the settings of the start";
+    EXPECT_EQ(instrument.Stop(SIGKILL), 128 + SIGKILL);
+
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    CommandLinkClient link(instrument.Port(23));
+    ASSERT_TRUE(link.connected());
+    EXPECT_NE(link.Query("CHART:TITle ?").find("KILLED9"), std::string::npos);
+    EXPECT_NE(link.Query("MODE ?").find("DIR"), std::string::npos);
+    EXPECT_EQ(instrument.Stop(), 0);
 }
 
 TEST(SystemSetupFiles, FirstStartLeavesTheSetupStateAndDeviceFiles) {
