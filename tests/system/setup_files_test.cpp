@@ -153,6 +153,73 @@ TEST(SystemSetupFiles, FilesOfAnotherSizeAreRefusedAndTheDefaultsTaken) {
         << instrument.Log();
 }
 
+// Every damaged file start-up meets is named on the console and in one
+// message window, and its original is kept beside it as ".bad".
+TEST(SystemSetupFiles, DamagedFilesAreNamedAndKept) {
+    std::string wrongVersion(kSetupSize, '\x5A');
+    wrongVersion[0] = 0x34;
+    wrongVersion[1] = 0x12;
+    std::string badState(1920, '\0');
+    badState[0] = static_cast<char>(200);  // no language
+    const struct {
+        const char* file;
+        std::string contents;
+        const char* said;
+        const char* kept;
+    } kCases[] = {
+        {"qes580.cnf", wrongVersion,
+         "FlashDisk/qes580.cnf is of format version 4660, not 50: the default setup is taken; kept as "
+         "FlashDisk/qes580.cnf.bad\n",
+         "qes580.cnf.bad"},
+        {"qes580.cnf", std::string(6900, '\0'),
+         "FlashDisk/qes580.cnf is 6900 bytes: a setup of an older format, imported into this one; kept as "
+         "FlashDisk/qes580.cnf.bad\n",
+         "qes580.cnf.bad"},
+        {"qes580.bbb", badState,
+         "FlashDisk/qes580.bbb holds values no state has: the state starts from its defaults; set aside as "
+         "FlashDisk/qes580.bbb.bad\n",
+         "qes580.bbb.bad"},
+        {"registry.dat", std::string("\x01\x02{{{ not a registry \xFF\xFE"),
+         "FlashDisk/registry.dat could not be read: the registry starts empty; set aside as FlashDisk/registry.bad\n",
+         "registry.bad"},
+        {"Etal65535.bin", std::string("abc"),
+         "FlashDisk/Etal65535.bin is 3 bytes: not a calibration of 92 bytes, only what it holds is taken and the "
+         "calibration check repairs the rest; kept as FlashDisk/Etal65535.bin.bad\n",
+         "Etal65535.bin.bad"},
+        {"Etal65535_Fac.bin", std::string("abcde"),
+         "FlashDisk/Etal65535_Fac.bin is 5 bytes: not a calibration of 92 bytes, only what it holds is taken and "
+         "the calibration check repairs the rest; kept as FlashDisk/Etal65535_Fac.bin.bad\n",
+         "Etal65535_Fac.bin.bad"},
+    };
+    for (const auto& c : kCases) {
+        InstrumentProcess instrument;
+        instrument.PlaceFile(std::string("FlashDisk/") + c.file, c.contents);
+        ASSERT_TRUE(instrument.StartAndWaitReady());
+        std::string messages;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (messages.find(c.kept) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& line : instrument.Answer("messages")) messages += line + "\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_NE(messages.find(c.kept), std::string::npos) << c.file << ": " << messages;
+        EXPECT_EQ(Occurrences(instrument.Log(), c.said), 1u) << c.file << ": " << instrument.Log();
+        EXPECT_EQ(ReadFile(instrument.root() / "FlashDisk" / c.kept), c.contents) << c.file;
+        EXPECT_EQ(instrument.Stop(), 0) << c.file;
+    }
+}
+
+// A setup file the shutdown cannot write ends the program as a failure.
+TEST(SystemSetupFiles, ASetupFolderIsNamedAndItsFailedSaveEndsWithAnError) {
+    InstrumentProcess instrument;
+    std::filesystem::create_directories(instrument.root() / "FlashDisk/qes580.cnf");
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    EXPECT_NE(instrument.Log().find("FlashDisk/qes580.cnf is a folder: the default setup is taken"), std::string::npos)
+        << instrument.Log();
+    EXPECT_EQ(instrument.Stop(), 1);
+    EXPECT_NE(instrument.Log().find("saving qes580.cnf (error 5) failed; exit code 1"), std::string::npos)
+        << instrument.Log();
+}
+
 TEST(SystemSetupFiles, OlderFormatsAreConvertedOnLoad) {
     const struct { size_t size; uint8_t version; } kFormats[] = {{6900, 14}, {74600, 33}};
     for (const auto& format : kFormats) {
