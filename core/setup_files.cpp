@@ -9,6 +9,8 @@
 #include "core/setup_import.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 #include "storage/file_layer.h"
 #include "storage/recorder.h"
@@ -31,6 +33,40 @@ SaveOutcome gLastSave[] = {{"ConfApp.bin", 0}, {"qes580.cnf", 0}, {"qes580.bbb",
 enum SaveStep { kSaveAppConfig, kSaveSetup, kSaveState, kSaveCounters };
 
 std::string ConfigPath(const char* name) { return std::string(gConfigFolder) + name; }
+
+// What the two files hold since this process last wrote them, so that a
+// change is seen by comparing and an unchanged setup is never written
+// again. Guarded by SettingsFileMutex, which also keeps two writers of one
+// file (the main loop's save, the shutdown's) from sharing its temporary.
+struct WrittenSettings {
+    SetupRecord setup;
+    SavedState state;
+    bool setupKnown;
+    bool stateKnown;
+};
+WrittenSettings gWritten = {};
+
+OsMutex* SettingsFileMutex() {
+    static OsMutex* const mutex = OsCreateMutex();
+    return mutex;
+}
+
+uint32_t WriteSettingsFile(const char* name, const void* image, void* written, uint32_t size, bool* known) {
+    const uint32_t error = WriteDataFileWhole(ConfigPath(name).c_str(), image, size);
+    if (error == 0) memcpy(written, image, size);
+    *known = error == 0;
+    return error;
+}
+
+uint32_t WriteSetupImage(const SetupRecord& setup) {
+    return WriteSettingsFile("qes580.cnf", &setup, &gWritten.setup, sizeof setup, &gWritten.setupKnown);
+}
+
+uint32_t WriteStateImage(const SavedState& state) {
+    return WriteSettingsFile("qes580.bbb", &state, &gWritten.state, sizeof state, &gWritten.stateKnown);
+}
+
+constexpr uint32_t kChangeCheckMs = 1000;  // a change reaches the files within about a second
 
 // The file name after the last '\', cut at its last '.'.
 std::string BaseNameOf(const char* path) {
@@ -113,10 +149,35 @@ void LoadStartupSettings() {
     CloseDataFile(&file);
 }
 
-uint32_t SaveSetupFile() { return WriteDataFileWhole(ConfigPath("qes580.cnf").c_str(), &gSetup, sizeof gSetup); }
+uint32_t SaveSetupFile() {
+    OsMutexLock hold(SettingsFileMutex(), kOsInfinite);
+    return WriteSetupImage(gSetup);
+}
 
 uint32_t SaveSavedStateFile() {
-    return WriteDataFileWhole(ConfigPath("qes580.bbb").c_str(), &gSavedState, sizeof gSavedState);
+    OsMutexLock hold(SettingsFileMutex(), kOsInfinite);
+    return WriteStateImage(gSavedState);
+}
+
+void SaveChangedSettings(uint32_t nowMs) {
+    static uint32_t lastCheck = 0;
+    if (nowMs - lastCheck < kChangeCheckMs) return;
+    lastCheck = nowMs;
+    // Copied under the data lock, compared and written outside it: the
+    // tick and the pages never wait for the disk.
+    static SetupRecord setup;
+    static SavedState state;
+    {
+        OsMutexLock data(gDataMutex, kDataMutexWaitMs);
+        if (!data.held()) return;
+        memcpy(&setup, &gSetup, sizeof setup);
+        memcpy(&state, &gSavedState, sizeof state);
+    }
+    OsMutexLock hold(SettingsFileMutex(), kOsInfinite);
+    // The shutdown writes last, with what it leaves for the next start.
+    if (gQuitFlag != 0) return;
+    if (!gWritten.setupKnown || memcmp(&setup, &gWritten.setup, sizeof setup) != 0) WriteSetupImage(setup);
+    if (!gWritten.stateKnown || memcmp(&state, &gWritten.state, sizeof state) != 0) WriteStateImage(state);
 }
 
 void SaveAllSettings() {

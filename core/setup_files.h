@@ -31,6 +31,12 @@ void LoadStartupSettings();
 // Each answers 0 or the file layer's error code; the instrument ignores it.
 uint32_t SaveSetupFile();
 uint32_t SaveSavedStateFile();
+// The main loop's save: once a second (nowMs a tick count) the setup and
+// the state are compared with what their files hold, and a file whose
+// record changed is written (a new file, then a rename), so that a process
+// that dies keeps what was set a second before. Takes gDataMutex only to
+// copy the records; writes nothing once the shutdown has begun.
+void SaveChangedSettings(uint32_t nowMs);
 // The complete save: application configuration when changed, setup, state,
 // usage counters, then the flash store is flushed.
 void SaveAllSettings();

@@ -14,6 +14,7 @@
 #include "remote/command_table.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
+#include "runtime/data_stream.h"
 #include "storage/event_markers.h"
 #include "storage/recording_writer.h"
 
@@ -30,10 +31,22 @@ bool ChartCaptureRunning() { return gChartCaptureFlag != 0; }
 
 bool AcquisitionActive() { return gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest; }
 
+bool SomethingRuns() { return gAcquisitionState != kAcqIdle || gChartRunState != 0 || gStreaming != 0; }
+
+// The record key's start can be refused (the medium too slow for the rate
+// or full, nothing to record): the screen says why, the link says that
+// nothing started, as for other starts refused during a run. A key that
+// closed an open stream was no start.
+void StartOrReportRefusal() {
+    const bool ranBefore = SomethingRuns();
+    StartStopRecording();
+    if (!ranBefore && !SomethingRuns()) SetRemoteError(kRemoteErrorContext);
+}
+
 void RecordInMemoryMode(int32_t action) {
     switch (action) {
     case kRecordOn:
-        if (gAcquisitionState == kAcqIdle) StartStopRecording();
+        if (gAcquisitionState == kAcqIdle) StartOrReportRefusal();
         break;
     case kRecordTrig:
         if (gAcquisitionState == kAcqArmed || gAcquisitionState == kAcqRunning) ForceTrigger();
@@ -59,7 +72,7 @@ void RecordInDirectMode(int32_t action) {
         }
         break;
     case kRecordOn:
-        if (gChartRunState == 0) StartStopRecording();
+        if (gChartRunState == 0) StartOrReportRefusal();
         break;
     case kRecordTrig:
         if (gChartRunState == kChartWaiting) StartChartRun();

@@ -55,6 +55,9 @@ void AdvanceClockMilliseconds(int milliseconds);
 void RaiseStandardEvent(uint8_t mask);
 // Instrument events: 1 chart run, 32 run started, 128 trigger, 256 calibration.
 void RaiseInstrumentEvent(uint32_t mask);
+// The one bit of the register no other event uses: a recording ended by
+// its medium rather than by its own end or the user's stop.
+constexpr uint32_t kRunEndedByMediumEvent = 16;
 // The clock time at which the current acquisition started.
 extern ClockTime gAcquisitionStartTime;
 void StampAcquisitionStartTime();

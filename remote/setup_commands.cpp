@@ -78,6 +78,17 @@ void SetClockReply(int32_t a, int32_t b, int32_t c) {
     gReplyIntWidth = kWidthClockField;
 }
 
+// The clock as it runs now: the shared texts hold the time of their last
+// refresh, which may be minutes old or from before an NTP correction.
+void ReadRunningClock(ClockDate* date, ClockTimeOfDay* time) {
+    ClockTime now{};
+    GetClockTime(&now);
+    *date = {static_cast<uint8_t>(now.day), static_cast<uint8_t>(now.month + 1),
+             static_cast<uint16_t>(now.years + 1900)};
+    *time = {static_cast<uint8_t>(now.hours), static_cast<uint8_t>(now.minutes),
+             static_cast<uint8_t>(now.seconds)};
+}
+
 }  // namespace
 
 uint8_t gRemoteSelectedAlarm = 0;
@@ -189,29 +200,43 @@ void SetLogicPlacementCommand() {
 }
 
 // A day the month does not have (31 February) is refused before the clock
-// is touched: error 3, the date unchanged.
+// is touched: error 3, the date unchanged. The time of day stays as it runs.
 void SetDateCommand() {
     const int32_t year = kCenturyStart + gRemoteIntParams[2];
     if (gRemoteIntParams[0] > OsDaysInMonth(year, gRemoteIntParams[1])) {
         SetRemoteError(kRemoteErrorProhibitedArgument);
         return;
     }
-    const ClockTimeOfDay kept = gClockTimeOfDay;
-    gClockDate.day = static_cast<uint8_t>(gRemoteIntParams[0]);
-    gClockDate.month = static_cast<uint8_t>(gRemoteIntParams[1]);
-    gClockDate.year = static_cast<uint16_t>(year);
-    if (!SetSystemClock(gClockDate, kept)) SetRemoteError(kRemoteErrorProhibitedArgument);
+    ClockDate date{};
+    ClockTimeOfDay time{};
+    ReadRunningClock(&date, &time);
+    date.day = static_cast<uint8_t>(gRemoteIntParams[0]);
+    date.month = static_cast<uint8_t>(gRemoteIntParams[1]);
+    date.year = static_cast<uint16_t>(year);
+    if (!SetSystemClock(date, time)) SetRemoteError(kRemoteErrorProhibitedArgument);
 }
 
-void QueryDateCommand() { SetClockReply(gClockDate.day, gClockDate.month, gClockDate.year % 100); }
+void QueryDateCommand() {
+    ClockDate date{};
+    ClockTimeOfDay time{};
+    ReadRunningClock(&date, &time);
+    SetClockReply(date.day, date.month, date.year % 100);
+}
 
+// Today's date stays as the clock runs.
 void SetTimeOfDayCommand() {
-    gClockTimeOfDay.hours = static_cast<uint8_t>(gRemoteIntParams[0]);
-    gClockTimeOfDay.minutes = static_cast<uint8_t>(gRemoteIntParams[1]);
-    gClockTimeOfDay.seconds = static_cast<uint8_t>(gRemoteIntParams[2]);
-    if (!SetSystemClock(gClockDate, gClockTimeOfDay)) SetRemoteError(kRemoteErrorProhibitedArgument);
+    ClockDate date{};
+    ClockTimeOfDay time{};
+    ReadRunningClock(&date, &time);
+    time.hours = static_cast<uint8_t>(gRemoteIntParams[0]);
+    time.minutes = static_cast<uint8_t>(gRemoteIntParams[1]);
+    time.seconds = static_cast<uint8_t>(gRemoteIntParams[2]);
+    if (!SetSystemClock(date, time)) SetRemoteError(kRemoteErrorProhibitedArgument);
 }
 
 void QueryTimeOfDayCommand() {
-    SetClockReply(gClockTimeOfDay.hours, gClockTimeOfDay.minutes, gClockTimeOfDay.seconds);
+    ClockDate date{};
+    ClockTimeOfDay time{};
+    ReadRunningClock(&date, &time);
+    SetClockReply(time.hours, time.minutes, time.seconds);
 }

@@ -137,6 +137,11 @@ void SetModuleNumberCommand() {
 
 void ResetCountingInputsCommand() { RestartSpecialChannels(); }
 
+void ReportRunEndedByMedium(uint8_t status) {
+    gRecordingErrorReport = status;
+    RaiseInstrumentEvent(kRunEndedByMediumEvent);
+}
+
 // The text once, then "0" until a recording is refused again.
 void QueryRecordingErrorCommand() {
     const uint8_t status = gRecordingErrorReport.exchange(0);

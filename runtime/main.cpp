@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
     OsSetPortOffset(options.portOffset);
     ConsoleSetRoot(options.root);
     KeepRefusedSettingsFiles();
-    RegistryLoad("\\FlashDisk\\registry.dat");
+    if (RegistryLoad("\\FlashDisk\\registry.dat") == kRegCorrupt) NoteRegistrySetAside("registry.dat", "registry.bad");
     SeedPlatformKeys();
     PlaceFlashDiskPictures();
     if (!BringUpBoard(options)) return 1;

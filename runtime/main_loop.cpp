@@ -6,6 +6,7 @@
 #include "acquisition/run_control.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/device_files.h"
+#include "core/setup_files.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/trace_export.h"
@@ -14,9 +15,11 @@
 #include "display/print_labels.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
+#include "platform/os/os_time.h"
 #include "power_analysis/epa_engine.h"
 #include "remote/remote_services.h"
 #include "runtime/data_stream.h"
+#include "runtime/instrument_status.h"
 #include "runtime/instrument_threads.h"
 #include "runtime/program_entry.h"
 #include "runtime/start_system.h"
@@ -145,6 +148,9 @@ void RunPeriodicHousekeeping() {
         gLiveTraceCheck = 0;
     }
     ServeMemoryBlocks();
+    // Before start-up has loaded and applied the files, the records are
+    // not yet what they hold.
+    if (StartupComplete()) SaveChangedSettings(OsGetTickCount());
 }
 
 uint16_t BacklightRegisterValue(uint32_t level) {

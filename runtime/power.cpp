@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 #include "acquisition/fpga_bringup.h"
@@ -12,6 +13,8 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "remote/remote_services.h"
+#include <string>
+
 #include "runtime/console_report.h"
 #include "runtime/host_window_hook.h"
 #include "runtime/instrument_threads.h"
@@ -36,6 +39,7 @@ constexpr float kLowBattery = 10000.0f;
 constexpr float kBatteryRecovered = 10500.0f;
 // The host sees a switched-off instrument as a program that ended well.
 constexpr int kShutdownExitCode = 0;
+constexpr int kFailedSaveExitCode = 1;
 
 constexpr char kLowBatteryMark[] = "\\flashdisk\\batteriefaible.txt";
 // The keep-running marker: a folder or file of this name on the USB key
@@ -157,9 +161,14 @@ void BeginShutdown() {
 
 void CloseInstrument() {
     BeginShutdown();
+    // A save that failed ends the process as a failure: whoever runs the
+    // instrument learns that the settings of this run are lost.
+    int exitCode = kShutdownExitCode;
     {
         OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-        ConsoleReportShutdown(FailedSettingsSaves(), kShutdownExitCode);
+        const std::string failed = FailedSettingsSaves();
+        if (!failed.empty()) exitCode = kFailedSaveExitCode;
+        ConsoleReportShutdown(failed, exitCode);
     }
     if (IsFileMissing(kKeepRunningMarker) && gNoFpga == 0) {
         BoardSetPinDirection(kPinPowerHold, kGpioOutput);
@@ -169,5 +178,5 @@ void CloseInstrument() {
     // The worker threads were given their second to finish; the process
     // ends here without unwinding them.
     fflush(nullptr);
-    _exit(kShutdownExitCode);
+    _exit(exitCode);
 }

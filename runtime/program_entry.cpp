@@ -13,6 +13,7 @@
 #include "runtime/console_report.h"
 #include "runtime/instrument_status.h"
 #include "runtime/power.h"
+#include "runtime/settings_file_check.h"
 #include "runtime/start_system.h"
 #include "storage/file_layer.h"
 #include "ui/shell/app.h"
@@ -106,6 +107,7 @@ int WinMain(uintptr_t instance, uintptr_t, const char*, int showCommand) {
     AppCreate(instance);
     AppShow();
     StartPowerKeyThread();
+    PostDamagedFilesMessage();
     ConsoleReportReady(gTenChannelVariant == 1 ? "QES560" : "QES580");
     MarkStartupComplete();
     AppRun();

@@ -25,6 +25,7 @@
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_harmonics_file.h"
+#include "remote/system_commands.h"
 #include "runtime/pending_message.h"
 #include "runtime/program_entry.h"
 #include "storage/end_of_recording.h"
@@ -72,6 +73,7 @@ constexpr uint8_t kLimitInMillions = 1;
 constexpr int kFastRateLimitIndex = kOneMillisecondIndex;
 constexpr int kChunkUnits = 100;     // word pairs per copy from the acquisition memory
 constexpr int64_t kLowFreeSpace = 1000;
+constexpr uint8_t kStatusFileFull = 6;  // the file reached its length: the run's own end
 
 // The write index noted at the trigger: nothing is written until the ring
 // has moved past it.
@@ -229,6 +231,7 @@ void EndRecordingOnStatus() {
     // A medium that cannot be asked (pulled, failing) is no full one.
     const int64_t left = GetMediumFreeSpace(gSetup.RecordingMedium);
     if (left >= 0 && left < kLowFreeSpace) gRecordingStatus = 7;
+    if (gRecordingStatus != kStatusFileFull) ReportRunEndedByMedium(gRecordingStatus);
     PostErrorMessage();
     if (FileMode()) {
         StartEndOfRecordingSequence();

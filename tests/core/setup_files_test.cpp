@@ -11,7 +11,9 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "platform/os/os_sync.h"
 #include "remote/remote_services.h"
+#include "runtime/program_entry.h"
 #include "storage/file_layer.h"
 #include "support/setup_invariants.h"
 #include "support/temp_root.h"
@@ -21,6 +23,7 @@ namespace {
 class SetupFiles : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (gDataMutex == nullptr) gDataMutex = OsCreateMutex();
         InitColourPalette();
         GetClockTime(&gClockTime);
         UpdateClockTexts();
@@ -147,6 +150,33 @@ TEST_F(SetupFiles, ErrorSnapshotKeepsTheSetupOnTheCard) {
     SaveSetupErrorSnapshot();
     EXPECT_EQ(root_.Read("SD card/SETUP_ERROR.cnf"), SetupBytes());
     EXPECT_EQ(gRecordingFile, nullptr);
+}
+
+// The main loop's save: a changed record reaches its file at the next
+// check a second on, an unchanged one is never written again.
+TEST_F(SetupFiles, ChangedSettingsAreWrittenOnceASecondAndOnlyWhenChanged) {
+    SaveAllSettings();
+    const uint32_t start = 500000;
+    SaveChangedSettings(start);  // what the save wrote is what the files hold
+    std::filesystem::remove(root_.path() + "/FlashDisk/qes580.cnf");
+    std::filesystem::remove(root_.path() + "/FlashDisk/qes580.bbb");
+    SaveChangedSettings(start + 1000);
+    EXPECT_FALSE(root_.Exists("FlashDisk/qes580.cnf")) << "an unchanged setup is not written";
+    EXPECT_FALSE(root_.Exists("FlashDisk/qes580.bbb")) << "an unchanged state is not written";
+
+    memcpy(gSetup.Title, "Four 2", 6);
+    SaveChangedSettings(start + 1500);
+    EXPECT_FALSE(root_.Exists("FlashDisk/qes580.cnf")) << "within the second of the last check";
+    SaveChangedSettings(start + 2000);
+    EXPECT_EQ(root_.Read("FlashDisk/qes580.cnf"), SetupBytes());
+    EXPECT_FALSE(root_.Exists("FlashDisk/qes580.bbb"));
+
+    gSavedState.Language = 3;
+    SaveChangedSettings(start + 3000);
+    const std::string state = root_.Read("FlashDisk/qes580.bbb");
+    ASSERT_EQ(state.size(), sizeof gSavedState);
+    EXPECT_EQ(state[0], 3);
+    EXPECT_FALSE(root_.Exists("FlashDisk/qes580.cnf.tmp"));
 }
 
 TEST_F(SetupFiles, CurrentFileBaseName) {

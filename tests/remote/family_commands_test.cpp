@@ -30,6 +30,8 @@
 #include "remote/annotation_commands.h"
 #include "remote/period_codes.h"
 #include "remote/system_commands.h"
+#include "platform/os/os_clock.h"
+#include "remote/clock_texts.h"
 
 namespace {
 
@@ -459,6 +461,41 @@ TEST_F(FamilyCommands, SerialNumberIsWrittenAndRestartIsRecorded) {
     gRemoteRestartAction = kept;
     EXPECT_EQ(gRestarts, std::vector<int>{0});
     EXPECT_EQ(Ask("UPGrade ?\n"), ":UPGRADE null\n");
+}
+
+void SetClock(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute) {
+    const OsDateTime at{year, month, 0, day, hour, minute, 0, 0};
+    ASSERT_TRUE(OsSetSystemTime(at));
+}
+
+// The shared clock texts are refreshed only now and then; the date and time
+// commands work on the clock as it runs, also after it moved on its own
+// (minutes passed, an NTP correction).
+TEST_F(FamilyCommands, DateAndTimeFollowTheRunningClock) {
+    SetClock(2026, 12, 27, 10, 0);
+    UpdateClockTexts();
+    SetClock(2026, 12, 27, 10, 7);
+    EXPECT_EQ(Ask("DATe ?\n"), ":DATE 27,12,26\n");
+    EXPECT_EQ(Ask("HOUrs ?\n").substr(0, 13), ":HOURS 10, 7,");
+
+    ASSERT_EQ(ErrorAfter("DATe 1,2,25"), 0);
+    OsDateTime now{};
+    OsGetSystemTime(&now);
+    EXPECT_EQ(now.year, 2025);
+    EXPECT_EQ(now.month, 2);
+    EXPECT_EQ(now.day, 1);
+    EXPECT_EQ(now.hour, 10) << "the time of day is kept as it runs";
+    EXPECT_EQ(now.minute, 7);
+
+    SetClock(2025, 3, 5, 11, 0);
+    ASSERT_EQ(ErrorAfter("HOUrs 12,30,0"), 0);
+    OsGetSystemTime(&now);
+    EXPECT_EQ(now.day, 5) << "today's date is kept";
+    EXPECT_EQ(now.month, 3);
+    EXPECT_EQ(now.year, 2025);
+    EXPECT_EQ(now.hour, 12);
+    EXPECT_EQ(now.minute, 30);
+    EXPECT_EQ(Ask("DATe ?\n"), ":DATE  5, 3,25\n");
 }
 
 }  // namespace

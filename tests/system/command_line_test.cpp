@@ -262,9 +262,9 @@ TEST(CommandLine, TheShutdownLineNamesTheSaveThatFailed) {
     // The setup is written through a temporary file of this name.
     fs::create_directories(instrument.root() / "FlashDisk/qes580.cnf.tmp");
     ASSERT_TRUE(instrument.StartAndWaitReady());
-    ASSERT_EQ(instrument.Stop(), 0);
+    ASSERT_EQ(instrument.Stop(), 1) << "a failed save ends the program as a failure";
     const std::string log = instrument.Log();
-    EXPECT_TRUE(std::regex_search(log, std::regex("\nqes580: saving qes580\\.cnf \\(error [0-9]+\\) failed; exit code 0\n")))
+    EXPECT_TRUE(std::regex_search(log, std::regex("\nqes580: saving qes580\\.cnf \\(error [0-9]+\\) failed; exit code 1\n")))
         << log;
     EXPECT_EQ(Occurrences(log, "settings saved"), 0u) << log;
     EXPECT_EQ(fs::file_size(instrument.root() / "FlashDisk/qes580.bbb"), 1920u) << "the other saves went on";

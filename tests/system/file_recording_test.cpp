@@ -369,6 +369,7 @@ TEST_F(FileRecording, MediumFaultsEndTheRunInTheirStatus) {
     for (const FaultCase& c : atStart) {
         ASSERT_EQ(instrument_.Command(c.fault).rfind("ok", 0), 0u) << c.fault;
         ASSERT_TRUE(link.SendLine("RECord ON"));
+        EXPECT_EQ(link.Error(), 14) << c.fault << ": the start was refused";
         EXPECT_EQ(waitFor("rec_status", c.status), c.status) << c.fault;
         EXPECT_EQ(link.Query("RECord ?"), ":RECORD OFF") << c.fault;
         EXPECT_NE(messages().find(c.message), std::string::npos) << c.fault;
@@ -402,6 +403,32 @@ TEST_F(FileRecording, MediumFaultsEndTheRunInTheirStatus) {
     EXPECT_EQ(waitFor("writer", "0"), "0");
     EXPECT_EQ(instrument_.Status()["rec_status"], "0");
     EXPECT_TRUE(std::filesystem::exists(fileAt(2)));
+}
+
+// No file of any kind below a folder (the recording folders may be there).
+bool NoFileBelow(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) return false;
+    }
+    return true;
+}
+
+// A start the instrument refuses tells the link so: error 14, nothing
+// runs, no file. 204 columns at 1 ms are 204,000 values a second, above
+// the card's 200,000.
+TEST_F(FileRecording, ARunTooFastForTheCardAnswersAContextError) {
+    const RunCase run{"Refused", 1, false, 19, 0.05f, 50, 100.0};
+    StartWithSetup(run, [](std::string* setup, std::string*) {
+        for (int channel = 0; channel < 204; ++channel) {
+            (*setup)[kRecordedChannels + channel / 8] |= static_cast<char>(1 << channel % 8);
+        }
+    });
+    const auto link = LinkInFileMode();
+    ASSERT_TRUE(link->SendLine("RECord ON"));
+    EXPECT_EQ(link->Error(), 14);
+    EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
+    EXPECT_EQ(instrument_.Status()["writer"], "0");
+    EXPECT_TRUE(NoFileBelow(instrument_.root() / "SD card"));
 }
 
 std::string RecordName(const char* prefix, int number, const char* extension = ".rec") {
@@ -452,6 +479,12 @@ TEST_F(FileRecording, MediumFaultsMidRunEndTheRunInTheirStatus) {
         {"protect", "medium sd protect off", "2", "Protection"},
         {"full", "medium sd capacity off", "7", "Disque plein"},
     };
+    // The event a client enables to learn of a run its medium ended.
+    ASSERT_TRUE(link->SendLine("SRQ_ENABLE 16"));
+    const auto events = [&link] {
+        const std::string reply = link->Query("SRQ_TYPE ?");
+        return reply.rfind(":SRQ_TYPE ", 0) == 0 ? std::stoi(reply.substr(10)) : -1;
+    };
     int number = 0;
     for (const FaultCase& c : cases) {
         ++number;
@@ -469,6 +502,11 @@ TEST_F(FileRecording, MediumFaultsMidRunEndTheRunInTheirStatus) {
         EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF") << c.fault;
         const std::string said = Messages();
         EXPECT_NE(said.find(c.message), std::string::npos) << c.fault << ": " << said;
+        const std::string summary = link->Query("*STB?");
+        EXPECT_EQ(std::stoi(summary) & 1, 1) << c.fault << ": " << summary;
+        EXPECT_EQ(events() & 16, 16) << c.fault;
+        EXPECT_NE(link->Query("ERSTAtus ?").find(c.message), std::string::npos) << c.fault;
+        EXPECT_EQ(link->Query("ERSTAtus ?").find(c.message), std::string::npos) << c.fault << ": told once";
         ASSERT_TRUE(Board(c.undo));
         const RecordFile file = ReadRecord(run, "SD card/" + RecordName("File_Record_", number));
         EXPECT_GT(file.headerLength, kFixedStart) << c.fault;
@@ -482,6 +520,8 @@ TEST_F(FileRecording, MediumFaultsMidRunEndTheRunInTheirStatus) {
     ASSERT_TRUE(link->SendLine("RECord OFF"));
     EXPECT_EQ(WaitFor("writer", "0"), "0");
     EXPECT_EQ(instrument_.Status()["rec_status"], "0");
+    EXPECT_EQ(events() & 16, 0) << "a stop the user asked for";
+    EXPECT_EQ(link->Query("ERSTAtus ?"), "0");
     const RecordFile next = ReadRecord(run, "SD card/" + RecordName("File_Record_", number + 1));
     EXPECT_GT(next.rows, 0u);
     EXPECT_EQ(next.markerBytes, kMarkerBytes);

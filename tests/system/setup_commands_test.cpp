@@ -209,7 +209,7 @@ TEST_F(SetupCommands, DateAndTimeReachTheClock) {
     EXPECT_EQ(Run("DATe 1,1,0"), 0);
     EXPECT_EQ(link_->Query("DATe ?"), ":DATE  1, 1, 0");
     EXPECT_EQ(Run("HOUrs 10,20,30"), 0);
-    // The clock texts of the last refresh: this one, or the next second's.
+    // The running clock: this second, or the next.
     EXPECT_EQ(link_->Query("HOUrs ?").rfind(":HOURS 10,20,3", 0), 0u);
     EXPECT_EQ(link_->Query("DATe ?"), ":DATE  1, 1, 0") << "the date is kept";
     const std::string rtc = instrument_.Command("rtc");

@@ -3,13 +3,17 @@
 // files of older instruments and from damaged ones.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
+#include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
 
 namespace {
@@ -42,6 +46,37 @@ void ExpectValidSetupFile(const InstrumentProcess& instrument) {
     const int modeFlags = setup[69] << 2 | setup[70] << 1 | setup[67];
     EXPECT_TRUE(modeFlags == 0 || modeFlags == 4 || modeFlags == 5 || modeFlags == 6) << "mode flags " << modeFlags;
     EXPECT_EQ(ReadFile(instrument.root() / "FlashDisk/qes580.bbb").size(), 1920u);
+}
+
+// A process that dies keeps what was set over the link: the setup file
+// shows the change a moment after it, and the next start takes it.
+TEST(SystemSetupFiles, SettingsSetOverTheLinkOutliveAKill) {
+    InstrumentProcess instrument;
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    {
+        CommandLinkClient link(instrument.Port(23));
+        ASSERT_TRUE(link.connected());
+        ASSERT_TRUE(link.SendLine("CHART:TITle 'KILLED9'"));
+        ASSERT_TRUE(link.SendLine("MODE DIRect"));
+        ASSERT_EQ(link.Error(), 0);
+    }
+    const auto shown = [&instrument] {
+        const std::string setup = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
+        return setup.size() == kSetupSize && setup.compare(kTitleOffset, 7, "KILLED9") == 0 && setup[69] == 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!shown() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(shown()) << "the setup file still holds the settings of the start";
+    EXPECT_EQ(instrument.Stop(SIGKILL), 128 + SIGKILL);
+
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    CommandLinkClient link(instrument.Port(23));
+    ASSERT_TRUE(link.connected());
+    EXPECT_NE(link.Query("CHART:TITle ?").find("KILLED9"), std::string::npos);
+    EXPECT_NE(link.Query("MODE ?").find("DIR"), std::string::npos);
+    EXPECT_EQ(instrument.Stop(), 0);
 }
 
 TEST(SystemSetupFiles, FirstStartLeavesTheSetupStateAndDeviceFiles) {
@@ -115,6 +150,73 @@ TEST(SystemSetupFiles, FilesOfAnotherSizeAreRefusedAndTheDefaultsTaken) {
     EXPECT_EQ(Occurrences(instrument.Log(), "qes580: FlashDisk/qes580.cnf is 1000 bytes: no setup file's size, the "
                                             "default setup is taken; kept as FlashDisk/qes580.cnf.bad\n"),
               1u)
+        << instrument.Log();
+}
+
+// Every damaged file start-up meets is named on the console and in one
+// message window, and its original is kept beside it as ".bad".
+TEST(SystemSetupFiles, DamagedFilesAreNamedAndKept) {
+    std::string wrongVersion(kSetupSize, '\x5A');
+    wrongVersion[0] = 0x34;
+    wrongVersion[1] = 0x12;
+    std::string badState(1920, '\0');
+    badState[0] = static_cast<char>(200);  // no language
+    const struct {
+        const char* file;
+        std::string contents;
+        const char* said;
+        const char* kept;
+    } kCases[] = {
+        {"qes580.cnf", wrongVersion,
+         "FlashDisk/qes580.cnf is of format version 4660, not 50: the default setup is taken; kept as "
+         "FlashDisk/qes580.cnf.bad\n",
+         "qes580.cnf.bad"},
+        {"qes580.cnf", std::string(6900, '\0'),
+         "FlashDisk/qes580.cnf is 6900 bytes: a setup of an older format, imported into this one; kept as "
+         "FlashDisk/qes580.cnf.bad\n",
+         "qes580.cnf.bad"},
+        {"qes580.bbb", badState,
+         "FlashDisk/qes580.bbb holds values no state has: the state starts from its defaults; set aside as "
+         "FlashDisk/qes580.bbb.bad\n",
+         "qes580.bbb.bad"},
+        {"registry.dat", std::string("\x01\x02{{{ not a registry \xFF\xFE"),
+         "FlashDisk/registry.dat could not be read: the registry starts empty; set aside as FlashDisk/registry.bad\n",
+         "registry.bad"},
+        {"Etal65535.bin", std::string("abc"),
+         "FlashDisk/Etal65535.bin is 3 bytes: not a calibration of 92 bytes, only what it holds is taken and the "
+         "calibration check repairs the rest; kept as FlashDisk/Etal65535.bin.bad\n",
+         "Etal65535.bin.bad"},
+        {"Etal65535_Fac.bin", std::string("abcde"),
+         "FlashDisk/Etal65535_Fac.bin is 5 bytes: not a calibration of 92 bytes, only what it holds is taken and "
+         "the calibration check repairs the rest; kept as FlashDisk/Etal65535_Fac.bin.bad\n",
+         "Etal65535_Fac.bin.bad"},
+    };
+    for (const auto& c : kCases) {
+        InstrumentProcess instrument;
+        instrument.PlaceFile(std::string("FlashDisk/") + c.file, c.contents);
+        ASSERT_TRUE(instrument.StartAndWaitReady());
+        std::string messages;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (messages.find(c.kept) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& line : instrument.Answer("messages")) messages += line + "\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_NE(messages.find(c.kept), std::string::npos) << c.file << ": " << messages;
+        EXPECT_EQ(Occurrences(instrument.Log(), c.said), 1u) << c.file << ": " << instrument.Log();
+        EXPECT_EQ(ReadFile(instrument.root() / "FlashDisk" / c.kept), c.contents) << c.file;
+        EXPECT_EQ(instrument.Stop(), 0) << c.file;
+    }
+}
+
+// A setup file the shutdown cannot write ends the program as a failure.
+TEST(SystemSetupFiles, ASetupFolderIsNamedAndItsFailedSaveEndsWithAnError) {
+    InstrumentProcess instrument;
+    std::filesystem::create_directories(instrument.root() / "FlashDisk/qes580.cnf");
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    EXPECT_NE(instrument.Log().find("FlashDisk/qes580.cnf is a folder: the default setup is taken"), std::string::npos)
+        << instrument.Log();
+    EXPECT_EQ(instrument.Stop(), 1);
+    EXPECT_NE(instrument.Log().find("saving qes580.cnf (error 5) failed; exit code 1"), std::string::npos)
         << instrument.Log();
 }
 
