@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kInputsPerModule = 20;
 constexpr int kFunctionChannelsPerLetter = 4;
+constexpr uint16_t kRawCodeMax = 65535;
 
 void AppendAcquisitionStatus(std::string* out) {
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
@@ -73,18 +74,33 @@ bool IsUnmeasuredInput(int channel) {
     return channel < kSpecialChannelFirst && gDemoMode == 0 && !ChannelSetHas(gAcquisitionSet, channel);
 }
 
+// The mark the instrument's readings put before a value that left its
+// scale: the end codes stand for "beyond this end" (a special input outside
+// its measurable range reads one of them too). An input that is not
+// measured has no reading to mark.
+const char* RangeMark(uint16_t code, bool measured) {
+    if (!measured) return "";
+    if (code == kRawCodeMax) return ">";
+    if (code == 0) return "<";
+    return "";
+}
+
 // What the instrument shows of a channel: its value of the last slow pass,
-// in the units of its display scale.
+// in the units of its display scale, marked when it is beyond the scale.
 bool RunValue(const std::vector<std::string>& words, std::string* reply) {
     const int channel = ChannelArgument(words, ChannelOfLabel, reply);
     if (channel < 0) return false;
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    const uint16_t code = gChannelValues[channel];
+    const bool measured = !IsUnmeasuredInput(channel);
+    // The top code stands for the top of the scale itself, as on the screen.
+    const float raw = code == kRawCodeMax ? kRawCodeMax + 1.0f : static_cast<float>(code);
     char text[kValueTextSize + 32];
-    snprintf(text, sizeof text, "%.7g", RawToPhysical(gChannelValues[channel], channel));
+    snprintf(text, sizeof text, "%s%.7g", RangeMark(code, measured), RawToPhysical(raw, channel));
     char unit[kValueTextSize] = "";
     AppendPrefixAndUnit(unit, channel, 0);
     *reply = "value " + words[1] + "=" + text + Utf8Of(unit);
-    if (IsUnmeasuredInput(channel)) *reply += " (not recorded)";
+    if (!measured) *reply += " (not recorded)";
     return true;
 }
 
