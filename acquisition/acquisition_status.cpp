@@ -99,7 +99,10 @@ bool RunValue(const std::vector<std::string>& words, std::string* reply) {
     snprintf(text, sizeof text, "%s%.7g", RangeMark(code, measured), RawToPhysical(raw, channel));
     char unit[kValueTextSize] = "";
     AppendPrefixAndUnit(unit, channel, 0);
-    *reply = "value " + words[1] + "=" + text + Utf8Of(unit);
+    std::string shown = Utf8Of(unit);
+    // A count has no unit: its blank unit text leaves nothing behind.
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    *reply = "value " + words[1] + "=" + text + shown;
     if (!measured) *reply += " (not recorded)";
     return true;
 }
