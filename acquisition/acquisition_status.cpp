@@ -74,19 +74,19 @@ bool IsUnmeasuredInput(int channel) {
     return channel < kSpecialChannelFirst && gDemoMode == 0 && !ChannelSetHas(gAcquisitionSet, channel);
 }
 
-// The mark the instrument's readings put before a value that left its
-// scale: the end codes stand for "beyond this end" (a special input outside
-// its measurable range reads one of them too). An input that is not
-// measured has no reading to mark.
-const char* RangeMark(uint16_t code, bool measured) {
-    if (!measured) return "";
-    if (code == kRawCodeMax) return ">";
-    if (code == 0) return "<";
+// What the instrument's readings mark with '>' or '<': a value at an end
+// code has left its scale that way (a special input outside its measurable
+// range reads an end code too). An input that is not measured has no
+// reading to mark.
+const char* RangeNote(uint16_t code, bool measured) {
+    if (!measured) return " (not recorded)";
+    if (code == kRawCodeMax) return " (over range)";
+    if (code == 0) return " (under range)";
     return "";
 }
 
 // What the instrument shows of a channel: its value of the last slow pass,
-// in the units of its display scale, marked when it is beyond the scale.
+// in the units of its display scale, with a note when it is beyond the scale.
 bool RunValue(const std::vector<std::string>& words, std::string* reply) {
     const int channel = ChannelArgument(words, ChannelOfLabel, reply);
     if (channel < 0) return false;
@@ -96,14 +96,13 @@ bool RunValue(const std::vector<std::string>& words, std::string* reply) {
     // The top code stands for the top of the scale itself, as on the screen.
     const float raw = code == kRawCodeMax ? kRawCodeMax + 1.0f : static_cast<float>(code);
     char text[kValueTextSize + 32];
-    snprintf(text, sizeof text, "%s%.7g", RangeMark(code, measured), RawToPhysical(raw, channel));
+    snprintf(text, sizeof text, "%.7g", RawToPhysical(raw, channel));
     char unit[kValueTextSize] = "";
     AppendPrefixAndUnit(unit, channel, 0);
     std::string shown = Utf8Of(unit);
     // A count has no unit: its blank unit text leaves nothing behind.
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-    *reply = "value " + words[1] + "=" + text + shown;
-    if (!measured) *reply += " (not recorded)";
+    *reply = "value " + words[1] + "=" + text + shown + RangeNote(code, measured);
     return true;
 }
 

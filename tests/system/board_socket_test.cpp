@@ -48,17 +48,17 @@ TEST(BoardSocketSystem, AValueOutsideTheScanSaysItIsNotRecorded) {
 }
 
 // A special input outside what the default setup's scale of 0 to 10 Hz
-// holds reads the end of the scale with the mark the instrument's readings
-// give: below its measurable range (under 14 Hz) it measures 0 Hz, the
-// bottom; at 1000 Hz it is beyond the top.
+// holds reads the end of the scale and says which way it left it, where the
+// screen puts '<' or '>': below its measurable range (under 14 Hz) it
+// measures 0 Hz, the bottom; at 1000 Hz it is beyond the top.
 TEST(BoardSocketSystem, ASpecialInputBeyondItsScaleIsMarkedNotShownAsAReading) {
     const struct {
         const char* input;
         const char* signal;
         const char* shown;
     } cases[] = {
-        {"K1", "hz 5", "ok value K1=<0 Hz"},
-        {"K4", "hz 1000", "ok value K4=>10 Hz"},
+        {"K1", "hz 5", "ok value K1=0 Hz (under range)"},
+        {"K4", "hz 1000", "ok value K4=10 Hz (over range)"},
     };
     InstrumentProcess instrument;
     instrument.PlaceFile("board.json", R"({ "signals": { "K1": "hz 5", "K4": "hz 1000" } })");
@@ -73,9 +73,9 @@ TEST(BoardSocketSystem, ASpecialInputBeyondItsScaleIsMarkedNotShownAsAReading) {
         }
         EXPECT_EQ(shown, c.shown);
     }
-    // Within its scale a reading carries no mark.
+    // Within its scale a reading carries no note.
     const std::string recorded = instrument.Command("value A1");
-    EXPECT_EQ(recorded.find_first_of("<>"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find(" ("), std::string::npos) << recorded;
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
 }
 
