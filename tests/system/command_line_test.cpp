@@ -213,10 +213,13 @@ TEST(CommandLine, HelpAndRefusedArgumentsTouchNoRoot) {
         int exitCode;
         const char* said;
     } cases[] = {
-        {{"--help"}, 0, "  --port-offset N  added to every port the instrument opens"},
+        {{"--help"}, 0, "  --port-offset N  added to every port the instrument opens, 0 to 57354 (default 0)\n"},
         {{"--colour", "red"}, 2, "qes580: unknown option --colour\n"},
         {{"--model", "570"}, 2, "qes580: --model must be 580 or 560\n"},
         {{"--port-offset", "60000"}, 2, "qes580: --port-offset must be 0 to 57354\n"},
+        // The highest instrument port, 8181, must stay a port: 57354 is the last offset.
+        {{"--port-offset", "57355"}, 2, "qes580: --port-offset must be 0 to 57354\n"},
+        {{"--port-offset", "-1"}, 2, "qes580: --port-offset must be 0 to 57354\n"},
         {{"--screen"}, 2, "qes580: --screen needs a value\n"},
     };
     for (const auto& c : cases) {
