@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kInputsPerModule = 20;
 constexpr int kFunctionChannelsPerLetter = 4;
+constexpr uint16_t kRawCodeMax = 65535;
 
 void AppendAcquisitionStatus(std::string* out) {
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
@@ -73,18 +74,35 @@ bool IsUnmeasuredInput(int channel) {
     return channel < kSpecialChannelFirst && gDemoMode == 0 && !ChannelSetHas(gAcquisitionSet, channel);
 }
 
+// What the instrument's readings mark with '>' or '<': a value at an end
+// code has left its scale that way (a special input outside its measurable
+// range reads an end code too). An input that is not measured has no
+// reading to mark.
+const char* RangeNote(uint16_t code, bool measured) {
+    if (!measured) return " (not recorded)";
+    if (code == kRawCodeMax) return " (over range)";
+    if (code == 0) return " (under range)";
+    return "";
+}
+
 // What the instrument shows of a channel: its value of the last slow pass,
-// in the units of its display scale.
+// in the units of its display scale, with a note when it is beyond the scale.
 bool RunValue(const std::vector<std::string>& words, std::string* reply) {
     const int channel = ChannelArgument(words, ChannelOfLabel, reply);
     if (channel < 0) return false;
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    const uint16_t code = gChannelValues[channel];
+    const bool measured = !IsUnmeasuredInput(channel);
+    // The top code stands for the top of the scale itself, as on the screen.
+    const float raw = code == kRawCodeMax ? kRawCodeMax + 1.0f : static_cast<float>(code);
     char text[kValueTextSize + 32];
-    snprintf(text, sizeof text, "%.7g", RawToPhysical(gChannelValues[channel], channel));
+    snprintf(text, sizeof text, "%.7g", RawToPhysical(raw, channel));
     char unit[kValueTextSize] = "";
     AppendPrefixAndUnit(unit, channel, 0);
-    *reply = "value " + words[1] + "=" + text + Utf8Of(unit);
-    if (IsUnmeasuredInput(channel)) *reply += " (not recorded)";
+    std::string shown = Utf8Of(unit);
+    // A count has no unit: its blank unit text leaves nothing behind.
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    *reply = "value " + words[1] + "=" + text + shown + RangeNote(code, measured);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/os/os_ports.h"
+#include "platform/screen/remote_screen.h"
 #include "runtime/program_entry.h"
 
 namespace {
@@ -104,8 +105,11 @@ void ConsoleReportReady(const char* model) {
     std::unique_lock<std::mutex> hold(gLock);
     gServerSettled.wait_for(hold, kServerWait, [] { return !AnyStarting(); });
     const std::string root = gRoot.empty() || gRoot.back() == '/' ? gRoot : gRoot + "/";
-    ConsoleSay("%s ready; root %s; board %sboard.sock; %s", model, root.c_str(), root.c_str(),
-               ServedPorts().c_str());
+    // The remote screen starts after the line (at once with --screen vnc,
+    // else when the status bar's watchdog asks for it): its port is named
+    // apart from the servers already bound.
+    ConsoleSay("%s ready; root %s; board %sboard.sock; %s; vnc %d", model, root.c_str(), root.c_str(),
+               ServedPorts().c_str(), OsHostPort(kRemoteScreenPort));
 }
 
 void ConsoleReportShutdown(const std::string& failedSaves, int exitCode) {

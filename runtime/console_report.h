@@ -3,7 +3,7 @@
 // falling back, each server whose port could not be bound, the start line
 // once the instrument is ready and the shutdown line.
 //
-//   qes580: QES580 ready; root instrument/; board instrument/board.sock; link 23, modbus 502, http 8080, live 8181
+//   qes580: QES580 ready; root instrument/; board instrument/board.sock; link 23, modbus 502, http 8080, live 8181; vnc 5900
 //   qes580: http port 8080: Address already in use; not served
 //   qes580: settings saved; exit code 0
 #pragma once
@@ -27,7 +27,8 @@ void ConsoleServerBound(const char* name, int instrumentPort);
 void ConsoleServerRefused(const char* name, int instrumentPort, int error, const char* consequence);
 
 // The start line, with the servers bound so far in the order of their
-// ports; a server still starting is waited for a few seconds at most.
+// ports (a server still starting is waited for a few seconds at most), then
+// the remote screen's port.
 void ConsoleReportReady(const char* model);
 // failedSaves: FailedSettingsSaves() of the shutdown's save.
 void ConsoleReportShutdown(const std::string& failedSaves, int exitCode);

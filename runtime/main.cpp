@@ -32,6 +32,7 @@
 #include "display/trace_capture.h"
 #include "runtime/console_report.h"
 #include "runtime/instrument_status.h"
+#include "runtime/power.h"
 #include "runtime/program_entry.h"
 #include "runtime/settings_file_check.h"
 #include "runtime/ui_command.h"
@@ -59,7 +60,7 @@ void PrintHelp() {
     printf("%s", kUsage);
     printf("  --root DIR       the instrument's root folder (default: instrument)\n"
            "  --screen MODE    none (default): no window; window: the screen in a desktop window;\n"
-           "                   vnc: the screen served to VNC viewers from the start (port 5900)\n"
+           "                   vnc: the screen served to VNC viewers from the start (port 5900 + offset)\n"
            "  --model MODEL    580 (default) or 560\n"
            "  --port-offset N  added to every port the instrument opens, 0 to %d (default 0)\n"
            "  --help           this text\n",
@@ -277,26 +278,42 @@ bool BringUpBoard(const Options& options) {
 
 sigset_t gShutdownSignals;
 
+// The close normally ends the program within a few seconds; a user-interface
+// thread that never takes it must not leave the instrument on.
+constexpr uint64_t kCloseTakenWithinMs = 30000;
+
 // SIGINT and SIGTERM are the host's way of switching the instrument off:
-// they lead into the instrument's own shutdown, through the host window.
+// they lead into the instrument's own shutdown, through the host window. The
+// close waits in the window's queue until the message loop runs, which is
+// after the settings were loaded, so that the shutdown saves them and not
+// the defaults.
 uint32_t SignalWatchThread(void*) {
     int signal = 0;
     sigwait(&gShutdownSignals, &signal);
-    while (!PostCloseToMainWindow()) OsSleep(10);  // the window exists only after start-up
-    return 0;
+    OsRefuseRestart();
+    while (!PostCloseToMainWindow()) OsSleep(10);
+    while (!StartupComplete()) OsSleep(10);
+    const uint64_t ready = OsUptimeMs();
+    while (OsUptimeMs() - ready < kCloseTakenWithinMs) OsSleep(100);
+    ConsoleSay("the switch-off was not taken within %llu s; switching off",
+               static_cast<unsigned long long>(kCloseTakenWithinMs / 1000));
+    CloseInstrument();
 }
 
-void WatchShutdownSignals() {
+// Blocked first of all, before any thread exists (and so in every thread),
+// so that only the watcher takes them and none is lost or ends the program
+// unsaved; one that comes before the watcher runs waits for it.
+void BlockShutdownSignals() {
     sigemptyset(&gShutdownSignals);
     sigaddset(&gShutdownSignals, SIGINT);
     sigaddset(&gShutdownSignals, SIGTERM);
-    // Blocked before any thread exists, so that only the watcher takes them.
     pthread_sigmask(SIG_BLOCK, &gShutdownSignals, nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    BlockShutdownSignals();
     // A reboot starts this very program again with the same options.
     OsKeepProgramCommandLine("/proc/self/exe", argv);
     Options options;
@@ -311,8 +328,6 @@ int main(int argc, char** argv) {
     }
     if (!LayOutRoot(options.root) || !LockRoot(options.root)) return 1;
     ScreenSetRequestedMode(options.screen);
-    // Before SDL starts a thread of its own.
-    WatchShutdownSignals();
     if (!OpenRequestedWindow(options.screen)) return 1;
     FsSetRoot(options.root);
     OsSetPortOffset(options.portOffset);

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ namespace {
 
 std::string gProgramPath;
 std::vector<std::string> gProgramArguments;
+std::atomic<bool> gRestartRefused{false};
 
 // Every descriptor but the standard three closes on the restart: the
 // root's lock, the sockets and the files of the old run go with it.
@@ -68,8 +70,10 @@ void OsKeepProgramCommandLine(const char* hostPath, const char* const* argv) {
     for (const char* const* arg = argv; arg && *arg; ++arg) gProgramArguments.emplace_back(*arg);
 }
 
+void OsRefuseRestart() { gRestartRefused = true; }
+
 void OsRestartProgram() {
-    if (gProgramPath.empty() || gProgramArguments.empty()) return;
+    if (gRestartRefused || gProgramPath.empty() || gProgramArguments.empty()) return;
     std::vector<char*> argv;
     for (std::string& arg : gProgramArguments) argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -14,3 +14,6 @@ void OsKeepProgramCommandLine(const char* hostPath, const char* const* argv);
 // process, every thread and open file gone, nothing saved), as the device
 // reboots. Returns only when the start failed.
 void OsRestartProgram();
+// After this, a restart does nothing: the program has been asked to switch
+// off, and a fresh start would forget that it was.
+void OsRefuseRestart();

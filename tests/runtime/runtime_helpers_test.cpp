@@ -108,6 +108,21 @@ TEST(RuntimeHelpersDeathTest, ARebootStartsTheProgramAgainInPlaceWithoutTheOldFi
     EXPECT_EXIT(RebootIntoFileCheck(root.path() + "/kept.txt"), ::testing::ExitedWithCode(7), "");
 }
 
+// Once a switch-off was asked for, a reboot would start a program that
+// knows nothing of it: the reboot does nothing and the program goes on to
+// its switch-off (5), instead of becoming the shell (3).
+void RebootAfterSwitchOffAsked() {
+    const char* const argv[] = {"sh", "-c", "exit 3", nullptr};
+    OsKeepProgramCommandLine("/bin/sh", argv);
+    OsRefuseRestart();
+    RebootSystem(0);
+    std::exit(5);
+}
+
+TEST(RuntimeHelpersDeathTest, ARebootAfterASwitchOffWasAskedForDoesNothing) {
+    EXPECT_EXIT(RebootAfterSwitchOffAsked(), ::testing::ExitedWithCode(5), "");
+}
+
 class Manual : public ::testing::Test {
 protected:
     void SetUp() override { TakeLoggedUiCommands(); }

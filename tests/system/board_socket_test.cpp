@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/system/instrument_harness.h"
@@ -42,6 +44,38 @@ TEST(BoardSocketSystem, AValueOutsideTheScanSaysItIsNotRecorded) {
     const std::string recorded = instrument.Command("value A1");
     EXPECT_EQ(recorded.rfind("ok value A1=", 0), 0u) << recorded;
     EXPECT_EQ(recorded.find("not recorded"), std::string::npos) << recorded;
+    EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
+}
+
+// A special input outside what the default setup's scale of 0 to 10 Hz
+// holds reads the end of the scale and says which way it left it, where the
+// screen puts '<' or '>': below its measurable range (under 14 Hz) it
+// measures 0 Hz, the bottom; at 1000 Hz it is beyond the top.
+TEST(BoardSocketSystem, ASpecialInputBeyondItsScaleIsMarkedNotShownAsAReading) {
+    const struct {
+        const char* input;
+        const char* signal;
+        const char* shown;
+    } cases[] = {
+        {"K1", "hz 5", "ok value K1=0 Hz (under range)"},
+        {"K4", "hz 1000", "ok value K4=10 Hz (over range)"},
+    };
+    InstrumentProcess instrument;
+    instrument.PlaceFile("board.json", R"({ "signals": { "K1": "hz 5", "K4": "hz 1000" } })");
+    ASSERT_TRUE(instrument.StartAndWaitReady());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string shown = instrument.Command(std::string("value ") + c.input);
+        while (shown != c.shown && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            shown = instrument.Command(std::string("value ") + c.input);
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+    // Within its scale a reading carries no note.
+    const std::string recorded = instrument.Command("value A1");
+    EXPECT_EQ(recorded.find(" ("), std::string::npos) << recorded;
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
 }
 

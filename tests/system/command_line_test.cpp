@@ -124,7 +124,7 @@ TEST(CommandLine, TheStartLineNamesTheRootTheSocketAndThePortsItBound) {
     std::smatch ports;
     ASSERT_TRUE(std::regex_match(line, ports,
                                  std::regex("qes580: QES580 ready; root (.+); board (.+); link ([0-9]+), "
-                                            "modbus ([0-9]+), http ([0-9]+), live ([0-9]+)")))
+                                            "modbus ([0-9]+), http ([0-9]+), live ([0-9]+); vnc ([0-9]+)")))
         << instrument.Log();
     EXPECT_EQ(ports[1], root);
     EXPECT_EQ(ports[2], root + "board.sock");
@@ -132,6 +132,7 @@ TEST(CommandLine, TheStartLineNamesTheRootTheSocketAndThePortsItBound) {
     EXPECT_EQ(std::stoi(ports[4]), instrument.Port(502));
     EXPECT_EQ(std::stoi(ports[5]), instrument.Port(8080));
     EXPECT_EQ(std::stoi(ports[6]), instrument.Port(8181));
+    EXPECT_EQ(std::stoi(ports[7]), instrument.Port(5900));
     for (int port : {23, 502, 8080, 8181}) {
         EXPECT_TRUE(ListensOn(instrument.pid(), instrument.Port(port))) << "the port named is the one it serves: " << port;
     }
@@ -167,7 +168,9 @@ TEST(CommandLine, PortsHeldByAnotherProgramAreNamedAndTheInstrumentRunsOn) {
                                  ": Address already in use; " + c.consequence + "\n";
         EXPECT_EQ(Occurrences(log, said), 1u) << log;
     }
-    EXPECT_EQ(StartLine(log).substr(StartLine(log).rfind("; ") + 2), "no server") << log;
+    EXPECT_EQ(StartLine(log).substr(StartLine(log).rfind("board.sock; ") + 12),
+              "no server; vnc " + std::to_string(instrument.Port(5900)))
+        << log;
 
     holders.clear();
     for (const auto& c : cases) {
@@ -210,10 +213,13 @@ TEST(CommandLine, HelpAndRefusedArgumentsTouchNoRoot) {
         int exitCode;
         const char* said;
     } cases[] = {
-        {{"--help"}, 0, "  --port-offset N  added to every port the instrument opens"},
+        {{"--help"}, 0, "  --port-offset N  added to every port the instrument opens, 0 to 57354 (default 0)\n"},
         {{"--colour", "red"}, 2, "qes580: unknown option --colour\n"},
         {{"--model", "570"}, 2, "qes580: --model must be 580 or 560\n"},
         {{"--port-offset", "60000"}, 2, "qes580: --port-offset must be 0 to 57354\n"},
+        // The highest instrument port, 8181, must stay a port: 57354 is the last offset.
+        {{"--port-offset", "57355"}, 2, "qes580: --port-offset must be 0 to 57354\n"},
+        {{"--port-offset", "-1"}, 2, "qes580: --port-offset must be 0 to 57354\n"},
         {{"--screen"}, 2, "qes580: --screen needs a value\n"},
     };
     for (const auto& c : cases) {

@@ -91,6 +91,48 @@ TEST(SystemStartup, SigintAlsoEndsItWithCodeZero) {
     EXPECT_EQ(instrument.Stop(SIGINT), 0) << instrument.Log();
 }
 
+// A moment of start-up, as the instrument shows it: what must exist on its
+// root before the signal is sent (nothing: at once after the spawn).
+struct SignalMoment {
+    const char* name;
+    const char* onRoot;  // nullptr: at once; "" : once ready
+    bool saved;          // the shutdown line follows, exit code 0
+};
+
+// Ctrl-C at any moment of start-up switches the instrument off: before the
+// program's first instruction the host ends it; from then on the signal is
+// held until the shutdown can save what was loaded, and said.
+TEST(SystemStartup, SigintAtEveryMomentOfStartUpSwitchesItOff) {
+    const SignalMoment moments[] = {
+        {"spawned", nullptr, false},
+        {"root locked", "qes580.lock", true},
+        {"board socket open", "board.sock", true},
+        {"ready", "", true},
+    };
+    for (const SignalMoment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        InstrumentProcess instrument(std::string("sigint-") + (moment.onRoot ? moment.onRoot : "spawned"));
+        ASSERT_TRUE(instrument.Start());
+        if (moment.onRoot != nullptr && *moment.onRoot == 0) {
+            ASSERT_TRUE(instrument.WaitReady());
+        } else if (moment.onRoot != nullptr) {
+            const auto deadline = Clock::now() + std::chrono::seconds(30);
+            while (!fs::exists(instrument.root() / moment.onRoot) && Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            ASSERT_TRUE(fs::exists(instrument.root() / moment.onRoot)) << instrument.Log();
+        }
+        const int status = instrument.Stop(SIGINT, 30000);
+        if (moment.saved) {
+            EXPECT_EQ(status, 0) << instrument.Log();
+            EXPECT_NE(instrument.Log().find("qes580: settings saved; exit code 0\n"), std::string::npos)
+                << instrument.Log();
+        } else {
+            EXPECT_TRUE(status == 0 || status == 128 + SIGINT) << status << "\n" << instrument.Log();
+        }
+    }
+}
+
 TEST(SystemStartup, RestartsOnTheRootItLeft) {
     InstrumentProcess instrument;
     ASSERT_TRUE(instrument.StartAndWaitReady());
