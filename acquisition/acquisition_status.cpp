@@ -47,26 +47,6 @@ bool RunRaw(const std::vector<std::string>& words, std::string* reply) {
     return true;
 }
 
-// The socket speaks UTF-8; the instrument's texts are Windows-1252.
-std::string Utf8Of(const char* text) {
-    char16_t wide[kValueTextSize];
-    AnsiToWide(wide, kValueTextSize, text);
-    std::string out;
-    for (const char16_t* c = wide; *c != 0; ++c) {
-        if (*c < 0x80) {
-            out += static_cast<char>(*c);
-        } else if (*c < 0x800) {
-            out += static_cast<char>(0xC0 | *c >> 6);
-            out += static_cast<char>(0x80 | (*c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | *c >> 12);
-            out += static_cast<char>(0x80 | (*c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (*c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // A module input outside the scan list has no conversion: its raw code stays
 // 0, the bottom of its scale. Demonstration frames fill every input.
 bool IsUnmeasuredInput(int channel) {
@@ -83,7 +63,7 @@ bool RunValue(const std::vector<std::string>& words, std::string* reply) {
     snprintf(text, sizeof text, "%.7g", RawToPhysical(gChannelValues[channel], channel));
     char unit[kValueTextSize] = "";
     AppendPrefixAndUnit(unit, channel, 0);
-    *reply = "value " + words[1] + "=" + text + Utf8Of(unit);
+    *reply = "value " + words[1] + "=" + text + AnsiToUtf8(unit);
     if (IsUnmeasuredInput(channel)) *reply += " (not recorded)";
     return true;
 }
