@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "acquisition/acquisition_states.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
@@ -40,6 +41,10 @@ uint16_t PackChannelConfig(int channel) {
 // The network-analysis branch is left out: the analysis mode cannot be
 // entered in this system.
 void BuildAcquisitionDescriptor() {
+    // A run stores what its descriptor said when it began, up to its end
+    // (channels, logic word, scales, start time): a setup applied meanwhile,
+    // over the link or from a page, is for the next run.
+    if (gAcquisitionState != kAcqIdle) return;
     AcqDescriptor& d = gAcqDescriptor;
     for (int channel = 0; channel < kScreenPositionChannels; ++channel) {
         d.ChannelConfig[channel] = PackChannelConfig(channel);

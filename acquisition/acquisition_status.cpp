@@ -48,26 +48,6 @@ bool RunRaw(const std::vector<std::string>& words, std::string* reply) {
     return true;
 }
 
-// The socket speaks UTF-8; the instrument's texts are Windows-1252.
-std::string Utf8Of(const char* text) {
-    char16_t wide[kValueTextSize];
-    AnsiToWide(wide, kValueTextSize, text);
-    std::string out;
-    for (const char16_t* c = wide; *c != 0; ++c) {
-        if (*c < 0x80) {
-            out += static_cast<char>(*c);
-        } else if (*c < 0x800) {
-            out += static_cast<char>(0xC0 | *c >> 6);
-            out += static_cast<char>(0x80 | (*c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | *c >> 12);
-            out += static_cast<char>(0x80 | (*c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (*c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // A module input outside the scan list has no conversion: its raw code stays
 // 0, the bottom of its scale. Demonstration frames fill every input.
 bool IsUnmeasuredInput(int channel) {
@@ -99,7 +79,7 @@ bool RunValue(const std::vector<std::string>& words, std::string* reply) {
     snprintf(text, sizeof text, "%.7g", RawToPhysical(raw, channel));
     char unit[kValueTextSize] = "";
     AppendPrefixAndUnit(unit, channel, 0);
-    std::string shown = Utf8Of(unit);
+    std::string shown = AnsiToUtf8(unit);
     // A count has no unit: its blank unit text leaves nothing behind.
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     *reply = "value " + words[1] + "=" + text + shown + RangeNote(code, measured);

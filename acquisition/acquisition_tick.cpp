@@ -32,8 +32,6 @@ constexpr uint8_t kStatePostTrigger = 3;
 constexpr uint8_t kStateStopRequest = 4;
 constexpr uint8_t kPeakBothNow = kPeakNewMax | kPeakNewMin;
 
-bool RunRecordsLogicWord() { return gSetup.LogicEnabled != 0; }
-
 bool IsAnalysisMode() { return gSetup.AnalysisMode == 1; }
 
 bool InSet(const ChannelSet& set, int n) { return ((set.Words[n / 32] >> (n % 32)) & 1) != 0; }
@@ -114,7 +112,9 @@ void StoreSampleToMemory() {
         for (int n = 0; n < kPeakChannels; ++n) {
             if (InSet(recorded, n)) WriteAcqMemoryWord(gOutputSample[n]);
         }
-        if (RunRecordsLogicWord()) WriteAcqMemoryWord(gOutputLogicWord);
+        // The run's own descriptor, not the live setup: switching the logic
+        // word on or off during the run is for the next run.
+        if (DescriptorStoresLogicWord(gAcqDescriptor)) WriteAcqMemoryWord(gOutputLogicWord);
     }
     // The block is a ring between its start and end positions.
     if (static_cast<int64_t>(gAcqWritePosition) < static_cast<int64_t>(gAcqEndPosition)) return;

@@ -276,11 +276,22 @@ void RedrawPartialReview() {
 
 }  // namespace
 
-uint8_t DescriptorWordsPerSample(const AcqDescriptor& d) {
+namespace {
+
+int DescriptorChannelCount(const AcqDescriptor& d) {
     ChannelSet set{};
     memcpy(set.Words, d.RecordedChannels.Words, sizeof set.Words);
-    const int count = CountChannelsInSetBelow204(set);
-    return static_cast<uint8_t>(count + ((d.LogicRecorded == 1 || count == 0) ? 1 : 0));
+    return CountChannelsInSetBelow204(set);
+}
+
+}  // namespace
+
+bool DescriptorStoresLogicWord(const AcqDescriptor& d) {
+    return d.LogicRecorded == 1 || DescriptorChannelCount(d) == 0;
+}
+
+uint8_t DescriptorWordsPerSample(const AcqDescriptor& d) {
+    return static_cast<uint8_t>(DescriptorChannelCount(d) + (DescriptorStoresLogicWord(d) ? 1 : 0));
 }
 
 float DescriptorPeriodUs(const AcqDescriptor& d) {

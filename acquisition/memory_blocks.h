@@ -120,6 +120,9 @@ constexpr int kDrawnReviewSamples = 1000;
 // the end, when the load state returns to 0. False (nothing done) while no
 // stored run is shown, a run is active or no load is under way.
 bool StepDrawnReview();
+// Whether each sample of the descriptor's run ends with the logic word: the
+// run records logic, or its set is empty.
+bool DescriptorStoresLogicWord(const AcqDescriptor& d);
 // The number of channels below 204 in a descriptor's set, + 1 for the logic
 // word or when the set is empty: never 0, at most 205.
 uint8_t DescriptorWordsPerSample(const AcqDescriptor& d);

@@ -57,19 +57,8 @@ float LookUp(const LinearTable& table, float x, float low, float high) {
     return static_cast<float>(Interpolate(x, p[i - 1].x, p[i].x, p[i - 1].y, p[i].y));
 }
 
-float InChannelUnit(int channel, float celsius) {
-    switch (gSetup.temperatureUnit[channel]) {
-        case kUnitFahrenheit: return celsius * 1.8f + 32.0f;
-        case kUnitKelvin: return celsius + 273.15f;
-        default: return celsius;
-    }
-}
-
-}  // namespace
-
-float EmfOfTemperature(float temperature, int type) {
-    if (!ValidType(type)) return 0.0f;
-    const ThermocoupleTable& table = kThermocoupleTables[type];
+// EMF in volts along a table, held at its ends.
+float EmfAlong(const ThermocoupleTable& table, float temperature) {
     const ThermocouplePoint* p = table.points;
     double counts;
     if (temperature <= p[0].temperature) {
@@ -87,6 +76,30 @@ float EmfOfTemperature(float temperature, int type) {
                      : Interpolate(temperature, p[i - 1].temperature, p[i].temperature, p[i - 1].emf, p[i].emf);
     }
     return static_cast<float>(counts / kEmfCountsPerVolt);
+}
+
+float InChannelUnit(int channel, float celsius) {
+    switch (gSetup.temperatureUnit[channel]) {
+        case kUnitFahrenheit: return celsius * 1.8f + 32.0f;
+        case kUnitKelvin: return celsius + 273.15f;
+        default: return celsius;
+    }
+}
+
+}  // namespace
+
+float EmfOfTemperature(float temperature, int type) {
+    if (!ValidType(type)) return 0.0f;
+    return EmfAlong(kThermocoupleTables[type], temperature);
+}
+
+float ColdJunctionEmf(float temperature, int type) {
+    if (!ValidType(type)) return 0.0f;
+    const ThermocoupleTable& table = kColdJunctionTables[type];
+    // A module hotter or colder than a lab gets the main table.
+    if (!(temperature >= table.points[0].temperature && temperature <= table.points[table.count - 1].temperature))
+        return EmfOfTemperature(temperature, type);
+    return EmfAlong(table, temperature);
 }
 
 float TemperatureOfEmf(float volts, int type) {
@@ -114,7 +127,7 @@ float ThermocoupleTemperature(int channel, uint16_t code) {
     // The special inputs have no module and so no cold junction to add.
     if (gSetup.compensationSF[channel] == 0 && module < kModuleSlots) {
         const float coldJunction = gModuleTemperature[module] + gModuleRecords[module].coldJunctionOffset / 100.0f;
-        volts += EmfOfTemperature(coldJunction, type);
+        volts += ColdJunctionEmf(coldJunction, type);
     }
     return InChannelUnit(channel, TemperatureOfEmf(volts, type));
 }

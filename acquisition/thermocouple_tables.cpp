@@ -112,7 +112,9 @@ static const ThermocouplePoint kTypeLPoints[] = {
 };
 static_assert(std::size(kTypeLPoints) == 37);
 
-// Type R: EMF in 0.05 µV counts at 36 temperatures from -50 °C to 1581 °C.
+// Type R: EMF in 0.05 µV counts at 39 temperatures from -50 °C to 1768 °C
+// (the end of the type's range: extrapolating the segment below 1581 °C
+// reads 7 °C low at 1768 °C).
 static const ThermocouplePoint kTypeRPoints[] = {
     {-50, -4520}, {-38, -3600}, {-26, -2560}, {-11, -1120}, {4, 420}, {19, 2100},
     {34, 3900}, {54, 6460}, {74, 9180}, {94, 12060}, {121, 16160}, {151, 20980},
@@ -120,8 +122,9 @@ static const ThermocouplePoint kTypeRPoints[] = {
     {430, 74420}, {484, 85960}, {546, 99540}, {608, 113480}, {670, 127800}, {732, 142480},
     {794, 157520}, {856, 172940}, {918, 188720}, {980, 204840}, {1042, 221300}, {1119, 242180},
     {1196, 263440}, {1273, 284980}, {1350, 306680}, {1427, 328440}, {1504, 350140}, {1581, 371700},
+    {1658, 392994}, {1735, 413695}, {1768, 422030},
 };
-static_assert(std::size(kTypeRPoints) == 36);
+static_assert(std::size(kTypeRPoints) == 39);
 
 const ThermocoupleTable kThermocoupleTables[kThermocoupleTypes] = {
     {kTypeJPoints, static_cast<int>(std::size(kTypeJPoints))},
@@ -134,4 +137,62 @@ const ThermocoupleTable kThermocoupleTables[kThermocoupleTypes] = {
     {kTypeCPoints, static_cast<int>(std::size(kTypeCPoints))},
     {kTypeLPoints, static_cast<int>(std::size(kTypeLPoints))},
     {kTypeRPoints, static_cast<int>(std::size(kTypeRPoints))},
+};
+
+// Cold-junction EMF in 0.05 µV counts from -20 °C to 70 °C: the reference
+// functions (ITS-90; ASTM E988 for C, DIN 43710 for L), continued below
+// 0 °C for B and C.
+static const ThermocouplePoint kColdJunctionJ[] = {
+    {-20, -19895}, {-10, -10014}, {0, 0}, {10, 10136}, {20, 20383},
+    {30, 30733}, {40, 41177}, {50, 51706}, {60, 62313}, {70, 72991},
+};
+static const ThermocouplePoint kColdJunctionK[] = {
+    {-20, -15551}, {-10, -7837}, {0, 0}, {10, 7937}, {20, 15962},
+    {30, 24065}, {40, 32236}, {50, 40462}, {60, 48729}, {70, 57025},
+};
+static const ThermocouplePoint kColdJunctionT[] = {
+    {-20, -15137}, {-10, -7661}, {0, 0}, {10, 7820}, {20, 15792},
+    {30, 23929}, {40, 32236}, {50, 40714}, {60, 49363}, {70, 58178},
+};
+static const ThermocouplePoint kColdJunctionS[] = {
+    {-20, -2057}, {-10, -1055}, {0, 0}, {10, 1105}, {20, 2258},
+    {30, 3457}, {40, 4697}, {50, 5979}, {60, 7298}, {70, 8653},
+};
+// Minimum of -2.6 µV near 21 °C, back at zero at 42 °C.
+static const ThermocouplePoint kColdJunctionB[] = {
+    {-20, 146}, {-10, 61}, {0, 0}, {10, -38}, {20, -52},
+    {30, -42}, {40, -10}, {50, 46}, {60, 124}, {70, 225},
+};
+static const ThermocouplePoint kColdJunctionE[] = {
+    {-20, -23032}, {-10, -11631}, {0, 0}, {10, 11824}, {20, 23830},
+    {30, 36020}, {40, 48395}, {50, 60952}, {60, 73690}, {70, 86606},
+};
+static const ThermocouplePoint kColdJunctionN[] = {
+    {-20, -10361}, {-10, -5208}, {0, 0}, {10, 5218}, {20, 10504},
+    {30, 15860}, {40, 21291}, {50, 26797}, {60, 32379}, {70, 38039},
+};
+static const ThermocouplePoint kColdJunctionC[] = {
+    {-20, -5255}, {-10, -2653}, {0, 0}, {10, 2702}, {20, 5451},
+    {30, 8248}, {40, 11089}, {50, 13975}, {60, 16903}, {70, 19873},
+};
+static const ThermocouplePoint kColdJunctionL[] = {
+    {-20, -20400}, {-10, -10200}, {0, 0}, {10, 10400}, {20, 21000},
+    {30, 31600}, {40, 42200}, {50, 53000}, {60, 63800}, {70, 74600},
+};
+static const ThermocouplePoint kColdJunctionR[] = {
+    {-20, -2001}, {-10, -1030}, {0, 0}, {10, 1085}, {20, 2223},
+    {30, 3412}, {40, 4648}, {50, 5930}, {60, 7255}, {70, 8621},
+};
+
+const ThermocoupleTable kColdJunctionTables[kThermocoupleTypes] = {
+    {kColdJunctionJ, static_cast<int>(std::size(kColdJunctionJ))},
+    {kColdJunctionK, static_cast<int>(std::size(kColdJunctionK))},
+    {kColdJunctionT, static_cast<int>(std::size(kColdJunctionT))},
+    {kColdJunctionS, static_cast<int>(std::size(kColdJunctionS))},
+    {kColdJunctionB, static_cast<int>(std::size(kColdJunctionB))},
+    {kColdJunctionE, static_cast<int>(std::size(kColdJunctionE))},
+    {kColdJunctionN, static_cast<int>(std::size(kColdJunctionN))},
+    {kColdJunctionC, static_cast<int>(std::size(kColdJunctionC))},
+    {kColdJunctionL, static_cast<int>(std::size(kColdJunctionL))},
+    {kColdJunctionR, static_cast<int>(std::size(kColdJunctionR))},
 };

@@ -21,3 +21,9 @@ struct ThermocoupleTable {
 // 6 N, 7 C, 8 L, 9 R.
 constexpr int kThermocoupleTypes = 10;
 extern const ThermocoupleTable kThermocoupleTables[kThermocoupleTypes];
+
+// EMF at the temperatures a module's cold junction sees, every 10 °C: the
+// main tables are too coarse there for the compensation, and type B dips
+// below zero there, which a table read in both directions cannot hold.
+// Read from temperature to EMF only, so the EMF column may fall.
+extern const ThermocoupleTable kColdJunctionTables[kThermocoupleTypes];

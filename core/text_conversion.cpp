@@ -52,3 +52,23 @@ char16_t* ToWideScratch(const char* text) {
     AnsiToWide(gTextScratch, kTextScratchLength, text);
     return gTextScratch;
 }
+
+std::string AnsiToUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char byte : text) {
+        // Every character of the code page lies below 0x10000.
+        const char16_t c = WideOf(static_cast<unsigned char>(byte));
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}

@@ -2,6 +2,7 @@
 // (Windows-1252) and 16-bit characters.
 #pragma once
 #include <cstddef>
+#include <string>
 
 constexpr size_t kTextScratchLength = 256;
 
@@ -18,3 +19,5 @@ int AnsiToWide(char16_t* destination, size_t size, const char* text);
 int WideToAnsi(const char16_t* text, char* destination, size_t size);
 // AnsiToWide into gTextScratch; returns gTextScratch.
 char16_t* ToWideScratch(const char* text);
+// A narrow text as UTF-8, for answers to the host (the board socket).
+std::string AnsiToUtf8(const std::string& text);

@@ -10,10 +10,46 @@
 #include "display/trace_bitmaps.h"
 #include "display/trace_renderer.h"
 #include "platform/board/board_socket.h"
+#include "platform/os/os_sync.h"
 #include "platform/screen/screen.h"
+#include "platform/xaml/xaml_elements.h"
+#include "runtime/program_entry.h"
 #include "runtime/ui_message_log.h"
 
 namespace {
+
+void CopyRows(const uint32_t* from, int width, int height, unsigned char* data, int stride) {
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(data + static_cast<size_t>(y) * stride, from + static_cast<size_t>(y) * width,
+                    static_cast<size_t>(width) * sizeof(uint32_t));
+    }
+}
+
+// The picture the chart page shows is the copy its last presentation made
+// into the page's bitmap. The show bitmap runs ahead of it: a clear zeroes
+// it, threshold marks are drawn into it, and a presentation is skipped while
+// another thread holds the display lock, all shown on screen only at the
+// next presentation. Reading the show bitmap then gave a picture the screen
+// never showed (one colour after a clear, on a busy machine until the
+// renderer presented again). Without a chart page shown, the show bitmap is
+// the picture.
+void CopyShownTrace(int width, int height, unsigned char* data, int stride) {
+    if (gDisplayBufferLock != nullptr) {
+        OsEnterCriticalSection(gDisplayBufferLock);
+        if (gXamlTraceBitmap != nullptr && gXamlTracePixels != nullptr) {
+            gXamlTraceBitmap->Lock();
+            CopyRows(gXamlTracePixels, width, height, data, stride);
+            gXamlTraceBitmap->Unlock();
+            OsLeaveCriticalSection(gDisplayBufferLock);
+            return;
+        }
+        OsLeaveCriticalSection(gDisplayBufferLock);
+    }
+    // Between two updates: the renderer never stands halfway through a
+    // composition while the copy is taken.
+    RendererLock lock;
+    CopyRows(gTraceShowBitmap, width, height, data, stride);
+}
 
 bool CaptureOnUi(void* context, std::string* reply) {
     const std::string& path = *static_cast<const std::string*>(context);
@@ -53,19 +89,9 @@ bool WriteTraceBitmapPng(const char* path, std::string* error) {
         *error = "no memory for the trace image";
         return false;
     }
-    {
-        // Between two updates: the renderer never stands halfway through
-        // a composition while the copy is taken.
-        RendererLock lock;
-        cairo_surface_flush(surface);
-        unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < height; ++y) {
-            std::memcpy(data + static_cast<size_t>(y) * stride, gTraceShowBitmap + static_cast<size_t>(y) * width,
-                        static_cast<size_t>(width) * sizeof(uint32_t));
-        }
-        cairo_surface_mark_dirty(surface);
-    }
+    cairo_surface_flush(surface);
+    CopyShownTrace(width, height, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    cairo_surface_mark_dirty(surface);
     const cairo_status_t status = cairo_surface_write_to_png(surface, path);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {

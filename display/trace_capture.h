@@ -1,11 +1,12 @@
-// The board socket's `trace FILE`: the show bitmap, what the chart page
-// presents, written as a PNG at the host path FILE; "ok FILE". It is taken
-// on the user-interface thread inside the renderer's lock, so never halfway
-// through an update.
+// The board socket's `trace FILE`: the trace bitmap as the chart page shows
+// it (its last presentation; the show bitmap while no chart page is shown),
+// written as a PNG at the host path FILE; "ok FILE". It is taken on the
+// user-interface thread inside the display lock, so never halfway through a
+// presentation.
 #pragma once
 #include <string>
 
-// Writes the show bitmap as an opaque PNG; false with the reason in *error
+// Writes the trace bitmap as shown as an opaque PNG; false with the reason in *error
 // (and no file left) when it cannot.
 bool WriteTraceBitmapPng(const char* path, std::string* error);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "acquisition/acquisition_status.h"
 #include "platform/board/board.h"
 #include "platform/board/board_config.h"
 #include "platform/board/board_rtc.h"
@@ -262,6 +263,9 @@ bool BringUpBoard(const Options& options) {
     BoardStartRtc(options.root + "/rtc.txt", config.rtcFirstTime, config.rtcAbsent, &rtcNote);
     if (!rtcNote.empty()) ConsoleSay("%s", rtcNote.c_str());
     RegisterInstrumentStatus();
+    // Every command is in the table before the socket answers its first
+    // `help`, the inputs' `raw` and `value` among them.
+    RegisterAcquisitionStatus();
     ScreenRegisterBoardCommands();
     RegisterCaptureBoardCommand();
     RegisterTraceBoardCommand();

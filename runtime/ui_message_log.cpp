@@ -1,9 +1,13 @@
 #include "runtime/ui_message_log.h"
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <mutex>
 
+#include "core/text_conversion.h"
 #include "platform/board/board_socket.h"
+#include "runtime/ui_command.h"
 
 namespace {
 
@@ -11,7 +15,28 @@ namespace {
 std::mutex gLogLock;
 std::deque<LoggedUiCommand> gLog;
 
+// What a person sees of the posts: the windows they open (questions,
+// progress boxes, errors, information, the lock window) and the remote
+// error in the status bar. Refreshes and page switches show nothing new.
+constexpr uint32_t kShownCodes[] = {
+    kUiCommandPowerOffQuestion,
+    kUiCommandRemoteError,
+    8,   // save progress box
+    9,   // copy progress box
+    10,  // trace progress box
+    13,  // disk too slow for the record key
+    kUiCommandUnknownError,
+    kUiCommandErrorText,
+    kUiCommandLowBattery,
+    kUiCommandOpenLockWindow,
+    kUiCommandInfoText,
+};
+
 }  // namespace
+
+bool IsShownUiCommand(uint32_t code) {
+    return std::find(std::begin(kShownCodes), std::end(kShownCodes), code) != std::end(kShownCodes);
+}
 
 std::string UiTextAsOneLine(const std::string& text) {
     std::string shown;
@@ -29,11 +54,12 @@ namespace {
 
 bool RunMessages(const std::vector<std::string>& words, std::string* reply) {
     if (words.size() != 1) return false;
-    const std::vector<LoggedUiCommand> taken = TakeLoggedUiCommands();
-    *reply = std::to_string(taken.size());
-    for (const LoggedUiCommand& message : taken) {
+    std::vector<LoggedUiCommand> shown = TakeLoggedUiCommands();
+    std::erase_if(shown, [](const LoggedUiCommand& message) { return !IsShownUiCommand(message.code); });
+    *reply = std::to_string(shown.size());
+    for (const LoggedUiCommand& message : shown) {
         *reply += "\n" + std::to_string(message.code);
-        if (!message.text.empty()) *reply += " " + UiTextAsOneLine(message.text);
+        if (!message.text.empty()) *reply += " " + UiTextAsOneLine(AnsiToUtf8(message.text));
     }
     return true;
 }
@@ -42,7 +68,13 @@ bool RunMessages(const std::vector<std::string>& words, std::string* reply) {
 
 void LogUiCommand(uint32_t code, const char* text) {
     std::lock_guard<std::mutex> hold(gLogLock);
-    if (gLog.size() == kUiMessageLogSize) gLog.pop_front();
+    if (gLog.size() == kUiMessageLogSize) {
+        // A full log makes room from what a person never saw, so that a
+        // flood of refreshes cannot push out an error window.
+        auto unseen = std::find_if(gLog.begin(), gLog.end(),
+                                   [](const LoggedUiCommand& entry) { return !IsShownUiCommand(entry.code); });
+        gLog.erase(unseen != gLog.end() ? unseen : gLog.begin());
+    }
     gLog.push_back(LoggedUiCommand{code, text != nullptr ? text : ""});
 }
 

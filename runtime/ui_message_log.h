@@ -11,8 +11,12 @@ struct LoggedUiCommand {
     std::string text;  // Windows-1252, as posted; empty without a text
 };
 
-// Keeps the latest kUiMessageLogSize; older ones are dropped first.
+// Keeps kUiMessageLogSize; when full, the oldest that showed nothing to a
+// person (a refresh, a page switch) is dropped first, else the oldest.
 constexpr size_t kUiMessageLogSize = 64;
+
+// A post that opens a window or shows an error: what `messages` answers.
+bool IsShownUiCommand(uint32_t code);
 
 void LogUiCommand(uint32_t code, const char* text);
 // What was posted since the last call, oldest first; the log is emptied.
@@ -20,5 +24,6 @@ std::vector<LoggedUiCommand> TakeLoggedUiCommands();
 // A message window's text as one board answer line: a line break reads
 // "\n", other control bytes '?'.
 std::string UiTextAsOneLine(const std::string& text);
-// The board socket's `messages`: "ok N", then "CODE TEXT" a line.
+// The board socket's `messages`: "ok N", then "CODE TEXT" a line, in UTF-8,
+// of the posts a person saw since the last call.
 void RegisterUiMessageLog();

@@ -71,6 +71,29 @@ TEST_F(AcqDescriptorTest, LogicIsRecordedWhateverTheChannelCount) {
     }
 }
 
+// A setup applied during a run (a page, RECAll, SENDSETup over the link)
+// leaves the run's descriptor as the run began: the change is for the next
+// run, which builds its own.
+TEST_F(AcqDescriptorTest, ADescriptorStaysAsItsRunBeganUntilTheRunEnds) {
+    gSpeedIndex = 19;
+    ChannelSetAdd(&gSetup.RecordedChannels, 1);
+    gAcquisitionState = 0;
+    BuildAcquisitionDescriptor();
+    const AcqDescriptor atStart = gAcqDescriptor;
+    for (uint8_t state : {1, 2, 3, 4}) {
+        gAcquisitionState = state;
+        gSetup.LogicEnabled = 1;
+        ChannelSetAdd(&gSetup.RecordedChannels, 7);
+        gSpeedIndex = 25;
+        BuildAcquisitionDescriptor();
+        EXPECT_EQ(memcmp(&gAcqDescriptor, &atStart, sizeof atStart), 0) << "state " << int{state};
+    }
+    gAcquisitionState = 0;
+    BuildAcquisitionDescriptor();
+    EXPECT_EQ(gAcqDescriptor.LogicRecorded, 1) << "the next run takes the change";
+    EXPECT_EQ(gAcqDescriptor.RecordedChannels.Words[0], (1u << 1) | (1u << 7));
+}
+
 TEST_F(AcqDescriptorTest, StartTimeReadsAsTimeThenDate) {
     const uint8_t start[6] = {5, 4, 13, 27, 11, 26};  // 13:04:05 on 27 December 2026
     memcpy(gAcqDescriptor.StartTime, start, sizeof start);

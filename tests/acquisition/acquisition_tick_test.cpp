@@ -133,7 +133,7 @@ TEST_F(AcquisitionTickTest, StoresRecordedChannelsThenTheLogicWord) {
     RecordChannel(2);
     RecordChannel(150);
     RecordChannel(203);
-    gSetup.LogicEnabled = 1;
+    SetRunRecordedChannels(RunRecordedChannels(), 1);
     StartRun(kPeakModeOff, 1);
     gRawFrame[2] = 222;
     gRawFrame[150] = 1500;
@@ -143,6 +143,35 @@ TEST_F(AcquisitionTickTest, StoresRecordedChannelsThenTheLogicWord) {
     ASSERT_EQ(gAcqWritePosition, 4u);
     const uint16_t expected[4] = {222, 1500, 2030, 0xBEEF};
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadAcqMemoryWord(i), expected[i]) << i;
+}
+
+// The run's descriptor says what a sample is, from the run's start to its
+// end: the logic word switched on or off in the setup meanwhile changes
+// nothing that the run stores.
+TEST_F(AcquisitionTickTest, TheLogicWordStoredIsTheRunsOwnWhateverTheSetupSaysNow) {
+    struct Case {
+        uint8_t runLogic;
+        uint8_t setupLogic;
+        uint32_t wordsPerSample;
+    };
+    for (const Case c : {Case{0, 1, 1}, Case{1, 0, 2}, Case{0, 0, 1}, Case{1, 1, 2}}) {
+        SetUp();
+        RecordChannel(1);
+        SetRunRecordedChannels(RunRecordedChannels(), c.runLogic);
+        StartRun(kPeakModeOff, 1);
+        gRawFrame[1] = 1111;
+        gRawFrame[kLogicWordIndex] = 0x5A5A;
+        for (int sample = 0; sample < 3; ++sample) {
+            if (sample == 1) gSetup.LogicEnabled = c.setupLogic;
+            AcquisitionTick();
+        }
+        ASSERT_EQ(gAcqWritePosition, 3 * c.wordsPerSample) << int{c.runLogic} << int{c.setupLogic};
+        for (uint32_t i = 0; i < gAcqWritePosition; ++i) {
+            const uint16_t expected = i % c.wordsPerSample == 0 ? 1111 : 0x5A5A;
+            EXPECT_EQ(ReadAcqMemoryWord(i), expected) << i << ", run logic " << int{c.runLogic};
+        }
+        TearDown();
+    }
 }
 
 TEST_F(AcquisitionTickTest, WriteReachingTheEndWrapsToTheStart) {

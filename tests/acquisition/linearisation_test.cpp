@@ -106,9 +106,9 @@ const EmfCase kEmfToTemperature[] = {
     {9, 74420, 430, "a point"},
     {9, 80190, 457, "halfway between points"},
     {9, -2200, -22.25, "a quarter into a segment"},
-    {9, 371700, 1581, "last point"},
+    {9, 422030, 1768, "last point"},
     {9, -5440, -62, "below the first point, along the first segment"},
-    {9, 393260, 1658, "above the last point, along the last segment"},
+    {9, 430365, 1801, "above the last point, along the last segment"},
 };
 
 TEST(LinearisationThermocouple, TemperatureOfEmfAtAndBetweenPointsAndBeyondTheEnds) {
@@ -195,8 +195,8 @@ const TemperatureCase kTemperatureToEmf[] = {
     {9, 457, 80190, "halfway between points"},
     {9, -50, -4520, "first point"},
     {9, -90, -4520, "below the table: the first EMF"},
-    {9, 1581, 371700, "last point"},
-    {9, 1621, 371700, "above the table: the last EMF"},
+    {9, 1768, 422030, "last point"},
+    {9, 1808, 422030, "above the table: the last EMF"},
 };
 
 TEST(LinearisationThermocouple, EmfOfTemperatureIsHeldAtTheTableEnds) {
@@ -265,7 +265,10 @@ const ThermocoupleChannelCase kThermocoupleChannels[] = {
     {0, 0, 1, 1, 0.0f, 0, 0, 1e-7f, 52677, 212.0, "J, Fahrenheit"},
     {0, 0, 1, 2, 0.0f, 0, 0, 1e-7f, 52677, 373.15, "J, Kelvin"},
     {0, 0, 1, 3, 0.0f, 0, 0, 1e-7f, 52677, 100.0, "J, unknown unit stays Celsius"},
-    {0, 3, 0, 2, 20.0f, 0, 32768, 5e-7f, 32768, 293.15, "S, cold junction in Kelvin"},
+    // The junction's 2258 counts at 20 °C read back on the table's segment
+    // from 15 to 30 °C.
+    {0, 3, 0, 2, 20.0f, 0, 32768, 5e-7f, 32768, 273.15 + 15.0 + 15.0 * (2258 - 1675) / (3453 - 1675.0),
+     "S, cold junction in Kelvin"},
 };
 
 TEST_F(LinearisationChannel, ThermocoupleTemperature) {

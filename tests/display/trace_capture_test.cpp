@@ -18,6 +18,9 @@
 #include "display/trace_bitmaps.h"
 #include "display/trace_capture.h"
 #include "display/trace_renderer.h"
+#include "platform/os/os_sync.h"
+#include "platform/xaml/xaml_elements.h"
+#include "runtime/program_entry.h"
 #include "runtime/ui_message_log.h"
 
 namespace {
@@ -66,6 +69,45 @@ TEST_F(TraceCapture, ThePngHoldsTheShowBitmapInTheWordsColours) {
     EXPECT_EQ(height, 600);
     EXPECT_EQ(PngPixel(path_, 1023, 599, &width, &height), 0xF04020u);
     EXPECT_EQ(PngPixel(path_, 11, 5, &width, &height), 0u);
+}
+
+// The chart page shows the copy the last presentation made; a clear of the
+// renderer's bitmaps reaches the screen only at the next presentation, and
+// until then the trace is the picture the screen still shows, not a blank.
+TEST_F(TraceCapture, WithAChartPageShownThePngIsThePictureItShows) {
+    if (gDisplayBufferLock == nullptr) gDisplayBufferLock = OsCreateCriticalSection();
+    XRPtr<IXRWriteableBitmap> page = XRMake<IXRWriteableBitmap>();
+    ASSERT_TRUE(page);
+    page->Init(gTraceBitmapStride, gTraceBitmapHeight);
+    uint32_t* pixels = nullptr;
+    page->GetPixels(&pixels);
+    ASSERT_NE(pixels, nullptr);
+    OsEnterCriticalSection(gDisplayBufferLock);
+    gXamlTraceBitmap = page.Get();
+    gXamlTracePixels = pixels;
+    OsLeaveCriticalSection(gDisplayBufferLock);
+
+    const uint32_t word = 0x2040F0;
+    std::fill(gTraceShowBitmap, gTraceShowBitmap + gTraceBitmapStride * gTraceBitmapHeight, ColourToOpaqueArgb(0x101010));
+    PutTracePixel(200, 300, word);
+    PresentTraceBitmap(0, 0, gTraceBitmapStride, gTraceBitmapHeight);
+    ClearTraceBitmaps();
+    std::string error;
+    ASSERT_TRUE(WriteTraceBitmapPng(path_.c_str(), &error)) << error;
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(PngPixel(path_, 200, 300, &width, &height), 0xF04020u) << "the trace the screen shows";
+    EXPECT_EQ(PngPixel(path_, 201, 300, &width, &height), 0x101010u) << "its background, not the cleared zeros";
+
+    // The next presentation shows the cleared bitmap, and so does the trace.
+    PresentTraceBitmap(0, 0, gTraceBitmapStride, gTraceBitmapHeight);
+    ASSERT_TRUE(WriteTraceBitmapPng(path_.c_str(), &error)) << error;
+    EXPECT_EQ(PngPixel(path_, 200, 300, &width, &height), 0u);
+
+    OsEnterCriticalSection(gDisplayBufferLock);
+    gXamlTraceBitmap = nullptr;
+    gXamlTracePixels = nullptr;
+    OsLeaveCriticalSection(gDisplayBufferLock);
 }
 
 TEST_F(TraceCapture, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,24 @@ TEST(BoardSocketSystem, HelpListsEveryCommandAndEachAnswersItsNameAlone) {
         const bool saysWhy = answer[0].rfind("error ", 0) == 0 && answer[0].size() > 6;
         EXPECT_TRUE(ok || saysWhy) << answer[0];
     }
+    EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
+}
+
+// A script that talks to the board as soon as its socket is there, before
+// the instrument is ready, finds every command in `help` already.
+TEST(BoardSocketSystem, HelpListsEveryCommandFromTheSocketsFirstAnswer) {
+    InstrumentProcess instrument;
+    ASSERT_TRUE(instrument.Start());
+    const std::filesystem::path socket = instrument.root() / "board.sock";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(std::filesystem::exists(socket)) << instrument.Log();
+    const std::vector<std::string> lines = instrument.ListCommand("help");
+    for (const char* expected : {"raw CHANNEL", "value CHANNEL", "trace FILE", "messages", "screen FILE", "tree"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    ASSERT_TRUE(instrument.WaitReady());
+    EXPECT_EQ(instrument.ListCommand("help"), lines) << "the same list once ready";
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
 }
 

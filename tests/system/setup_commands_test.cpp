@@ -30,7 +30,8 @@ constexpr size_t kLogicTraceHeight = 18934;
 constexpr size_t kLogicPosition = 18936;
 constexpr int kErrorProhibited = 3;
 constexpr int kErrorContext = 14;
-const char kRunningText[] = "Arr\xEAter le trac\xE9 ou l'acquisition";
+// The board answers in UTF-8.
+const char kRunningText[] = "Arr\xC3\xAAter le trac\xC3\xA9 ou l'acquisition";
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -96,7 +97,7 @@ TEST_F(SetupCommands, StoreWritesTheServedSetupAndNeverOverwritesIt) {
     Messages();
     EXPECT_EQ(Run("STORe 'CFG1'"), kErrorProhibited) << "the client learns the name is taken";
     EXPECT_EQ(ReadFile(Card("CFG1.cnf")), stored) << "the file is kept byte for byte";
-    EXPECT_NE(Messages().find("Le fichier existe d\xE9j\xE0"), std::string::npos);
+    EXPECT_NE(Messages().find("Le fichier existe d\xC3\xA9j\xC3\xA0"), std::string::npos) << "in UTF-8";
 
     EXPECT_EQ(Run("RECAll 'CFG1'"), 0);
     EXPECT_EQ(FileConfig()[kBenchMode], 0) << "the stored bench mode is back";
@@ -150,7 +151,7 @@ TEST_F(SetupCommands, AFullOrProtectedCardTakesNoFile) {
         const char* text;
     } cases[] = {
         {"medium sd capacity 1000", "medium sd capacity off", "7", "Disque plein"},
-        {"medium sd protect on", "medium sd protect off", "2", "Protection \xE9" "criture"},
+        {"medium sd protect on", "medium sd protect off", "2", "Protection \xC3\xA9" "criture"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(instrument_.Command(c.fault).rfind("ok", 0), 0u);

@@ -217,4 +217,57 @@ TEST_F(StoredRunSystem, AMemoryRunIsSavedToTheSdCardAtItsEnd) {
     EXPECT_EQ(above, rows) << "A2 stands above A1 in every row";
 }
 
+// The logic word switched on over the link while a memory run stores A1
+// alone: the run goes on storing what its descriptor says, one word a
+// sample, and the next run takes the logic word.
+TEST_F(StoredRunSystem, TheLogicWordSwitchedOnDuringAMemoryRunIsForTheNextRun) {
+    ASSERT_TRUE(instrument_.StartAndWaitReady());
+    ASSERT_EQ(instrument_.Command("signal A1 dc 1").rfind("ok", 0), 0u);
+    ASSERT_EQ(instrument_.Command("signal logic word 5").rfind("ok", 0), 0u);
+    CommandLinkClient link(instrument_.Port(kLinkPort));
+    ASSERT_TRUE(link.connected());
+    for (const char* line : {"MODE MEMory", "MEMSpeed 10,MILlisec", "VALid ALL,OFF", "VALid LOG,OFF", "VALid A1,ON"}) {
+        ASSERT_TRUE(link.SendLine(line)) << line;
+        EXPECT_EQ(link.Error(), 0) << line;
+    }
+    ASSERT_EQ(link.Query("VALid ?"), ":VALID A1,");
+    ASSERT_TRUE(link.SendLine("RECord ON"));
+    ASSERT_TRUE(link.SendLine("RECord TRIG"));
+    EXPECT_EQ(link.Error(), 0);
+    // Samples are being stored once the run's packets carry rows.
+    const auto running = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < running && instrument_.Status()["acq_state"] == "0")
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(instrument_.Status()["acq_state"], "0") << instrument_.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(link.SendLine("VALid LOG,ON"));
+    EXPECT_EQ(link.Error(), 0);
+    EXPECT_EQ(link.Query("VALid ?"), ":VALID A1,LOG") << "the setup takes the change at once";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(link.SendLine("RECord OFF"));
+    ASSERT_TRUE(RunEnds(link)) << instrument_.Log();
+
+    ASSERT_TRUE(link.SendLine("READCUrren ?"));
+    std::string descriptor;
+    ASSERT_TRUE(link.ReadBytes(kFramedDescriptor, &descriptor));
+    EXPECT_EQ(At<uint32_t>(descriptor, 6 + kDescriptorRecorded), 0x1u) << "A1 alone";
+    EXPECT_EQ(At<uint8_t>(descriptor, 6 + kDescriptorLogic), 0) << "the run began without the logic word";
+
+    const std::string first = Packet(link, 0);
+    ASSERT_EQ(At<uint16_t>(first, 16), kRecordMark) << "the recording header's mark";
+    const uint32_t total = At<uint32_t>(first, 12);
+    const uint32_t header = At<uint32_t>(first, 16 + 64);
+    ASSERT_GT(header, 0u);
+    ASSERT_GT(total, header + 2 * 100) << "at least 100 samples";
+    const size_t end = std::min<size_t>(first.size(), 16 + size_t{total});
+    const uint16_t a1 = At<uint16_t>(first, 16 + header);
+    size_t words = 0;
+    size_t others = 0;
+    for (size_t at = 16 + header; at + 2 <= end; at += 2, ++words) others += At<uint16_t>(first, at) != a1 ? 1 : 0;
+    EXPECT_GT(words, 100u);
+    // 1 V on the ±5 V scale: far from the logic word's 5 and from 0.
+    EXPECT_GT(a1, 30000u);
+    EXPECT_EQ(others, 0u) << "every word is A1's level, none the logic word; first word " << a1;
+}
+
 }  // namespace
