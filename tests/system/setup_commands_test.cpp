@@ -75,7 +75,11 @@ protected:
     std::vector<std::string> CardFiles() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(instrument_.root())) {
-            names.push_back(entry.path().string());
+            // The instrument writes its own settings by itself within a
+            // second of a change, whatever the commands did.
+            const bool settings = entry.path().parent_path().filename() == "FlashDisk" &&
+                                  entry.path().filename().string().rfind("qes580.", 0) == 0;
+            if (!settings) names.push_back(entry.path().string());
         }
         std::sort(names.begin(), names.end());
         return names;
