@@ -6,6 +6,7 @@
 #include "acquisition/pulse_inputs.h"
 #include "acquisition/review_flags.h"
 #include "acquisition/fpga_bringup.h"
+#include "acquisition/fpga_registers.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
@@ -28,6 +29,7 @@
 #include "storage/end_of_recording.h"
 #include "storage/event_markers.h"
 #include "storage/record_reader.h"
+#include "storage/recording_writer.h"
 #include "storage/recorder.h"
 #include "storage/recording_writer.h"
 
@@ -167,7 +169,17 @@ void EnableSampleStorage() {
     StampAcquisitionStartTime();
 }
 
+// A channel put in use just before the run has no conversion yet: the
+// run's first sample waits until the new scan list has gone round (twice,
+// as a tick of the sample clock may cut a pass short).
+void WaitForNewScanList() {
+    const int32_t frames = 2 * static_cast<int32_t>(gSlotCount) + 2;
+    if (gDecimationCount < frames) gDecimationCount = frames;
+    if (gRecordDecimation < frames) gRecordDecimation = frames;
+}
+
 void StartAcquisition() {
+    const bool reprogrammed = KeepScanListWithChannelsInUse();
     ResetSpeedLimitIndex();
     ClampSpeedIndex(static_cast<int32_t>(gSetup.SamplingSpeedIndex));
     gPeakMode = (gSpeedIndex > kOneMillisecondIndex && gSetup.PeakHysteresis == 1) ? kPeakModeHysteresis : kPeakModeOff;
@@ -191,6 +203,7 @@ void StartAcquisition() {
     if (FileMode() && gFileWriterState == 0) return;
     AdvanceMemoryBlock();
     SetUpAcquisitionRun(1);
+    if (reprogrammed) WaitForNewScanList();
     ResetTraceLength();
     if (TemplateRun()) ResetTracePeaks(gRawFrame);
     if (AnalysisRun()) {
@@ -235,6 +248,7 @@ void SetUpAcquisitionRun(uint8_t fromStart) {
     gDecimationReload = static_cast<int32_t>(RunPeriodUs() / 1000.0);
     gStoreSamples = 1;
     gFpgaMemoryRun = (gSpeedIndex < gSpeedLimitIndex || gSetup.ExternalClock == 1) ? 1 : 0;
+    WriteFpgaRegister(kFpgaRegSampleClock, static_cast<uint16_t>(gFpgaMemoryRun == 1 ? 0 : gSpeedIndex));
     ChooseLiveTrace();
     ClearRunBlockWrapped();
     if (gTemplateRepeat != 0) gTemplateRepeat = gSetup.ExternalClock == 1 ? 1 : 2;
