@@ -43,8 +43,6 @@ constexpr uint8_t kTypeCounter = 6;
 constexpr int kFirstSpecial = 200;
 constexpr int kSpecials = 4;
 constexpr uint16_t kLogicWord = 0x0A5;
-// A ramp's 2 V fall reads thousands of codes on any range that holds it.
-constexpr int kFallCodes = 4000;
 
 // The record file as the format lays it out.
 constexpr uint16_t kRecordMark = 576;
@@ -181,8 +179,9 @@ protected:
 int CountStaleRows(const std::vector<uint16_t>& column, const std::string& what, int* reported) {
     std::vector<int> steps;
     for (size_t row = 1; row < column.size(); ++row) {
+        // A step down is the ramp starting again (a conversion may straddle the fall).
         const int step = column[row] - column[row - 1];
-        if (step > -kFallCodes) steps.push_back(step);  // else the ramp starts again
+        if (step >= 0) steps.push_back(step);
     }
     if (steps.empty()) return 0;
     std::vector<int> sorted = steps;
@@ -192,7 +191,7 @@ int CountStaleRows(const std::vector<uint16_t>& column, const std::string& what,
     int stale = 0;
     for (size_t row = 1; row < column.size(); ++row) {
         const int step = column[row] - column[row - 1];
-        const bool fault = column[row] == 0 || (step > -kFallCodes && (step < usual - 1 || step > usual + 1));
+        const bool fault = column[row] == 0 || (step >= 0 && (step < usual - 1 || step > usual + 1));
         if (!fault) continue;
         ++stale;
         if ((*reported)++ < 10) {
