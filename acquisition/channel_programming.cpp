@@ -4,11 +4,13 @@
 #include <iterator>
 
 #include "acquisition/channel_conversion.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/fpga_registers.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/module_temperature.h"
 #include "acquisition/sensor_linearisation.h"
 #include "acquisition/pulse_inputs.h"
+#include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "core/input_ranges.h"
 #include "core/setup_record.h"
@@ -174,9 +176,12 @@ bool HasInstalledChannel(const ChannelSet& set) {
 
 // A set without any installed channel would leave the scan list empty (a
 // slot count of 0 written as 0xFFFF): channel 0 is measured then.
+// While a run records, the channels it records stay measured whatever the
+// setup says meanwhile.
 ChannelSet AcquisitionSetOfSetup() {
     ChannelSet set = gSetup.RecordedChannels;
     if (set.FunctionFlag == 1) AddFunctionSources(&set);
+    if (gAcquisitionState != 0) ChannelSetUnite(&set, RunRecordedChannels());
     for (int channel = kFirstSpecialInput; channel < kFunctionChannelFirst; ++channel) ChannelSetRemove(&set, channel);
     if (!HasInstalledChannel(set)) ChannelSetAdd(&set, 0);
     return set;

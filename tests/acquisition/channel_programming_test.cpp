@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "acquisition/channel_conversion.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/pulse_inputs.h"
+#include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "core/input_ranges.h"
 #include "core/setup_record.h"
@@ -273,4 +275,25 @@ TEST_F(AcquisitionChannelProgramming, ChannelsPutInUseReachTheScanList) {
     fake_.writes.clear();
     ChannelSetAdd(&gSetup.RecordedChannels, 5);
     EXPECT_FALSE(KeepScanListWithChannelsInUse()) << "nothing is programmed before the setup is applied";
+}
+
+// A channel taken out of use during a run stays in the scan while the run
+// records it, and leaves it once the run has ended.
+TEST_F(AcquisitionChannelProgramming, ARunKeepsItsChannelsMeasured) {
+    ChannelSetAdd(&gSetup.RecordedChannels, 3);
+    ChannelSetAdd(&gSetup.RecordedChannels, 22);
+    gSetupApplied = 1;
+    ConfigureChannelAcquisition();
+    ChannelSet run{};
+    ChannelSetAdd(&run, 3);
+    ChannelSetAdd(&run, 22);
+    SetRunRecordedChannels(run, 0);
+    gAcquisitionState = 2;
+    ChannelSetRemove(&gSetup.RecordedChannels, 22);
+    EXPECT_FALSE(KeepScanListWithChannelsInUse()) << "B3 is recorded by the run";
+    EXPECT_TRUE(ChannelSetHas(gAcquisitionSet, 22));
+    gAcquisitionState = 0;
+    EXPECT_TRUE(KeepScanListWithChannelsInUse());
+    EXPECT_FALSE(ChannelSetHas(gAcquisitionSet, 22));
+    gSetupApplied = 0;
 }
