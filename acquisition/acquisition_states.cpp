@@ -1,11 +1,14 @@
 #include "acquisition/acquisition_states.h"
 
+#include <algorithm>
+
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/pulse_inputs.h"
 #include "acquisition/review_flags.h"
 #include "acquisition/fpga_bringup.h"
+#include "acquisition/fpga_registers.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
@@ -28,6 +31,7 @@
 #include "storage/end_of_recording.h"
 #include "storage/event_markers.h"
 #include "storage/record_reader.h"
+#include "storage/recording_writer.h"
 #include "storage/recorder.h"
 #include "storage/recording_writer.h"
 
@@ -167,7 +171,35 @@ void EnableSampleStorage() {
     StampAcquisitionStartTime();
 }
 
+namespace {
+
+// The sample clock as last written (none at power-on), and whether the
+// run being set up changed it.
+uint16_t gSampleClockCode = 0;
+bool gSampleClockChanged = false;
+
+void ProgramSampleClock(uint16_t code) {
+    gSampleClockChanged = code != gSampleClockCode;
+    gSampleClockCode = code;
+    WriteFpgaRegister(kFpgaRegSampleClock, code);
+}
+
+// The run's first sample waits until every recorded input holds a value of
+// the run's own: after a new scan list or a new sample clock until the list
+// has gone round in its new order (twice: the pass under way ends first,
+// and a tick of the clock may cut a pass short), a counter until it counts
+// again after the run's restart of it.
+void WaitForFreshInputs(bool reprogrammed) {
+    int32_t frames = CounterRestartFrames(gSetup.RecordedChannels);
+    if (reprogrammed || gSampleClockChanged) frames = std::max(frames, 2 * static_cast<int32_t>(gSlotCount) + 2);
+    if (gDecimationCount < frames) gDecimationCount = frames;
+    if (gRecordDecimation < frames) gRecordDecimation = frames;
+}
+
+}  // namespace
+
 void StartAcquisition() {
+    const bool reprogrammed = KeepScanListWithChannelsInUse();
     ResetSpeedLimitIndex();
     ClampSpeedIndex(static_cast<int32_t>(gSetup.SamplingSpeedIndex));
     gPeakMode = (gSpeedIndex > kOneMillisecondIndex && gSetup.PeakHysteresis == 1) ? kPeakModeHysteresis : kPeakModeOff;
@@ -191,6 +223,7 @@ void StartAcquisition() {
     if (FileMode() && gFileWriterState == 0) return;
     AdvanceMemoryBlock();
     SetUpAcquisitionRun(1);
+    WaitForFreshInputs(reprogrammed);
     ResetTraceLength();
     if (TemplateRun()) ResetTracePeaks(gRawFrame);
     if (AnalysisRun()) {
@@ -235,6 +268,7 @@ void SetUpAcquisitionRun(uint8_t fromStart) {
     gDecimationReload = static_cast<int32_t>(RunPeriodUs() / 1000.0);
     gStoreSamples = 1;
     gFpgaMemoryRun = (gSpeedIndex < gSpeedLimitIndex || gSetup.ExternalClock == 1) ? 1 : 0;
+    ProgramSampleClock(static_cast<uint16_t>(gFpgaMemoryRun == 1 ? 0 : gSpeedIndex));
     ChooseLiveTrace();
     ClearRunBlockWrapped();
     if (gTemplateRepeat != 0) gTemplateRepeat = gSetup.ExternalClock == 1 ? 1 : 2;

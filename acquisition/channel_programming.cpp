@@ -4,11 +4,14 @@
 #include <iterator>
 
 #include "acquisition/channel_conversion.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/fpga_registers.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/module_temperature.h"
 #include "acquisition/sensor_linearisation.h"
 #include "acquisition/pulse_inputs.h"
+#include "acquisition/run_control.h"
+#include "acquisition/sample_fifo.h"
 #include "core/input_ranges.h"
 #include "core/setup_record.h"
 #include "core/system_utils.h"
@@ -173,13 +176,25 @@ bool HasInstalledChannel(const ChannelSet& set) {
 
 // A set without any installed channel would leave the scan list empty (a
 // slot count of 0 written as 0xFFFF): channel 0 is measured then.
-void BuildAcquisitionSet() {
-    gAcquisitionSet = gSetup.RecordedChannels;
-    if (gAcquisitionSet.FunctionFlag == 1) AddFunctionSources(&gAcquisitionSet);
-    for (int channel = kFirstSpecialInput; channel < kFunctionChannelFirst; ++channel) {
-        ChannelSetRemove(&gAcquisitionSet, channel);
+// While a run records, the channels it records stay measured whatever the
+// setup says meanwhile.
+ChannelSet AcquisitionSetOfSetup() {
+    ChannelSet set = gSetup.RecordedChannels;
+    if (set.FunctionFlag == 1) AddFunctionSources(&set);
+    if (gAcquisitionState != 0) ChannelSetUnite(&set, RunRecordedChannels());
+    for (int channel = kFirstSpecialInput; channel < kFunctionChannelFirst; ++channel) ChannelSetRemove(&set, channel);
+    if (!HasInstalledChannel(set)) ChannelSetAdd(&set, 0);
+    return set;
+}
+
+void BuildAcquisitionSet() { gAcquisitionSet = AcquisitionSetOfSetup(); }
+
+// The scan list measures exactly the installed channels of gAcquisitionSet.
+bool ScanListMeasures(const ChannelSet& set) {
+    for (int channel = 0; channel < InstalledChannelLimit(); ++channel) {
+        if (ChannelSetHas(set, channel) != ChannelSetHas(gAcquisitionSet, channel)) return false;
     }
-    if (!HasInstalledChannel(gAcquisitionSet)) ChannelSetAdd(&gAcquisitionSet, 0);
+    return true;
 }
 
 void ProgramGroup(uint8_t group) {
@@ -320,4 +335,11 @@ void ConfigureChannelAcquisition() {
     gExtraAutoZeroSlots = 0;
     ProgramScanList();
     FinishProgramming();
+}
+
+bool KeepScanListWithChannelsInUse() {
+    if (gSetupApplied == 0 || gProgrammingChannels != 0) return false;
+    if (ScanListMeasures(AcquisitionSetOfSetup())) return false;
+    ConfigureChannelAcquisition();
+    return true;
 }

@@ -53,6 +53,13 @@ extern SharedWord<uint8_t> gAdjustmentInput;
 extern const float gSamplingPeriods[kSamplingPeriodCount];
 
 void ConfigureChannelAcquisition();
+// Every way of putting a channel in use or out of it (the link, the channel
+// pages and pickers, a setup file) changes the setup's recorded set only;
+// this reprograms the scan list when that set no longer matches what the
+// scan measures, so that no recorded channel goes unmeasured. Called by
+// the main loop after each pass's commands and actions, and by a run's
+// start before it takes a sample. True when it reprogrammed.
+bool KeepScanListWithChannelsInUse();
 // Adds the two source channels of every function channel of the set, 243
 // down to 204, so that a source that is a function channel of lower number
 // brings its own sources in turn; a function channel whose value is supplied

@@ -18,6 +18,11 @@ constexpr size_t kFpgaRegRestart = 40;
 constexpr size_t kFpgaRegModuleBusEnable = 42;
 constexpr size_t kFpgaRegModuleLatch = 44;
 constexpr size_t kFpgaRegSingleChannel = 46;
+// The sample clock: the sampling-period index of a frame-paced run (19 and
+// up); the FPGA starts the scan list on each of its ticks, so that every
+// sample of the run holds one conversion of each input taken one period
+// after the one before. Codes below 19 leave the scan free-running.
+constexpr size_t kFpgaRegSampleClock = 48;
 constexpr size_t kFpgaRegEndProgrammingA = 50;
 constexpr size_t kFpgaRegEndProgrammingB = 52;
 constexpr size_t kFpgaRegConfigAveraging = 54;

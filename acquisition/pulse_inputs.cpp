@@ -295,3 +295,12 @@ void DelayCounterStart(int input) {
     if (input < 0 || input >= kSpecialInputs) return;
     gCounterStartDelay[input] = kCounterStartRecords;
 }
+
+int32_t CounterRestartFrames(const ChannelSet& set) {
+    for (int input = 0; input < kSpecialInputs; ++input) {
+        if (TypeOf(input) == kTypeCounter && ChannelSetHas(set, kSpecialChannelFirst + input)) {
+            return kCounterStartRecords + 2;
+        }
+    }
+    return 0;
+}

@@ -10,6 +10,7 @@
 // modulo 256 (250 steps a record); low byte the fine position of the cycle's
 // start in the record, 252 and above when none began in it.
 #pragma once
+#include "core/channel_set.h"
 #include <cstdint>
 
 constexpr int kSpecialInputs = 4;
@@ -77,6 +78,9 @@ void ResetSpecialChannels();
 void RestartSpecialChannels();
 // Passes a counter input through its start delay again (channel programmed).
 void DelayCounterStart(int input);
+// Frames until every counter input in the set counts again after a restart
+// (0 when the set records none).
+int32_t CounterRestartFrames(const ChannelSet& set);
 // value on the channel's display scale into gRawFrame[200 + input].
 void SpecialValueToCode(int input, float value);
 

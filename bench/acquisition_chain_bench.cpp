@@ -4,7 +4,9 @@
 // goes through the acquisition tick of a software memory run recording all
 // 200 channels and the logic word, and rebuilds the three value blocks.
 // Argument: frames per output sample; 1 is the 1 ms sampling period, 2 a
-// 2 ms period with peak detection.
+// 2 ms period with peak detection. The FIFO pass is measured on the
+// simulated FPGA itself, its 200 slots programmed as the setup gives them,
+// with the module temperature cycle rewriting the modules' first slots.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +16,9 @@
 #include "acquisition/alarm_outputs.h"
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/channel_conversion.h"
+#include "acquisition/channel_programming.h"
+#include "acquisition/module_bus.h"
+#include "acquisition/module_temperature.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
@@ -22,7 +27,10 @@
 #include "bench/tick_share.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
+#include "core/input_ranges.h"
 #include "core/setup_record.h"
+#include "platform/fpga/fpga_device.h"
+#include "platform/fpga/fpga_test_hooks.h"
 #include "runtime/hardware_tick.h"
 
 namespace {
@@ -125,7 +133,50 @@ void BM_WholeFrameChain(benchmark::State& state) {
     gAcquisitionState = 0;
 }
 
+// A tick's FIFO pass as the tick runs it: the records of the time since
+// the last pass (5 in a tick, 200 in a pass that catches up) read from the
+// simulated FPGA, each through the whole frame chain, with the main loop's
+// step of the module temperature cycle before it.
+void BM_FifoPassWithTemperatureCycle(benchmark::State& state) {
+    const int64_t recordsPerPass = state.range(0);
+    PrepareRun(1);
+    for (int c = 0; c < kRecordedChannels; ++c) {
+        ChannelSetAdd(&gSetup.RecordedChannels, c);
+        gRangeIndex[c] = 13;  // 10 V: one slot a channel
+    }
+    FpgaUseManualClockForTest(true);
+    FpgaPowerOn();
+    gModuleCount = 10;
+    gInstalledChannels = kRecordedChannels;
+    gDemoMode = 0;
+    gSetupApplied = 1;
+    ConfigureChannelAcquisition();
+    int64_t records = 0;
+    int64_t cycles = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        FpgaAdvanceClockForTest(recordsPerPass * 1000);
+        const uint64_t framesBefore = gFrameCounter;
+        const uint8_t stateBefore = gTemperatureCycleState;
+        const Clock::time_point start = Clock::now();
+        MeasureModuleTemperature();
+        AcquirePass();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        records += static_cast<int64_t>(gFrameCounter - framesBefore);
+        if (stateBefore == 7 && gTemperatureCycleState == 1) ++cycles;
+    }
+    const double perPass = seconds / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(records);
+    state.counters["records_per_pass"] = static_cast<double>(records) / static_cast<double>(state.iterations());
+    state.counters["tick_pct"] = 100.0 * perPass / 0.005;
+    state.counters["temperature_cycles"] = static_cast<double>(cycles);
+    gSetupApplied = 0;
+    gAcquisitionState = 0;
+    FpgaUseManualClockForTest(false);
+}
+
 }  // namespace
 
 BENCHMARK(BM_AcquisitionChainRecord)->Arg(1)->Arg(2);
+BENCHMARK(BM_FifoPassWithTemperatureCycle)->Arg(5)->Arg(200);
 BENCHMARK(BM_WholeFrameChain)->Arg(1)->Arg(2);

@@ -1,5 +1,6 @@
 #include "runtime/main_loop.h"
 
+#include "acquisition/channel_programming.h"
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/module_bus.h"
@@ -114,6 +115,7 @@ void MainLoopStep() {
     MainProcessingSteps();
     StepEpaFft();
     ProcessRemoteCommands();
+    KeepScanListWithChannelsInUse();
 }
 
 // The drawing-context step and the printer hook act on layers that draw

@@ -30,12 +30,9 @@ constexpr uint16_t kModeFileRecording = 5;
 constexpr int kSpecialInputs = 4;
 constexpr int kFirstSpecialMirror = kFrameMirror + 200;
 
-// The time base's periods faster than 1 ms, by time-base code, in
-// microseconds; slower codes, and the external clock, pace the controller
-// by the passes of the scan list.
-constexpr double kFastPeriodsUs[] = {0.1, 0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5,
-                                     1,   2,     5,     10,    20,   50,   100,  200, 500};
-constexpr uint16_t kFastCodes = sizeof kFastPeriodsUs / sizeof kFastPeriodsUs[0];
+// Time-base codes below this one are faster than 1 ms; slower codes, and
+// the external clock, pace the controller by the passes of the scan list.
+constexpr uint16_t kFastCodes = 19;
 
 // Trigger row control bits.
 constexpr uint16_t kRowEnabled = 0x01;
@@ -214,7 +211,7 @@ void StartTimedRun(const FpgaAcqMemory& m) {
     const uint16_t code = Word(m, kTimeBase);
     gController.timeBased = Word(m, kMode) == kModeFileRecording && code < kFastCodes;
     if (!gController.timeBased) return;
-    gController.periodUs = kFastPeriodsUs[code];
+    gController.periodUs = FpgaTimeBasePeriodUs(code);
     gController.runStartUs = FpgaNowMicros();
     gController.samplesTaken = 0;
     int channels[kFpgaAnalogInputs];

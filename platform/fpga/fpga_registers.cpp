@@ -24,6 +24,8 @@ void RestartStrobe(uint16_t value) {
     if (value & 1) FpgaRestartScan();
 }
 
+void SampleClock(uint16_t value) { FpgaSetSampleClock(value); }
+
 void ControlWordLatch(uint16_t value) {
     // The module bus sees the control word only while it is enabled (register 42).
     if ((value & 1) && FpgaWritten(42) == 1) FpgaLatchControlWord(FpgaWritten(34));
@@ -44,7 +46,8 @@ struct WriteRow {
 
 const WriteRow kWrites[] = {
     {14, TemperatureStrobe}, {38, SlotCount},        {40, RestartStrobe},
-    {44, ControlWordLatch},  {52, EndOfProgramming}, {56, ConfigurationStrobe},
+    {44, ControlWordLatch},  {48, SampleClock},      {52, EndOfProgramming},
+    {56, ConfigurationStrobe},
 };
 
 using ReadEffect = uint16_t (*)();

@@ -7,13 +7,18 @@ namespace {
 constexpr uint16_t kSelectModuleMask = 0x000F;
 constexpr int kSelectInputShift = 4;
 constexpr uint16_t kSelectInputMask = 0x1F;
-constexpr uint16_t kSelectTemperatureMode = 0x0C00;
 constexpr uint16_t kAdjustmentInputCode = 21;
 
-// Header flags.
+// Header flags. The skip flag (bit 14) is never set: the module's
+// temperature is converted on its own path when register 14 is pulsed (into
+// registers 66 and 68), and the input of the slot that carries the
+// temperature-mode bits (select bits 10-11) is converted as on any other
+// slot, while the temperature circuit is prepared, settles and is read.
 constexpr uint16_t kHeaderDiscard = 1u << 13;
-constexpr uint16_t kHeaderSkip = 1u << 14;
 constexpr uint16_t kHeaderLead = 1u << 15;
+
+// Sample-clock codes faster than the 1 ms frame leave the scan free-running.
+constexpr uint16_t kFirstFrameClockCode = 19;
 
 // An input that is not there (no module, no such input) reads full scale.
 constexpr uint16_t kAbsentInputCode = 65535;
@@ -48,7 +53,6 @@ int ChannelOfSlot(const FpgaSlot& slot) {
 uint16_t HeaderOf(const FpgaSlot& slot) {
     uint16_t header = static_cast<uint16_t>((slot.select & 0x01FF) | AveragingCode(slot) << 9);
     if (IsAutoZero(slot)) header |= kHeaderDiscard;
-    if (slot.select & kSelectTemperatureMode) header |= kHeaderSkip;
     if (slot.range & kRangeLeadSlot) header |= kHeaderLead;
     return header;
 }
@@ -66,9 +70,9 @@ bool IsSteady(const FpgaSource& source) {
 uint32_t AccumulatedValue(const FpgaSlot& slot, int64_t startUs, int64_t durationUs) {
     const uint32_t conversions = FpgaConversionsPerSlot(AveragingCode(slot));
     const int channel = ChannelOfSlot(slot);
-    uint16_t steadyCode = kFpgaZeroCode;  // auto-zero and temperature slots read the input stage's zero
+    uint16_t steadyCode = kFpgaZeroCode;  // auto-zero slots read the input stage's zero
     if (channel < 0) steadyCode = kAbsentInputCode;
-    const bool measures = channel >= 0 && !IsAutoZero(slot) && !(slot.select & kSelectTemperatureMode);
+    const bool measures = channel >= 0 && !IsAutoZero(slot);
     const FpgaSource* source = measures ? &gFpga.analog[channel] : nullptr;
     const bool resistance = FpgaRangeIsResistance(slot.range);
     if (source && IsSteady(*source)) {
@@ -96,24 +100,70 @@ void AppendRecord(const FpgaSlot& slot, int64_t startUs, int64_t durationUs) {
     ++gFpga.scan.records;
 }
 
-int64_t ScanMicros() {
+// The slots from `first` to the end of the list.
+int64_t ScanMicrosFrom(uint32_t first) {
     int64_t total = 0;
-    for (uint32_t i = 0; i < gFpga.scan.slotCount; ++i) total += SlotMicros(gFpga.scan.slots[i]);
+    for (uint32_t i = first; i < gFpga.scan.slotCount; ++i) total += SlotMicros(gFpga.scan.slots[i]);
     return total;
 }
 
+int64_t ScanMicros() { return ScanMicrosFrom(0); }
+
+// A new tick of the sample clock starts the list again once the tick's
+// first pass is complete; a pass longer than the period runs to its end and
+// the next one waits for the tick after it. Between its first pass and the
+// next tick the list goes round again, so that the live values stay fresh,
+// but a pass the tick interrupts is given up.
+void FollowSampleClock(int64_t slotMicros) {
+    FpgaScan& scan = gFpga.scan;
+    const int64_t period = scan.clockPeriodUs;
+    if (period <= 0) return;
+    const int64_t nextTick = scan.tickStartUs + period;
+    if (scan.slotStartUs >= nextTick) {
+        // The tick has come (or, after a pass longer than the period, has
+        // been passed: the last one begun counts).
+        scan.tickStartUs += (scan.slotStartUs - scan.tickStartUs) / period * period;
+        if (!scan.tickPassDone) return;
+    } else {
+        if (!scan.tickPassDone || scan.slotStartUs + slotMicros <= nextTick) return;
+        scan.tickStartUs = nextTick;
+        scan.slotStartUs = nextTick;
+    }
+    scan.cursor = 0;
+    scan.tickPassDone = false;
+}
+
+void NextSlot(int64_t slotMicros) {
+    FpgaScan& scan = gFpga.scan;
+    scan.slotStartUs += slotMicros;
+    scan.cursor = (scan.cursor + 1) % scan.slotCount;
+    if (scan.cursor != 0) return;
+    ++scan.scans;
+    scan.tickPassDone = true;
+}
+
 // Records that find the FIFO full are lost. After a long time without a
-// reader, whole scans are passed over at once rather than one record at a
-// time. The first slot, being dropped, is passed over by the caller: the
-// scans skipped here end before the first slot of the one after them does.
+// reader, whole scans (whole ticks of the sample clock) are passed over at
+// once rather than one record at a time. The first slot, being dropped, is
+// passed over by the caller: the scans skipped here end before the first
+// slot of the one after them does.
 void DropWholeScans(int64_t now, int64_t firstSlotMicros) {
     FpgaScan& scan = gFpga.scan;
-    const int64_t period = ScanMicros();
+    const int64_t period = scan.clockPeriodUs > 0 ? scan.clockPeriodUs : ScanMicros();
     const int64_t scans = (now - scan.slotStartUs - firstSlotMicros) / period;
     if (scans < 1) return;
     scan.slotStartUs += scans * period;
+    scan.tickStartUs += scans * period;
     scan.dropped += static_cast<uint64_t>(scans) * scan.slotCount;
     scan.scans += static_cast<uint64_t>(scans);
+}
+
+void RestartTicks() {
+    FpgaScan& scan = gFpga.scan;
+    scan.cursor = 0;
+    scan.slotStartUs = FpgaNowMicros();
+    scan.tickStartUs = scan.slotStartUs;
+    scan.tickPassDone = false;
 }
 
 }  // namespace
@@ -124,7 +174,7 @@ int FpgaScanRowChannels(int* channels, uint32_t* slots, int max) {
     for (uint32_t i = 0; i < gFpga.scan.slotCount; ++i) {
         const FpgaSlot& slot = gFpga.scan.slots[i];
         const int channel = ChannelOfSlot(slot);
-        const bool measures = !IsAutoZero(slot) && !(slot.select & kSelectTemperatureMode) && !(slot.range & kRangeLeadSlot);
+        const bool measures = !IsAutoZero(slot) && !(slot.range & kRangeLeadSlot);
         if (channel < 0 || !measures || seen[channel]) continue;
         seen[channel] = true;
         slotOf[channel] = i;
@@ -161,14 +211,25 @@ void FpgaSetSlotCount(uint16_t countMinusOne) {
 
 void FpgaStartScan() {
     gFpga.scan.running = true;
-    gFpga.scan.cursor = 0;
-    gFpga.scan.slotStartUs = FpgaNowMicros();
+    RestartTicks();
 }
 
 void FpgaRestartScan() {
     FpgaFifoClear();
-    gFpga.scan.cursor = 0;
-    gFpga.scan.slotStartUs = FpgaNowMicros();
+    RestartTicks();
+}
+
+void FpgaSetSampleClock(uint16_t periodIndex) {
+    const double periodUs = periodIndex >= kFirstFrameClockCode ? FpgaTimeBasePeriodUs(periodIndex) : 0;
+    const int64_t period = static_cast<int64_t>(periodUs);
+    FpgaScan& scan = gFpga.scan;
+    if (period == scan.clockPeriodUs) return;
+    FpgaProduceDueRecords();
+    scan.clockPeriodUs = period;
+    // The first tick begins with the next pass.
+    scan.tickStartUs = scan.slotStartUs;
+    scan.tickPassDone = false;
+    if (scan.cursor != 0) scan.tickStartUs += ScanMicrosFrom(scan.cursor);
 }
 
 void FpgaProduceDueRecords() {
@@ -178,6 +239,7 @@ void FpgaProduceDueRecords() {
     // At most a FIFO's worth of records and two scans of drops per call.
     const uint32_t bound = kFpgaFifoWords / kFpgaRecordWords + 2 * kFpgaScanSlots;
     for (uint32_t done = 0; done < bound; ++done) {
+        FollowSampleClock(SlotMicros(scan.slots[scan.cursor]));
         const FpgaSlot& slot = scan.slots[scan.cursor];
         const int64_t duration = SlotMicros(slot);
         if (scan.slotStartUs + duration > now) return;
@@ -188,8 +250,6 @@ void FpgaProduceDueRecords() {
             ++scan.dropped;
             if (scan.cursor == 0) DropWholeScans(now, duration);
         }
-        scan.slotStartUs += duration;
-        scan.cursor = (scan.cursor + 1) % scan.slotCount;
-        if (scan.cursor == 0) ++scan.scans;
+        NextSlot(duration);
     }
 }

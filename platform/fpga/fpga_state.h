@@ -48,6 +48,11 @@ struct FpgaScan {
     uint64_t dropped = 0;     // records lost to a full FIFO
     uint64_t scans = 0;       // passes of the whole list completed, dropped or not
     uint64_t noiseSerial = 0;
+    // The sample clock (register 48): with a period, a pass of the list
+    // starts on each of its ticks; 0 leaves the passes back to back.
+    int64_t clockPeriodUs = 0;
+    int64_t tickStartUs = 0;  // when the current tick began
+    bool tickPassDone = false;  // the tick's first pass has completed
 };
 
 struct FpgaFifo {
@@ -118,6 +123,9 @@ extern FpgaState gFpga;
 // Time since power-on, in microseconds (fpga_clock.cpp).
 int64_t FpgaNowMicros();
 void FpgaRestartClock();
+// The period of a sampling-period (time-base) code 0..39, in microseconds;
+// 0 for any other code.
+double FpgaTimeBasePeriodUs(uint16_t code);
 
 // fpga_device.cpp: the registers, scan list, FIFO and bus lines as a
 // configuration leaves them.
@@ -140,6 +148,9 @@ void FpgaSetSlotCount(uint16_t countMinusOne);
 void FpgaStartScan();
 void FpgaRestartScan();
 void FpgaProduceDueRecords();
+// Register 48: the sampling-period index of the sample clock; an index
+// faster than the 1 ms frame, or none, leaves the scan free-running.
+void FpgaSetSampleClock(uint16_t periodIndex);
 // The module inputs the scan list measures, each once, in channel order:
 // channels[i] and the slot that measures it; returns how many (at most max).
 int FpgaScanRowChannels(int* channels, uint32_t* slots, int max);

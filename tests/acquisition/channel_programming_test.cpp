@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "acquisition/channel_conversion.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/pulse_inputs.h"
+#include "acquisition/run_control.h"
+#include "acquisition/sample_fifo.h"
 #include "core/input_ranges.h"
 #include "core/setup_record.h"
 #include "fake_fpga.h"
@@ -238,3 +241,59 @@ TEST_F(AcquisitionChannelProgramming, MinimumSamplingPeriodFollowsTheLoad) {
 }
 
 }  // namespace
+
+// A channel put in use by any path changes the setup's set only: the next
+// check programs it into the scan list; a set the scan already measures (or
+// a change of channels the scan never holds) programs nothing.
+TEST_F(AcquisitionChannelProgramming, ChannelsPutInUseReachTheScanList) {
+    struct Step {
+        const char* what;
+        int channel;
+        bool on;
+        bool reprograms;
+    };
+    const Step steps[] = {
+        {"B3 put in use", 22, true, true},
+        {"nothing changed", -1, false, false},
+        {"a special input: not in the scan", 201, true, false},
+        {"A1 out of use", 0, false, true},
+        {"a channel of a module not installed", 150, true, false},
+    };
+    ChannelSetAdd(&gSetup.RecordedChannels, 0);
+    gSetupApplied = 1;
+    ConfigureChannelAcquisition();
+    for (const Step& step : steps) {
+        fake_.writes.clear();
+        if (step.channel >= 0 && step.on) ChannelSetAdd(&gSetup.RecordedChannels, step.channel);
+        if (step.channel >= 0 && !step.on) ChannelSetRemove(&gSetup.RecordedChannels, step.channel);
+        EXPECT_EQ(KeepScanListWithChannelsInUse(), step.reprograms) << step.what;
+        EXPECT_EQ(SlotsWritten(fake_).empty(), !step.reprograms) << step.what;
+    }
+    EXPECT_NE(gSlotOfChannel[22], 0) << "B3 has its slot";
+    EXPECT_TRUE(ChannelSetHas(gAcquisitionSet, 22) && !ChannelSetHas(gAcquisitionSet, 0));
+    gSetupApplied = 0;
+    fake_.writes.clear();
+    ChannelSetAdd(&gSetup.RecordedChannels, 5);
+    EXPECT_FALSE(KeepScanListWithChannelsInUse()) << "nothing is programmed before the setup is applied";
+}
+
+// A channel taken out of use during a run stays in the scan while the run
+// records it, and leaves it once the run has ended.
+TEST_F(AcquisitionChannelProgramming, ARunKeepsItsChannelsMeasured) {
+    ChannelSetAdd(&gSetup.RecordedChannels, 3);
+    ChannelSetAdd(&gSetup.RecordedChannels, 22);
+    gSetupApplied = 1;
+    ConfigureChannelAcquisition();
+    ChannelSet run{};
+    ChannelSetAdd(&run, 3);
+    ChannelSetAdd(&run, 22);
+    SetRunRecordedChannels(run, 0);
+    gAcquisitionState = 2;
+    ChannelSetRemove(&gSetup.RecordedChannels, 22);
+    EXPECT_FALSE(KeepScanListWithChannelsInUse()) << "B3 is recorded by the run";
+    EXPECT_TRUE(ChannelSetHas(gAcquisitionSet, 22));
+    gAcquisitionState = 0;
+    EXPECT_TRUE(KeepScanListWithChannelsInUse());
+    EXPECT_FALSE(ChannelSetHas(gAcquisitionSet, 22));
+    gSetupApplied = 0;
+}

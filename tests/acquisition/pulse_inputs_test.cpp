@@ -63,6 +63,38 @@ TEST_F(SpecialWords, CounterAddsTheWordsStepModulo65536AfterItsStartDelay) {
     EXPECT_EQ(gRawFrame[200], 65535) << "at most 65535";
 }
 
+// A run restarts its counters: its first sample waits for a recorded one to
+// count again, so that it never carries the count from before the run.
+TEST_F(SpecialWords, ARestartedCounterIsCountingAgainAfterItsRestartFrames) {
+    struct Case {
+        const char* what;
+        uint8_t type;
+        bool recorded;
+        int32_t frames;
+    };
+    const Case cases[] = {
+        {"recorded counter", kCounter, true, 12},
+        {"counter not recorded", kCounter, false, 0},
+        {"recorded frequency input", 4, true, 0},
+    };
+    for (const Case& c : cases) {
+        ResetSpecialState();
+        gSetup.ChannelType[201] = c.type;
+        ChannelSet set{};
+        if (c.recorded) ChannelSetAdd(&set, 201);
+        const int32_t frames = CounterRestartFrames(set);
+        EXPECT_EQ(frames, c.frames) << c.what;
+        if (frames == 0) continue;
+        ResetSpecialChannel(1);
+        gRawFrame[201] = 500;  // the count before the restart
+        for (int32_t frame = 1; frame < frames; ++frame) {
+            gSpecialWords[1] = static_cast<uint16_t>(frame);
+            ProcessSpecialChannels();
+        }
+        EXPECT_LT(gRawFrame[201], 500) << c.what << ": the first sample holds the run's own count";
+    }
+}
+
 TEST_F(SpecialWords, CounterStepOverTheWrapAddsItsDistance) {
     gSetup.ChannelType[200] = kCounter;
     gCounterPreviousWord[0] = 0xFFF0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/system/command_link_client.h"
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 
 namespace {
@@ -48,14 +49,6 @@ protected:
     // The reception drops whatever follows a block, so a client waits for
     // it to end before its next command.
     static void AwaitReception() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
-
-    static std::string WithSum(std::string block) {
-        uint16_t sum = 0;
-        for (size_t i = 6; i < block.size(); ++i) sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(block[i]));
-        block[4] = static_cast<char>(sum & 0xFF);
-        block[5] = static_cast<char>(sum >> 8);
-        return block;
-    }
 
     InstrumentProcess instrument{"command_link"};
 };
@@ -154,7 +147,7 @@ TEST_F(CommandLinkSystem, SetupReadAndWrittenBack) {
     ASSERT_EQ(block.size(), kSetupBlock);
     EXPECT_EQ(block.substr(0, 4), std::string("\xDE\x84\x00\x00", 4));
     EXPECT_EQ(block.substr(6, 2), std::string("\x32\x00", 2));
-    EXPECT_EQ(WithSum(block), block);
+    EXPECT_EQ(SetupBlockWithSum(block), block);
 
     ASSERT_TRUE(client.Send("SENDSETup " + block));
     AwaitReception();
@@ -162,7 +155,7 @@ TEST_F(CommandLinkSystem, SetupReadAndWrittenBack) {
 
     std::string titled = block;
     memcpy(&titled[kTitleOffset], "LAB TITLE", 9);
-    ASSERT_TRUE(client.Send("SENDSETup   " + WithSum(titled)));  // three blanks
+    ASSERT_TRUE(client.Send("SENDSETup   " + SetupBlockWithSum(titled)));  // three blanks
     AwaitReception();
     EXPECT_EQ(client.Error(), 0);
     const std::string applied = ReadSetup(client);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/system/command_link_client.h"
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 
 namespace {
@@ -55,23 +56,6 @@ constexpr size_t kFixedStart = 96;
 constexpr size_t kDescriptorBytes = 72;
 constexpr size_t kLogicNameBytes = 20;
 constexpr size_t kMarkerBytes = 152;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-template <typename T>
-T At(const std::string& bytes, size_t offset) {
-    T value{};
-    if (offset + sizeof value <= bytes.size()) memcpy(&value, bytes.data() + offset, sizeof value);
-    return value;
-}
-
-template <typename T>
-void Put(std::string* bytes, size_t offset, T value) {
-    memcpy(bytes->data() + offset, &value, sizeof value);
-}
 
 struct RunCase {
     const char* name;

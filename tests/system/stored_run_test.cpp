@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "tests/system/command_link_client.h"
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 
 namespace {
@@ -42,18 +43,6 @@ constexpr uint16_t kRecordMark = 576;
 // The binary recording header: its fixed start, two channel descriptors,
 // twelve logic names and the setup.
 constexpr uint32_t kHeaderBytes = 96 + 72 * 2 + 20 * 12 + kSetupSize;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-template <typename T>
-T At(const std::string& bytes, size_t offset) {
-    T value{};
-    if (offset + sizeof value <= bytes.size()) memcpy(&value, bytes.data() + offset, sizeof value);
-    return value;
-}
 
 class StoredRunSystem : public ::testing::Test {
 protected:

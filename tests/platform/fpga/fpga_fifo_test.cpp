@@ -36,7 +36,7 @@ TEST_F(FpgaFifoTest, HeaderFlagsFollowTheSlotKind) {
     const Case cases[] = {
         {"plain", {Select(1, 0), kRangeOneVolt, 0}, 0},
         {"auto-zero slot", {Select(1, 0), kRangeOneVolt | 0xC000, 0}, 1},
-        {"temperature mode", {static_cast<uint16_t>(Select(1, 0) | 0x0C00), kRangeOneVolt, 0}, 2},
+        {"temperature mode", {static_cast<uint16_t>(Select(1, 0) | 0x0C00), kRangeOneVolt, 0}, 0},
         {"lead-resistance slot", {Select(1, 0), kRangePt100 | 0x0200, 0}, 4},
     };
     for (const Case& c : cases) {
@@ -47,6 +47,76 @@ TEST_F(FpgaFifoTest, HeaderFlagsFollowTheSlotKind) {
         ASSERT_EQ(records.size(), 1u) << c.what;
         EXPECT_EQ(records[0][1] >> 13, c.flags) << c.what;
     }
+}
+
+// The module temperature cycle rewrites a module's first slot with the
+// temperature-mode bits for most of its states and pulses register 14 in
+// mode 3: through all of it the slot's input is converted as before.
+TEST_F(FpgaFifoTest, TheInputIsConvertedThroughTheTemperatureCycle) {
+    PowerOn(R"({"signals": {"A1": "dc 0.5"}})");
+    const uint16_t plain = Select(1, 0);
+    LoadScanList({{plain, kRangeOneVolt, 0}});
+    for (const uint16_t mode : {0x0400, 0x0000, 0x0C00}) {
+        WriteSlot(0, {static_cast<uint16_t>(plain | mode), kRangeOneVolt, 0});
+        if (mode == 0x0C00) {
+            FpgaWrite(14, 1);
+            FpgaWrite(14, 0);
+        }
+        AdvanceMs(3);
+        const std::vector<Record> records = DrainFifo();
+        ASSERT_EQ(records.size(), 3u) << mode;
+        for (const Record& r : records) {
+            EXPECT_EQ(r[1] >> 13, 0) << "mode " << mode << ": no flag";
+            EXPECT_EQ(DecodeValue(r), 58983) << "mode " << mode << ": the input's own level";
+        }
+    }
+    EXPECT_NE(FpgaRead(68), 0) << "the temperature itself was converted";
+}
+
+// With the sample clock (register 48, a sampling-period index) a pass of
+// the list starts on every tick; after its first pass the list goes round
+// again until the tick, which cuts that pass short. Without it (index 0)
+// the passes follow each other.
+TEST_F(FpgaFifoTest, SampleClockStartsOnePassPerTick) {
+    struct Case {
+        const char* what;
+        uint16_t clock;             // sampling-period index
+        std::vector<int> codes;     // averaging code of each slot: inputs 0, 1, 2 ...
+        int64_t ms;
+        std::vector<int> inputs;    // the input of each record, in order
+    };
+    const Case cases[] = {
+        {"free-running", 0, {0, 0, 0}, 8, {0, 1, 2, 0, 1, 2, 0, 1}},
+        {"5 ms ticks", 21, {0, 0, 0}, 10, {0, 1, 2, 0, 1, 0, 1, 2, 0, 1}},
+        {"exactly one pass a tick", 20, {0, 0}, 6, {0, 1, 0, 1, 0, 1}},
+        // 2 ms slots: the one at 4 ms would end after the tick at 5 ms.
+        {"a slot the tick would cut waits for it", 21, {1}, 10, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        PowerOn();
+        std::vector<SlotRecord> slots;
+        for (size_t i = 0; i < c.codes.size(); ++i) {
+            slots.push_back({Select(1, static_cast<int>(i)), kRangeOneVolt, static_cast<uint16_t>(c.codes[i])});
+        }
+        LoadScanList(slots);
+        FpgaWrite(48, c.clock);
+        AdvanceMs(c.ms);
+        std::vector<int> inputs;
+        for (const Record& r : DrainFifo()) inputs.push_back(10 - (r[1] >> 4 & 0x1F));
+        EXPECT_EQ(inputs, c.inputs) << c.what;
+    }
+}
+
+// A pass longer than the period is never cut: every input goes on being
+// converted, a pass every other tick.
+TEST_F(FpgaFifoTest, APassLongerThanTheTickRunsToItsEnd) {
+    PowerOn();
+    LoadScanList({{Select(1, 0), kRangeOneVolt, 0}, {Select(1, 1), kRangeOneVolt, 0}, {Select(1, 2), kRangeOneVolt, 0}});
+    FpgaWrite(48, 20);  // 2 ms ticks, 3 ms passes
+    AdvanceMs(400);
+    int counts[3] = {};
+    for (const Record& r : DrainFifo()) ++counts[10 - (r[1] >> 4 & 0x1F)];
+    for (int input = 0; input < 3; ++input) EXPECT_GE(counts[input], 90) << input;
 }
 
 TEST_F(FpgaFifoTest, RecordCountFollowsTheScanListAndItsAveraging) {
