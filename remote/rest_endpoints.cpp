@@ -365,6 +365,9 @@ void AddFolderItems(const std::string& folder, const std::string& linkPrefix, js
     if (depth >= kFolderDepthLimit || !FirstVisit(folder, walk)) return;
     if (FsListFolder(folder.c_str(), &entries) != kFsOk) return;
     for (const FsEntry& entry : entries) {
+        // A link of the host that leads out of the card (or nowhere) is no
+        // file of the card: the list names only what can be fetched.
+        if (!FsExists((folder + "\\" + entry.name).c_str())) continue;
         json_t* object = json_object();
         SetText(object, "text", entry.name.c_str());
         if (entry.folder) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -103,6 +104,9 @@ void ReadMarkersFromRecordingFile() {
     const uint32_t size = gReviewHeader.MarkerBlockSize;
     const int64_t fileSize = GetDataFileSize(gReviewFile);
     if (size == 0 || fileSize < 0 || size > fileSize - static_cast<int64_t>(gReviewHeader.HeaderLength)) return;
+    // The block is found by a signed 32-bit seek back from the end; a size
+    // past its reach (a damaged field: millions of markers) holds none.
+    if (size > static_cast<uint32_t>(INT32_MAX)) return;
     const int32_t count = static_cast<int32_t>(size / kMarkerRecordSize);
     if (count == 0) return;
     gMarkers = static_cast<MarkerRecord*>(calloc(static_cast<size_t>(count), sizeof(MarkerRecord)));

@@ -65,6 +65,16 @@ int LogicNamesOfHeader() {
     return count > kMaxLogicNames ? kMaxLogicNames : count;
 }
 
+// The header counts the trigger in steps of 2 x row width words. Whatever
+// count the file gives, the word it makes is bounded to the data (none
+// before the first word, none past the last), and no product overflows.
+int64_t TriggerWordOfHeader(int width, int64_t dataWords) {
+    const int64_t rows = gReviewHeader.TriggerPosition;
+    if (rows <= 0 || dataWords <= 0) return 0;
+    const int64_t wordsPerRow = 2 * static_cast<int64_t>(width);
+    return rows > dataWords / wordsPerRow ? dataWords : rows * wordsPerRow;
+}
+
 }  // namespace
 
 void ResetFilePageCache() {
@@ -74,11 +84,18 @@ void ResetFilePageCache() {
 }
 
 int ReadRecordingFileHeader(int full) {
+    DataFileHandle file = nullptr;
+    OpenDataFile(gCurrentFilePath, 1, &file);
+    return ReadRecordingHeaderOf(file, full);
+}
+
+int ReadRecordingHeaderOf(DataFileHandle file, int full) {
     gRecordingStatus = 0;
     CloseDataFile(&gReviewFile);
     ResetFilePageCache();
     gReviewDataLength = 0;
-    const bool opened = OpenDataFile(gCurrentFilePath, 1, &gReviewFile) == 0;
+    gReviewFile = file;
+    const bool opened = file != nullptr;
     gReviewFileSize = opened ? GetDataFileSize(gReviewFile) : -1;
     bool read = false;
     if (opened && gReviewFileSize >= static_cast<int64_t>(sizeof(gReviewHeader))) {
@@ -129,7 +146,7 @@ int ReadRecordingFileHeader(int full) {
     }
     gStoredColumns = static_cast<uint8_t>(width);
     gReviewSet = gReviewHeader.Channels;
-    gReviewTriggerPosition = gReviewHeader.TriggerPosition * 2 * width;
+    gReviewTriggerPosition = TriggerWordOfHeader(width, full != 0 ? gReviewDataLength / 2 : gReviewDataLength);
     return 0;
 }
 
@@ -143,11 +160,17 @@ void LoadRecordingChannelScales(const ChannelDescriptor* descriptors, int count)
 }
 
 int ProbeRecordingFile() {
+    DataFileHandle file = nullptr;
+    OpenDataFile(gCurrentFilePath, 1, &file);
+    return ProbeRecordingSource(file);
+}
+
+int ProbeRecordingSource(DataFileHandle file) {
     ClearReviewSource();
     const uint8_t savedColumns = gStoredColumns;
     const RecordHeaderStart savedHeader = gReviewHeader;
     const int64_t savedLength = gReviewDataLength;
-    ReadRecordingFileHeader(0);
+    ReadRecordingHeaderOf(file, 0);
     int result = 1;
     const uint8_t status = gRecordingStatus;
     if (status == 0) {

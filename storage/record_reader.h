@@ -46,10 +46,17 @@ constexpr uint32_t kReviewPageWords = 16384;
 // cannot be read, holds no data or has no column; 9 its power-analysis mode
 // differs from the instrument's; 10 it is not a record file.
 int ReadRecordingFileHeader(int full);
+// The same read of a file already opened (for instance bytes in memory,
+// FsOpenBytes), which becomes gReviewFile; nullptr reads as a file that
+// cannot be opened. ReadRecordingFileHeader opens gCurrentFilePath and
+// calls it.
+int ReadRecordingHeaderOf(DataFileHandle file, int full);
 void LoadRecordingChannelScales(const ChannelDescriptor* descriptors, int count);
 // 1 when the file cannot be used, 0 when it can; the review state is left
 // as it was and no review file stays open.
 int ProbeRecordingFile();
+// The same probe of a file already opened, which it closes.
+int ProbeRecordingSource(DataFileHandle file);
 // Opens gCurrentFilePath as the review source and shows it: its header
 // read, its run record made the reviewed one (gLoadedFileDescriptor), the
 // review window the whole record; with the open-file option its set-up

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <string_view>
 
 #include "platform/fs/instrument_fs.h"
@@ -15,12 +17,16 @@
 static_assert(sizeof(off_t) == 8, "files past 2 GiB need a 64-bit off_t");
 
 // The medium travels with the handle so that what is written can be charged
-// to the medium that holds it.
+// to the medium that holds it. A file over bytes in memory has no
+// descriptor and no medium: only its bytes and its position.
 struct FsFile {
     int fd = -1;
     FsMedium medium = kFsFlashDisk;
     bool writable = false;
     uint32_t generation = 0;  // the medium's pull count when opened
+    const uint8_t* bytes = nullptr;
+    int64_t size = 0;
+    int64_t at = 0;
 };
 
 namespace {
@@ -138,6 +144,7 @@ bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
 // A handle of a medium pulled since it was opened is dead; otherwise the
 // medium's fault for the access, if any.
 FsError HandleFault(const FsFile* file, FsAccess access) {
+    if (file->bytes != nullptr) return kFsOk;
     if (file->generation != FsMediumGeneration(file->medium)) return kFsNotReady;
     return FsMediumFault(file->medium, access);
 }
@@ -171,6 +178,23 @@ FsError ResolveFor(const char* path, FsAccess access, FsHostPath* resolved) {
     return error != kFsOk ? error : FsMediumFault(resolved->medium, access);
 }
 
+uint32_t ReadBytes(FsFile* file, char* buffer, uint32_t count) {
+    const int64_t left = file->at < file->size ? file->size - file->at : 0;
+    const uint32_t taken = static_cast<uint32_t>(std::min<int64_t>(left, count));
+    if (taken > 0) std::memcpy(buffer, file->bytes + file->at, taken);
+    file->at += taken;
+    return taken;
+}
+
+FsError SeekBytes(FsFile* file, int64_t offset, FsSeekOrigin origin, int64_t* position) {
+    const int64_t base = origin == kFsSeekBegin ? 0 : origin == kFsSeekCurrent ? file->at : file->size;
+    // As lseek: no position before the start; any position after the end.
+    if (offset < -base || (offset > 0 && base > INT64_MAX - offset)) return kFsInvalidParameter;
+    file->at = base + offset;
+    if (position != nullptr) *position = file->at;
+    return kFsOk;
+}
+
 }  // namespace
 
 FsError FsOpen(const char* path, FsOpenMode mode, FsFile** file) {
@@ -194,12 +218,28 @@ FsError FsOpen(const char* path, FsOpenMode mode, FsFile** file) {
     return kFsOk;
 }
 
+FsError FsOpenBytes(const void* bytes, size_t size, FsFile** file) {
+    if (file == nullptr) return kFsInvalidParameter;
+    *file = nullptr;
+    if (bytes == nullptr && size > 0) return kFsInvalidParameter;
+    static const uint8_t kNoBytes = 0;
+    *file = new FsFile{};
+    (*file)->bytes = bytes != nullptr ? static_cast<const uint8_t*>(bytes) : &kNoBytes;
+    (*file)->size = static_cast<int64_t>(size);
+    return kFsOk;
+}
+
 FsError FsRead(FsFile* file, void* buffer, uint32_t count, uint32_t* done) {
     if (done != nullptr) *done = 0;
     if (file == nullptr) return kFsInvalidHandle;
     if (buffer == nullptr && count > 0) return kFsInvalidParameter;
     if (FsError fault = HandleFault(file, kFsReadAccess); fault != kFsOk) return fault;
     char* at = static_cast<char*>(buffer);
+    if (file->bytes != nullptr) {
+        const uint32_t taken = ReadBytes(file, at, count);
+        if (done != nullptr) *done = taken;
+        return kFsOk;
+    }
     uint32_t total = 0;
     FsError error = kFsOk;
     while (total < count) {
@@ -238,6 +278,7 @@ FsError FsSeek(FsFile* file, int64_t offset, FsSeekOrigin origin, int64_t* posit
     if (file == nullptr) return kFsInvalidHandle;
     if (FsError fault = HandleFault(file, kFsReadAccess); fault != kFsOk) return fault;
     if (origin < kFsSeekBegin || origin > kFsSeekEnd) return kFsInvalidParameter;
+    if (file->bytes != nullptr) return SeekBytes(file, offset, origin, position);
     off_t at = lseek(file->fd, offset, kWhence[origin]);
     if (at < 0) return FromErrno(errno);
     if (position != nullptr) *position = at;
@@ -245,6 +286,7 @@ FsError FsSeek(FsFile* file, int64_t offset, FsSeekOrigin origin, int64_t* posit
 }
 
 int64_t FsFileSize(FsFile* file) {
+    if (file != nullptr && file->bytes != nullptr) return file->size;
     struct stat st {};
     if (file == nullptr || HandleFault(file, kFsReadAccess) != kFsOk || fstat(file->fd, &st) != 0) return -1;
     return st.st_size;
@@ -262,6 +304,7 @@ FsError FsTruncate(FsFile* file) {
 
 FsError FsSync(FsFile* file) {
     if (file == nullptr) return kFsInvalidHandle;
+    if (file->bytes != nullptr) return kFsOk;
     if (FsError fault = HandleFault(file, kFsWriteAccess); fault != kFsOk) return fault;
     if (RetryEintr([&] { return fsync(file->fd); }) != 0) return errno == EIO ? kFsWriteFault : FromErrno(errno);
     return kFsOk;
@@ -269,6 +312,10 @@ FsError FsSync(FsFile* file) {
 
 FsError FsClose(FsFile* file) {
     if (file == nullptr) return kFsInvalidHandle;
+    if (file->bytes != nullptr) {
+        delete file;
+        return kFsOk;
+    }
     const bool pulled = file->generation != FsMediumGeneration(file->medium);
     // Not retried: Linux releases the descriptor even when close is
     // interrupted, and a second close could hit another thread's new file.

@@ -10,6 +10,7 @@
 // (a symbolic link pointing out of it) are refused with kFsInvalidName and
 // never opened.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,6 +68,11 @@ enum FsSeekOrigin { kFsSeekBegin, kFsSeekCurrent, kFsSeekEnd };
 struct FsFile;
 
 FsError FsOpen(const char* path, FsOpenMode mode, FsFile** file);
+// A read-only file over bytes in memory, which must outlive the handle:
+// reads, seeks, the size and the close work as on a medium's file, with no
+// medium, so that no medium's fault or removal reaches it; writes are
+// refused.
+FsError FsOpenBytes(const void* bytes, size_t size, FsFile** file);
 // A short read at the end of the file is no error; *done is always set.
 FsError FsRead(FsFile* file, void* buffer, uint32_t count, uint32_t* done);
 // *done is the count written; a short write returns an error.

@@ -1,11 +1,8 @@
 #include "platform/os/os_shell.h"
 
-#include <dirent.h>
-
 #include <cctype>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <mutex>
 
 namespace {
@@ -29,13 +26,6 @@ bool SameNameAnyCase(const std::string& a, const char* b) {
 std::vector<OsShellProgram> Programs() {
     std::lock_guard<std::mutex> hold(gProgramsLock);
     return gPrograms;
-}
-
-bool AllDigits(const char* name) {
-    if (*name == 0) return false;
-    for (; *name; ++name)
-        if (!std::isdigit(static_cast<unsigned char>(*name))) return false;
-    return true;
 }
 
 }  // namespace
@@ -94,18 +84,11 @@ void OsClearShellRequests() {
 }
 
 bool OsListProcessNames(std::vector<std::string>* names) {
+    // The instrument's own processes only: a program of the host that
+    // happens to carry a name of the instrument's is none of them.
     names->clear();
-    DIR* proc = opendir("/proc");
-    if (!proc) return false;
-    while (dirent* entry = readdir(proc)) {
-        if (!AllDigits(entry->d_name)) continue;
-        std::ifstream comm(std::string("/proc/") + entry->d_name + "/comm");
-        std::string name;
-        if (comm && std::getline(comm, name)) names->push_back(name);
-    }
-    closedir(proc);
     for (const OsShellProgram& program : Programs()) {
         if (program.running()) names->push_back(program.processName);
     }
-    return !names->empty();
+    return true;
 }

@@ -4,7 +4,8 @@
 // the instrument asked for. A program of the instrument's own image that
 // this host carries inside the process (the remote-screen server) is
 // registered here: an execute request for it starts it, and while it runs
-// the process list shows its name.
+// the process list shows its name. The process list is the instrument's
+// own: the host's processes are not in it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -42,6 +43,7 @@ std::vector<OsShellRequest> OsShellRequests();
 uint32_t OsShellRequestCount();
 void OsClearShellRequests();
 
-// The executable names of the running processes, the registered programs
-// that run among them; false when no list can be had.
+// The names of the instrument's running processes: the registered programs
+// that run (what its shell started), never the host's processes. Always
+// true: the list can always be had.
 bool OsListProcessNames(std::vector<std::string>* names);

@@ -41,6 +41,13 @@ protected:
         for (uint8_t& owner : gMenuLineOwner) owner = 0;
         gMenuUiState = kMenuUiMenuShown;
         gPendingMessage = nullptr;
+        // No screen shown and no colour chosen yet, as in a fresh process:
+        // what a case's page leaves here would choose the next case's paths
+        // (a save on the trace screen exports) and pixels (an outline in
+        // the last key's colour).
+        gMenuScreen = 0;
+        gDrawColour = 0;
+        gBackgroundColour = 0;
     }
 
     void TearDown() override {

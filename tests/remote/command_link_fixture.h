@@ -4,8 +4,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "acquisition/trace_ring.h"
+#include "core/saved_state.h"
+#include "core/setup_record.h"
+#include "display/display_refresh.h"
+#include "menus/setting_actions.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_link.h"
 #include "remote/remote_replies.h"
@@ -17,6 +23,14 @@ protected:
     void SetUp() override {
         ResetRemoteInterpreter();
         ResetRemoteStatus();
+        // The records and the screen as a process starts with them: a
+        // command of an earlier case (MODE mem, a setup upload) must not
+        // choose what this one's commands may do.
+        memset(&gSetup, 0, sizeof gSetup);
+        memset(&gSavedState, 0, sizeof gSavedState);
+        gMenuScreen = 0;
+        gReplayView = 0;
+        gTraceHold = 0;
         gRemoteMode = 1;
     }
 

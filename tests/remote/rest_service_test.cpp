@@ -665,6 +665,36 @@ TEST_F(RestConnection, FileListIsTheCardsTree) {
     json_decref(root);
 }
 
+// Links of the host that lead out of the card, to another medium or nowhere
+// are left out; links that stay on the card are listed as what they lead to.
+TEST_F(RestConnection, FileListNamesOnlyWhatResolvesOnTheCard) {
+    namespace fs = std::filesystem;
+    const std::string outside = root_.string() + "-outside";
+    fs::create_directories(outside + "/secret");
+    std::ofstream(outside + "/passwd") << "p";
+    std::ofstream(outside + "/secret/key") << "k";
+    WriteHostFile("SD card/Runs/run.rec", "r");
+    WriteHostFile("FlashDisk/qes580.cnf", "c");
+    fs::create_symlink(outside + "/passwd", Host("SD card/passwd"));
+    fs::create_directory_symlink(outside + "/secret", Host("SD card/secret"));
+    fs::create_symlink(Host("FlashDisk/qes580.cnf"), Host("SD card/Runs/setup.cnf"));
+    fs::create_symlink(Host("SD card/missing.rec"), Host("SD card/Runs/dangling.rec"));
+    fs::create_symlink("../../..", Host("SD card/Runs/up"));
+    fs::create_symlink(Host("SD card/Runs/run.rec"), Host("SD card/latest.rec"));
+
+    json_t* root = BuildFileListJson("Host: h\r\n");
+    char* text = json_dumps(root, JSON_SORT_KEYS);
+    const std::string prefix = "http://h/FileSystem/";
+    const std::string expected =
+        "[{\"imageUrl\": \"images/rec.png\", \"text\": \"latest.rec\", \"url\": \"" + prefix + "latest.rec\"}, "
+        "{\"imageUrl\": \"images/folder.png\", \"items\": [{\"imageUrl\": \"images/rec.png\", \"text\": \"run.rec\", "
+        "\"url\": \"" + prefix + "Runs/run.rec\"}], \"text\": \"Runs\"}]";
+    EXPECT_EQ(text, expected);
+    free(text);
+    json_decref(root);
+    fs::remove_all(outside);
+}
+
 TEST_F(RestConnection, FileListOfAMissingOrLoopingCard) {
     std::filesystem::remove_all(Host("SD card"));
     const std::string missing = Serve({"GET /filelist HTTP/1.1\r\n\r\n"});

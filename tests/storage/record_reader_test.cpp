@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "acquisition/review_flags.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "platform/fs/instrument_fs.h"
+#include "storage/event_markers.h"
 #include "storage/recording_fixture.h"
 
 namespace {
@@ -164,6 +169,106 @@ TEST_F(RecordReaderTest, ALoadedFileIsTheReviewedRunWithItsNameOnlyWhenAskedFor)
     }
     gSavedState.OpenFileOption = 0;
     gStoredAcquisitionShown = 0;
+}
+
+// The trigger count of bytes 88-95 is the file's word: whatever it holds,
+// the trigger lands inside the data (100 words of one column here).
+TEST_F(RecordReaderTest, ATriggerCountOfAnySizeLandsInsideTheData) {
+    struct Case {
+        int64_t rows;
+        int64_t words;
+    } const cases[] = {
+        {30, 60},  {50, 100}, {51, 100}, {INT64_C(0x4000000000000000), 100}, {INT64_MAX, 100},
+        {0, 0},    {-1, 0},   {INT64_MIN, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        std::string file = MakeFile(100);
+        Edit(&file, 88, &c.rows, sizeof c.rows);
+        ASSERT_EQ(Read(file), 0);
+        EXPECT_EQ(gReviewTriggerPosition, c.words);
+        EXPECT_EQ(FileRunDescriptor().TriggerPosition, static_cast<uint64_t>(c.words));
+        CloseDataFile(&gReviewFile);
+        EXPECT_EQ(ProbeRecordingFile(), 0);
+        EXPECT_EQ(gReviewTriggerPosition, c.words) << "a probe counts the data in words";
+    }
+}
+
+// A file found by fuzzing: A1 with one descriptor, 8 bytes of data and a
+// trigger count of 2^62, whose words once overflowed a signed product.
+TEST_F(RecordReaderTest, TheFuzzedTriggerCountLoadsWithItsTriggerAtTheEnd) {
+    const char* text =
+        "QAIDAwAAAAAAAAAAAAAAAAAAAAAAAAAAAQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAKgAAAAAAAAAAAAAAAAAAAAA"
+        "AAAAAAAAAAAAAAAAAABAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+        "AAAAAAAAAAAAAAAAAAA=";
+    std::string file(strlen(text) * 3 / 4, '\0');
+    const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(file.data()),
+                                        reinterpret_cast<const unsigned char*>(text), static_cast<int>(strlen(text)));
+    ASSERT_GE(decoded, 176);
+    file.resize(176);  // the decoder counts the padding as bytes
+    ASSERT_EQ(Read(file), 0);
+    EXPECT_EQ(gStoredColumns, 1);
+    EXPECT_EQ(gReviewTriggerPosition, 4) << "the last of the 4 data words";
+    EXPECT_EQ(FileRunDescriptor().TriggerPosition, 4u);
+}
+
+// A marker block of 2 GiB or more (a damaged field of a large file) lies
+// past what a seek back from the end reaches: the file loads with no marker.
+TEST_F(RecordReaderTest, AMarkerBlockPastASeeksReachLoadsWithoutMarkers) {
+    std::string start = MakeFile(0);
+    const uint32_t markers = 0x80000000u;
+    Edit(&start, 60, &markers, sizeof markers);
+    root_.Write("SD card/big.rec", start);
+    // Sparse: the host keeps no block of it.
+    std::filesystem::resize_file(root_.path() + "/SD card/big.rec", start.size() + 1000 + markers);
+    strcpy(gCurrentFilePath, "\\SD card\\big.rec");
+    ReadRecordingFileHeader(1);
+    ASSERT_EQ(gRecordingStatus, 0);
+    EXPECT_EQ(gReviewDataLength, 1000);
+    EXPECT_EQ(gMarkerCount, 0);
+    EXPECT_EQ(gMarkers, nullptr);
+}
+
+// Bytes in memory read as the same file on the card: status, row width,
+// data, words and markers alike.
+TEST_F(RecordReaderTest, BytesInMemoryReadAsTheSameFile) {
+    std::string marked = MakeFile(20000);
+    MarkerRecord marker{};
+    marker.Position = 7;
+    memcpy(marker.Text, "Valve open", 10);
+    marked.append(reinterpret_cast<const char*>(&marker), sizeof marker);
+    const uint32_t markerBytes = sizeof marker;
+    Edit(&marked, 60, &markerBytes, sizeof markerBytes);
+    std::string foreign = MakeFile(10);
+    foreign[0] = 1;
+    const std::string files[] = {MakeFile(40000), marked, foreign, std::string(40, '\0'), MakeFile(0)};
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file.size());
+        const uint8_t fromCard = Read(file);
+        const int64_t length = gReviewDataLength;
+        const uint8_t columns = gStoredColumns;
+        const int32_t markerCount = gMarkerCount;
+        const uint16_t words[] = {ReadFileSampleWord(0), ReadFileSampleWord(16384), ReadFileSampleWord(19999),
+                                  ReadFileSampleWord(39999)};
+        DataFileHandle inMemory = nullptr;
+        ASSERT_EQ(FsOpenBytes(file.data(), file.size(), &inMemory), kFsOk);
+        ReadRecordingHeaderOf(inMemory, 1);
+        EXPECT_EQ(gRecordingStatus, fromCard);
+        EXPECT_EQ(gReviewDataLength, length);
+        EXPECT_EQ(gStoredColumns, columns);
+        EXPECT_EQ(gMarkerCount, markerCount);
+        const uint16_t memoryWords[] = {ReadFileSampleWord(0), ReadFileSampleWord(16384), ReadFileSampleWord(19999),
+                                        ReadFileSampleWord(39999)};
+        EXPECT_TRUE(std::equal(std::begin(words), std::end(words), std::begin(memoryWords)));
+        DataFileHandle probed = nullptr;
+        ASSERT_EQ(FsOpenBytes(file.data(), file.size(), &probed), kFsOk);
+        CloseDataFile(&gReviewFile);
+        EXPECT_EQ(ProbeRecordingSource(probed), ProbeRecordingFile());
+        EXPECT_EQ(gReviewFile, nullptr);
+    }
+    EXPECT_EQ(Read(marked), 0);
+    ASSERT_EQ(gMarkerCount, 1);
+    EXPECT_STREQ(gMarkers[0].Text, "Valve open");
 }
 
 TEST_F(RecordReaderTest, ProbeLeavesNoFileOpenAndTheStateAsItWas) {

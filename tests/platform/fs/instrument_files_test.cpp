@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/fs/instrument_fs.h"
+#include "platform/fs/instrument_media.h"
 #include "platform/fs/fs_temp_root.h"
 #include "support/file_size_limit.h"
 
@@ -155,6 +156,57 @@ TEST_F(FsFilesTest, NullHandleIsInvalid) {
         EXPECT_EQ(done, c.setsDone ? 0u : 7u);
     }
     EXPECT_EQ(FsFileSize(nullptr), -1);
+}
+
+// Bytes in memory read as the same bytes in a medium's file: every read and
+// seek of a table gives both the same result, position and text.
+TEST_F(FsFilesTest, BytesInMemoryReadAsTheSameFileOnAMedium) {
+    const std::string bytes = "0123456789";
+    WriteHostFile("SD card/Same.bin", bytes);
+    FsFile* onMedium = MustOpen("\\SD card\\Same.bin", kFsOpenExisting);
+    FsFile* inMemory = nullptr;
+    ASSERT_EQ(FsOpenBytes(bytes.data(), bytes.size(), &inMemory), kFsOk);
+    ASSERT_NE(onMedium, nullptr);
+    ASSERT_NE(inMemory, nullptr);
+    struct Step {
+        int64_t offset;
+        FsSeekOrigin origin;
+        uint32_t count;  // read after the seek
+    } const steps[] = {
+        {0, kFsSeekBegin, 4},     {2, kFsSeekCurrent, 3},  {-3, kFsSeekEnd, 10}, {0, kFsSeekCurrent, 5},
+        {20, kFsSeekBegin, 4},    {-1, kFsSeekBegin, 1},   {-11, kFsSeekEnd, 1}, {-10, kFsSeekEnd, 2},
+        {int64_t{1} << 40, kFsSeekBegin, 1}, {1, kFsSeekCurrent, 1}, {0, kFsSeekBegin, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.offset << " from " << step.origin);
+        int64_t mediumAt = -7, memoryAt = -7;
+        const FsError mediumSeek = FsSeek(onMedium, step.offset, step.origin, &mediumAt);
+        EXPECT_EQ(FsSeek(inMemory, step.offset, step.origin, &memoryAt), mediumSeek);
+        EXPECT_EQ(memoryAt, mediumAt);
+        EXPECT_EQ(ReadText(inMemory, step.count), ReadText(onMedium, step.count));
+    }
+    EXPECT_EQ(FsFileSize(inMemory), FsFileSize(onMedium));
+    EXPECT_EQ(FsClose(onMedium), kFsOk);
+
+    // No medium holds it: writes are refused and a failing card never
+    // reaches it.
+    uint32_t done = 9;
+    EXPECT_EQ(FsWrite(inMemory, "x", 1, &done), kFsAccessDenied);
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(FsTruncate(inMemory), kFsAccessDenied);
+    ASSERT_EQ(FsSetMediumFail(kFsSdCard, true), kFsOk);
+    EXPECT_EQ(FsSeek(inMemory, 0, kFsSeekBegin, nullptr), kFsOk);
+    EXPECT_EQ(ReadText(inMemory, 3), "012");
+    FsClearMediumFaults();
+    EXPECT_EQ(FsClose(inMemory), kFsOk);
+
+    FsFile* empty = nullptr;
+    ASSERT_EQ(FsOpenBytes(nullptr, 0, &empty), kFsOk);
+    EXPECT_EQ(FsFileSize(empty), 0);
+    EXPECT_EQ(ReadText(empty, 4), "");
+    EXPECT_EQ(FsClose(empty), kFsOk);
+    EXPECT_EQ(FsOpenBytes(nullptr, 1, &empty), kFsInvalidParameter);
+    EXPECT_EQ(empty, nullptr);
 }
 
 // Whether the name or a folder above it is missing gives different codes.

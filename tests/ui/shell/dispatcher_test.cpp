@@ -139,6 +139,11 @@ TEST_F(Dispatcher, ReservedAndUnknownCodesDoNothing) {
         EXPECT_FALSE(gPopupStack[0]) << code;
         EXPECT_FALSE(gMessageStack[0]) << code;
     }
+    // 24 shows nothing but notes a review wait, which takes the next 11 for
+    // itself: the case takes its note back, so that no later case's 11 is
+    // swallowed.
+    Post(11);
+    EXPECT_FALSE(gPopupStack[0]);
 }
 
 TEST_F(Dispatcher, LowBatteryShowsItsMessageAboveEverything) {

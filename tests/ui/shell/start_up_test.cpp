@@ -1,8 +1,13 @@
-// The application's start-up, each case in its own process (CTest runs
-// every case apart): the registration stopping at a failure, and what
-// waits for the host window.
+// The application's start-up, each case in its own process: the
+// registration stopping at a failure, and what waits for the host window.
+// A process starts its application once, so each case runs in a child
+// process of its own, whether CTest runs the cases apart or the binary runs
+// them all in any order.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -31,7 +36,24 @@ XRPtr<IXRApplication> RuntimeWithNameTaken(size_t row) {
     return application;
 }
 
-TEST(ShellStartUp, TheTenthRegistrationFailingStopsItWithOneDebugMessage) {
+// Runs the case in a fresh child process, which passes when it ends with
+// no failure; the child reports its failures as any case does.
+void InAProcessOfItsOwn(void (*body)()) {
+    fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        body();
+        fflush(nullptr);
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(passed) << "the case failed in its own process (wait status " << status << ")";
+}
+
+void TenthRegistrationFailing() {
     // The tenth class's name is taken already: its registration fails.
     XRPtr<IXRApplication> application = RuntimeWithNameTaken(9);
     uint32_t value = 0;
@@ -56,7 +78,7 @@ TEST(ShellStartUp, TheTenthRegistrationFailingStopsItWithOneDebugMessage) {
     gXamlApplication = nullptr;
 }
 
-TEST(ShellStartUp, AFailedRegistrationLeavesNoHostAndNoMainWindow) {
+void FailedRegistration() {
     XRPtr<IXRApplication> application = RuntimeWithNameTaken(0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(AppCreate(0), E_FAIL);
@@ -66,7 +88,7 @@ TEST(ShellStartUp, AFailedRegistrationLeavesNoHostAndNoMainWindow) {
     EXPECT_EQ(gMainWindow.load(), nullptr);
 }
 
-TEST(ShellStartUp, WhatIsPostedOrSetBeforeTheWindowIsShownWaitsForIt) {
+void EarlyCommandAndTimer() {
     gUiActionMutex = OsCreateMutex();
     gDisplayBufferLock = OsCreateCriticalSection();
     ASSERT_EQ(AppCreate(0), S_OK);
@@ -90,5 +112,13 @@ TEST(ShellStartUp, WhatIsPostedOrSetBeforeTheWindowIsShownWaitsForIt) {
     HostDispatchPending(gMainWindow);
     EXPECT_EQ(gCurrentPageId, 6) << "the early command was served once the window came";
 }
+
+TEST(ShellStartUp, TheTenthRegistrationFailingStopsItWithOneDebugMessage) {
+    InAProcessOfItsOwn(TenthRegistrationFailing);
+}
+
+TEST(ShellStartUp, AFailedRegistrationLeavesNoHostAndNoMainWindow) { InAProcessOfItsOwn(FailedRegistration); }
+
+TEST(ShellStartUp, WhatIsPostedOrSetBeforeTheWindowIsShownWaitsForIt) { InAProcessOfItsOwn(EarlyCommandAndTimer); }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // The status bar on the headless application: which keys each page, state
 // and mode shows, the battery gauge, the clock and its reload, the alarm
 // squares, the remote state and error, and what the keys do.
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
+#include <vector>
 
 #include "acquisition/acquisition_states.h"
 #include "acquisition/alarm_outputs.h"
@@ -300,12 +305,46 @@ TEST_F(StatusBar, TheWatchdogAsksForTheRemoteScreenServerEverySixteenthTick) {
     for (int i = 0; i < 15; ++i) Tick(kTimerStatusRefresh);
     EXPECT_EQ(OsShellRequestCount(), 0u);
     Tick(kTimerStatusRefresh);
-    ASSERT_EQ(OsShellRequestCount(), 1u) << "no WINVNC process runs on this host";
+    ASSERT_EQ(OsShellRequestCount(), 1u) << "the instrument's server does not run";
     EXPECT_EQ(OsShellRequests().back().program, "\\flashdisk\\WINVNC.exe");
     EXPECT_FALSE(OsShellRequests().back().shown);
     EXPECT_EQ(gStatusVncTicks, 0);
     for (int i = 0; i < 16; ++i) Tick(kTimerStatusRefresh);
     EXPECT_EQ(OsShellRequestCount(), 2u);
+}
+
+// A program of the host that carries the server's name is no process of
+// the instrument: the watchdog still asks for its own server.
+TEST_F(StatusBar, AHostProcessOfTheServersNameDoesNotKeepTheServerOff) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t host = fork();
+    ASSERT_GE(host, 0);
+    if (host == 0) {
+        prctl(PR_SET_NAME, "WINVNC.EXE");
+        const char named = 1;
+        if (write(ready[1], &named, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    char named = 0;
+    ASSERT_EQ(read(ready[0], &named, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    std::ifstream comm("/proc/" + std::to_string(host) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    EXPECT_EQ(name, "WINVNC.EXE") << "the host runs a process of the server's name";
+
+    std::vector<std::string> names;
+    EXPECT_TRUE(OsListProcessNames(&names));
+    EXPECT_TRUE(names.empty()) << names.front();
+    OsClearShellRequests();
+    gStatusVncTicks = 0;
+    for (int i = 0; i < 16; ++i) Tick(kTimerStatusRefresh);
+    EXPECT_EQ(OsShellRequestCount(), 1u);
+    kill(host, SIGKILL);
+    waitpid(host, nullptr, 0);
 }
 
 TEST_F(StatusBar, TheReviewBarPlacesTheWindowOverTheRecord) {
