@@ -39,7 +39,7 @@ cairo_surface_t* ScreenCairoSurface();
 // the next pump.
 void ScreenMarkDirty();
 // True while the surface is shown somewhere (a window, or the remote-screen
-// server), so that each frame paints what changed.
+// server to a viewer), so that each frame paints what changed.
 bool ScreenPaintsEachFrame();
 // True once after each start of the remote-screen server: the surface is
 // brought up to date even though nothing changed, for its first viewers.

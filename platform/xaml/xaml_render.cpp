@@ -547,6 +547,7 @@ std::vector<XRRect> RepaintRects(const std::vector<XRRect>& damage, const XRRect
 XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect screen, uint32_t background) {
     XamlPaintResult result;
     if (!root || !canvas.Healthy()) return result;
+    XamlTakeBitmapChanges();
     const bool everything = XamlEverythingChanged() || root != gLastPaintedRoot || !root->paintRecord.painted;
     std::vector<XRRect> damage;
     cairo_matrix_t identity;

@@ -3,6 +3,7 @@
 // repainted where the change lies holds the pixels of a full repaint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -264,6 +265,51 @@ TEST(XamlPaintChanges, ALayoutOfWhatChangedLeavesTheRestAsItWas) {
     EXPECT_TRUE(Same(page.tiles[0]->bounds, {1, 2, 3, 4})) << "an unchanged tile is not laid out again";
     XamlLayoutTree(page.root.Get(), kScreen);
     EXPECT_FALSE(Same(page.tiles[0]->bounds, {1, 2, 3, 4})) << "a full layout lays out everything";
+}
+
+// The chart's bitmap is written many times a second: each write repaints
+// the image that shows it, not the screen, and a bitmap nothing shows
+// repaints nothing.
+TEST(XamlPaintChanges, AnInvalidatedBitmapRepaintsOnlyItsImage) {
+    BusyPage page;
+    auto image = XRMake<IXRImage>();
+    image->width = 64;
+    image->height = 32;
+    image->canvasLeft = 300;
+    image->canvasTop = 120;
+    image->stretch = XRStretch_None;
+    auto bitmap = XRMake<IXRWriteableBitmap>();
+    ASSERT_EQ(bitmap->Init(64, 32), S_OK);
+    std::fill(bitmap->pixels.begin(), bitmap->pixels.end(), 0xFF102030u);
+    ASSERT_EQ(image->SetSource(bitmap.Get()), S_OK);
+    page.canvas->Children().Add(image.Get());
+    auto unseen = XRMake<IXRWriteableBitmap>();
+    ASSERT_EQ(unseen->Init(16, 16), S_OK);
+
+    PaintCanvas screen(1024, 600);
+    XamlLayoutTree(page.root.Get(), kScreen);
+    XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+
+    unseen->Invalidate();
+    const XamlPaintResult none = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    EXPECT_FALSE(none.full);
+    EXPECT_EQ(none.rects, 0) << "a bitmap no image shows";
+
+    bitmap->Lock();
+    std::fill(bitmap->pixels.begin(), bitmap->pixels.end(), 0xFFE0C040u);
+    bitmap->Invalidate();
+    bitmap->Unlock();
+    const XamlPaintResult one = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    EXPECT_FALSE(one.full);
+    EXPECT_EQ(one.rects, 1);
+    EXPECT_LE(one.pixels, 64.0 * 32.0 * 1.5) << "about the image's own box";
+    EXPECT_EQ(screen.PixelAt(static_cast<int>(image->bounds.x) + 10, static_cast<int>(image->bounds.y) + 10),
+              0xFFE0C040u);
+
+    PaintCanvas reference(1024, 600);
+    XamlInvalidateVisual();
+    XamlPaintChanges(page.root.Get(), reference, kScreen, kBlack);
+    EXPECT_EQ(DifferingPixels(screen, reference), 0);
 }
 
 }  // namespace
