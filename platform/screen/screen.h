@@ -82,6 +82,8 @@ struct ScreenClient {
 // commands that may be using it: clear the client and stop the board socket
 // before destroying it.
 void ScreenSetClient(const ScreenClient* client, HostWindow* uiWindow);
+// The client and its window as last set; false while there is none.
+bool ScreenCurrentClient(ScreenClient* client, HostWindow** uiWindow);
 
 // Brings the surface up to date as the next frame would (a headless screen
 // is painted only on demand). User-interface thread only; nothing while no
