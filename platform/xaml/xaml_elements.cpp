@@ -94,6 +94,8 @@ void MarkPaintChanged(IXRUIElement* element) {
 void NoteChange(const IXRDependencyObject* changed, bool layout) {
     auto* element = const_cast<IXRUIElement*>(dynamic_cast<const IXRUIElement*>(changed));
     if (!element) {
+        const auto* brush = dynamic_cast<const IXRBrush*>(changed);
+        if (brush && !brush->painted && !layout) return;
         gEverythingChanged = true;
         if (layout) ++gLayoutGeneration;
         return;

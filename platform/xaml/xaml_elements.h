@@ -207,6 +207,10 @@ public:
     HRESULT GetOpacity(float* value) const;
     HRESULT SetOpacity(float value);
     float opacity = 1;
+    // Set when a paint first reads the brush: until then no pixel shows it,
+    // and a change of it (a brush made and coloured before it is given to
+    // an element) repaints nothing.
+    mutable bool painted = false;
     HRESULT SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) override;
 };
 

@@ -283,6 +283,7 @@ XRRect CaretRect(const IXRTextBox& box, const FontSpec& font, const XRRect& area
 
 PaintBrush XamlPaintBrush(const IXRBrush* brush) {
     PaintBrush out;
+    if (brush) brush->painted = true;
     if (auto* solid = dynamic_cast<const IXRSolidColorBrush*>(brush)) {
         out = Solid(solid->color);
     } else if (auto* linear = dynamic_cast<const IXRLinearGradientBrush*>(brush)) {

@@ -312,4 +312,34 @@ TEST(XamlPaintChanges, AnInvalidatedBitmapRepaintsOnlyItsImage) {
     EXPECT_EQ(DifferingPixels(screen, reference), 0);
 }
 
+// The status bar colours a line with a brush made for it at every refresh:
+// a brush no paint has read yet shows nowhere, so colouring it repaints
+// nothing, and giving it to the text repaints the text alone. A brush on
+// the screen that changes still repaints all it may cover.
+TEST(XamlPaintChanges, ABrushNotYetPaintedRepaintsOnlyWhereItIsGiven) {
+    BusyPage page;
+    PaintCanvas screen(1024, 600);
+    XamlLayoutTree(page.root.Get(), kScreen);
+    XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+
+    auto fresh = XRMake<IXRSolidColorBrush>();
+    ASSERT_EQ(fresh->SetColor(0xFFFF2020u), S_OK);
+    const XamlPaintResult none = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    EXPECT_FALSE(none.full);
+    EXPECT_EQ(none.rects, 0);
+
+    ASSERT_EQ(page.values[3]->SetForeground(fresh.Get()), S_OK);
+    const XamlPaintResult one = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    EXPECT_FALSE(one.full);
+    EXPECT_EQ(one.rects, 1);
+    EXPECT_LE(one.pixels, page.tiles[3]->bounds.width * page.tiles[3]->bounds.height);
+
+    ASSERT_EQ(fresh->SetColor(0xFF20FF20u), S_OK);
+    EXPECT_TRUE(XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack).full) << "painted now: it may be anywhere";
+    PaintCanvas reference(1024, 600);
+    XamlInvalidateVisual();
+    XamlPaintChanges(page.root.Get(), reference, kScreen, kBlack);
+    EXPECT_EQ(DifferingPixels(screen, reference), 0);
+}
+
 }  // namespace
