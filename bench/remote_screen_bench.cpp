@@ -137,6 +137,11 @@ void BM_RemoteScreenClickToViewerFrame(benchmark::State& state) {
     int offset = 31000;
     while (!PortFree(kRemoteScreenPort + offset)) ++offset;
     OsSetPortOffset(offset);
+    // The client of the benchmarks before (an application's screen) comes
+    // back at the end: those after paint through it.
+    ScreenClient before{};
+    HostWindow* beforeWindow = nullptr;
+    const bool hadClient = ScreenCurrentClient(&before, &beforeWindow);
     HostWindow* window = HostCreateWindow(nullptr, nullptr);
     ScreenSetClient(&kPaintingClient, window);
     RfbTestClient viewer;
@@ -166,7 +171,8 @@ void BM_RemoteScreenClickToViewerFrame(benchmark::State& state) {
         total += std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
     }
     RemoteScreenStop();
-    ScreenSetClient(nullptr, nullptr);
+    if (hadClient) ScreenSetClient(&before, beforeWindow);
+    else ScreenSetClient(nullptr, nullptr);
     HostDestroyWindow(window);
     state.counters["click_to_frame_ms"] = total / static_cast<double>(state.iterations());
 }

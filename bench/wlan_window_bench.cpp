@@ -26,6 +26,14 @@ namespace {
 
 constexpr int kNetworks = 30;
 
+// The popups' opening and closing steps run to their end.
+void SettlePopups() {
+    for (int i = 0; i < 10; ++i) {
+        HostFireTimer(gMainWindow, kTimerPopupOpen);
+        HostFireTimer(gMainWindow, kTimerPopupClose);
+    }
+}
+
 bool WlanWindowShown() {
     static bool ready = false;
     if (ready) return true;
@@ -47,14 +55,16 @@ bool WlanWindowShown() {
         if (!gDisplayBufferLock) gDisplayBufferLock = OsCreateCriticalSection();
         if (AppCreate(0) != S_OK || AppShow() != S_OK || gApp->PrepareRun() != S_OK) return false;
     }
+    // A window the benchmarks before left opening, or open, would keep this
+    // one from opening (a request during an opening is taken as done).
+    SettlePopups();
+    CloseAllMessageWindows();
+    CloseAllPopups();
     if (ShowPage(3) != S_OK || OpenWindow(kSsidWindow) != S_OK) return false;
-    for (int i = 0; i < 10; ++i) {
-        HostFireTimer(gMainWindow, kTimerPopupOpen);
-        HostFireTimer(gMainWindow, kTimerPopupClose);
-    }
+    SettlePopups();
     gVisualHost->UpdateLayout();
     ScreenPaintNow();
-    ready = HostTimerPeriod(gMainWindow, kTimerSsidScan, nullptr);
+    ready = IsWindowClassOpen(PopupClassName(kSsidWindow)) && HostTimerPeriod(gMainWindow, kTimerSsidScan, nullptr);
     return ready;
 }
 

@@ -1,6 +1,7 @@
 #include "remote/rest_endpoints.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -163,16 +164,15 @@ json_t* ValueObject(int channel, const ValueTexts& texts) {
 }
 
 // The values body kept between requests, so that a request allocates next
-// to nothing and has Jansson print only what changes. Jansson dumps the
-// object of a channel again only when its texts differ from those it was
-// dumped from (a setup change); its text up to the value is kept. A request
-// sets the 245 values in an array of their own, dumps that array and wraps
-// each value of the dump in its object's text.
+// to nothing. Jansson dumps the object of a channel again only when its
+// texts differ from those it was dumped from (a setup change); its text up
+// to the value is kept. A request writes each value after its object's
+// text as Jansson's dump would, without printf: printing the reals was
+// most of a request's time.
 struct ValuesBody {
     ValueTexts texts[kValueObjects];
     std::string lead[kValueObjects];  // "{...\"value\": "; empty until dumped
-    json_t* values = nullptr;
-    std::vector<char> valuesText;
+    float values[kValueObjects] = {};
 };
 ValuesBody gValuesBody;
 
@@ -208,31 +208,16 @@ bool DumpLead(int channel, const ValueTexts& texts) {
     return ends;
 }
 
-void PutValue(int channel) {
-    const float value = CurrentValue(channel);
-    json_t* node = json_array_get(gValuesBody.values, channel);
-    if (std::isfinite(value) && json_is_real(node)) {
-        json_real_set(node, value);
-        return;
-    }
-    if (!std::isfinite(value) && json_is_null(node)) return;
-    json_array_set_new(gValuesBody.values, channel, RealOrNull(value));
-}
-
 // Reads the setup and the values under gDataMutex, as BuildValuesJson does:
 // kRestOk, or the code to answer with.
 int RefreshValuesBody() {
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     if (!hold.held()) return kRestUnavailable;
-    if (gValuesBody.values == nullptr) {
-        gValuesBody.values = json_array();
-        for (int channel = 0; channel < kValueObjects; ++channel) json_array_append_new(gValuesBody.values, json_null());
-    }
     for (int channel = 0; channel < kValueObjects; ++channel) {
         const ValueTexts texts = ValueTextsOf(channel);
         const bool dumped = !gValuesBody.lead[channel].empty() && SameTexts(texts, gValuesBody.texts[channel]);
         if (!dumped && !DumpLead(channel, texts)) return kRestInternalError;
-        PutValue(channel);
+        gValuesBody.values[channel] = CurrentValue(channel);
     }
     return kRestOk;
 }
@@ -249,33 +234,28 @@ size_t DumpInto(const json_t* root, std::vector<char>* text, size_t at) {
     return length;
 }
 
-// "[v0, v1, ...]" becomes "[lead0 v0}, lead1 v1}, ...]" at kHeadRoom in
-// gAnswerText; the body's length, 0 when the dump is not of that form.
-size_t SpliceValuesBody(size_t valuesLength) {
-    size_t length = valuesLength + kValueObjects;
-    for (const std::string& lead : gValuesBody.lead) length += lead.size();
-    if (gAnswerText.size() < kHeadRoom + length) gAnswerText.resize(kHeadRoom + length);
-    const char* read = gValuesBody.valuesText.data();
-    const char* end = read + valuesLength - 1;  // the closing bracket
-    char* write = gAnswerText.data() + kHeadRoom;
-    *write++ = *read++;
+// "[lead0 v0}, lead1 v1}, ...]" at kHeadRoom in gAnswerText, as Jansson
+// dumps the array of the objects; the body's length.
+size_t WriteValuesBody() {
+    size_t most = 2 + kValueObjects * (kJsonRealTextSize + 3);
+    for (const std::string& lead : gValuesBody.lead) most += lead.size();
+    if (gAnswerText.size() < kHeadRoom + most) gAnswerText.resize(kHeadRoom + most);
+    char* const start = gAnswerText.data() + kHeadRoom;
+    char* write = start;
+    *write++ = '[';
     for (int channel = 0; channel < kValueObjects; ++channel) {
-        const bool last = channel + 1 == kValueObjects;
-        const char* stop = last ? end : static_cast<const char*>(memchr(read, ',', static_cast<size_t>(end - read)));
-        if (stop == nullptr) return 0;
         const std::string& lead = gValuesBody.lead[channel];
         memcpy(write, lead.data(), lead.size());
         write += lead.size();
-        memcpy(write, read, static_cast<size_t>(stop - read));
-        write += stop - read;
+        write += FormatJsonReal(gValuesBody.values[channel], write);
         *write++ = '}';
-        // The separator, ", ", and at the end the closing bracket.
-        const size_t separator = last ? 1 : 2;
-        memcpy(write, stop, separator);
-        write += separator;
-        read = stop + separator;
+        if (channel + 1 < kValueObjects) {
+            *write++ = ',';
+            *write++ = ' ';
+        }
     }
-    return length;
+    *write++ = ']';
+    return static_cast<size_t>(write - start);
 }
 
 void AddDisplayKeys(json_t* object, int i) {
@@ -415,6 +395,36 @@ int SendJsonAnswer(int socket, json_t* root) {
 
 }  // namespace
 
+size_t FormatJsonReal(double value, char* out) {
+    if (!std::isfinite(value)) {
+        memcpy(out, "null", 4);
+        return 4;
+    }
+    // to_chars with a precision writes what printf's "%.17g" writes.
+    char text[kJsonRealTextSize];
+    const std::to_chars_result made =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+    const char* const end = made.ptr;
+    const char* exponent = static_cast<const char*>(memchr(text, 'e', static_cast<size_t>(end - text)));
+    size_t length = static_cast<size_t>((exponent ? exponent : end) - text);
+    memcpy(out, text, length);
+    if (exponent == nullptr) {
+        // A whole number stays a real for whoever reads it back.
+        if (memchr(text, '.', length) == nullptr) {
+            memcpy(out + length, ".0", 2);
+            length += 2;
+        }
+        return length;
+    }
+    out[length++] = 'e';
+    const char* digits = exponent + 1;
+    if (*digits == '-') out[length++] = *digits;
+    if (*digits == '+' || *digits == '-') ++digits;
+    while (*digits == '0' && digits + 1 < end) ++digits;
+    memcpy(out + length, digits, static_cast<size_t>(end - digits));
+    return length + static_cast<size_t>(end - digits);
+}
+
 std::string Latin1ToUtf8(const char* text) {
     std::string out;
     for (const auto* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
@@ -489,8 +499,7 @@ int RestGetValues(int socket, const char*, const char*) {
         SendHttpStatus(socket, code);
         return -1;
     }
-    const size_t values = DumpInto(gValuesBody.values, &gValuesBody.valuesText, 0);
-    return SendAnswerText(socket, values == 0 ? 0 : SpliceValuesBody(values));
+    return SendAnswerText(socket, WriteValuesBody());
 }
 
 int RestGetConfig(int socket, const char*, const char*) { return SendJsonAnswer(socket, BuildConfigJson()); }

@@ -30,5 +30,11 @@ void AddFolderItemsJson(const std::string& folder, const std::string& linkPrefix
 std::string RestLinkPrefix(const char* head);
 // The icon of a file by its link.
 const char* IconForFileName(const char* link);
+// A real as Jansson's dump writes it ("%.17g", then ".0" after a whole
+// number and the exponent without '+' or leading zeros), without going
+// through printf; null for a value that is not finite. Writes at most
+// kJsonRealTextSize characters (no terminator) and returns their count.
+constexpr size_t kJsonRealTextSize = 32;
+size_t FormatJsonReal(double value, char* out);
 // An 8-bit text (bytes 0x80 and up as U+0080 to U+00FF) in UTF-8.
 std::string Latin1ToUtf8(const char* text);

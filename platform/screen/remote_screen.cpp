@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kTile = 32;            // the framebuffer is compared in squares of this side
 constexpr long kEventWaitUs = 5000;  // the longest a viewer's message or a new frame waits for the loop
+constexpr long kUnviewedWaitUs = 100000;  // the same with no viewer: only a connection or a stop comes
 constexpr size_t kMostQueuedTouches = 256;
 
 enum class State { Off, Loopback, Password };
@@ -51,6 +52,8 @@ struct Server {
     std::atomic<State> state{State::Off};
     std::atomic<bool> paintRequest{false};
     std::atomic<bool> dirty{false};
+    // Viewers connected now: without one nothing is painted for the server.
+    std::atomic<int> viewers{0};
     Handover handover;
     // Owned by the server's thread while it runs.
     rfbScreenInfoPtr screen = nullptr;
@@ -113,6 +116,19 @@ void OnPointer(int buttonMask, int x, int y, rfbClientPtr) {
     server.lastY = y;
 }
 
+void OnViewerGone(rfbClientPtr) { TheServer().viewers.fetch_sub(1); }
+
+// A new viewer gets the surface painted whole and handed over, as what was
+// served last may be long out of date.
+rfbNewClientAction OnNewViewer(rfbClientPtr client) {
+    Server& server = TheServer();
+    client->clientGoneHook = OnViewerGone;
+    server.viewers.fetch_add(1);
+    server.paintRequest = true;
+    server.dirty = true;
+    return RFB_CLIENT_ACCEPT;
+}
+
 void OnKey(rfbBool, rfbKeySym, rfbClientPtr) {}
 void OnCutText(char*, int, rfbClientPtr) {}
 
@@ -166,11 +182,13 @@ void Serve(Server* server) {
     while (!server->stop.load()) {
         rfbProcessEvents(server->screen, wait);
         // What was just marked goes out at once, not after the next wait.
-        wait = TakeNewFrame(*server) ? 0 : kEventWaitUs;
+        const bool sent = TakeNewFrame(*server);
+        wait = sent ? 0 : server->viewers.load() > 0 ? kEventWaitUs : kUnviewedWaitUs;
     }
     rfbShutdownServer(server->screen, TRUE);
     rfbScreenCleanup(server->screen);
     server->screen = nullptr;
+    server->viewers = 0;
 }
 
 bool Fail(std::string* error, const std::string& text) {
@@ -204,6 +222,7 @@ bool OpenServer(Server& server, bool withPassword, std::string* error) {
     screen->http6Port = -1;
     // The panel has no pointer of its own: the viewer's is the finger.
     screen->cursor = nullptr;
+    screen->newClientHook = OnNewViewer;
     screen->ptrAddEvent = OnPointer;
     screen->kbdAddEvent = OnKey;
     screen->setXCutText = OnCutText;
@@ -284,6 +303,8 @@ void RemoteScreenStop() {
 
 bool RemoteScreenRunning() { return TheServer().state.load() != State::Off; }
 
+bool RemoteScreenViewed() { return RemoteScreenRunning() && TheServer().viewers.load() > 0; }
+
 const char* RemoteScreenState() {
     switch (TheServer().state.load()) {
     case State::Loopback: return "loopback";
@@ -309,11 +330,12 @@ bool RemoteScreenTakePaintRequest() { return TheServer().paintRequest.exchange(f
 void RemoteScreenPump() {
     Server& server = TheServer();
     std::deque<QueuedTouch> touches;
-    const bool running = server.state.load() != State::Off;
+    const bool viewed = RemoteScreenViewed();
     {
         std::lock_guard<std::mutex> hold(server.handover.lock);
         touches.swap(server.handover.touches);
-        if (running && server.dirty.exchange(false)) {
+        // Unseen paints stay marked: a viewer that comes gets them.
+        if (viewed && server.dirty.exchange(false)) {
             cairo_surface_flush(ScreenCairoSurface());
             const uint32_t* pixels = ScreenPixels();
             server.handover.frame.assign(pixels, pixels + static_cast<size_t>(kScreenWidth) * kScreenHeight);

@@ -26,6 +26,9 @@ bool RemoteScreenStart(std::string* error = nullptr);
 // it returns. Nothing when it does not run.
 void RemoteScreenStop();
 bool RemoteScreenRunning();
+// True while it runs with at least one viewer connected: only then is the
+// surface painted and handed over for it.
+bool RemoteScreenViewed();
 // "off", "loopback" (no password: loopback only, no authentication) or
 // "password" (every address, VNC authentication).
 const char* RemoteScreenState();
@@ -39,6 +42,6 @@ void RemoteScreenRegister();
 void RemoteScreenPump();
 // The surface was painted (any thread).
 void RemoteScreenNoteDirty();
-// True once after each start: the surface is to be painted whole, as a
-// viewer sees it from its first frame.
+// True once after each start and each new viewer: the surface is to be
+// painted whole, as a viewer sees it from its first frame.
 bool RemoteScreenTakePaintRequest();

@@ -198,7 +198,7 @@ void ScreenMarkDirty() {
     RemoteScreenNoteDirty();
 }
 
-bool ScreenPaintsEachFrame() { return gMode == ScreenMode::Window || RemoteScreenRunning(); }
+bool ScreenPaintsEachFrame() { return gMode == ScreenMode::Window || RemoteScreenViewed(); }
 
 bool ScreenTakeWholePaint() { return RemoteScreenTakePaintRequest(); }
 

@@ -39,7 +39,7 @@ cairo_surface_t* ScreenCairoSurface();
 // the next pump.
 void ScreenMarkDirty();
 // True while the surface is shown somewhere (a window, or the remote-screen
-// server), so that each frame paints what changed.
+// server to a viewer), so that each frame paints what changed.
 bool ScreenPaintsEachFrame();
 // True once after each start of the remote-screen server: the surface is
 // brought up to date even though nothing changed, for its first viewers.
@@ -82,6 +82,8 @@ struct ScreenClient {
 // commands that may be using it: clear the client and stop the board socket
 // before destroying it.
 void ScreenSetClient(const ScreenClient* client, HostWindow* uiWindow);
+// The client and its window as last set; false while there is none.
+bool ScreenCurrentClient(ScreenClient* client, HostWindow** uiWindow);
 
 // Brings the surface up to date as the next frame would (a headless screen
 // is painted only on demand). User-interface thread only; nothing while no

@@ -7,5 +7,3 @@
 void ScreenDeliverTouch(TouchKind kind, int x, int y);
 void ScreenLastTouch(int* x, int* y);
 
-// The client and its window as last set; false while there is none.
-bool ScreenCurrentClient(ScreenClient* client, HostWindow** uiWindow);

@@ -209,6 +209,9 @@ IXRVisualHost::~IXRVisualHost() {
         ScreenSetClient(nullptr, nullptr);
         gCurrentHost = nullptr;
     }
+    // The tree goes first: a control may still kill its window timers as
+    // it is destroyed, and the window must then be there.
+    root_.Reset();
     HostSetFrameCallback(window_, nullptr, nullptr, kXamlFramePeriodMs);
     HostDestroyWindow(window_);
 }

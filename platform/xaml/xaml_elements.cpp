@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "platform/xaml/xaml_layout.h"
@@ -60,6 +61,10 @@ std::atomic<uint32_t> gLayoutGeneration{1};
 // Where removed children were painted last, for the next paint.
 std::vector<XRRect> gRemovedExtents;
 
+// Every writeable bitmap alive: a paint looks for those invalidated since.
+std::mutex gBitmapsLock;
+std::vector<IXRWriteableBitmap*> gBitmaps;
+
 void MarkLayoutDirty(IXRUIElement* element) {
     element->layoutRecord.selfDirty = true;
     // Up to the root every time: an arrange that was skipped may have left
@@ -89,6 +94,8 @@ void MarkPaintChanged(IXRUIElement* element) {
 void NoteChange(const IXRDependencyObject* changed, bool layout) {
     auto* element = const_cast<IXRUIElement*>(dynamic_cast<const IXRUIElement*>(changed));
     if (!element) {
+        const auto* brush = dynamic_cast<const IXRBrush*>(changed);
+        if (brush && !brush->painted && !layout) return;
         gEverythingChanged = true;
         if (layout) ++gLayoutGeneration;
         return;
@@ -1120,6 +1127,21 @@ HRESULT IXRBitmapImage::SetUriSource(const char* path) {
 }
 HRESULT IXRBitmapImage::GetUriSource(std::string* path) const { return Read(uriSource, path); }
 
+IXRWriteableBitmap::IXRWriteableBitmap() {
+    std::lock_guard<std::mutex> guard(gBitmapsLock);
+    gBitmaps.push_back(this);
+}
+IXRWriteableBitmap::~IXRWriteableBitmap() {
+    std::lock_guard<std::mutex> guard(gBitmapsLock);
+    gBitmaps.erase(std::remove(gBitmaps.begin(), gBitmaps.end(), this), gBitmaps.end());
+}
+void XamlTakeBitmapChanges() {
+    std::lock_guard<std::mutex> guard(gBitmapsLock);
+    for (IXRWriteableBitmap* bitmap : gBitmaps) {
+        if (!bitmap->pixelsChanged.exchange(false)) continue;
+        for (IXRImage* image : bitmap->shownBy) MarkPaintChanged(image);
+    }
+}
 HRESULT IXRWriteableBitmap::Init(int w, int h) {
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return E_INVALIDARG;
     std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -1149,16 +1171,30 @@ HRESULT IXRWriteableBitmap::FreePixels() {
     pixels.clear();
     pixels.shrink_to_fit();
     hasPixels = false;
-    XamlInvalidateVisual();
-    return S_OK;
+    return Invalidate();
 }
+// Called by the program's drawing thread too: only marks are set here.
 HRESULT IXRWriteableBitmap::Invalidate() {
-    XamlInvalidateVisual();
+    pixelsChanged = true;
+    gVisualPending = true;
     return S_OK;
 }
 
 HRESULT IXRImage::GetSource(IXRImageSource** value) const { return HandOut(source, value); }
+namespace {
+void ShowBitmapIn(IXRImage* image, IXRImageSource* source, bool shown) {
+    auto* bitmap = dynamic_cast<IXRWriteableBitmap*>(source);
+    if (!bitmap) return;
+    std::vector<IXRImage*>& list = bitmap->shownBy;
+    list.erase(std::remove(list.begin(), list.end(), image), list.end());
+    if (shown) list.push_back(image);
+}
+}  // namespace
+
+IXRImage::~IXRImage() { ShowBitmapIn(this, source.Get(), false); }
 HRESULT IXRImage::SetSource(IXRImageSource* value) {
+    ShowBitmapIn(this, source.Get(), false);
+    ShowBitmapIn(this, value, true);
     source = value;
     XamlInvalidateLayout(this);
     return S_OK;

@@ -49,6 +49,9 @@ void XamlMarkPaintPending();
 const std::vector<IXRUIElement*>& XamlChangedElements();
 bool XamlEverythingChanged();
 void XamlForgetChanges();
+// The images of the writeable bitmaps invalidated since are noted as changed
+// (user-interface thread, before a paint).
+void XamlTakeBitmapChanges();
 // Where the children removed since the last paint were painted last.
 std::vector<XRRect> XamlTakeRemovedExtents();
 // Marks element and its ancestors: their extents are to be found again.
@@ -204,6 +207,10 @@ public:
     HRESULT GetOpacity(float* value) const;
     HRESULT SetOpacity(float value);
     float opacity = 1;
+    // Set when a paint first reads the brush: until then no pixel shows it,
+    // and a change of it (a brush made and coloured before it is given to
+    // an element) repaints nothing.
+    mutable bool painted = false;
     HRESULT SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) override;
 };
 
@@ -1060,8 +1067,11 @@ public:
 // A bitmap whose pixels the program writes (the chart bitmap). The pixel
 // buffer belongs to the bitmap; Lock/Unlock guard a change of the buffer
 // against the painter, which reads it under the same lock.
+class IXRImage;
 class IXRWriteableBitmap : public IXRImageSource {
 public:
+    IXRWriteableBitmap();
+    ~IXRWriteableBitmap() override;
     const char* TypeName() const override { return "WriteableBitmap"; }
     HRESULT Init(int width, int height);
     HRESULT Lock();
@@ -1074,6 +1084,10 @@ public:
     std::vector<uint32_t> pixels;
     bool hasPixels = false;
     std::recursive_mutex* LockObject() { return &lock_; }
+    // Set by Invalidate (any thread), taken by the next paint, which then
+    // repaints the images in shownBy (user-interface thread) and nothing else.
+    std::atomic<bool> pixelsChanged{false};
+    std::vector<IXRImage*> shownBy;
 
 private:
     std::recursive_mutex lock_;
@@ -1081,6 +1095,7 @@ private:
 
 class IXRImage : public IXRFrameworkElement {
 public:
+    ~IXRImage() override;
     const char* TypeName() const override { return "Image"; }
     HRESULT GetSource(IXRImageSource** value) const;
     HRESULT SetSource(IXRImageSource* value);

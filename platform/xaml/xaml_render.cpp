@@ -283,6 +283,7 @@ XRRect CaretRect(const IXRTextBox& box, const FontSpec& font, const XRRect& area
 
 PaintBrush XamlPaintBrush(const IXRBrush* brush) {
     PaintBrush out;
+    if (brush) brush->painted = true;
     if (auto* solid = dynamic_cast<const IXRSolidColorBrush*>(brush)) {
         out = Solid(solid->color);
     } else if (auto* linear = dynamic_cast<const IXRLinearGradientBrush*>(brush)) {
@@ -547,6 +548,7 @@ std::vector<XRRect> RepaintRects(const std::vector<XRRect>& damage, const XRRect
 XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect screen, uint32_t background) {
     XamlPaintResult result;
     if (!root || !canvas.Healthy()) return result;
+    XamlTakeBitmapChanges();
     const bool everything = XamlEverythingChanged() || root != gLastPaintedRoot || !root->paintRecord.painted;
     std::vector<XRRect> damage;
     cairo_matrix_t identity;

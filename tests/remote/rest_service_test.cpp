@@ -217,6 +217,39 @@ TEST(RestTexts, Latin1BytesBecomeUtf8) {
     for (const auto& c : cases) EXPECT_EQ(Latin1ToUtf8(c[0]), c[1]) << c[0];
 }
 
+// The values body writes its reals itself: each must be the text Jansson's
+// dump gives the same real, for the values a channel can show.
+TEST(RestTexts, RealsAreWrittenAsJanssonDumpsThem) {
+    std::vector<float> values = {0.0f,     -0.0f,   1.0f,     -1.0f,    0.1f,     1.1f,         5.0f,
+                                 100.0f,   1e7f,    1.5e16f,  1e17f,    1e20f,    -3.4028235e38f, 1e-4f,
+                                 1e-5f,    1.25e-7f, 1e-38f,  1e-45f,   123456.79f, 0.5f,     65535.0f,
+                                 -273.15f, 3.14159265f, 2.5e-3f, 9.999999e15f, 1e16f, 1.17549435e-38f};
+    // And a spread over every exponent, from the bits up.
+    uint32_t bits = 0x00012345u;
+    for (int i = 0; i < 2000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float value;
+        memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+    }
+    for (float value : values) {
+        if (!std::isfinite(value)) continue;
+        json_t* real = json_real(value);
+        char* expected = json_dumps(real, JSON_ENCODE_ANY);
+        json_decref(real);
+        ASSERT_NE(expected, nullptr);
+        char text[kJsonRealTextSize];
+        const size_t length = FormatJsonReal(value, text);
+        EXPECT_EQ(std::string(text, length), expected) << "bits " << std::hex << *reinterpret_cast<uint32_t*>(&value);
+        free(expected);
+    }
+    const float notReals[] = {NAN, INFINITY, -INFINITY};
+    for (float value : notReals) {
+        char text[kJsonRealTextSize];
+        EXPECT_EQ(std::string(text, FormatJsonReal(value, text)), "null");
+    }
+}
+
 TEST(RestTexts, LinkPrefixFromTheHostLine) {
     const char* cases[][2] = {
         {"GET / HTTP/1.1\r\nHost: 192.168.1.5:8080\r\n\r\n", "http://192.168.1.5/FileSystem/"},

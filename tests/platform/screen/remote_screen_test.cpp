@@ -212,6 +212,27 @@ TEST_F(RemoteScreenTest, ServesTheSurfaceAndThenOnlyWhatChanged) {
     EXPECT_EQ(second.Pixel(399, 249), 0xC08040u);
 }
 
+// A server nobody watches costs no painting: each frame paints only while a
+// viewer is connected, and a viewer that comes gets the surface painted whole.
+TEST_F(RemoteScreenTest, TheScreenIsPaintedForItOnlyWhileAViewerIsConnected) {
+    ASSERT_TRUE(RemoteScreenStart());
+    EXPECT_TRUE(RemoteScreenRunning());
+    EXPECT_FALSE(ScreenPaintsEachFrame()) << "no viewer yet";
+    ScreenTakeWholePaint();
+    {
+        RfbTestClient viewer;
+        ASSERT_TRUE(viewer.Connect("127.0.0.1", Port()));
+        ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
+        ASSERT_TRUE(PumpUntil([] { return ScreenPaintsEachFrame(); }));
+        EXPECT_TRUE(ScreenTakeWholePaint()) << "the new viewer's whole paint";
+        EXPECT_FALSE(ScreenTakeWholePaint());
+        Paint(0, 0, 40, 40, 0xFF8090A0u);
+        ASSERT_TRUE(Catch(viewer));
+    }
+    EXPECT_TRUE(PumpUntil([] { return !ScreenPaintsEachFrame(); })) << "the viewer left";
+    EXPECT_TRUE(RemoteScreenRunning());
+}
+
 TEST_F(RemoteScreenTest, ButtonOneIsTheFingerAndOtherInputIsIgnored) {
     ASSERT_TRUE(RemoteScreenStart());
     RfbTestClient viewer;

@@ -109,4 +109,37 @@ TEST(VisualHost, ShowsAControlOnTheScreenAndRoutesTouchesIntoIt) {
     EXPECT_EQ(BoardRunCommand("tree"), "error no user interface") << "the host is gone from the screen";
 }
 
+// A control may kill its window timers as it is destroyed: the host
+// releases its tree while its window is still there.
+struct TimerOwner : IXRGrid {
+    HostWindow* window = nullptr;
+    bool* killed = nullptr;
+    ~TimerOwner() override {
+        if (window) *killed = HostKillTimer(window, 5);
+    }
+};
+
+void NoTimer(HostWindow*, uint32_t) {}
+
+TEST(VisualHost, ItsTreeGoesWhileItsWindowIsStillThere) {
+    ASSERT_TRUE(XamlInitialize());
+    XRPtr<IXRApplication> app;
+    ASSERT_EQ(XamlGetApplication(&app), S_OK);
+    bool killed = false;
+    {
+        XRPtr<TimerOwner> owner = XRMake<TimerOwner>();
+        XRWindowCreateParams params;
+        params.title = u"Timers";
+        XRPtr<IXRVisualHost> host;
+        ASSERT_EQ(app->CreateHostFromElementTree(owner.Get(), &params, &host), S_OK);
+        HostWindow* window = nullptr;
+        ASSERT_EQ(host->GetContainerHwnd(&window), S_OK);
+        ASSERT_TRUE(HostSetTimer(window, 5, 1000, NoTimer));
+        owner->window = window;
+        owner->killed = &killed;
+        owner.Reset();  // the host holds the last reference
+    }
+    EXPECT_TRUE(killed) << "the timer was killed on the live window";
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // repainted where the change lies holds the pixels of a full repaint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -264,6 +265,81 @@ TEST(XamlPaintChanges, ALayoutOfWhatChangedLeavesTheRestAsItWas) {
     EXPECT_TRUE(Same(page.tiles[0]->bounds, {1, 2, 3, 4})) << "an unchanged tile is not laid out again";
     XamlLayoutTree(page.root.Get(), kScreen);
     EXPECT_FALSE(Same(page.tiles[0]->bounds, {1, 2, 3, 4})) << "a full layout lays out everything";
+}
+
+// The chart's bitmap is written many times a second: each write repaints
+// the image that shows it, not the screen, and a bitmap nothing shows
+// repaints nothing.
+TEST(XamlPaintChanges, AnInvalidatedBitmapRepaintsOnlyItsImage) {
+    BusyPage page;
+    auto image = XRMake<IXRImage>();
+    image->width = 64;
+    image->height = 32;
+    image->canvasLeft = 300;
+    image->canvasTop = 120;
+    image->stretch = XRStretch_None;
+    auto bitmap = XRMake<IXRWriteableBitmap>();
+    ASSERT_EQ(bitmap->Init(64, 32), S_OK);
+    std::fill(bitmap->pixels.begin(), bitmap->pixels.end(), 0xFF102030u);
+    ASSERT_EQ(image->SetSource(bitmap.Get()), S_OK);
+    page.canvas->Children().Add(image.Get());
+    auto unseen = XRMake<IXRWriteableBitmap>();
+    ASSERT_EQ(unseen->Init(16, 16), S_OK);
+
+    PaintCanvas screen(1024, 600);
+    XamlLayoutTree(page.root.Get(), kScreen);
+    XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+
+    unseen->Invalidate();
+    const XamlPaintResult none = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    EXPECT_FALSE(none.full);
+    EXPECT_EQ(none.rects, 0) << "a bitmap no image shows";
+
+    bitmap->Lock();
+    std::fill(bitmap->pixels.begin(), bitmap->pixels.end(), 0xFFE0C040u);
+    bitmap->Invalidate();
+    bitmap->Unlock();
+    const XamlPaintResult one = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    EXPECT_FALSE(one.full);
+    EXPECT_EQ(one.rects, 1);
+    EXPECT_LE(one.pixels, 64.0 * 32.0 * 1.5) << "about the image's own box";
+    EXPECT_EQ(screen.PixelAt(static_cast<int>(image->bounds.x) + 10, static_cast<int>(image->bounds.y) + 10),
+              0xFFE0C040u);
+
+    PaintCanvas reference(1024, 600);
+    XamlInvalidateVisual();
+    XamlPaintChanges(page.root.Get(), reference, kScreen, kBlack);
+    EXPECT_EQ(DifferingPixels(screen, reference), 0);
+}
+
+// The status bar colours a line with a brush made for it at every refresh:
+// a brush no paint has read yet shows nowhere, so colouring it repaints
+// nothing, and giving it to the text repaints the text alone. A brush on
+// the screen that changes still repaints all it may cover.
+TEST(XamlPaintChanges, ABrushNotYetPaintedRepaintsOnlyWhereItIsGiven) {
+    BusyPage page;
+    PaintCanvas screen(1024, 600);
+    XamlLayoutTree(page.root.Get(), kScreen);
+    XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+
+    auto fresh = XRMake<IXRSolidColorBrush>();
+    ASSERT_EQ(fresh->SetColor(0xFFFF2020u), S_OK);
+    const XamlPaintResult none = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    EXPECT_FALSE(none.full);
+    EXPECT_EQ(none.rects, 0);
+
+    ASSERT_EQ(page.values[3]->SetForeground(fresh.Get()), S_OK);
+    const XamlPaintResult one = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    EXPECT_FALSE(one.full);
+    EXPECT_EQ(one.rects, 1);
+    EXPECT_LE(one.pixels, page.tiles[3]->bounds.width * page.tiles[3]->bounds.height);
+
+    ASSERT_EQ(fresh->SetColor(0xFF20FF20u), S_OK);
+    EXPECT_TRUE(XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack).full) << "painted now: it may be anywhere";
+    PaintCanvas reference(1024, 600);
+    XamlInvalidateVisual();
+    XamlPaintChanges(page.root.Get(), reference, kScreen, kBlack);
+    EXPECT_EQ(DifferingPixels(screen, reference), 0);
 }
 
 }  // namespace
