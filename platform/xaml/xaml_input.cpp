@@ -177,29 +177,42 @@ bool XamlIsPointOver(IXRUIElement* element, XRPoint screenPoint) {
 
 // ------------------------------------------------------------------ routing
 
-void XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint) {
-    if (!root) return;
+bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint) {
+    if (!root) return false;
     if (kind == XamlTouchKind::Down) {
         gArmedViewer = nullptr;
         XRMouseButtonEventArgs args;
         args.position = screenPoint;
-        for (auto& e : Route(InputTarget(XamlHitTest(root, screenPoint)))) e->OnPointerDown(&args);
-        return;
+        bool listened = false;
+        for (auto& e : Route(InputTarget(XamlHitTest(root, screenPoint)))) {
+            listened = listened || e->mouseLeftButtonDown.Count() > 0;
+            e->OnPointerDown(&args);
+        }
+        return args.handled || listened || gArmedViewer;
     }
-    IXRUIElement* start = XamlCapturedElement();
-    if (!start) start = InputTarget(XamlHitTest(root, screenPoint));
+    IXRUIElement* captured = XamlCapturedElement();
+    IXRUIElement* start = captured ? captured : InputTarget(XamlHitTest(root, screenPoint));
     if (kind == XamlTouchKind::Move) {
         XRMouseEventArgs args;
         args.position = screenPoint;
-        for (auto& e : Route(start)) e->OnPointerMove(&args);
-        return;
+        bool listened = false;
+        for (auto& e : Route(start)) {
+            listened = listened || e->mouseMove.Count() > 0;
+            e->OnPointerMove(&args);
+        }
+        return captured || listened || gArmedViewer;
     }
     XRMouseButtonEventArgs args;
     args.position = screenPoint;
-    for (auto& e : Route(start)) e->OnPointerUp(&args);
+    bool listened = false;
+    for (auto& e : Route(start)) {
+        listened = listened || e->mouseLeftButtonUp.Count() > 0;
+        e->OnPointerUp(&args);
+    }
     // A lifted finger holds nothing, whoever forgot to let go.
     XamlSetCapturedElement(nullptr);
     gArmedViewer = nullptr;
+    return captured || args.handled || listened;
 }
 
 void XamlInputTick(uint64_t nowMs) {

@@ -272,6 +272,7 @@ TEST_F(ChannelPickersByTouch, TemplateChannelsAndTheCalibreChannelChoice) {
     EXPECT_TRUE(link_->SendLine("VALid A3,ON"));
     EXPECT_EQ(link_->Error(), 0);
     EXPECT_TRUE(link_->SendLine("*LOC"));
+    ASSERT_TRUE(instrument_->WaitLocal());
     Touch("btngrdFtCalibre_0");
     tree = TreeWhen([](const Tree& t) { return !LineOf(t, "chkgrdVoie_13").empty(); });
     EXPECT_FALSE(LineHas(tree, "chkgrdVoie_13", "disabled"));

@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(link_->connected());
         // The chart page shown five seconds after start stores its own
         // settings as it loads: the windows open over it once it is there.
-        ASSERT_TRUE(instrument_.WaitPage(10, 20000));
+        ASSERT_TRUE(instrument_.WaitPage(10));
     }
     void TearDown() override {
         link_.reset();
@@ -57,7 +57,7 @@ protected:
         EXPECT_TRUE(instrument_.TouchElement(name)) << name;
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
-    bool PopupShows(const std::string& className, int ms = 5000) {
+    bool PopupShows(const std::string& className, int ms = InstrumentProcess::kWaitMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         do {
             for (const std::string& line : instrument_.ListCommand("tree"))

@@ -84,8 +84,8 @@ protected:
         const Rect r = RectOf(Tree(), name);
         ASSERT_GT(r.w, 0) << name;
         const std::string centre = std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2);
-        ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre);
-        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre);
+        ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre + " taken");
+        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre + " taken");
         Wait(100);
     }
     void Signal(const std::string& line) {
@@ -126,7 +126,7 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
     ASSERT_TRUE(instrument_.StartAndWaitReady());
     ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
     ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
-    ASSERT_TRUE(instrument_.WaitPage(2, 3000)) << "the menu key leads home";
+    ASSERT_TRUE(instrument_.WaitPage(2)) << "the menu key leads home";
     // The home page's strip: A1's cell names it and reads its value.
     std::string cellName, cellValue;
     for (int i = 0; i < 20 && (cellValue.empty() || cellValue[0] != '='); ++i, Wait(100)) {
@@ -144,7 +144,7 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
         if (line.find(" btngrdVisu_2 ") != std::string::npos) captioned = true;
     ASSERT_TRUE(captioned);
     ASSERT_TRUE(TouchWhenShown("btngrdVisu_2")) << "the \"Numérique\" button";
-    ASSERT_TRUE(instrument_.WaitPage(11, 3000));
+    ASSERT_TRUE(instrument_.WaitPage(11));
     for (int i = 0; i < 12 && TileOf("grdDMMChannel111").shortName != "A1"; ++i) {
         TouchCentre("btngrdRight");
         Wait(300);
@@ -196,7 +196,7 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
 TEST_F(DmmPageSystem, TheTenInputModelsStripShowsFourteenCellsAndNamesModuleB) {
     instrument_.PlaceFile("board.json", R"({"modules": 2, "module_inputs": 10})");
     ASSERT_TRUE(instrument_.StartAndWaitReady({"--screen", "none", "--model", "560"}));
-    ASSERT_TRUE(instrument_.WaitPage(10, 15000));
+    ASSERT_TRUE(instrument_.WaitPage(10));
     ASSERT_EQ(instrument_.Command("page 2"), "ok page 2 Page_Home");
     std::vector<std::string> tree;
     int cells = 0;
@@ -215,8 +215,8 @@ TEST_F(DmmPageSystem, TheTenInputModelsStripShowsFourteenCellsAndNamesModuleB) {
     Rect r;
     std::sscanf(right.c_str() + right.rfind('@'), "@%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h);
     const std::string centre = std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2);
-    ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre);
-    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre);
+    ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre + " taken");
+    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre + " taken");
     std::string title;
     for (int i = 0; i < 20 && title != "B1-B10"; ++i, Wait(100)) title = Quoted(ShownLine(Tree(), "LabelTitle_0"));
     EXPECT_EQ(title, "B1-B10") << "the next module's page is named, not \"warning\"";

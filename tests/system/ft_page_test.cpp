@@ -120,21 +120,18 @@ protected:
         ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
         if (link_) {
             EXPECT_TRUE(link_->SendLine("*LOC"));
+            // The screen is locked in remote mode: touches wait for local.
+            ASSERT_TRUE(instrument_.WaitLocal());
         }
         ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
-        ASSERT_TRUE(instrument_.WaitPage(2, 3000)) << "the menu key leads home";
+        ASSERT_TRUE(instrument_.WaitPage(2)) << "the menu key leads home";
         ASSERT_TRUE(TouchWhenShown("btngrdVisu_1"));
-        ASSERT_TRUE(instrument_.WaitPage(10, 3000)) << "the chart button leads to the chart page";
-        bool shown = false;
-        for (int i = 0; i < 60 && !shown; ++i, Wait(50)) shown = RectOf(Tree(), "grdPgFT").w > 0;
-        ASSERT_TRUE(shown) << "the tree shows grdPgFT";
+        ASSERT_TRUE(instrument_.WaitPage(10)) << "the chart button leads to the chart page";
+        ASSERT_TRUE(instrument_.WaitUntil([&] { return RectOf(Tree(), "grdPgFT").w > 0; }))
+            << "the tree shows grdPgFT";
     }
     // A key the local mode brings back may take a pass of the main loop.
-    ::testing::AssertionResult TouchWhenShown(const std::string& name) {
-        ::testing::AssertionResult touched = instrument_.TouchElement(name);
-        for (int i = 0; i < 40 && !touched; ++i, Wait(50)) touched = instrument_.TouchElement(name);
-        return touched;
-    }
+    ::testing::AssertionResult TouchWhenShown(const std::string& name) { return instrument_.TapWhenShown(name); }
 
     std::vector<std::string> Tree() { return instrument_.ListCommand("tree"); }
     static Rect RectOf(const std::vector<std::string>& tree, const std::string& name) {
@@ -165,7 +162,7 @@ protected:
         // compared are those of local mode, which "*LOC" returns to.
         if (command == "screen" && link_) {
             EXPECT_TRUE(link_->SendLine("*LOC"));
-            Wait(300);
+            EXPECT_TRUE(instrument_.WaitLocal());
         }
         const std::string path = (instrument_.root() / name).string();
         EXPECT_EQ(instrument_.Command(command + " " + path), "ok " + path);
@@ -445,9 +442,9 @@ TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
     const int y = area.y + area.h / 2;
     const std::string down = std::to_string(area.x + 1 + area.w / 10) + " " + std::to_string(y);
     const std::string middle = std::to_string(area.x + area.w / 2) + " " + std::to_string(y);
-    EXPECT_EQ(instrument_.Command("touch down " + down), "ok touch down " + down);
-    EXPECT_EQ(instrument_.Command("touch move " + middle), "ok touch move " + middle);
-    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + middle);
+    EXPECT_EQ(instrument_.Command("touch down " + down), "ok touch down " + down + " taken");
+    EXPECT_EQ(instrument_.Command("touch move " + middle), "ok touch move " + middle + " taken");
+    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + middle + " taken");
     Wait(300);
     lines = LineColumns(Capture("screen", "dragged.png"), area, Pixel(kCursorColour));
     EXPECT_TRUE(HasColumnNear(lines, 1 + area.w / 2.0, 1.5)) << "cursor 1 in the middle";
@@ -466,8 +463,8 @@ TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
 
     // The release made cursor 2 the one a far tap moves.
     const std::string far = std::to_string(area.x + 1 + area.w * 8 / 10) + " " + std::to_string(y);
-    EXPECT_EQ(instrument_.Command("touch down " + far), "ok touch down " + far);
-    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + far);
+    EXPECT_EQ(instrument_.Command("touch down " + far), "ok touch down " + far + " taken");
+    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + far + " taken");
     Wait(300);
     lines = LineColumns(Capture("screen", "far.png"), area, Pixel(kCursorColour));
     EXPECT_TRUE(HasColumnNear(lines, 1 + area.w * 0.8, 2.0)) << "cursor 2 at the tap";
@@ -526,9 +523,9 @@ TEST_F(FtPageSystem, ALevelCursorOnTheTraceReadsItsLevelAndItsZoomIsUndone) {
     const int to = area.y + static_cast<int>(std::lround(LevelRow(-2.5, 1, area.h)));
     const std::string down = std::to_string(x) + " " + std::to_string(from);
     const std::string onTrace = std::to_string(x) + " " + std::to_string(to);
-    EXPECT_EQ(instrument_.Command("touch down " + down), "ok touch down " + down);
-    EXPECT_EQ(instrument_.Command("touch move " + onTrace), "ok touch move " + onTrace);
-    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + onTrace);
+    EXPECT_EQ(instrument_.Command("touch down " + down), "ok touch down " + down + " taken");
+    EXPECT_EQ(instrument_.Command("touch move " + onTrace), "ok touch move " + onTrace + " taken");
+    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + onTrace + " taken");
     Wait(300);
     tree = Tree();
     const std::string v1 = QuotedText(LineOf(tree, "txtCurseurV1"));
@@ -569,8 +566,8 @@ bool TapText(InstrumentProcess& instrument, const std::string& text) {
             const size_t at = line.rfind(" @");
             if (at == std::string::npos || sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w == 0) continue;
             const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-            return instrument.Command("touch down " + centre) == "ok touch down " + centre &&
-                   instrument.Command("touch up") == "ok touch up " + centre;
+            return instrument.Command("touch down " + centre) == "ok touch down " + centre + " taken" &&
+                   instrument.Command("touch up") == "ok touch up " + centre + " taken";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -600,7 +597,7 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     Wait(500);
     RecordRun(*link_, "MODE FILE", 2000);
     Signal("A1 dc -2.5");
-    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
+    ASSERT_TRUE(instrument_.WaitPage(10));
     Wait(500);
     const Rect area = RectOf(Tree(), "grdVoieFt");
     ASSERT_GT(area.h, 100);
@@ -616,7 +613,7 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     ASSERT_TRUE(TapText(instrument_, "File_Record_0001.rec"));
     ASSERT_TRUE(TouchWhenShown("btngrdFichier_6")) << "the file window's open button";
     ASSERT_TRUE(TouchWhenShown("btngrdPlay_2")) << "the playback window's load button";
-    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
+    ASSERT_TRUE(instrument_.WaitPage(10));
     std::vector<std::string> tree;
     for (int i = 0; i < 60; ++i, Wait(50)) {
         tree = Tree();
@@ -638,7 +635,7 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
 TEST_F(FtPageSystem, AMemoryRunIsScrolledWithTheReviewBarByTouch) {
     Signal("A2 square 4 2");
     RecordRun(*link_, "MODE MEMory", 2500);
-    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
+    ASSERT_TRUE(instrument_.WaitPage(10));
     std::vector<std::string> tree;
     for (int i = 0; i < 60; ++i, Wait(50)) {
         tree = Tree();
@@ -687,11 +684,11 @@ TEST_F(FtPageSystem, TheTemplateIsEditedAndSavedByTouchFromTheRecordingPage) {
     Signal("A1 dc 2.5");
     RecordRun(*link_, "MODE MEMory", 1500);
     for (const char* line : {"*REM", "MODE GONOgo", "*LOC"}) ASSERT_TRUE(link_->SendLine(line)) << line;
-    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
-    Wait(300);
+    ASSERT_TRUE(instrument_.WaitPage(10));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_EQ(instrument_.Command("page 4"), "ok page 4 Page_Trigger");
     ASSERT_TRUE(TouchWhenShown("btngrdGabarit_2")) << "the template editor's button of the recording page";
-    ASSERT_TRUE(instrument_.WaitPage(17, 5000));
+    ASSERT_TRUE(instrument_.WaitPage(17));
     std::vector<std::string> tree;
     for (int i = 0; i < 60; ++i, Wait(50)) {
         tree = Tree();

@@ -42,21 +42,8 @@ bool HasText(const Lines& tree, const std::string& text) {
         if (line.find("\"" + text + "\"") != std::string::npos && line.find(" visible ") != std::string::npos) return true;
     return false;
 }
-bool TouchLine(InstrumentProcess& instrument, const std::string& line) {
-    int x = 0, y = 0, w = 0, h = 0;
-    const size_t at = line.rfind(" @");
-    if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w == 0)
-        return false;
-    const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-    const bool ok = instrument.Command("touch down " + centre) == "ok touch down " + centre &&
-                    instrument.Command("touch up") == "ok touch up " + centre;
-    Pause();
-    return ok;
-}
-void Tap(InstrumentProcess& instrument, const std::string& name) {
-    ASSERT_TRUE(instrument.TouchElement(name));
-    Pause();
-}
+bool TouchLine(InstrumentProcess& instrument, const std::string& line) { return instrument.TapLine(line); }
+void Tap(InstrumentProcess& instrument, const std::string& name) { ASSERT_TRUE(instrument.TapWhenShown(name)); }
 // Taps the shown key of the keyboard whose caption is text.
 bool TapCaption(InstrumentProcess& instrument, const std::string& text) {
     int depth = -1;
@@ -78,7 +65,7 @@ bool TapCaption(InstrumentProcess& instrument, const std::string& text) {
     return false;
 }
 // A loaded machine under ThreadSanitizer can take seconds to open a window.
-bool WaitFor(InstrumentProcess& instrument, const std::string& name, bool shown, int ms = 10000) {
+bool WaitFor(InstrumentProcess& instrument, const std::string& name, bool shown, int ms = InstrumentProcess::kWaitMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
         const bool there = LineOf(instrument.ListCommand("tree"), name) != "";
@@ -95,7 +82,7 @@ protected:
         all.insert(all.end(), arguments.begin(), arguments.end());
         ASSERT_TRUE(instrument_.StartAndWaitReady(all));
         // The start page's own setup writes come first.
-        ASSERT_TRUE(instrument_.WaitPage(10, 15000));
+        ASSERT_TRUE(instrument_.WaitPage(10));
         Pause(500);
         link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
         ASSERT_TRUE(link_->connected());
@@ -466,9 +453,6 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
                               line.find("Remplacer ?") != std::string::npos);
         EXPECT_TRUE(asked) << "the replace question";
         Tap(instrument_, answer);
-        // On a machine too busy to finish the question's opening the first
-        // touch can come before the window takes touches: it is given again.
-        if (!WaitFor(instrument_, "Wnd_Attention", false)) Tap(instrument_, answer);
         ASSERT_TRUE(WaitFor(instrument_, "Wnd_Attention", false));
     };
     // A new name: the file is written.

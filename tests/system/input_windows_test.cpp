@@ -79,8 +79,8 @@ protected:
         ASSERT_NE(at, std::string::npos) << name;
         ASSERT_EQ(std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << line;
         const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-        ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre);
-        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre);
+        ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre + " taken");
+        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre + " taken");
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     void Keypad(const std::string& digits) {

@@ -101,7 +101,7 @@ protected:
     // Generous: a machine loaded with ThreadSanitizer runs takes seconds
     // to open a window.
     template <class Predicate>
-    static bool WaitFor(Predicate holds, int ms = 20000) {
+    static bool WaitFor(Predicate holds, int ms = InstrumentProcess::kWaitMs) {
         for (int waited = 0; waited < ms; waited += 50, Wait(50))
             if (holds()) return true;
         return holds();
@@ -130,8 +130,8 @@ protected:
         Element e;
         ASSERT_TRUE(WaitFor([&] { return (e = Find(name)).visible && e.w > 0; })) << name << " is not shown";
         const std::string at = std::to_string(e.x + e.w / 2) + " " + std::to_string(e.y + e.h / 2);
-        ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at);
-        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at);
+        ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at + " taken");
+        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at + " taken");
         Wait(200);
     }
     void Keypad(const std::string& keys) {

@@ -117,9 +117,9 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
     ASSERT_EQ(instrument_.Command("usb insert").rfind("ok", 0), 0u);
     // Home, then "Déclenchement".
     Touch("btngrdStatus_38");
-    ASSERT_TRUE(instrument_.WaitPage(2, 3000));
+    ASSERT_TRUE(instrument_.WaitPage(2));
     Touch("btngrdPage_1");
-    ASSERT_TRUE(instrument_.WaitPage(4, 3000));
+    ASSERT_TRUE(instrument_.WaitPage(4));
     Lines tree = Tree();
     EXPECT_NE(LineOf(tree, "grdFichier").find(" visible "), std::string::npos);
     // The name root: the record folder the setup holds, then the prefix.
@@ -209,9 +209,9 @@ TEST_F(RecordingSetupSystem, MemoryBlocksByTouchAndTheTemplateGroup) {
     ASSERT_TRUE(link_->SendLine("*LOC"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Touch("btngrdStatus_38");
-    ASSERT_TRUE(instrument_.WaitPage(2, 3000));
+    ASSERT_TRUE(instrument_.WaitPage(2));
     Touch("btngrdPage_1");
-    ASSERT_TRUE(instrument_.WaitPage(4, 3000));
+    ASSERT_TRUE(instrument_.WaitPage(4));
     EXPECT_NE(LineOf(Tree(), "grdBlocs").find(" visible "), std::string::npos);
     EXPECT_EQ(LineOf(Tree(), "grdFichier").find(" visible "), std::string::npos);
     for (int i = 0; i < 9; ++i) Touch("rbtngrdBlocs_2");

@@ -28,7 +28,7 @@ constexpr int kHttpPort = 8080;
 constexpr size_t kSetupSize = 34008;
 // Longer than any wait of the service: a connection it has not closed by
 // then it would never close.
-constexpr int kAnswerWaitMs = 4000;
+constexpr int kAnswerWaitMs = InstrumentProcess::kWaitMs;
 
 class HttpClient : public LoopbackClient {
 public:

@@ -53,7 +53,7 @@ protected:
     void Start(const std::string& board = "") {
         if (!board.empty()) instrument_.PlaceFile("board.json", board);
         ASSERT_TRUE(instrument_.StartAndWaitReady({"--screen", "none"}));
-        ASSERT_TRUE(instrument_.WaitPage(10, 15000));
+        ASSERT_TRUE(instrument_.WaitPage(10));
         Pause(500);
         link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
         ASSERT_TRUE(link_->connected());
@@ -61,7 +61,7 @@ protected:
     }
     void Local() {
         ASSERT_TRUE(link_->SendLine("*LOC"));
-        for (int i = 0; i < 100 && instrument_.Status()["remote"] != "0"; ++i) Pause(50);
+        ASSERT_TRUE(instrument_.WaitLocal());
     }
     void TearDown() override {
         link_.reset();
@@ -69,7 +69,7 @@ protected:
             EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
         }
     }
-    bool WaitFor(const std::string& name, bool shown = true, int ms = 10000) {
+    bool WaitFor(const std::string& name, bool shown = true, int ms = InstrumentProcess::kWaitMs) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         do {
             if ((LineOf(instrument_.ListCommand("tree"), name) != "") == shown) return true;
@@ -77,27 +77,12 @@ protected:
         } while (std::chrono::steady_clock::now() < end);
         return false;
     }
-    bool Tap(const std::string& name) {
-        if (!WaitFor(name)) return false;
-        const bool ok = instrument_.TouchElement(name);
-        Pause(300);
-        return ok;
-    }
+    bool Tap(const std::string& name) { return instrument_.TapWhenShown(name); }
     // Touches the middle of a tree line's box at once (no tree lookup).
-    bool TouchLine(const std::string& line) {
-        int x = 0, y = 0, w = 0, h = 0;
-        const size_t at = line.rfind(" @");
-        if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4) return false;
-        const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-        return instrument_.Command("touch down " + centre) == "ok touch down " + centre &&
-               instrument_.Command("touch up") == "ok touch up " + centre;
-    }
+    bool TouchLine(const std::string& line) { return instrument_.TapLine(line); }
     void OpenSupplementary() {
         ASSERT_EQ(instrument_.Command("page 3"), "ok page 3 Page_Config");
         ASSERT_TRUE(Tap("btngrdMisc_7"));
-        // A machine too busy to have laid the page out for touches can lose
-        // the first one: the key is touched again.
-        if (!WaitFor("grdSuppl")) ASSERT_TRUE(Tap("btngrdMisc_7"));
         ASSERT_TRUE(WaitFor("grdSuppl"));
     }
     // The melody ids started since the last call.
@@ -136,7 +121,7 @@ TEST_F(SystemServiceScreens, TheLockBeepsNineTimesThenTakesEveryTouchUntilFiveQu
     }
     EXPECT_EQ(instrument_.Status()["locked"], "1");
     // A touch elsewhere reaches nothing under the lock window.
-    ASSERT_EQ(instrument_.Command("touch down 450 300"), "ok touch down 450 300");
+    ASSERT_EQ(instrument_.Command("touch down 450 300"), "ok touch down 450 300 taken");
     instrument_.Command("touch up");
     Pause(300);
     EXPECT_EQ(instrument_.Status()["page"], "3");
@@ -179,7 +164,7 @@ TEST_F(SystemServiceScreens, AKeyboardLockDuringTheCountdownGivesOneLockWindowAn
     link_.reset();
     ASSERT_EQ(instrument_.Stop(), 0);
     ASSERT_TRUE(instrument_.StartAndWaitReady({"--screen", "none"}));
-    ASSERT_TRUE(instrument_.WaitPage(10, 15000));
+    ASSERT_TRUE(instrument_.WaitPage(10));
     EXPECT_EQ(instrument_.Status()["locked"], "0");
     EXPECT_EQ(LineOf(instrument_.ListCommand("tree"), "grdVerrouillage"), "");
 }
@@ -320,8 +305,8 @@ TEST_F(SystemServiceScreens, TheBrightnessWindowOfTheSupplementarySettingsSetsTh
     ASSERT_EQ(std::sscanf(slider.c_str() + slider.rfind(" @"), " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << slider;
     // The finger at the slider's left end: its lowest level, 1.
     const std::string at = std::to_string(x + 1) + " " + std::to_string(y + h / 2);
-    ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at);
-    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at);
+    ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at + " taken");
+    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at + " taken");
     Pause(300);
     EXPECT_EQ(instrument_.Status()["backlight"], "2") << "level 1 drives the register's floor";
 }

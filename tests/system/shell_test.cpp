@@ -32,13 +32,6 @@ bool HasClass(const std::vector<std::string>& tree, const std::string& className
     return false;
 }
 
-std::string CentreOf(const std::string& line) {
-    int x = 0, y = 0, w = 0, h = 0;
-    const size_t at = line.rfind(" @");
-    if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4) return "";
-    return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-}
-
 std::string FileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -52,15 +45,15 @@ TEST_P(TouchControllers, ATapThroughThePanelPressesAHomeButtonAndClicks) {
     ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "none"}));
     ASSERT_EQ(instrument.Command("page 2"), "ok page 2 Page_Home");
     // A drag that ends beside the buttons leaves the page as it was.
-    EXPECT_EQ(instrument.Command("touch down 5 300"), "ok touch down 5 300");
-    EXPECT_EQ(instrument.Command("touch move 40 330"), "ok touch move 40 330");
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up 40 330");
+    EXPECT_EQ(instrument.Command("touch down 5 300"), "ok touch down 5 300 taken");
+    EXPECT_EQ(instrument.Command("touch move 40 330"), "ok touch move 40 330 taken");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up 40 330 taken");
     EXPECT_EQ(instrument.Status()["page"], "2");
     const std::string button = LineOf(instrument.ListCommand("tree"), "btngrdPage_0");
-    const std::string centre = CentreOf(button);
+    const std::string centre = InstrumentProcess::CentreOf(button);
     ASSERT_FALSE(centre.empty()) << button;
-    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
+    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
     bool clicked = false;
     for (int i = 0; i < 100 && !clicked; ++i) {
         clicked = instrument.Status()["melody"] == "6";
@@ -128,13 +121,13 @@ TEST(DesktopWindow, ATapOnAKeypadKeyRepaintsOnlyItsFieldAndClicks) {
         if (field.empty() || key.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(field.find("\"0V\""), std::string::npos) << field;
-    const std::string centre = CentreOf(key);
+    const std::string centre = InstrumentProcess::CentreOf(key);
     ASSERT_FALSE(centre.empty()) << key;
     const std::filesystem::path before = instrument.root() / "before.png";
     const std::filesystem::path after = instrument.root() / "after.png";
     ASSERT_EQ(instrument.Command("screen " + before.string()).rfind("ok", 0), 0u);
-    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
+    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
     std::string typed;
     for (int i = 0; i < 200; ++i) {
         typed = LineOf(instrument.ListCommand("tree"), "TextBox - visible");
@@ -197,10 +190,10 @@ TEST(ShellScreens, PagesAndPopupsByTheirIdsAndTheirRefusals) {
         if (line.find(" Wnd_Num ") != std::string::npos) inWindow = true;
         if (inWindow && line.find(" btngrdNum_19 ") != std::string::npos) button = line;
     }
-    const std::string centre = CentreOf(button);
+    const std::string centre = InstrumentProcess::CentreOf(button);
     ASSERT_FALSE(centre.empty()) << button;
-    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
+    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(HasClass(instrument.ListCommand("tree"), "Wnd_Num"));
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();

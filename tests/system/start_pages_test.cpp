@@ -74,7 +74,7 @@ public:
     Lines Tree() { return process_.ListCommand("tree"); }
     int Page() { return std::atoi(process_.Status()["page"].c_str()); }
     // Waits until the tree shows text (or no longer does).
-    bool WaitText(const std::string& text, bool shown = true, int timeoutMs = 3000) {
+    bool WaitText(const std::string& text, bool shown = true, int timeoutMs = InstrumentProcess::kWaitMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         do {
             if (Contains(Tree(), text) == shown) return true;
@@ -82,7 +82,7 @@ public:
         } while (std::chrono::steady_clock::now() < deadline);
         return false;
     }
-    bool WaitPage(int page, int timeoutMs = 8000) { return process_.WaitPage(page, timeoutMs); }
+    bool WaitPage(int page, int timeoutMs = InstrumentProcess::kWaitMs) { return process_.WaitPage(page, timeoutMs); }
     // Touches the middle of the named element, which must be shown.
     ::testing::AssertionResult Touch(const std::string& name) { return process_.TouchElement(name); }
 
@@ -126,7 +126,7 @@ TEST(StartPagesSystem, TheMenuKeyReachesTheHomePageAndEachButtonItsPage) {
                                                    {"btngrdVisu_2", 11}};
     for (const auto& [button, page] : buttons) {
         ASSERT_TRUE(screens.Touch("btngrdStatus_38"));
-        ASSERT_TRUE(screens.WaitPage(2, 2000)) << "the menu key on page " << screens.Page();
+        ASSERT_TRUE(screens.WaitPage(2)) << "the menu key on page " << screens.Page();
         Lines tree = screens.Tree();
         EXPECT_EQ(LineOf(tree, "btngrdStatus_38").find(" visible "), std::string::npos) << "no menu key at home";
         ASSERT_TRUE(screens.Touch(button));

@@ -96,9 +96,9 @@ protected:
         ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
         EXPECT_TRUE(link_->SendLine("*LOC"));
         ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
-        ASSERT_TRUE(instrument_.WaitPage(2, 3000)) << "the menu key leads home";
+        ASSERT_TRUE(instrument_.WaitPage(2)) << "the menu key leads home";
         ASSERT_TRUE(TouchWhenShown("btngrdVisu_0"));
-        ASSERT_TRUE(instrument_.WaitPage(9, 3000)) << "the XY button leads to the XY page";
+        ASSERT_TRUE(instrument_.WaitPage(9)) << "the XY button leads to the XY page";
         bool shown = false;
         for (int i = 0; i < 60 && !shown; ++i, Wait(50)) shown = RectOf(Tree(), "grdVoieXY").w > 100;
         ASSERT_TRUE(shown) << "the tree shows the plot square";
