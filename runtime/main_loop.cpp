@@ -32,6 +32,7 @@ OsMutex* gMemoryBlockMutex = nullptr;
 OsMutex* gAlarmLatchMutex = nullptr;
 SharedWord<uint32_t> gIdlePassCount = 0;
 SharedWord<uint8_t> gLiveTraceCheck = 0;
+SharedWord<uint64_t> gMainLoopPasses = 0;
 SharedWord<uint32_t> gBacklightLevel = 0;
 SharedWord<int32_t> gBacklightCountdown = -1;
 
@@ -111,6 +112,7 @@ void MainLoopStep() {
     MainProcessingSteps();
     StepEpaFft();
     ProcessRemoteCommands();
+    gMainLoopPasses = gMainLoopPasses + 1;
 }
 
 // The drawing-context step and the printer hook act on layers that draw

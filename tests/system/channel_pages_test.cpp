@@ -182,12 +182,7 @@ protected:
             if (e.visible && e.w > 0 && e.text == text) return true;
         return false;
     }
-    void TouchAt(int x, int y) {
-        const std::string at = std::to_string(x) + " " + std::to_string(y);
-        ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at + " taken");
-        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at + " taken");
-        Wait(150);
-    }
+    void TouchAt(int x, int y) { ASSERT_TRUE(instrument_.TapAt(x, y)); }
     // The middle of the named element, once it is shown (a key the local
     // mode brings back may take a pass of the main loop).
     void Touch(const std::string& name) {
@@ -400,6 +395,7 @@ TEST_F(ChannelPagesSystem, TheChannelPageRecordsAChannelAndColoursIt) {
         ASSERT_FALSE(recorded());
     }
     ASSERT_EQ(instrument_.Command("signal A2 dc 1.5").rfind("ok", 0), 0u);
+    // A second in which a recorded A2 would have followed the new level.
     Wait(1000);
     EXPECT_EQ(liveLine(), "") << "no live value while A2 is not recorded";
     EXPECT_GT(std::fabs(ValueOf(Value("A2")) - 1.5), 0.05) << "the value does not follow before: " << Value("A2");

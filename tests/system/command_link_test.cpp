@@ -143,7 +143,7 @@ TEST_F(CommandLinkSystem, SetupReadAndWrittenBack) {
     // loads: the setups compared here are read once it has.
     ASSERT_TRUE(instrument.WaitPage(10));
     bool loaded = false;
-    for (int i = 0; i < 100 && !loaded; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !loaded;) {
         for (const std::string& line : instrument.ListCommand("tree"))
             if (line.find(" grdPgFT ") != std::string::npos) loaded = true;
         if (!loaded) std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -33,7 +33,9 @@ protected:
     }
     void TearDown() override {
         link_.reset();
-        if (instrument_.Running()) EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        if (instrument_.Running()) {
+            EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        }
     }
     int Run(const std::string& line) {
         EXPECT_TRUE(link_->SendLine(line));
@@ -100,7 +102,7 @@ protected:
 
     // The answer of `alarms` once it is expected, or the last one after 5 s.
     std::string AlarmsBecome(const std::string& expected) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
         std::string answer;
         do {
             answer = instrument_.Command("alarms");

@@ -139,10 +139,10 @@ TEST(ConfigurationByTouch, SaveUnderATypedNameThenLoadItBack) {
     const std::filesystem::path saved = lab.process().root() / "SD card" / "a_b_c.cnf";
     ASSERT_TRUE(WaitFile(saved, kSetupSize, 4000));
     // The window lists what was saved.
-    for (int i = 0; i < 40 && lab.Window("Wnd_Fichier").empty(); ++i)
+    for (InstrumentProcess::Deadline until; until.Pending() && lab.Window("Wnd_Fichier").empty();)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     bool listed = false;
-    for (int i = 0; i < 40 && !listed; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !listed;) {
         for (const std::string& line : lab.Window("Wnd_Fichier")) listed = listed || line.find("\"a_b_c.cnf\"") != std::string::npos;
         if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -164,18 +164,16 @@ TEST(ConfigurationByTouch, SaveUnderATypedNameThenLoadItBack) {
     }
     ASSERT_TRUE(lab.process().WaitPage(3));
     // Back in local mode the page takes touches again.
-    bool opened = false;
-    for (int i = 0; i < 20 && !opened; ++i) {
-        lab.Tap("Page_Config", "btngrdConfig_1");
-        opened = lab.WaitWindow("Wnd_Fichier", true, 300);
-    }
-    ASSERT_TRUE(opened) << lab.process().Status()["remote"];
+    ASSERT_TRUE(lab.process().WaitLocal());
+    ASSERT_TRUE(lab.Tap("Page_Config", "btngrdConfig_1"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Fichier", true)) << lab.process().Status()["remote"];
     ASSERT_TRUE(lab.TapText("Wnd_Fichier", "a_b_c.cnf"));
     ASSERT_TRUE(lab.Tap("Wnd_Fichier", "btngrdFichier_6"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Attention", true));
     ASSERT_TRUE(lab.Tap("Wnd_Attention", "btngrdAttention_2"));
     ASSERT_TRUE(lab.process().WaitPage(3));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The loaded setup is applied at the main loop's next pass.
+    ASSERT_TRUE(lab.process().WaitLoopPasses());
     {
         CommandLinkClient link(lab.process().Port(kLinkPort));
         ASSERT_TRUE(link.connected());
@@ -206,7 +204,7 @@ TEST(ConfigurationByTouch, AFileCopiedToTheUsbKeyArrivesWhole) {
     // Too small a key: "Disque plein", and no file.
     ASSERT_EQ(lab.process().Command("medium usb capacity 1000000").rfind("ok", 0), 0u);
     std::filesystem::remove(copied);
-    for (int i = 0; i < 100 && !lab.Window("Wnd_Abort").empty(); ++i)
+    for (InstrumentProcess::Deadline until; until.Pending() && !lab.Window("Wnd_Abort").empty();)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (lab.Window("Wnd_Fichier").empty()) {
         ASSERT_TRUE(lab.Tap("Page_Config", "btngrdConfig_2"));
@@ -247,7 +245,8 @@ TEST(ConfigurationByTouch, TheDateByStepsReachesTheChipAndAnUntouchedWindowWrite
     ASSERT_TRUE(OpenTimeWindow(lab));
     ASSERT_TRUE(lab.Tap("Wnd_Time", "btnTimeExit"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Time", false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A write to the chip would be the main loop's: a pass later there is none.
+    ASSERT_TRUE(lab.process().WaitLoopPasses());
     EXPECT_EQ(RtcDate(lab.process()).substr(0, 13), "2031-05-06 07");
     EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
 
@@ -262,7 +261,7 @@ TEST(ConfigurationByTouch, TheDateByStepsReachesTheChipAndAnUntouchedWindowWrite
     ASSERT_TRUE(lab.Tap("Wnd_Time", "btnTimeExit"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Time", false));
     std::string date;
-    for (int i = 0; i < 40 && date.substr(0, 10) != "2028-02-29"; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && date.substr(0, 10) != "2028-02-29";) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         date = RtcDate(lab.process());
     }
@@ -281,7 +280,7 @@ TEST(ConfigurationByTouch, GermanByItsFlagRenamesThePage) {
     ASSERT_TRUE(lab.Tap("Wnd_Langue", "btngrdLangue_2"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Langue", false));
     bool german = false;
-    for (int i = 0; i < 40 && !german; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !german;) {
         const Lines page = lab.Window("Page_Config");
         bool sprache = false, konfiguration = false, langue = false;
         for (const std::string& line : page) {

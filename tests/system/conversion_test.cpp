@@ -83,7 +83,7 @@ double Value(InstrumentProcess& instrument, const std::string& channel, std::str
 // one (a conversion waits for the scan, a filter and a measuring window to
 // settle), or the last value read after 10 s.
 double SettledValue(InstrumentProcess& instrument, const std::string& channel, double expected, double tolerance) {
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     double value = Value(instrument, channel);
     while (std::fabs(value - expected) > tolerance && Clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -73,11 +73,7 @@ protected:
         if (at == std::string::npos) return NAN;
         return std::strtod(text.c_str() + at, nullptr);
     }
-    ::testing::AssertionResult TouchWhenShown(const std::string& name) {
-        ::testing::AssertionResult touched = instrument_.TouchElement(name);
-        for (int i = 0; i < 40 && !touched; ++i, Wait(50)) touched = instrument_.TouchElement(name);
-        return touched;
-    }
+    ::testing::AssertionResult TouchWhenShown(const std::string& name) { return instrument_.TapWhenShown(name); }
     // The tab bar's keys are smaller than the harness's finger: a touch at
     // their centre, as the board's panel reports one.
     void TouchCentre(const std::string& name) {
@@ -94,7 +90,7 @@ protected:
     // Waits up to a second for tile's value to read near volts.
     Tile WaitForValue(const std::string& name, double volts) {
         Tile tile;
-        for (int i = 0; i < 20; ++i, Wait(50)) {
+        for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
             tile = TileOf(name);
             if (std::fabs(Number(tile.value) - volts) < 0.01) break;
         }
@@ -129,7 +125,7 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
     ASSERT_TRUE(instrument_.WaitPage(2)) << "the menu key leads home";
     // The home page's strip: A1's cell names it and reads its value.
     std::string cellName, cellValue;
-    for (int i = 0; i < 20 && (cellValue.empty() || cellValue[0] != '='); ++i, Wait(100)) {
+    for (InstrumentProcess::Deadline until; until.Pending() && (cellValue.empty() || cellValue[0] != '='); until.Pause()) {
         const std::vector<std::string> tree = Tree();
         for (size_t j = 0; j + 3 < tree.size(); ++j) {
             if (tree[j].find(" grdA1_0 ") == std::string::npos) continue;
@@ -145,7 +141,7 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
     ASSERT_TRUE(captioned);
     ASSERT_TRUE(TouchWhenShown("btngrdVisu_2")) << "the \"Numérique\" button";
     ASSERT_TRUE(instrument_.WaitPage(11));
-    for (int i = 0; i < 12 && TileOf("grdDMMChannel111").shortName != "A1"; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && TileOf("grdDMMChannel111").shortName != "A1";) {
         TouchCentre("btngrdRight");
         Wait(300);
     }
@@ -177,12 +173,12 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
     Wait(300);
     Signal("A1 dc 1.0");
     tile = WaitForValue("grdDMMChannel111", 1.0);
-    for (int i = 0; i < 20 && std::fabs(Number(tile.minimum) - 1.0) > 0.01; ++i, Wait(50)) tile = TileOf("grdDMMChannel111");
+    for (InstrumentProcess::Deadline until; until.Pending() && std::fabs(Number(tile.minimum) - 1.0) > 0.01; until.Pause()) tile = TileOf("grdDMMChannel111");
     EXPECT_NEAR(Number(tile.minimum), 1.0, 0.01) << tile.minimum;
     EXPECT_NEAR(Number(tile.maximum), 2.0, 0.01) << tile.maximum;
     // Beyond the range the value is marked.
     Signal("A1 dc 500");
-    for (int i = 0; i < 20 && (tile.value.empty() || tile.value[0] != '>'); ++i, Wait(50)) tile = TileOf("grdDMMChannel111");
+    for (InstrumentProcess::Deadline until; until.Pending() && (tile.value.empty() || tile.value[0] != '>'); until.Pause()) tile = TileOf("grdDMMChannel111");
     EXPECT_EQ(tile.value.substr(0, 1), ">") << tile.value;
 
     const std::string setup = FileConfig();
@@ -200,7 +196,7 @@ TEST_F(DmmPageSystem, TheTenInputModelsStripShowsFourteenCellsAndNamesModuleB) {
     ASSERT_EQ(instrument_.Command("page 2"), "ok page 2 Page_Home");
     std::vector<std::string> tree;
     int cells = 0;
-    for (int i = 0; i < 20 && cells == 0; ++i, Wait(100)) {
+    for (InstrumentProcess::Deadline until; until.Pending() && cells == 0; until.Pause()) {
         tree = Tree();
         cells = 0;
         for (int k = 1; k <= 20; ++k)
@@ -218,7 +214,7 @@ TEST_F(DmmPageSystem, TheTenInputModelsStripShowsFourteenCellsAndNamesModuleB) {
     ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre + " taken");
     ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre + " taken");
     std::string title;
-    for (int i = 0; i < 20 && title != "B1-B10"; ++i, Wait(100)) title = Quoted(ShownLine(Tree(), "LabelTitle_0"));
+    for (InstrumentProcess::Deadline until; until.Pending() && title != "B1-B10"; until.Pause()) title = Quoted(ShownLine(Tree(), "LabelTitle_0"));
     EXPECT_EQ(title, "B1-B10") << "the next module's page is named, not \"warning\"";
 }
 

@@ -83,23 +83,17 @@ protected:
         ASSERT_TRUE(instrument_.StartAndWaitReady(all));
         // The start page's own setup writes come first.
         ASSERT_TRUE(instrument_.WaitPage(10));
-        Pause(500);
+        ASSERT_TRUE(instrument_.WaitLoopPasses());
         link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
         ASSERT_TRUE(link_->connected());
         // The link's connection makes it remote, which dims the screen to
         // touches: the lab's touches come in local mode.
         Local();
     }
-    bool RemoteBecomes(const char* state) {
-        for (int i = 0; i < 100; ++i) {
-            if (instrument_.Status()["remote"] == state) return true;
-            Pause(50);
-        }
-        return false;
-    }
+    bool RemoteBecomes(const char* state) { return instrument_.WaitStatus("remote", state); }
     void Local() {
         ASSERT_TRUE(link_->SendLine("*LOC"));
-        ASSERT_TRUE(RemoteBecomes("0"));
+        ASSERT_TRUE(instrument_.WaitLocal());
     }
     void Remote() {
         ASSERT_TRUE(link_->SendLine("*REM"));
@@ -107,11 +101,13 @@ protected:
     }
     void TearDown() override {
         link_.reset();
-        if (instrument_.Running()) EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        if (instrument_.Running()) {
+            EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        }
     }
     std::string SetupImage() {
         // The queued commit runs at the main loop's next pass.
-        Pause(200);
+        EXPECT_TRUE(instrument_.WaitLoopPasses());
         Remote();
         std::string block;
         EXPECT_TRUE(link_->SendLine("READSETup ?"));
@@ -305,7 +301,7 @@ TEST_F(FunctionsLogicReview, AFunctionChannelDefinedByTouchReadsItsFormula) {
     EXPECT_EQ(link_->Query("VALid ?").rfind(":VALID A1,A2,", 0), 0u);
     // The recorded set reaches the acquisition with the next channel
     // application (the range's).
-    for (int i = 0; i < 100 && instrument_.Command("value A2").find("not recorded") != std::string::npos; ++i) Pause(100);
+    instrument_.WaitUntil([&] { return instrument_.Command("value A2").find("not recorded") == std::string::npos; });
     Local();
     ASSERT_EQ(instrument_.Command("signal A1 dc 1").rfind("ok", 0), 0u);
     ASSERT_EQ(instrument_.Command("signal A2 dc 2").rfind("ok", 0), 0u);
@@ -321,15 +317,16 @@ TEST_F(FunctionsLogicReview, AFunctionChannelDefinedByTouchReadsItsFormula) {
     for (const auto& entry : entries) {
         Tap(instrument_, entry.button);
         ASSERT_TRUE(WaitFor(instrument_, "Wnd_Num", true)) << entry.button;
-        if (entry.button == entries[0].button)
+        if (entry.button == entries[0].button) {
             EXPECT_TRUE(HasText(instrument_.ListCommand("tree"), "Coefficient  a Fonction FA1"));
+        }
         for (const char* key : entry.keys) Tap(instrument_, key);
         Tap(instrument_, "btngrdNum_18");
         ASSERT_TRUE(WaitFor(instrument_, "Wnd_Num", false)) << entry.button;
     }
     // 2 x 1 V - 0.5 x 2 V + 1
     double value = NAN;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     do {
         Pause(100);
         std::smatch match;
@@ -376,12 +373,13 @@ TEST_F(FunctionsLogicReview, ARecordingLoadsForReviewByTouchWithOrWithoutItsSetU
     Remote();
     for (const char* line : {"MODE FILE", "RECord ON", "RECord TRIG"}) ASSERT_TRUE(link_->SendLine(line)) << line;
     EXPECT_EQ(link_->Error(), 0);
+    // The recording's own length.
     Pause(2000);
     ASSERT_TRUE(link_->SendLine("RECord OFF"));
     std::string state;
     // A loaded machine under ThreadSanitizer takes seconds to end the run:
     // the playback window is opened once it has.
-    for (int i = 0; i < 400 && state != ":RECORD OFF"; ++i, Pause(50)) state = link_->Query("RECord ?");
+    for (InstrumentProcess::Deadline until; until.Pending() && state != ":RECORD OFF"; until.Pause()) state = link_->Query("RECord ?");
     ASSERT_EQ(state, ":RECORD OFF");
     EXPECT_EQ(state, ":RECORD OFF");
     Local();
@@ -424,12 +422,13 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     StartInstrument();
     Remote();
     for (const char* line : {"MODE FILE", "RECord ON", "RECord TRIG"}) ASSERT_TRUE(link_->SendLine(line)) << line;
+    // The recording's own length.
     Pause(1500);
     ASSERT_TRUE(link_->SendLine("RECord OFF"));
     std::string state;
     // A loaded machine under ThreadSanitizer takes seconds to end the run:
     // the playback window is opened once it has.
-    for (int i = 0; i < 400 && state != ":RECORD OFF"; ++i, Pause(50)) state = link_->Query("RECord ?");
+    for (InstrumentProcess::Deadline until; until.Pending() && state != ":RECORD OFF"; until.Pause()) state = link_->Query("RECord ?");
     ASSERT_EQ(state, ":RECORD OFF");
     Local();
     ASSERT_EQ(instrument_.Command("popup 55"), "ok popup 55 Wnd_Play");
@@ -458,13 +457,15 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     // A new name: the file is written.
     write("Essai", nullptr);
     const std::filesystem::path written = sd / "Essai.rec";
-    for (int i = 0; i < 100 && !std::filesystem::exists(written); ++i) Pause(50);
+    instrument_.WaitUntil([&] { return std::filesystem::exists(written); });
     EXPECT_TRUE(std::filesystem::exists(written)) << instrument_.Log();
     // That name again exists: no keeps it, yes replaces it.
     const std::filesystem::path again = sd / "Mesure.rec";
     instrument_.PlaceFile("SD card/Mesure.rec", "old");
     write("Mesure", "btngrdAttention_3");
-    Pause(500);
+    // No write follows a no: the worker is asked nothing, and a pass later
+    // the file is as it was.
+    EXPECT_TRUE(instrument_.WaitLoopPasses());
     EXPECT_EQ(std::filesystem::file_size(again), 3u) << "kept on no";
     // Write-protected: the replace fails, the error shows, the old file stays.
     ASSERT_EQ(instrument_.Command("medium sd protect on").rfind("ok", 0), 0u);
@@ -474,7 +475,7 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     ASSERT_EQ(instrument_.Command("medium sd protect off").rfind("ok", 0), 0u);
     if (LineOf(instrument_.ListCommand("tree"), "btnErreur") != "") Tap(instrument_, "btnErreur");
     write("Mesure", "btngrdAttention_2");
-    for (int i = 0; i < 100 && std::filesystem::file_size(again) == 3u; ++i) Pause(50);
+    instrument_.WaitUntil([&] { return std::filesystem::file_size(again) != 3u; });
     EXPECT_NE(std::filesystem::file_size(again), 3u) << "replaced on yes";
     EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
 }

@@ -92,11 +92,11 @@ protected:
     void Type(const std::string& cell, std::initializer_list<const char*> keys) {
         ASSERT_TRUE(instrument_.TouchElement(cell)) << cell;
         bool open = false;
-        for (int i = 0; i < 40 && !open; ++i, Wait(50)) open = TreeHasWindow("Wnd_Num");
+        for (InstrumentProcess::Deadline until; until.Pending() && !open; until.Pause()) open = TreeHasWindow("Wnd_Num");
         ASSERT_TRUE(open) << "the keypad opens";
         for (const char* key : keys) ASSERT_TRUE(TouchWhenShown(key)) << key;
         ASSERT_TRUE(TouchWhenShown("btngrdNum_18"));
-        for (int i = 0; i < 40 && open; ++i, Wait(50)) open = TreeHasWindow("Wnd_Num");
+        for (InstrumentProcess::Deadline until; until.Pending() && open; until.Pause()) open = TreeHasWindow("Wnd_Num");
         ASSERT_FALSE(open) << "OK closes the keypad";
     }
     bool TreeHasWindow(const std::string& name) {
@@ -114,7 +114,7 @@ protected:
     // FA1's value once it settles near expected, or the last one read.
     double ValueOfFa1(double expected) {
         double value = NAN;
-        for (int i = 0; i < 40; ++i, Wait(100)) {
+        for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
             const std::string reply = instrument_.Command("value FA1");
             const size_t equals = reply.find('=');
             if (equals == std::string::npos) continue;
@@ -178,10 +178,10 @@ TEST_F(FunctionPageSystem, TheRangeSetOnThePageIsTheOneTheValueIsComputedIn) {
     // "Somme" typed into FA1's name cell.
     ASSERT_TRUE(instrument_.TouchElement("btngrdFonction_70"));
     bool typing = false;
-    for (int i = 0; i < 40 && !typing; ++i, Wait(50)) typing = TreeHasWindow("Wnd_Texte");
+    for (InstrumentProcess::Deadline until; until.Pending() && !typing; until.Pause()) typing = TreeHasWindow("Wnd_Texte");
     ASSERT_TRUE(typing) << "the name cell opens the keyboard";
     TypeOnKeyboard("Somme");
-    for (int i = 0; i < 40 && typing; ++i, Wait(50)) typing = TreeHasWindow("Wnd_Texte");
+    for (InstrumentProcess::Deadline until; until.Pending() && typing; until.Pause()) typing = TreeHasWindow("Wnd_Texte");
     ASSERT_FALSE(typing);
     EXPECT_TRUE(HasText(Tree(), "Somme")) << "the name cell shows it";
     {
@@ -207,7 +207,7 @@ TEST_F(FunctionPageSystem, TheRangeSetOnThePageIsTheOneTheValueIsComputedIn) {
     ASSERT_TRUE(TouchWhenShown("btngrdFonction_48"));
     ASSERT_TRUE(instrument_.WaitPage(14));
     bool formula = false;
-    for (int i = 0; i < 40 && !formula; ++i, Wait(50)) formula = HasText(Tree(), "1*Voie A2 + 1*Voie A3");
+    for (InstrumentProcess::Deadline until; until.Pending() && !formula; until.Pause()) formula = HasText(Tree(), "1*Voie A2 + 1*Voie A3");
     EXPECT_TRUE(formula);
 }
 

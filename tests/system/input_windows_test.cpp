@@ -43,7 +43,9 @@ protected:
         ASSERT_EQ(instrument_.Command("page 6"), "ok page 6 Page_Voie");
     }
     void TearDown() override {
-        if (instrument_.Running()) EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        if (instrument_.Running()) {
+            EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        }
     }
     std::vector<std::string> Tree() { return instrument_.ListCommand("tree"); }
     bool Has(const std::string& text) {
@@ -57,7 +59,7 @@ protected:
         return false;
     }
     bool WaitFor(const std::string& text, bool shown = true) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
         do {
             if (Has(text) == shown) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -92,7 +94,7 @@ protected:
     // The setup once the queued commit and apply have run: two reads alike.
     std::string ServedSetup() {
         std::string last;
-        for (int i = 0; i < 20; ++i) {
+        for (InstrumentProcess::Deadline until; until.Pending();) {
             LoopbackClient client(instrument_.Port(kHttpPort));
             EXPECT_TRUE(client.Send("GET /fileConfig HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
             const std::string all = client.ReadToClose();

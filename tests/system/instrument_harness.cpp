@@ -390,6 +390,12 @@ bool InstrumentProcess::ReadLine(std::string* answer, std::string* error) {
            << log << "--- end of log ---";
 }
 
+InstrumentProcess::Deadline::Deadline(int timeoutMs) : end_(Clock::now() + std::chrono::milliseconds(timeoutMs)) {}
+
+bool InstrumentProcess::Deadline::Pending() const { return Clock::now() < end_; }
+
+void InstrumentProcess::Deadline::Pause() const { std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs)); }
+
 bool InstrumentProcess::WaitUntil(const std::function<bool()>& state, int timeoutMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -407,6 +413,12 @@ bool InstrumentProcess::WaitStatus(const std::string& key, const std::string& va
             return found != pairs.end() && found->second == value;
         },
         timeoutMs);
+}
+
+bool InstrumentProcess::WaitLoopPasses(int passes, int timeoutMs) {
+    const auto count = [this] { return std::strtoull(Status()["loop_passes"].c_str(), nullptr, 10); };
+    const unsigned long long until = count() + static_cast<unsigned long long>(passes);
+    return WaitUntil([&] { return count() >= until; }, timeoutMs);
 }
 
 bool InstrumentProcess::WaitPage(int page, int timeoutMs) {
@@ -488,7 +500,19 @@ std::string InstrumentProcess::CentreOf(const std::string& treeLine) {
     return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
 }
 
+bool InstrumentProcess::WaitSettled(int timeoutMs) {
+    return WaitUntil(
+        [&] {
+            const std::map<std::string, std::string> pairs = Status();
+            const auto fading = pairs.find("fading");
+            return fading == pairs.end() || fading->second == "0";
+        },
+        timeoutMs);
+}
+
 ::testing::AssertionResult InstrumentProcess::TapAt(const std::string& point) {
+    // A window that fades in or out opens no other: the finger waits.
+    if (!WaitSettled()) return ::testing::AssertionFailure() << "a pop-up window still fades after " << kWaitMs << " ms";
     const std::string down = Command("touch down " + point);
     const std::string up = Command("touch up");
     if (down == "ok touch down " + point + " taken" && up == "ok touch up " + point + " taken")

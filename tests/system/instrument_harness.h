@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -59,10 +60,25 @@ public:
     // one generous deadline: a loaded machine slows the instrument down, it
     // never makes a state come that would not come.
     static constexpr int kWaitMs = 30000;
+    // A poll of a test's own under the one deadline:
+    //   for (InstrumentProcess::Deadline d; d.Pending() && !done; d.Pause()) done = ...;
+    class Deadline {
+    public:
+        explicit Deadline(int timeoutMs = kWaitMs);
+        bool Pending() const;
+        // A short breath between two looks at the instrument.
+        void Pause() const;
+
+    private:
+        std::chrono::steady_clock::time_point end_;
+    };
     // Asks state() every few milliseconds until it holds.
     bool WaitUntil(const std::function<bool()>& state, int timeoutMs = kWaitMs);
     // Until `status` answers key=value.
     bool WaitStatus(const std::string& key, const std::string& value, int timeoutMs = kWaitMs);
+    // Until the main loop has made `passes` more passes (`status`
+    // loop_passes): what a pass picks up is done.
+    bool WaitLoopPasses(int passes = 2, int timeoutMs = kWaitMs);
     // Until `status` names page as the one shown.
     bool WaitPage(int page, int timeoutMs = kWaitMs);
     // Until a line of the `tree` holds text (" btnOk ", "\"Done\"", ...).
@@ -80,11 +96,16 @@ public:
     // locks the screen in remote mode, so that the screen takes touches.
     bool WaitLocal(int timeoutMs = kWaitMs);
 
+    // Until no pop-up window fades in or out (`status` fading=0): a window
+    // opening or closing refuses to open another.
+    bool WaitSettled(int timeoutMs = kWaitMs);
+
     // "X Y", the middle of a tree line's box @x,y,w,h; "" when it has none.
     static std::string CentreOf(const std::string& treeLine);
-    // A finger down at "X Y" and up again. Succeeds when both answers say
-    // the user interface took the touch; a refused touch is a failure that
-    // names what the instrument answered.
+    // Once the screen is settled (WaitSettled), a finger down at "X Y" and
+    // up again. Succeeds when both answers say the user interface took the
+    // touch; a refused touch is a failure that names what the instrument
+    // answered.
     ::testing::AssertionResult TapAt(const std::string& point);
     ::testing::AssertionResult TapAt(int x, int y);
     // A finger on the middle of the element a tree line describes.

@@ -45,7 +45,7 @@ std::string WithSum(std::string block) {
 // The instrument events (SRQ_TYPE ?): bit 128 is the start of a run.
 constexpr int kTriggerEvent = 128;
 int TriggerEvents(CommandLinkClient& link) {
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (InstrumentProcess::Deadline until; until.Pending();) {
         std::string reply;
         if (!link.SendLine("SRQ_TYPE ?") || !link.ReadLine(&reply, 5000)) return -1;
         const int events = std::atoi(reply.substr(reply.find_last_of(' ') + 1).c_str());

@@ -66,7 +66,7 @@ protected:
     template <typename Predicate>
     std::vector<float> PollUntil(LiveClient& client, Predicate holds) {
         std::vector<float> values;
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
         do {
             EXPECT_TRUE(client.Send("GET"));
             const std::vector<uint8_t> block = client.Receive(kBlockBytes, 2000);

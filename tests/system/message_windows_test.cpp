@@ -105,7 +105,7 @@ TEST(MessageWindows, ThePowerQuestionCountsDownAndItsOkEndsTheInstrument) {
     ASSERT_EQ(instrument.process().Command("key power").rfind("ok", 0), 0u);
     ASSERT_TRUE(instrument.WaitWindow("Wnd_Attention", true));
     std::string text;
-    for (int i = 0; i < 50 && text.empty(); ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && text.empty();) {
         text = LineWith(instrument.Window("Wnd_Attention"), "Fermeture de cette fenêtre dans");
         if (text.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

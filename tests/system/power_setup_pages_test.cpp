@@ -250,7 +250,7 @@ TEST_F(PowerSetupSystem, ItemTicksReorderTheTableAndTheModbusPortStays) {
     // slow machine runs it after the page has settled): compare from an
     // image that no longer changes.
     std::string before = SetupImage();
-    for (int i = 0; i < 20; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending();) {
         Wait(250);
         const std::string again = SetupImage();
         if (again == before) break;
@@ -285,7 +285,7 @@ TEST_F(PowerSetupSystem, ItemTicksReorderTheTableAndTheModbusPortStays) {
     modbus_set_response_timeout(context, 2, 0);
     uint16_t pair[2] = {};
     bool answered = false;
-    for (int i = 0; i < 40 && !answered; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !answered;) {
         answered = modbus_connect(context) == 0 && modbus_read_input_registers(context, 8, 2, pair) == 2;
         if (!answered) {
             modbus_close(context);

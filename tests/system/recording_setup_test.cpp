@@ -47,7 +47,9 @@ class RecordingSetupSystem : public ::testing::Test {
 protected:
     void TearDown() override {
         link_.reset();
-        if (instrument_.Running()) EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        if (instrument_.Running()) {
+            EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        }
     }
     Lines Tree() { return instrument_.ListCommand("tree"); }
     static bool Has(const Lines& tree, const std::string& text) {
@@ -67,7 +69,7 @@ protected:
     }
     // Waits until the tree shows (or no longer shows) text.
     bool WaitFor(const std::string& text, bool shown = true) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
         do {
             if (Has(Tree(), text) == shown) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -84,7 +86,7 @@ protected:
     // The setup once the queued commit has run: two reads that agree.
     std::string SettledSetup() {
         std::string last = FileConfig();
-        for (int i = 0; i < 20; ++i) {
+        for (InstrumentProcess::Deadline until; until.Pending();) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             const std::string next = FileConfig();
             if (next == last) return next;
@@ -182,7 +184,7 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
     Touch("rbtngrdFichier_7");
     EXPECT_EQ(At<int32_t>(SettledSetup(), kSamplingSpeedIndex), 22);
     Touch("btngrdStatus_22");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     while (std::chrono::steady_clock::now() < deadline &&
            (instrument_.Status()["writer"] != "0" || RecordFiles().empty()))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

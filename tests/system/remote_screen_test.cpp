@@ -114,7 +114,7 @@ public:
     ::testing::AssertionResult SeesTheCapture(RfbTestClient& viewer) {
         const std::string png = (process.root() / "capture.png").string();
         size_t differing = 0;
-        for (int round = 0; round < 20; ++round) {
+        for (InstrumentProcess::Deadline until; until.Pending();) {
             if (process.Command("screen " + png) != "ok " + png) return ::testing::AssertionFailure() << "no capture";
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             if (!viewer.RequestUpdate(false) || !viewer.ReadUpdate()) return ::testing::AssertionFailure() << viewer.error;

@@ -75,7 +75,7 @@ TEST(Screen, TheCoverPageIsPaintedListedAndItsStartPageAnswersATouch) {
     // Five seconds on, the start page with its status bar; the bar's menu
     // key leads to the home page.
     std::string menu;
-    for (int i = 0; i < 100 && menu.empty(); ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && menu.empty();) {
         usleep(100000);
         const std::string line = LineOf(instrument.ListCommand("tree"), "btngrdStatus_38");
         if (line.find(" visible ") != std::string::npos) menu = line;

@@ -46,8 +46,8 @@ TEST_P(TouchControllers, ATapThroughThePanelPressesAHomeButtonAndClicks) {
     ASSERT_EQ(instrument.Command("page 2"), "ok page 2 Page_Home");
     // A drag that ends beside the buttons leaves the page as it was.
     EXPECT_EQ(instrument.Command("touch down 5 300"), "ok touch down 5 300 taken");
-    EXPECT_EQ(instrument.Command("touch move 40 330"), "ok touch move 40 330 taken");
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up 40 330 taken");
+    EXPECT_EQ(instrument.Command("touch move 40 330"), "ok touch move 40 330 refused");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up 40 330 refused");
     EXPECT_EQ(instrument.Status()["page"], "2");
     const std::string button = LineOf(instrument.ListCommand("tree"), "btngrdPage_0");
     const std::string centre = InstrumentProcess::CentreOf(button);
@@ -55,7 +55,7 @@ TEST_P(TouchControllers, ATapThroughThePanelPressesAHomeButtonAndClicks) {
     EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
     EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
     bool clicked = false;
-    for (int i = 0; i < 100 && !clicked; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !clicked;) {
         clicked = instrument.Status()["melody"] == "6";
         if (!clicked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -114,7 +114,7 @@ TEST(DesktopWindow, ATapOnAKeypadKeyRepaintsOnlyItsFieldAndClicks) {
     ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "window"})) << instrument.Log();
     ASSERT_EQ(instrument.Command("popup 10"), "ok popup 10 Wnd_Num");
     std::string field, key;
-    for (int i = 0; i < 200 && (field.empty() || key.empty()); ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && (field.empty() || key.empty());) {
         const std::vector<std::string> tree = instrument.ListCommand("tree");
         field = LineOf(tree, "TextBox - visible");
         key = LineOf(tree, "btngrdNum_5");
@@ -129,14 +129,14 @@ TEST(DesktopWindow, ATapOnAKeypadKeyRepaintsOnlyItsFieldAndClicks) {
     EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
     EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
     std::string typed;
-    for (int i = 0; i < 200; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending();) {
         typed = LineOf(instrument.ListCommand("tree"), "TextBox - visible");
         if (typed.find("\"+5V\"") != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_NE(typed.find("\"+5V\""), std::string::npos) << typed;
     bool clicked = false;
-    for (int i = 0; i < 100 && !clicked; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !clicked;) {
         clicked = instrument.Status()["melody"] == "6";
         if (!clicked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -208,7 +208,7 @@ TEST(ShellScreens, ThePowerKeyBeforeTheFirstPageShowsNothingAndWorksAfterwards) 
     EXPECT_EQ(instrument.Command("page 2"), "ok page 2 Page_Home");
     EXPECT_EQ(instrument.Command("key power").rfind("ok", 0), 0u);
     bool asked = false;
-    for (int i = 0; i < 100 && !asked; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !asked;) {
         asked = HasClass(instrument.ListCommand("tree"), "Wnd_Attention");
         if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

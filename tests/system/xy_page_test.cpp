@@ -100,18 +100,14 @@ protected:
         ASSERT_TRUE(TouchWhenShown("btngrdVisu_0"));
         ASSERT_TRUE(instrument_.WaitPage(9)) << "the XY button leads to the XY page";
         bool shown = false;
-        for (int i = 0; i < 60 && !shown; ++i, Wait(50)) shown = RectOf(Tree(), "grdVoieXY").w > 100;
+        for (InstrumentProcess::Deadline until; until.Pending() && !shown; until.Pause()) shown = RectOf(Tree(), "grdVoieXY").w > 100;
         ASSERT_TRUE(shown) << "the tree shows the plot square";
     }
     void TearDown() override {
         link_.reset();
         EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
     }
-    ::testing::AssertionResult TouchWhenShown(const std::string& name) {
-        ::testing::AssertionResult touched = instrument_.TouchElement(name);
-        for (int i = 0; i < 40 && !touched; ++i, Wait(50)) touched = instrument_.TouchElement(name);
-        return touched;
-    }
+    ::testing::AssertionResult TouchWhenShown(const std::string& name) { return instrument_.TapWhenShown(name); }
     std::vector<std::string> Tree() { return instrument_.ListCommand("tree"); }
     static Rect RectOf(const std::vector<std::string>& tree, const std::string& name) {
         Rect r;

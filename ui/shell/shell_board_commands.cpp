@@ -17,8 +17,10 @@
 
 namespace {
 
-constexpr uint32_t kUiWaitMs = 5000;
-constexpr uint32_t kSettleWaitMs = 2000;
+// Generous: a loaded host can take seconds over a pass of the user
+// interface or a window's fade, which is no reason to answer a failure.
+constexpr uint32_t kUiWaitMs = 20000;
+constexpr uint32_t kSettleWaitMs = 20000;
 
 using Words = std::vector<std::string>;
 
@@ -34,12 +36,15 @@ void RunRequest(void* context) {
     request->result = request->show(request->id);
 }
 
-// Settled: no pop-up opening or closing any more.
-void CheckSettled(void* context) {
+// A pop-up window opening or closing: while it fades, a request to open
+// another window opens nothing.
+bool PopupFading() {
     HostWindow* window = gMainWindow;
-    static_cast<Request*>(context)->settled =
-        !HostTimerPeriod(window, kTimerPopupOpen, nullptr) && !HostTimerPeriod(window, kTimerPopupClose, nullptr);
+    return HostTimerPeriod(window, kTimerPopupOpen, nullptr) || HostTimerPeriod(window, kTimerPopupClose, nullptr);
 }
+
+// Settled: no pop-up opening or closing any more.
+void CheckSettled(void* context) { static_cast<Request*>(context)->settled = !PopupFading(); }
 
 std::string Hex(HRESULT hr) {
     char text[16];
@@ -86,7 +91,7 @@ bool PopupCommand(const Words& words, std::string* reply) { return Show(words, O
 
 // "shell=PROGRAM[?PARAMETERS],..." of the execute requests kept, blanks of
 // the parameters written "+", and how many were made; "page=" the page
-// shown.
+// shown; "fading=1" while a pop-up window fades in or out.
 void AppendShellStatus(std::string* out) {
     std::string requests;
     for (const OsShellRequest& request : OsShellRequests()) {
@@ -98,7 +103,8 @@ void AppendShellStatus(std::string* out) {
             if (c == ' ') c = '+';
         requests += "?" + parameters;
     }
-    *out += "page=" + std::to_string(gCurrentPageId.load()) + " shell_count=" +
+    *out += "page=" + std::to_string(gCurrentPageId.load()) + " fading=" + (PopupFading() ? "1" : "0") +
+            " shell_count=" +
             std::to_string(OsShellRequestCount()) + " shell=" + requests;
 }
 
