@@ -15,6 +15,9 @@ namespace {
 // The scroll viewer that a press inside it may turn into a drag, from the
 // press to the release.
 XRPtr<IXRScrollViewer> gArmedViewer;
+// Whether the tree took the press of the touch under way: its moves and its
+// release belong to it.
+bool gPressTaken = false;
 // The repeat button whose repeats are being timed; compared, never used.
 const IXRRepeatButton* gTimedRepeat = nullptr;
 
@@ -188,7 +191,8 @@ bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint)
             listened = listened || e->mouseLeftButtonDown.Count() > 0;
             e->OnPointerDown(&args);
         }
-        return args.handled || listened || gArmedViewer;
+        gPressTaken = args.handled || listened || gArmedViewer;
+        return gPressTaken;
     }
     IXRUIElement* captured = XamlCapturedElement();
     IXRUIElement* start = captured ? captured : InputTarget(XamlHitTest(root, screenPoint));
@@ -200,7 +204,7 @@ bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint)
             listened = listened || e->mouseMove.Count() > 0;
             e->OnPointerMove(&args);
         }
-        return captured || listened || gArmedViewer;
+        return gPressTaken || captured || listened || gArmedViewer;
     }
     XRMouseButtonEventArgs args;
     args.position = screenPoint;
@@ -212,7 +216,9 @@ bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint)
     // A lifted finger holds nothing, whoever forgot to let go.
     XamlSetCapturedElement(nullptr);
     gArmedViewer = nullptr;
-    return captured || args.handled || listened;
+    const bool taken = gPressTaken || captured || args.handled || listened;
+    gPressTaken = false;
+    return taken;
 }
 
 void XamlInputTick(uint64_t nowMs) {

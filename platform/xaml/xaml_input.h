@@ -38,9 +38,9 @@ bool XamlIsPointOver(IXRUIElement* element, XRPoint screenPoint);
 // One step of a touch on the tree under root. The layout must be current.
 // True when the tree took it: a control acted on it (a button pressed or
 // released, a text box focused, a slider or a scroll viewer holding the
-// touch), an element on its route listens for it, or a control held the
-// touch it ends. False when it fell on nothing that takes input (empty
-// space, a disabled control, a cover that only stops touches).
+// touch), an element on its route listens for it, or it moves or ends a
+// touch whose press the tree took. False when it fell on nothing that takes
+// input (empty space, a disabled control, a cover that only stops touches).
 bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint);
 
 // The input clock, called by the processing loop at every frame: a held

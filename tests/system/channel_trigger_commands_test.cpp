@@ -105,7 +105,8 @@ protected:
         };
         std::string settled = ReadSetupImage();
         for (InstrumentProcess::Deadline until; until.Pending();) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            // Settled is a setup that stays as it is over two passes.
+            instrument_.WaitLoopPasses();
             const std::string again = ReadSetupImage();
             if (again == settled && shownStored(again)) break;
             settled = again;

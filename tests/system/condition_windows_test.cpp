@@ -57,7 +57,8 @@ protected:
     // run in remote mode.
     void Touch(const std::string& name) {
         EXPECT_TRUE(instrument_.TouchElement(name)) << name;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // What the touch asked of the main loop is done a pass later.
+        instrument_.WaitLoopPasses();
     }
     bool PopupShows(const std::string& className, int ms = InstrumentProcess::kWaitMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -151,7 +152,7 @@ TEST_F(ConditionWindowsSystem, AThresholdStartSetByTouchIsWhatTheLinkReadsAndSta
     // of the run shows the chart page again: the window opens over it once
     // it has loaded.
     ASSERT_TRUE(link_->SendLine("*LOC"));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_TRUE(instrument_.WaitPage(10));
     ASSERT_TRUE(Board("popup 43"));
     ASSERT_TRUE(PopupShows("Wnd_Start")) << instrument_.Command("status");

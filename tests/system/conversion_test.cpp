@@ -227,6 +227,7 @@ TEST_F(ConversionSystem, SpecialInputsMeasureTheirPulseTrains) {
 
     const Clock::time_point start = Clock::now();
     const double first = Value(instrument_, "K2");
+    // The counter's own rate is what is measured: over two seconds.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const double last = Value(instrument_, "K2");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

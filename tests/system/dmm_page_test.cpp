@@ -142,8 +142,9 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
     ASSERT_TRUE(TouchWhenShown("btngrdVisu_2")) << "the \"Numérique\" button";
     ASSERT_TRUE(instrument_.WaitPage(11));
     for (InstrumentProcess::Deadline until; until.Pending() && TileOf("grdDMMChannel111").shortName != "A1";) {
+        const std::string was = TileOf("grdDMMChannel111").shortName;
         TouchCentre("btngrdRight");
-        Wait(300);
+        instrument_.WaitUntil([&] { return TileOf("grdDMMChannel111").shortName != was; });
     }
 
     Signal("A1 dc 1.234");
@@ -170,7 +171,8 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
     Signal("A1 dc 2.0");
     WaitForValue("grdDMMChannel111", 2.0);
     TouchCentre("btnResetMinMax");
-    Wait(300);
+    // The reset is the main loop's: done a pass later.
+    instrument_.WaitLoopPasses();
     Signal("A1 dc 1.0");
     tile = WaitForValue("grdDMMChannel111", 1.0);
     for (InstrumentProcess::Deadline until; until.Pending() && std::fabs(Number(tile.minimum) - 1.0) > 0.01; until.Pause()) tile = TileOf("grdDMMChannel111");

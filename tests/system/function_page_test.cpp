@@ -213,13 +213,12 @@ TEST_F(FunctionPageSystem, TheRangeSetOnThePageIsTheOneTheValueIsComputedIn) {
 
 TEST_F(FunctionPageSystem, WithFourModulesLeftShowsTheLastGroupAndRightComesBack) {
     ASSERT_TRUE(instrument_.TouchElement("btngrdLeft"));
-    Wait(200);
+    ASSERT_TRUE(instrument_.WaitUntil([&] { return HasText(Tree(), "D1-D20 : FD"); }));
     std::vector<std::string> tree = Tree();
     for (const char* head : {"FD1", "FD2", "FD3", "FD4"}) EXPECT_TRUE(HasText(tree, head)) << head;
     EXPECT_TRUE(HasText(tree, "D1-D20 : FD"));
     ASSERT_TRUE(instrument_.TouchElement("btngrdRight"));
-    Wait(200);
-    EXPECT_TRUE(HasText(Tree(), "FA1"));
+    EXPECT_TRUE(instrument_.WaitUntil([&] { return HasText(Tree(), "FA1"); }));
 }
 
 }  // namespace

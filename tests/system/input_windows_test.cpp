@@ -68,7 +68,8 @@ protected:
     }
     void Touch(const std::string& name) {
         ASSERT_TRUE(instrument_.TouchElement(name));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // What the touch asked of the main loop is done a pass later.
+        instrument_.WaitLoopPasses();
     }
     // The overview's cells (41 px rows) and paging arrows (32 px) are below
     // the harness's 44 px key: touched in their middle all the same.
@@ -80,10 +81,8 @@ protected:
         const size_t at = line.rfind(" @");
         ASSERT_NE(at, std::string::npos) << name;
         ASSERT_EQ(std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << line;
-        const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-        ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre + " taken");
-        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre + " taken");
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(instrument_.TapAt(std::to_string(x + w / 2) + " " + std::to_string(y + h / 2)));
+        instrument_.WaitLoopPasses();
     }
     void Keypad(const std::string& digits) {
         ASSERT_TRUE(WaitFor("Wnd_Num"));

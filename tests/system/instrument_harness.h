@@ -123,7 +123,7 @@ public:
     // after timeoutMs. For programs that end by themselves (the power key).
     int WaitExit(int timeoutMs);
     // Sends the signal and waits; on time-out kills it with SIGKILL and fails.
-    int Stop(int signal = SIGTERM, int timeoutMs = 10000);
+    int Stop(int signal = SIGTERM, int timeoutMs = kWaitMs);
 
 private:
     bool Connect(std::string* error);

@@ -83,9 +83,10 @@ TEST_P(LegacyMenusSystem, ManualChartArmsAndStopsWithAFullTitle) {
         block[kHeader + kPaperKindOffset] = static_cast<char>(GetParam().numericPrint);
         block[kHeader + kAnnotateBoundaryOffset] = static_cast<char>(GetParam().annotateBoundary);
         block[kHeader + kChartStartOffset] = static_cast<char>(kManualStart);
+        const std::string receptions = instrument_.Status()["uploads"];
         ASSERT_TRUE(link.Send("SENDSETup " + WithSum(block)));
         // The reception drops whatever follows the block until it ends.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(instrument_.WaitUntil([&] { return instrument_.Status()["uploads"] != receptions; }));
         EXPECT_EQ(link.Error(), 0);
         EXPECT_EQ(link.Query("CHART:BOUndary ?"),
                   GetParam().annotateBoundary != 0 ? ":CHART:BOUNDARY WITH" : ":CHART:BOUNDARY WOUT");

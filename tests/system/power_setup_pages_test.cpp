@@ -94,8 +94,7 @@ protected:
         // no touch: back to local before the first touch.
         ASSERT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "1"; }));
         ASSERT_TRUE(link_->SendLine("*LOC"));
-        ASSERT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "0"; }));
-        Wait(300);
+        ASSERT_TRUE(instrument_.WaitLocal());
     }
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     // Generous: a machine loaded with ThreadSanitizer runs takes seconds
@@ -129,17 +128,16 @@ protected:
     void Touch(const std::string& name) {
         Element e;
         ASSERT_TRUE(WaitFor([&] { return (e = Find(name)).visible && e.w > 0; })) << name << " is not shown";
-        const std::string at = std::to_string(e.x + e.w / 2) + " " + std::to_string(e.y + e.h / 2);
-        ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at + " taken");
-        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at + " taken");
-        Wait(200);
+        ASSERT_TRUE(instrument_.TapAt(e.x + e.w / 2, e.y + e.h / 2));
+        // What the touch asked of the main loop is done a pass later.
+        instrument_.WaitLoopPasses();
     }
     void Keypad(const std::string& keys) {
         ASSERT_TRUE(WaitFor([&] { return Find("grdNum").w > 0; })) << "the keypad is open";
         for (char k : keys) Touch("btngrdNum_" + std::to_string(k == '.' ? 10 : k - '0'));
         Touch("btngrdNum_18");
         ASSERT_TRUE(WaitFor([&] { return Find("grdNum").w == 0; })) << "the keypad closed";
-        Wait(300);
+        instrument_.WaitLoopPasses();
     }
     std::string SetupImage() {
         std::string block;
@@ -147,8 +145,7 @@ protected:
         EXPECT_TRUE(link_->SendLine("READSETup ?"));
         EXPECT_TRUE(link_->ReadBytes(kSetupBlock, &block));
         EXPECT_TRUE(link_->SendLine("*LOC"));
-        EXPECT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "0"; }));
-        Wait(300);
+        EXPECT_TRUE(instrument_.WaitLocal());
         return block.size() == kSetupBlock ? block.substr(kSetupHead) : std::string(kSetupBlock - kSetupHead, '\0');
     }
     InstrumentProcess instrument_{"power-setup"};
@@ -228,8 +225,7 @@ TEST_F(PowerSetupSystem, ResetSinglePhaseAndARefusalDuringARun) {
     EXPECT_TRUE(link_->SendLine("*REM"));
     EXPECT_TRUE(link_->SendLine("RECord ON"));
     EXPECT_TRUE(link_->SendLine("*LOC"));
-    EXPECT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "0"; }));
-    Wait(300);
+    EXPECT_TRUE(instrument_.WaitLocal());
     const std::string before = SetupImage();
     Touch("btngrdTension_6");
     EXPECT_TRUE(WaitFor([&] { return Opened("Wnd_Erreur"); }));
@@ -251,7 +247,7 @@ TEST_F(PowerSetupSystem, ItemTicksReorderTheTableAndTheModbusPortStays) {
     // image that no longer changes.
     std::string before = SetupImage();
     for (InstrumentProcess::Deadline until; until.Pending();) {
-        Wait(250);
+        instrument_.WaitLoopPasses();
         const std::string again = SetupImage();
         if (again == before) break;
         before = again;

@@ -26,7 +26,8 @@ TEST(PowerLiveViewSystem, PageThirteenShowsTheLiveViewInTheEnginesIdleState) {
     ASSERT_TRUE(instrument.WaitPage(10));
     EXPECT_EQ(instrument.Command("page 13"), "ok page 13 Page_VisualisationEPA");
     ASSERT_TRUE(instrument.WaitPage(13));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));   // past both timers' first ticks
+    // The page's own timers: past both of their first ticks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const std::vector<std::string> tree = instrument.ListCommand("tree");
     std::vector<std::string> cells;
     bool inTable = false, root = false, status = false;

@@ -65,7 +65,8 @@ protected:
     }
     void Touch(const std::string& name) {
         ASSERT_TRUE(instrument_.TouchElement(name));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // What the touch asked of the main loop is done a pass later.
+        instrument_.WaitLoopPasses();
     }
     // Waits until the tree shows (or no longer shows) text.
     bool WaitFor(const std::string& text, bool shown = true) {
@@ -115,7 +116,7 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
     ASSERT_TRUE(link_->SendLine("MODE FILE"));
     EXPECT_EQ(link_->Error(), 0);
     ASSERT_TRUE(link_->SendLine("*LOC"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_EQ(instrument_.Command("usb insert").rfind("ok", 0), 0u);
     // Home, then "Déclenchement".
     Touch("btngrdStatus_38");
@@ -177,6 +178,7 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
 
     // The record key of the status bar, two seconds, STOP.
     Touch("btngrdStatus_26");
+    // The run's own length.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     // The record key leads to the chart page; back on the set-up page the
     // period keys do nothing during the run.
@@ -209,7 +211,7 @@ TEST_F(RecordingSetupSystem, MemoryBlocksByTouchAndTheTemplateGroup) {
     ASSERT_TRUE(link_->SendLine("MODE MEMory"));
     EXPECT_EQ(link_->Error(), 0);
     ASSERT_TRUE(link_->SendLine("*LOC"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(instrument_.WaitLocal());
     Touch("btngrdStatus_38");
     ASSERT_TRUE(instrument_.WaitPage(2));
     Touch("btngrdPage_1");
@@ -227,7 +229,7 @@ TEST_F(RecordingSetupSystem, MemoryBlocksByTouchAndTheTemplateGroup) {
     ASSERT_TRUE(link_->SendLine("MODE GONOgo"));
     EXPECT_EQ(link_->Error(), 0);
     ASSERT_TRUE(link_->SendLine("*LOC"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_EQ(instrument_.Command("page 4"), "ok page 4 Page_Trigger");
     EXPECT_NE(LineOf(Tree(), "grdGabarit").find(" visible "), std::string::npos);
     EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();

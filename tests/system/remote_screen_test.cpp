@@ -116,7 +116,7 @@ public:
         size_t differing = 0;
         for (InstrumentProcess::Deadline until; until.Pending();) {
             if (process.Command("screen " + png) != "ok " + png) return ::testing::AssertionFailure() << "no capture";
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (!viewer.RequestUpdate(false) || !viewer.ReadUpdate()) return ::testing::AssertionFailure() << viewer.error;
             const Image image = ReadPng(png);
             if (image.width != viewer.width || image.height != viewer.height)

@@ -46,8 +46,8 @@ TEST_P(TouchControllers, ATapThroughThePanelPressesAHomeButtonAndClicks) {
     ASSERT_EQ(instrument.Command("page 2"), "ok page 2 Page_Home");
     // A drag that ends beside the buttons leaves the page as it was.
     EXPECT_EQ(instrument.Command("touch down 5 300"), "ok touch down 5 300 taken");
-    EXPECT_EQ(instrument.Command("touch move 40 330"), "ok touch move 40 330 refused");
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up 40 330 refused");
+    EXPECT_EQ(instrument.Command("touch move 40 330"), "ok touch move 40 330 taken");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up 40 330 taken");
     EXPECT_EQ(instrument.Status()["page"], "2");
     const std::string button = LineOf(instrument.ListCommand("tree"), "btngrdPage_0");
     const std::string centre = InstrumentProcess::CentreOf(button);
@@ -203,7 +203,8 @@ TEST(ShellScreens, ThePowerKeyBeforeTheFirstPageShowsNothingAndWorksAfterwards) 
     InstrumentProcess instrument("power-key");
     ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "none"}));
     EXPECT_EQ(instrument.Command("key power").rfind("ok", 0), 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The key is the main loop's: a pass later it has shown what it shows.
+    EXPECT_TRUE(instrument.WaitLoopPasses());
     EXPECT_FALSE(HasClass(instrument.ListCommand("tree"), "Wnd_Attention"));
     EXPECT_EQ(instrument.Command("page 2"), "ok page 2 Page_Home");
     EXPECT_EQ(instrument.Command("key power").rfind("ok", 0), 0u);

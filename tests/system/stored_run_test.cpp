@@ -124,6 +124,7 @@ TEST_F(StoredRunSystem, ARunIsReadBackThroughItsDescriptorAndPackets) {
     ASSERT_TRUE(link.SendLine("RECord ON"));
     ASSERT_TRUE(link.SendLine("RECord TRIG"));
     EXPECT_EQ(link.Error(), 0);
+    // The run's own length.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(link.SendLine("RECord OFF"));
     ASSERT_TRUE(RunEnds(link)) << instrument_.Log();

@@ -148,8 +148,12 @@ TEST_F(XyPageSystem, TwoSinesInQuadratureDrawACircleInThePlotSquare) {
     const Rect square = RectOf(tree, "grdVoieXY");
     ASSERT_GT(square.w, 300);
     EXPECT_EQ(square.w, square.h) << "the plot is square";
-    Wait(3000);
-    const Points points = PointsOf(Screen("circle.png"), square, Pixel(kA3Colour));
+    // A whole turn of the circle drawn: the sine's own period.
+    Points points;
+    instrument_.WaitUntil([&] {
+        points = PointsOf(Screen("circle.png"), square, Pixel(kA3Colour));
+        return points.x.size() > 100u;
+    });
     ASSERT_GT(points.x.size(), 100u) << "A3's points are drawn";
     double cx = 0, cy = 0;
     for (size_t i = 0; i < points.x.size(); ++i) {
@@ -183,16 +187,16 @@ TEST_F(XyPageSystem, TwoSinesInQuadratureDrawACircleInThePlotSquare) {
 }
 
 TEST_F(XyPageSystem, ClearLeavesNoPointAndTracingOffAddsNone) {
-    Wait(1500);
     const Rect square = RectOf(Tree(), "grdVoieXY");
-    ASSERT_GT(PointsOf(Screen("before.png"), square, Pixel(kA3Colour)).x.size(), 50u);
+    ASSERT_TRUE(instrument_.WaitUntil([&] { return PointsOf(Screen("before.png"), square, Pixel(kA3Colour)).x.size() > 50u; }));
     // "Tracé oui" turns tracing off, then "Effacer" clears the square.
     ASSERT_TRUE(instrument_.TouchElement("btngrdBoutonsXY_1"));
-    Wait(300);
-    EXPECT_TRUE(TreeHasText(Tree(), "Tracé non ")) << "the button reads off, with its blank";
+    EXPECT_TRUE(instrument_.WaitUntil([&] { return TreeHasText(Tree(), "Tracé non "); }))
+        << "the button reads off, with its blank";
     ASSERT_TRUE(instrument_.TouchElement("btngrdBoutonsXY_2"));
-    Wait(300);
-    EXPECT_EQ(PointsOf(Screen("cleared.png"), square, Pixel(kA3Colour)).x.size(), 0u) << "cleared";
+    EXPECT_TRUE(instrument_.WaitUntil([&] { return PointsOf(Screen("cleared.png"), square, Pixel(kA3Colour)).x.size() == 0u; }))
+        << "cleared";
+    // A second and a half in which a tracing plot would have drawn points.
     Wait(1500);
     EXPECT_EQ(PointsOf(Screen("off.png"), square, Pixel(kA3Colour)).x.size(), 0u) << "tracing off adds none";
 }

@@ -29,11 +29,18 @@ struct Request {
     int32_t id;
     HRESULT result;
     bool settled;
+    bool made;
 };
 
+bool PopupFading();
+
+// A window opening or closing refuses to open another, and answers S_OK
+// all the same: the lab's request waits until the screen is settled, so
+// that it is never dropped unseen.
 void RunRequest(void* context) {
     auto* request = static_cast<Request*>(context);
-    request->result = request->show(request->id);
+    request->made = gPopupOpening == 0 && gPopupClosing == 0 && !PopupFading();
+    if (request->made) request->result = request->show(request->id);
 }
 
 // A pop-up window opening or closing: while it fades, a request to open
@@ -62,10 +69,19 @@ bool Show(const Words& words, HRESULT (*show)(int32_t), const char* (*className)
         return false;
     }
     HostWindow* window = gMainWindow;
-    Request request{show, id, E_FAIL, false};
-    if (!window || !HostInvoke(window, RunRequest, &request, kUiWaitMs)) {
-        *reply = "no user interface";
-        return false;
+    Request request{show, id, E_FAIL, false, false};
+    const uint32_t asked = OsGetTickCount();
+    for (;;) {
+        if (!window || !HostInvoke(window, RunRequest, &request, kUiWaitMs)) {
+            *reply = "no user interface";
+            return false;
+        }
+        if (request.made) break;
+        if (OsGetTickCount() - asked >= kSettleWaitMs) {
+            *reply = "the screen did not settle";
+            return false;
+        }
+        OsSleep(2);
     }
     if (FAILED(request.result)) {
         *reply = words[0] + " " + std::to_string(id) + " refused: " + Hex(request.result);

@@ -305,12 +305,24 @@ TEST_P(TouchVerdict, SaysWhetherTheTreeTookTheTouch) {
     EXPECT_EQ(*clicks, c.x < 100 ? 1 : 0) << c.what;
 }
 
+// A touch is one contact: its moves and its release go with its press.
+TEST_F(Routing, TheMovesAndTheReleaseOfATouchShareThePresssVerdict) {
+    auto button = Add<IXRButton>({0, 0, 100, 50});
+    EXPECT_TRUE(XamlRouteTouch(root_.Get(), XamlTouchKind::Down, {50, 25}));
+    EXPECT_TRUE(XamlRouteTouch(root_.Get(), XamlTouchKind::Move, {500, 300})) << "dragged off the button";
+    EXPECT_TRUE(XamlRouteTouch(root_.Get(), XamlTouchKind::Up, {500, 300}));
+    EXPECT_FALSE(XamlRouteTouch(root_.Get(), XamlTouchKind::Down, {500, 300}));
+    EXPECT_FALSE(XamlRouteTouch(root_.Get(), XamlTouchKind::Move, {50, 25})) << "dragged onto the button";
+    EXPECT_FALSE(XamlRouteTouch(root_.Get(), XamlTouchKind::Up, {50, 25}));
+    EXPECT_FALSE(button->isPressed);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Points, TouchVerdict,
     ::testing::Values(TakenCase{"an enabled button", 50, 25, true, true},
                       TakenCase{"a disabled button", 250, 25, false, false},
                       TakenCase{"a cover without a handler", 450, 25, false, false},
-                      TakenCase{"a panel that listens for presses", 650, 25, true, false},
+                      TakenCase{"a panel that listens for presses", 650, 25, true, true},
                       TakenCase{"empty space", 850, 300, false, false}));
 
 }  // namespace

@@ -55,10 +55,6 @@ protected:
         ShowPage(2);
     }
 
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static void ShowOverview() {
         ASSERT_EQ(ShowPage(kChannelOverviewPage), S_OK);
         Dispatch();
@@ -252,8 +248,9 @@ TEST(ChannelOverviewLimits, AnEnteredLimitKeepsTheOtherOne) {
         EXPECT_NEAR(span, c.newSpan, 1e-4) << c.v;
         EXPECT_NEAR(centre, c.newCentre, 1e-4) << c.v;
         // The limit kept stays where it was.
-        if (c.maximum && std::fabs(c.v - ShownMinimum(c.span, c.centre, c.z)) >= c.m)
+        if (c.maximum && std::fabs(c.v - ShownMinimum(c.span, c.centre, c.z)) >= c.m) {
             EXPECT_NEAR(ShownMinimum(span, centre, c.z), ShownMinimum(c.span, c.centre, c.z), 1e-4) << c.v;
+        }
     }
     EXPECT_FLOAT_EQ(MinimumSpanOfType(6), 1000);
     EXPECT_FLOAT_EQ(MinimumSpanOfType(9), 20);
