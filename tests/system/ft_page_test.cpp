@@ -71,7 +71,7 @@ double ColourRow(const Image& image, const Rect& area, uint32_t colour) {
         }
         if (top >= 0) middles.push_back((top + bottom) / 2.0 - area.y);
     }
-    if (middles.size() < static_cast<size_t>(area.w / 2)) return -1.0;
+    if (middles.empty() || middles.size() < static_cast<size_t>(area.w / 2)) return -1.0;
     std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
     return middles[middles.size() / 2];
 }
@@ -439,6 +439,16 @@ TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
     Signal("A1 dc -2.5");
     Signal("A2 square 4 2");
     ASSERT_TRUE(TileReads("grdA1_0", -2.5));
+    // The cursors read the frozen trace: the new level has crossed it.
+    const Rect plot = RectOf(Tree(), "grdVoieFt");
+    CaptureWhen("trace", "level.png", [&](const Image& image) {
+        // Every column, the first included, at the level: a whole screen of it.
+        for (int x = 0; x < plot.w && x < image.width; x += 8) {
+            if (std::fabs(ColourRow(image, Rect{x, 0, 1, plot.h}, Pixel(kA1Colour)) - LevelRow(-2.5, 1, plot.h)) > 1.5)
+                return false;
+        }
+        return true;
+    });
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_3"));
     std::vector<std::string> tree;
     for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
@@ -727,6 +737,9 @@ TEST_F(FtPageSystem, TheTemplateIsEditedAndSavedByTouchFromTheRecordingPage) {
     for (const char* line : {"*REM", "MODE GONOgo", "*LOC"}) ASSERT_TRUE(link_->SendLine(line)) << line;
     ASSERT_TRUE(instrument_.WaitPage(10));
     ASSERT_TRUE(instrument_.WaitLocal());
+    // The new mode shows the chart page again from the main loop: the page
+    // asked for next comes after it.
+    ASSERT_TRUE(instrument_.WaitLoopPasses());
     ASSERT_EQ(instrument_.Command("page 4"), "ok page 4 Page_Trigger");
     ASSERT_TRUE(TouchWhenShown("btngrdGabarit_2")) << "the template editor's button of the recording page";
     ASSERT_TRUE(instrument_.WaitPage(17));

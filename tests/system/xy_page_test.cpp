@@ -148,12 +148,9 @@ TEST_F(XyPageSystem, TwoSinesInQuadratureDrawACircleInThePlotSquare) {
     const Rect square = RectOf(tree, "grdVoieXY");
     ASSERT_GT(square.w, 300);
     EXPECT_EQ(square.w, square.h) << "the plot is square";
-    // A whole turn of the circle drawn: the sine's own period.
-    Points points;
-    instrument_.WaitUntil([&] {
-        points = PointsOf(Screen("circle.png"), square, Pixel(kA3Colour));
-        return points.x.size() > 100u;
-    });
+    // A whole turn of the circle drawn, and more: the signals' own period.
+    Wait(3000);
+    const Points points = PointsOf(Screen("circle.png"), square, Pixel(kA3Colour));
     ASSERT_GT(points.x.size(), 100u) << "A3's points are drawn";
     double cx = 0, cy = 0;
     for (size_t i = 0; i < points.x.size(); ++i) {

@@ -30,17 +30,20 @@ struct Request {
     HRESULT result;
     bool settled;
     bool made;
+    bool opening;  // a window's opening was under way: nothing opens
 };
 
 bool PopupFading();
 
-// A window opening or closing refuses to open another, and answers S_OK
-// all the same: the lab's request waits until the screen is settled, so
-// that it is never dropped unseen.
+// A window opening refuses to open another, and answers S_OK all the
+// same: the lab's request waits until no window fades, and one refused all
+// the same is answered as refused, never dropped unseen.
 void RunRequest(void* context) {
     auto* request = static_cast<Request*>(context);
-    request->made = gPopupOpening == 0 && gPopupClosing == 0 && !PopupFading();
-    if (request->made) request->result = request->show(request->id);
+    request->made = !PopupFading();
+    if (!request->made) return;
+    request->opening = request->show == OpenWindow && gPopupOpening == 1;
+    request->result = request->show(request->id);
 }
 
 // A pop-up window opening or closing: while it fades, a request to open
@@ -69,7 +72,7 @@ bool Show(const Words& words, HRESULT (*show)(int32_t), const char* (*className)
         return false;
     }
     HostWindow* window = gMainWindow;
-    Request request{show, id, E_FAIL, false, false};
+    Request request{show, id, E_FAIL, false, false, false};
     const uint32_t asked = OsGetTickCount();
     for (;;) {
         if (!window || !HostInvoke(window, RunRequest, &request, kUiWaitMs)) {
@@ -82,6 +85,10 @@ bool Show(const Words& words, HRESULT (*show)(int32_t), const char* (*className)
             return false;
         }
         OsSleep(2);
+    }
+    if (request.opening) {
+        *reply = words[0] + " " + std::to_string(id) + " refused: a window is still opening";
+        return false;
     }
     if (FAILED(request.result)) {
         *reply = words[0] + " " + std::to_string(id) + " refused: " + Hex(request.result);
