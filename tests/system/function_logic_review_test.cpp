@@ -43,7 +43,11 @@ bool HasText(const Lines& tree, const std::string& text) {
     return false;
 }
 bool TouchLine(InstrumentProcess& instrument, const std::string& line) { return instrument.TapLine(line); }
-void Tap(InstrumentProcess& instrument, const std::string& name) { ASSERT_TRUE(instrument.TapWhenShown(name)); }
+void Tap(InstrumentProcess& instrument, const std::string& name) {
+    ASSERT_TRUE(instrument.TapWhenShown(name));
+    // What the touch asked of the main loop is done a pass later.
+    instrument.WaitLoopPasses();
+}
 // Taps the shown key of the keyboard whose caption is text.
 bool TapCaption(InstrumentProcess& instrument, const std::string& text) {
     int depth = -1;
