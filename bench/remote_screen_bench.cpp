@@ -128,7 +128,7 @@ void PaintOnTouch(TouchKind kind, int x, int y) {
 }
 void PaintNothing() {}
 std::string NoTree() { return ""; }
-const ScreenClient kPaintingClient = {PaintOnTouch, PaintNothing, NoTree};
+const ScreenClient kPaintingClient = {PaintOnTouch, PaintNothing, NoTree, nullptr};
 
 // From the viewer's click to its framebuffer showing the answer: pointer
 // events in, the touch taken on this (the user interface's) thread at its

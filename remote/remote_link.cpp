@@ -14,6 +14,7 @@
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "remote/server_sockets.h"
+#include "remote/setup_transfer.h"
 #include "remote/trigger_commands.h"
 #include "runtime/console_report.h"
 #include "runtime/instrument_threads.h"
@@ -312,6 +313,7 @@ uint32_t RemoteReplyThread(void*) {
 
 void AppendRemoteStatus(std::string* out) {
     out->append(gRemoteMode != 0 ? "remote=1" : "remote=0");
+    out->append(" uploads=" + std::to_string(SetupUploadsEnded()));
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ constexpr int kBlanksBeforeBlock = 3;
 constexpr int kHeaderPeekLimit = 16;
 
 uint8_t gUploadState = 0;
+// Receptions ended, read by the board's status on its own thread.
+SharedWord<uint32_t> gUploadsEnded = 0;
 uint32_t gUploadStart = 0;
 uint8_t gBlock[kSetupBlockLength];
 
@@ -72,6 +74,7 @@ bool InstallSetupImage() {
 // Whatever arrived with or after the block is dropped with it.
 void FinishUpload() {
     gUploadState = 0;
+    gUploadsEnded = gUploadsEnded + 1;
     if (gRemoteError == kRemoteErrorChecksum) PostUiCommand(kUiCommandRemoteError, nullptr);
     gRemoteBusy = 0;
     DiscardAllRemoteInput();
@@ -121,6 +124,8 @@ void BeginSetupUpload() {
     EndCurrentCommandHere();
     gSetupUploadCountdown = kSetupUploadTimeoutPasses;
 }
+
+uint32_t SetupUploadsEnded() { return gUploadsEnded; }
 
 void SendSetupBlock() { SendBinaryBlock(&gSetup, sizeof gSetup); }
 

@@ -14,6 +14,9 @@ void BeginSetupUpload();
 void SendSetupBlock();
 // One reception step, at the start of every interpreter pass.
 void PollSetupUpload();
+// SENDSETup receptions ended so far (applied, refused or timed out), for
+// the board's status: whatever the link sends before an end is dropped.
+uint32_t SetupUploadsEnded();
 // A reception that a new client makes void: no error, nothing applied.
 void CancelSetupUpload();
 // True when the ring begins with a SENDSETup header ended by a blank: its

@@ -10,6 +10,7 @@
 #include "platform/os/os_sync.h"
 #include "remote/rtc_clock.h"
 #include "runtime/hardware_tick.h"
+#include "runtime/main_loop.h"
 #include "runtime/melody.h"
 #include "runtime/program_entry.h"
 
@@ -22,12 +23,13 @@ void AppendStatus(std::string* out) {
     char text[256];
     snprintf(text, sizeof text,
              "ready=%d model=%s tick_passes=%llu frames=%llu slow_passes=%u acq_state=%u "
-             "chart_state=%u setup_applied=%u demo=%u",
+             "chart_state=%u setup_applied=%u demo=%u loop_passes=%llu",
              gStartupComplete.load() ? 1 : 0, gTenChannelVariant ? "560" : "580",
              static_cast<unsigned long long>(gTickPassCount),
              static_cast<unsigned long long>(gFrameCounter), static_cast<unsigned>(gSlowPassCounter),
              static_cast<unsigned>(gAcquisitionState), static_cast<unsigned>(gChartRunState),
-             static_cast<unsigned>(gSetupApplied), static_cast<unsigned>(gDemoMode));
+             static_cast<unsigned>(gSetupApplied), static_cast<unsigned>(gDemoMode),
+             static_cast<unsigned long long>(gMainLoopPasses));
     out->append(text);
 }
 

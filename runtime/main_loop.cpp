@@ -36,6 +36,7 @@ OsMutex* gMemoryBlockMutex = nullptr;
 OsMutex* gAlarmLatchMutex = nullptr;
 SharedWord<uint32_t> gIdlePassCount = 0;
 SharedWord<uint8_t> gLiveTraceCheck = 0;
+SharedWord<uint64_t> gMainLoopPasses = 0;
 SharedWord<uint32_t> gBacklightLevel = 0;
 SharedWord<int32_t> gBacklightCountdown = -1;
 
@@ -116,6 +117,7 @@ void MainLoopStep() {
     StepEpaFft();
     ProcessRemoteCommands();
     KeepScanListWithChannelsInUse();
+    gMainLoopPasses = gMainLoopPasses + 1;
 }
 
 // The drawing-context step and the printer hook act on layers that draw

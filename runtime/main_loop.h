@@ -18,6 +18,9 @@ extern SharedWord<uint8_t> gLiveTraceCheck;
 extern SharedWord<uint32_t> gBacklightLevel;
 // Slow passes left until the screen dims; -1 when auto-dim is off or done.
 extern SharedWord<int32_t> gBacklightCountdown;
+// Passes the main loop has made to their end, for the board's status: work a
+// pass picks up (a queued commit, a remote state) is done two passes later.
+extern SharedWord<uint64_t> gMainLoopPasses;
 
 void StartMainLoopThread();
 uint32_t MainLoopThread(void* arg);

@@ -66,18 +66,23 @@ bool ScreenPump();
 bool ScreenWritePng(const char* path, std::string* error);
 
 // The user interface behind the screen. paint brings the surface up to
-// date; tree gives the live element tree, one element a line. All three are
-// called on the user-interface thread only.
+// date; tree gives the live element tree, one element a line; touchTaken
+// tells whether the last touch the user interface got (through touch, or
+// through the mouse messages of the touch panel's driver) was taken by
+// something on the screen, or fell on nothing that takes input. All are
+// called on the user-interface thread only; touchTaken may be null (a
+// client that cannot tell takes every touch).
 enum class TouchKind { Down, Move, Up };
 struct ScreenClient {
     void (*touch)(TouchKind kind, int x, int y);
     void (*paint)();
     std::string (*tree)();
+    bool (*touchTaken)();
 };
 
 // uiWindow is the host window whose loop runs the user-interface thread:
 // board commands are carried out there. The client's three functions are
-// copied; a null client, one lacking a function, or a null window leaves
+// copied; a null client, one lacking one of the first three, or a null window leaves
 // the screen without a user interface. The window must outlive the board
 // commands that may be using it: clear the client and stop the board socket
 // before destroying it.
@@ -102,10 +107,13 @@ bool ScreenRunOnUi(bool (*work)(void* context, std::string* reply), void* contex
 //   tree                 the element tree: "ok N" followed by N lines, one
 //                        element each (the one board answer of more than a
 //                        line; a client reads the count, then the lines)
-//   touch down X Y       X 0..1023, Y 0..599; "ok touch down X Y"
+//   touch down X Y       X 0..1023, Y 0..599; "ok touch down X Y taken"
 //   touch move X Y
-//   touch up             at the last touched point; "ok touch up X Y"
+//   touch up             at the last touched point; "ok touch up X Y taken"
+//                        The answer comes once the user interface has had
+//                        the touch, and ends in "taken" or "refused" (it
+//                        fell on nothing that takes input).
 // They run on the user-interface thread and answer "error user interface
-// busy" when it does not take them within 5 s, and "error no user
+// busy" when it does not take them within 20 s, and "error no user
 // interface" while no client is set.
 void ScreenRegisterBoardCommands();

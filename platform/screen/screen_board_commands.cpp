@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr uint32_t kUiWaitMs = 5000;
+// Generous: on a loaded host a pass of the user interface can take seconds,
+// and a touch the panel took must not be answered as lost.
+constexpr uint32_t kUiWaitMs = 20000;
 
 using Words = std::vector<std::string>;
 
@@ -152,21 +154,34 @@ struct TouchArgs {
     int y;
 };
 
-bool DeliverTouch(const ScreenClient&, const void* args, std::string* reply) {
+// "touch up X Y taken": what the user interface made of the touch.
+std::string TouchAnswer(const TouchRow& row, int x, int y, bool taken) {
+    return std::string("touch ") + row.word + " " + std::to_string(x) + " " + std::to_string(y) +
+           (taken ? " taken" : " refused");
+}
+
+bool ClientTookTouch(const ScreenClient& client) { return !client.touchTaken || client.touchTaken(); }
+
+bool DeliverTouch(const ScreenClient& client, const void* args, std::string* reply) {
     TouchArgs touch = *static_cast<const TouchArgs*>(args);
     if (!touch.row->takesPoint) ScreenLastTouch(&touch.x, &touch.y);
     ScreenDeliverTouch(touch.row->kind, touch.x, touch.y);
-    *reply = std::string("touch ") + touch.row->word + " " + std::to_string(touch.x) + " " + std::to_string(touch.y);
+    *reply = TouchAnswer(*touch.row, touch.x, touch.y, ClientTookTouch(client));
     return true;
 }
 
-bool Settled(const ScreenClient&, const void*, std::string*) { return true; }
+// Runs after the driver's mouse message on the same queue: the verdict is
+// that message's.
+bool ReadTouchVerdict(const ScreenClient& client, const void*, std::string* reply) {
+    *reply = ClientTookTouch(client) ? "taken" : "refused";
+    return true;
+}
 
 // Through the touch panel: the controller gets the finger, its driver's
 // thread reads it and posts the mouse message; the answer comes once the
 // driver has posted it and the user-interface thread has taken it.
 bool TouchThroughPanel(const TouchRow& row, int x, int y, std::string* reply) {
-    constexpr uint32_t kDriverWaitMs = 2000;
+    constexpr uint32_t kDriverWaitMs = 20000;
     const BoardTouchPhase phase = row.kind == TouchKind::Down   ? BoardTouchPhase::Down
                                   : row.kind == TouchKind::Move ? BoardTouchPhase::Move
                                                                 : BoardTouchPhase::Up;
@@ -180,8 +195,8 @@ bool TouchThroughPanel(const TouchRow& row, int x, int y, std::string* reply) {
         *reply = "the touch panel's driver did not answer";
         return false;
     }
-    if (!RunOnUi(Settled, nullptr, reply)) return false;
-    *reply = std::string("touch ") + row.word + " " + std::to_string(x) + " " + std::to_string(y);
+    if (!RunOnUi(ReadTouchVerdict, nullptr, reply)) return false;
+    *reply = TouchAnswer(row, x, y, *reply == "taken");
     return true;
 }
 

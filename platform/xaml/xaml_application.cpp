@@ -131,6 +131,10 @@ namespace {
 
 void HostFrame(void* context) { static_cast<IXRVisualHost*>(context)->Frame(); }
 
+// Whether the tree took the last touch routed into it (user-interface
+// thread only): the board's touch answers say so.
+bool gLastTouchTaken = false;
+
 XamlTouchKind ToXamlTouch(TouchKind kind) {
     switch (kind) {
     case TouchKind::Down: return XamlTouchKind::Down;
@@ -156,13 +160,14 @@ intptr_t RouteMouseMessage(void* context, HostWindow*, uint32_t message, uintptr
     const XRPoint point{static_cast<float>(lParam & 0xFFFF), static_cast<float>((lParam >> 16) & 0xFFFF)};
     XRPtr<IXRVisualHost> keep(host);
     host->UpdateLayout();
-    XamlRouteTouch(host->Root(), kind, point);
+    gLastTouchTaken = XamlRouteTouch(host->Root(), kind, point);
     return 0;
 }
 
 // The screen's client: the current host, on the user-interface thread.
 void ScreenTouch(TouchKind kind, int x, int y) {
     IXRVisualHost* host = gCurrentHost;
+    gLastTouchTaken = false;
     if (!host) return;
     XRPtr<IXRVisualHost> keep(host);
     host->UpdateLayout();
@@ -172,8 +177,11 @@ void ScreenTouch(TouchKind kind, int x, int y) {
         HostPostMessage(host->Window(), kind == TouchKind::Down ? kWmLButtonDown : kWmLButtonUp, kHostTouchNotice,
                         static_cast<intptr_t>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFF)));
     }
-    XamlRouteTouch(host->Root(), ToXamlTouch(kind), XRPoint{static_cast<float>(x), static_cast<float>(y)});
+    gLastTouchTaken =
+        XamlRouteTouch(host->Root(), ToXamlTouch(kind), XRPoint{static_cast<float>(x), static_cast<float>(y)});
 }
+
+bool ScreenTouchTaken() { return gLastTouchTaken; }
 
 void ScreenPaint() {
     if (IXRVisualHost* host = gCurrentHost) host->PaintScreen();
@@ -186,7 +194,7 @@ std::string ScreenTree() {
     return DescribeElementTree(host->Root());
 }
 
-const ScreenClient kScreenClient = {ScreenTouch, ScreenPaint, ScreenTree};
+const ScreenClient kScreenClient = {ScreenTouch, ScreenPaint, ScreenTree, ScreenTouchTaken};
 
 }  // namespace
 

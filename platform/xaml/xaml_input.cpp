@@ -15,6 +15,9 @@ namespace {
 // The scroll viewer that a press inside it may turn into a drag, from the
 // press to the release.
 XRPtr<IXRScrollViewer> gArmedViewer;
+// Whether the tree took the press of the touch under way: its moves and its
+// release belong to it.
+bool gPressTaken = false;
 // The repeat button whose repeats are being timed; compared, never used.
 const IXRRepeatButton* gTimedRepeat = nullptr;
 
@@ -177,29 +180,45 @@ bool XamlIsPointOver(IXRUIElement* element, XRPoint screenPoint) {
 
 // ------------------------------------------------------------------ routing
 
-void XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint) {
-    if (!root) return;
+bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint) {
+    if (!root) return false;
     if (kind == XamlTouchKind::Down) {
         gArmedViewer = nullptr;
         XRMouseButtonEventArgs args;
         args.position = screenPoint;
-        for (auto& e : Route(InputTarget(XamlHitTest(root, screenPoint)))) e->OnPointerDown(&args);
-        return;
+        bool listened = false;
+        for (auto& e : Route(InputTarget(XamlHitTest(root, screenPoint)))) {
+            listened = listened || e->mouseLeftButtonDown.Count() > 0;
+            e->OnPointerDown(&args);
+        }
+        gPressTaken = args.handled || listened || gArmedViewer;
+        return gPressTaken;
     }
-    IXRUIElement* start = XamlCapturedElement();
-    if (!start) start = InputTarget(XamlHitTest(root, screenPoint));
+    IXRUIElement* captured = XamlCapturedElement();
+    IXRUIElement* start = captured ? captured : InputTarget(XamlHitTest(root, screenPoint));
     if (kind == XamlTouchKind::Move) {
         XRMouseEventArgs args;
         args.position = screenPoint;
-        for (auto& e : Route(start)) e->OnPointerMove(&args);
-        return;
+        bool listened = false;
+        for (auto& e : Route(start)) {
+            listened = listened || e->mouseMove.Count() > 0;
+            e->OnPointerMove(&args);
+        }
+        return gPressTaken || captured || listened || gArmedViewer;
     }
     XRMouseButtonEventArgs args;
     args.position = screenPoint;
-    for (auto& e : Route(start)) e->OnPointerUp(&args);
+    bool listened = false;
+    for (auto& e : Route(start)) {
+        listened = listened || e->mouseLeftButtonUp.Count() > 0;
+        e->OnPointerUp(&args);
+    }
     // A lifted finger holds nothing, whoever forgot to let go.
     XamlSetCapturedElement(nullptr);
     gArmedViewer = nullptr;
+    const bool taken = gPressTaken || captured || args.handled || listened;
+    gPressTaken = false;
+    return taken;
 }
 
 void XamlInputTick(uint64_t nowMs) {

@@ -36,7 +36,12 @@ IXRUIElement* XamlHitTest(IXRUIElement* root, XRPoint screenPoint);
 bool XamlIsPointOver(IXRUIElement* element, XRPoint screenPoint);
 
 // One step of a touch on the tree under root. The layout must be current.
-void XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint);
+// True when the tree took it: a control acted on it (a button pressed or
+// released, a text box focused, a slider or a scroll viewer holding the
+// touch), an element on its route listens for it, or it moves or ends a
+// touch whose press the tree took. False when it fell on nothing that takes
+// input (empty space, a disabled control, a cover that only stops touches).
+bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint);
 
 // The input clock, called by the processing loop at every frame: a held
 // repeat button clicks first `delay` ms after the first tick that finds it

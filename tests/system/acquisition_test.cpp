@@ -64,7 +64,7 @@ int SettledCode(InstrumentProcess& instrument, const std::string& level, int pre
     EXPECT_EQ(instrument.Command("signal A1 dc " + level).rfind("ok", 0), 0u);
     int code = -1;
     int held = 0;
-    for (int reading = 0; reading < 60 && held < 3; ++reading) {
+    for (InstrumentProcess::Deadline until; until.Pending() && held < 3;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const int now = RawCode(instrument, "A1");
         held = now == code && now != previous ? held + 1 : 0;
@@ -78,8 +78,8 @@ uint64_t Frames(InstrumentProcess& instrument) { return std::stoull(Field(instru
 
 void ExpectFramesFlow(InstrumentProcess& instrument) {
     const uint64_t before = Frames(instrument);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_GT(Frames(instrument), before + 100) << "about a frame per millisecond";
+    // The rate is the benchmarks' business; here the frames keep coming.
+    EXPECT_TRUE(instrument.WaitUntil([&] { return Frames(instrument) > before + 100; })) << "the frames flow";
 }
 
 // The first recorded channel of the default setup is A1: its raw code

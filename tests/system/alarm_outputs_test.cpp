@@ -49,7 +49,7 @@ void PutFloat(std::string* bytes, size_t offset, float value) {
 // The answer of `alarms` once it is `expected`, or the last one after 5 s.
 std::string AlarmsOnce(InstrumentProcess& instrument, const std::string& expected) {
     std::string answer;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     do {
         answer = instrument.Command("alarms");
         if (answer == expected) break;

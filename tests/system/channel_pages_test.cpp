@@ -37,18 +37,11 @@ bool HasText(const std::vector<std::string>& tree, const std::string& text) {
     return false;
 }
 
-std::string CentreOf(const std::string& line) {
-    int x = 0, y = 0, w = 0, h = 0;
-    const size_t at = line.rfind(" @");
-    if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4) return "";
-    return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-}
-
 void Touch(InstrumentProcess& instrument, const std::string& scope, const std::string& name) {
-    const std::string centre = CentreOf(LineIn(instrument.ListCommand("tree"), scope, name));
+    const std::string centre = InstrumentProcess::CentreOf(LineIn(instrument.ListCommand("tree"), scope, name));
     ASSERT_FALSE(centre.empty()) << name;
-    ASSERT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
-    ASSERT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
+    ASSERT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
+    ASSERT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
@@ -136,7 +129,7 @@ protected:
     }
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     template <class Predicate>
-    static bool WaitFor(Predicate holds, int ms = 5000) {
+    static bool WaitFor(Predicate holds, int ms = InstrumentProcess::kWaitMs) {
         for (int waited = 0; waited < ms; waited += 50, Wait(50))
             if (holds()) return true;
         return holds();
@@ -189,12 +182,7 @@ protected:
             if (e.visible && e.w > 0 && e.text == text) return true;
         return false;
     }
-    void TouchAt(int x, int y) {
-        const std::string at = std::to_string(x) + " " + std::to_string(y);
-        ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at);
-        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at);
-        Wait(150);
-    }
+    void TouchAt(int x, int y) { ASSERT_TRUE(instrument_.TapAt(x, y)); }
     // The middle of the named element, once it is shown (a key the local
     // mode brings back may take a pass of the main loop).
     void Touch(const std::string& name) {
@@ -277,8 +265,7 @@ protected:
     // Local mode again: the screen takes touches once the status says so.
     void Local() {
         EXPECT_TRUE(link_->SendLine("*LOC"));
-        EXPECT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "0"; }));
-        Wait(300);
+        EXPECT_TRUE(instrument_.WaitLocal());
     }
     std::string FileConfig() {
         LoopbackClient client(instrument_.Port(kHttpPort));
@@ -313,9 +300,9 @@ protected:
 TEST_F(ChannelPagesSystem, FromHomeTheOverviewPagesTenChannelsAtATime) {
     Start(R"({ "modules": 1 })");
     Touch("btngrdStatus_38");
-    ASSERT_TRUE(instrument_.WaitPage(2, 3000)) << "the menu key leads home";
+    ASSERT_TRUE(instrument_.WaitPage(2)) << "the menu key leads home";
     Touch("btngrdPage_3");
-    ASSERT_TRUE(instrument_.WaitPage(6, 3000)) << "the channels button leads to the overview";
+    ASSERT_TRUE(instrument_.WaitPage(6)) << "the channels button leads to the overview";
     ASSERT_TRUE(WaitFor([&] { return Find("grdPgVoies").w > 0; }));
     using Row = std::vector<std::string>;
     const Row first = {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "A10"};
@@ -397,7 +384,7 @@ TEST_F(ChannelPagesSystem, TheChannelPageRecordsAChannelAndColoursIt) {
     Start(R"({ "modules": 1 })");
     ASSERT_EQ(instrument_.Command("page 6"), "ok page 6 Page_Voie");
     Touch("btngrdVoies_61");  // A2's head
-    ASSERT_TRUE(instrument_.WaitPage(14, 3000)) << "the head leads to the channel's page";
+    ASSERT_TRUE(instrument_.WaitPage(14)) << "the head leads to the channel's page";
     ASSERT_TRUE(WaitFor([&] { return Find("grdPgVoie").w > 0; }));
     EXPECT_EQ(TextOf(Tree(), "grdPersoVoie"), "A2");
     // The live line is child 7 of the status panel.
@@ -408,6 +395,7 @@ TEST_F(ChannelPagesSystem, TheChannelPageRecordsAChannelAndColoursIt) {
         ASSERT_FALSE(recorded());
     }
     ASSERT_EQ(instrument_.Command("signal A2 dc 1.5").rfind("ok", 0), 0u);
+    // A second in which a recorded A2 would have followed the new level.
     Wait(1000);
     EXPECT_EQ(liveLine(), "") << "no live value while A2 is not recorded";
     EXPECT_GT(std::fabs(ValueOf(Value("A2")) - 1.5), 0.05) << "the value does not follow before: " << Value("A2");
@@ -458,7 +446,7 @@ TEST_F(ChannelPagesSystem, K1InRevolutionsAMinuteAndNoChangeDuringARun) {
     ASSERT_TRUE(WaitFor([&] { return Find("grdPgVoies").w > 0; }));
     EXPECT_EQ(Heads()[0], "K1");
     Touch("btngrdVoies_60");
-    ASSERT_TRUE(instrument_.WaitPage(14, 3000));
+    ASSERT_TRUE(instrument_.WaitPage(14));
     Touch("btngrdTypeVoie_8");  // rpm
     setup = SetupImage();
     EXPECT_EQ(setup[kScalingLaw + 200], 2);

@@ -99,7 +99,7 @@ protected:
 
     // The tree once it satisfies the condition (or the last one read).
     Tree TreeWhen(const std::function<bool(const Tree&)>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
         Tree tree;
         do {
             tree = instrument_->ListCommand("tree");
@@ -195,8 +195,11 @@ TEST_F(ChannelPickersByTouch, TheRecordedChannelsOfAThreeModuleRecorder) {
     EXPECT_EQ(Byte(image, kLogicFlag), 1);
     // Nothing outside the recorded channels moved.
     ASSERT_EQ(image.size(), start.size());
-    for (size_t i = 0; i < image.size(); ++i)
-        if (i < kRecordedChannels || i > kLogicFlag) { ASSERT_EQ(Byte(image, i), Byte(start, i)) << "setup byte " << i; }
+    for (size_t i = 0; i < image.size(); ++i) {
+        if (i < kRecordedChannels || i > kLogicFlag) {
+            ASSERT_EQ(Byte(image, i), Byte(start, i)) << "setup byte " << i;
+        }
+    }
 
     tree = Touch("btnAcquisitionExit");
     tree = TreeWhen([](const Tree& t) { return LineOf(t, "grdAcquisitionVoie").empty(); });
@@ -272,6 +275,7 @@ TEST_F(ChannelPickersByTouch, TemplateChannelsAndTheCalibreChannelChoice) {
     EXPECT_TRUE(link_->SendLine("VALid A3,ON"));
     EXPECT_EQ(link_->Error(), 0);
     EXPECT_TRUE(link_->SendLine("*LOC"));
+    ASSERT_TRUE(instrument_->WaitLocal());
     Touch("btngrdFtCalibre_0");
     tree = TreeWhen([](const Tree& t) { return !LineOf(t, "chkgrdVoie_13").empty(); });
     EXPECT_FALSE(LineHas(tree, "chkgrdVoie_13", "disabled"));
@@ -301,7 +305,7 @@ TEST_F(ChannelPickersByTouch, TheCopyWindowCopiesTheEditedChannelOnOk) {
     Touch("btnExitOK");
     TreeWhen([](const Tree& t) { return LineOf(t, "btnExitOK").empty(); });
     std::string image;
-    for (int i = 0; i < 50 && RealAt(image, kRange + 8) != 20.0f; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && RealAt(image, kRange + 8) != 20.0f;) {
         image = ReadSetupImage();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

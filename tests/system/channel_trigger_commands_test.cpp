@@ -104,8 +104,9 @@ protected:
                    image.find_first_not_of('\0', kShownChannels) < kShownChannels + kShownChannelsSize;
         };
         std::string settled = ReadSetupImage();
-        for (int i = 0; i < 30; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (InstrumentProcess::Deadline until; until.Pending();) {
+            // Settled is a setup that stays as it is over two passes.
+            instrument_.WaitLoopPasses();
             const std::string again = ReadSetupImage();
             if (again == settled && shownStored(again)) break;
             settled = again;
@@ -196,7 +197,7 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     // An input just added to the scan shows the bottom of its scale until
     // its first slow pass has converted it: a loaded machine takes longer.
     double a1 = 0, b3 = 0;
-    const auto converted = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto converted = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     do {
         a1 = BoardValue(instrument_, "A1");
         b3 = BoardValue(instrument_, "B3");
@@ -206,7 +207,7 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     EXPECT_NEAR(a1, 2.5, 0.05);
     EXPECT_NEAR(b3, 1.25, 0.05);
     std::string readings;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     do {
         readings = link_->Query("RDC ?");
         if (std::fabs(ReadingOf(readings, "A1") - a1) < 0.05 && std::fabs(ReadingOf(readings, "B3") - b3) < 0.05) break;

@@ -247,7 +247,7 @@ TEST_P(ClockNtpReply, OnlyAnHonestReplyMovesTheClock) {
     // The instrument takes or refuses the reply as soon as it has it: its
     // clock is watched for two seconds.
     double ahead = ClockAhead(instrument);
-    for (int look = 0; look < 20; ++look) {
+    for (InstrumentProcess::Deadline until; until.Pending();) {
         const bool near = std::fabs(ahead - c.ahead) <= 2.0;
         if (near == (c.ahead != 0.0)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -306,7 +306,7 @@ TEST(ClockSystem, ChronydBringsAClockAYearOffToTheHostsAndTheChipKeepsItsOwn) {
     instrument.PlaceFile("FlashDisk/ntp.txt", "1\n127.0.0.1\n0\n");
     ASSERT_TRUE(instrument.StartAndWaitReady());
     double ahead = ClockAhead(instrument);
-    for (int look = 0; look < 100 && std::fabs(ahead) > 1.0; ++look) {
+    for (InstrumentProcess::Deadline until; until.Pending() && std::fabs(ahead) > 1.0;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ahead = ClockAhead(instrument);
     }

@@ -47,8 +47,12 @@ protected:
     }
 
     // The reception drops whatever follows a block, so a client waits for
-    // it to end before its next command.
-    static void AwaitReception() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
+    // it to end (the status counts the receptions ended) before its next
+    // command.
+    std::string Receptions() { return instrument.Status()["uploads"]; }
+    void AwaitReception(const std::string& before) {
+        EXPECT_TRUE(instrument.WaitUntil([&] { return Receptions() != before; })) << "the block's reception ended";
+    }
 
     InstrumentProcess instrument{"command_link"};
 };
@@ -119,14 +123,14 @@ TEST_F(CommandLinkSystem, OneCommandPerErrorCodeWithLfOrCrLf) {
 TEST_F(CommandLinkSystem, LocalModeRunsCommonCommandsOnly) {
     Start();
     CommandLinkClient client(Port());
-    ASSERT_TRUE(RemoteBecomes("1", 5000));
+    ASSERT_TRUE(RemoteBecomes("1", InstrumentProcess::kWaitMs));
     client.SendLine("*LOC");
-    ASSERT_TRUE(RemoteBecomes("0", 5000));
+    ASSERT_TRUE(RemoteBecomes("0", InstrumentProcess::kWaitMs));
     client.SendLine("ERRor ?");  // arguments outside the common commands: skipped
     EXPECT_TRUE(client.Silent(300));
     EXPECT_EQ(client.Query("*OPC?"), " ");
     client.SendLine("*REM");
-    EXPECT_TRUE(RemoteBecomes("1", 5000));
+    EXPECT_TRUE(RemoteBecomes("1", InstrumentProcess::kWaitMs));
     EXPECT_EQ(client.Error(), 0);
 }
 
@@ -136,7 +140,7 @@ TEST_F(CommandLinkSystem, SetupReadAndWrittenBack) {
     // loads: the setups compared here are read once it has.
     ASSERT_TRUE(instrument.WaitPage(10));
     bool loaded = false;
-    for (int i = 0; i < 100 && !loaded; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !loaded;) {
         for (const std::string& line : instrument.ListCommand("tree"))
             if (line.find(" grdPgFT ") != std::string::npos) loaded = true;
         if (!loaded) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -149,38 +153,43 @@ TEST_F(CommandLinkSystem, SetupReadAndWrittenBack) {
     EXPECT_EQ(block.substr(6, 2), std::string("\x32\x00", 2));
     EXPECT_EQ(SetupBlockWithSum(block), block);
 
+    std::string receptions = Receptions();
     ASSERT_TRUE(client.Send("SENDSETup " + block));
-    AwaitReception();
+    AwaitReception(receptions);
     EXPECT_EQ(client.Error(), 0);
 
     std::string titled = block;
     memcpy(&titled[kTitleOffset], "LAB TITLE", 9);
+    receptions = Receptions();
     ASSERT_TRUE(client.Send("SENDSETup   " + SetupBlockWithSum(titled)));  // three blanks
-    AwaitReception();
+    AwaitReception(receptions);
     EXPECT_EQ(client.Error(), 0);
     const std::string applied = ReadSetup(client);
     EXPECT_EQ(applied.substr(kTitleOffset, 9), "LAB TITLE");
 
     std::string broken = applied;
     broken[kTitleOffset] = 'X';  // the sum is left as it was
+    receptions = Receptions();
     ASSERT_TRUE(client.Send("SENDSETup " + broken));
-    AwaitReception();
+    AwaitReception(receptions);
     EXPECT_EQ(client.Error(), 15);
     EXPECT_EQ(ReadSetup(client), applied);
 
     const std::string bytes = "SENDSETup " + applied;
+    receptions = Receptions();
     for (size_t at = 0; at < bytes.size(); at += 4000) {
         ASSERT_TRUE(client.Send(bytes.substr(at, 4000)));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
-    AwaitReception();
+    AwaitReception(receptions);
     EXPECT_EQ(client.Error(), 0);
 
     for (uint32_t length : {100u, 60000u}) {
         std::string head(6, '\0');
         memcpy(head.data(), &length, 4);
+        receptions = Receptions();
         ASSERT_TRUE(client.Send("SENDSETup " + head));
-        AwaitReception();
+        AwaitReception(receptions);
         EXPECT_EQ(client.Error(), 15) << length;
     }
     EXPECT_EQ(ReadSetup(client), applied);
@@ -191,7 +200,7 @@ TEST_F(CommandLinkSystem, HalfASetupBlockReturnsToLocalMode) {
     CommandLinkClient client(Port());
     const std::string block = ReadSetup(client);
     ASSERT_TRUE(client.Send("SENDSETup " + block.substr(0, block.size() / 2)));
-    EXPECT_TRUE(RemoteBecomes("0", 8000));
+    EXPECT_TRUE(RemoteBecomes("0", InstrumentProcess::kWaitMs));
     EXPECT_EQ(client.Query("*OPC?"), " ");
     client.SendLine("*REM");
     EXPECT_EQ(client.Error(), 0);
@@ -235,7 +244,7 @@ TEST_F(CommandLinkSystem, ClientThatNeverReadsIsDropped) {
     Start();
     {
         CommandLinkClient greedy(Port());
-        ASSERT_TRUE(RemoteBecomes("1", 5000));
+        ASSERT_TRUE(RemoteBecomes("1", InstrumentProcess::kWaitMs));
         std::string lines;
         while (lines.size() < 200000) lines += "READSETup ?\n";
         greedy.SendWithoutReading(lines, 10000);

@@ -29,11 +29,13 @@ protected:
         ASSERT_TRUE(link_->connected());
         // The chart page shown five seconds after start stores its own
         // settings as it loads: the windows open over it once it is there.
-        ASSERT_TRUE(instrument_.WaitPage(10, 20000));
+        ASSERT_TRUE(instrument_.WaitPage(10));
     }
     void TearDown() override {
         link_.reset();
-        if (instrument_.Running()) { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
+        if (instrument_.Running()) {
+            EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        }
     }
     int Run(const std::string& line) {
         EXPECT_TRUE(link_->SendLine(line));
@@ -55,9 +57,10 @@ protected:
     // run in remote mode.
     void Touch(const std::string& name) {
         EXPECT_TRUE(instrument_.TouchElement(name)) << name;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // What the touch asked of the main loop is done a pass later.
+        instrument_.WaitLoopPasses();
     }
-    bool PopupShows(const std::string& className, int ms = 5000) {
+    bool PopupShows(const std::string& className, int ms = InstrumentProcess::kWaitMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         do {
             for (const std::string& line : instrument_.ListCommand("tree"))
@@ -100,7 +103,7 @@ protected:
 
     // The answer of `alarms` once it is expected, or the last one after 5 s.
     std::string AlarmsBecome(const std::string& expected) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
         std::string answer;
         do {
             answer = instrument_.Command("alarms");
@@ -149,7 +152,7 @@ TEST_F(ConditionWindowsSystem, AThresholdStartSetByTouchIsWhatTheLinkReadsAndSta
     // of the run shows the chart page again: the window opens over it once
     // it has loaded.
     ASSERT_TRUE(link_->SendLine("*LOC"));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_TRUE(instrument_.WaitPage(10));
     ASSERT_TRUE(Board("popup 43"));
     ASSERT_TRUE(PopupShows("Wnd_Start")) << instrument_.Command("status");

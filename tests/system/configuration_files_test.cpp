@@ -33,13 +33,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 bool HasSize(const std::string& line) { return line.find("@0,0,0,0") == std::string::npos; }
 
-std::string CentreOf(const std::string& line) {
-    int x = 0, y = 0, w = 0, h = 0;
-    const size_t at = line.rfind(" @");
-    if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4) return "";
-    return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-}
-
 class Lab {
 public:
     explicit Lab(const char* name) : process_(name) {}
@@ -74,21 +67,14 @@ public:
         }
         return window;
     }
-    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = 10000) {
+    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = InstrumentProcess::kWaitMs) {
         for (int waited = 0; waited <= timeoutMs; waited += 25) {
             if (Window(className).empty() != shown) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         return false;
     }
-    bool TapLine(const std::string& line) {
-        const std::string centre = CentreOf(line);
-        if (centre.empty()) return false;
-        const bool ok = process_.Command("touch down " + centre) == "ok touch down " + centre &&
-                        process_.Command("touch up") == "ok touch up " + centre;
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        return ok;
-    }
+    bool TapLine(const std::string& line) { return process_.TapLine(line); }
     // A finger on the named element of the window.
     bool Tap(const std::string& className, const std::string& name) {
         for (const std::string& line : Window(className))
@@ -153,10 +139,10 @@ TEST(ConfigurationByTouch, SaveUnderATypedNameThenLoadItBack) {
     const std::filesystem::path saved = lab.process().root() / "SD card" / "a_b_c.cnf";
     ASSERT_TRUE(WaitFile(saved, kSetupSize, 4000));
     // The window lists what was saved.
-    for (int i = 0; i < 40 && lab.Window("Wnd_Fichier").empty(); ++i)
+    for (InstrumentProcess::Deadline until; until.Pending() && lab.Window("Wnd_Fichier").empty();)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     bool listed = false;
-    for (int i = 0; i < 40 && !listed; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !listed;) {
         for (const std::string& line : lab.Window("Wnd_Fichier")) listed = listed || line.find("\"a_b_c.cnf\"") != std::string::npos;
         if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -178,18 +164,16 @@ TEST(ConfigurationByTouch, SaveUnderATypedNameThenLoadItBack) {
     }
     ASSERT_TRUE(lab.process().WaitPage(3));
     // Back in local mode the page takes touches again.
-    bool opened = false;
-    for (int i = 0; i < 20 && !opened; ++i) {
-        lab.Tap("Page_Config", "btngrdConfig_1");
-        opened = lab.WaitWindow("Wnd_Fichier", true, 300);
-    }
-    ASSERT_TRUE(opened) << lab.process().Status()["remote"];
+    ASSERT_TRUE(lab.process().WaitLocal());
+    ASSERT_TRUE(lab.Tap("Page_Config", "btngrdConfig_1"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Fichier", true)) << lab.process().Status()["remote"];
     ASSERT_TRUE(lab.TapText("Wnd_Fichier", "a_b_c.cnf"));
     ASSERT_TRUE(lab.Tap("Wnd_Fichier", "btngrdFichier_6"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Attention", true));
     ASSERT_TRUE(lab.Tap("Wnd_Attention", "btngrdAttention_2"));
     ASSERT_TRUE(lab.process().WaitPage(3));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The loaded setup is applied at the main loop's next pass.
+    ASSERT_TRUE(lab.process().WaitLoopPasses());
     {
         CommandLinkClient link(lab.process().Port(kLinkPort));
         ASSERT_TRUE(link.connected());
@@ -220,7 +204,7 @@ TEST(ConfigurationByTouch, AFileCopiedToTheUsbKeyArrivesWhole) {
     // Too small a key: "Disque plein", and no file.
     ASSERT_EQ(lab.process().Command("medium usb capacity 1000000").rfind("ok", 0), 0u);
     std::filesystem::remove(copied);
-    for (int i = 0; i < 100 && !lab.Window("Wnd_Abort").empty(); ++i)
+    for (InstrumentProcess::Deadline until; until.Pending() && !lab.Window("Wnd_Abort").empty();)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (lab.Window("Wnd_Fichier").empty()) {
         ASSERT_TRUE(lab.Tap("Page_Config", "btngrdConfig_2"));
@@ -261,7 +245,8 @@ TEST(ConfigurationByTouch, TheDateByStepsReachesTheChipAndAnUntouchedWindowWrite
     ASSERT_TRUE(OpenTimeWindow(lab));
     ASSERT_TRUE(lab.Tap("Wnd_Time", "btnTimeExit"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Time", false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A write to the chip would be the main loop's: a pass later there is none.
+    ASSERT_TRUE(lab.process().WaitLoopPasses());
     EXPECT_EQ(RtcDate(lab.process()).substr(0, 13), "2031-05-06 07");
     EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
 
@@ -276,7 +261,7 @@ TEST(ConfigurationByTouch, TheDateByStepsReachesTheChipAndAnUntouchedWindowWrite
     ASSERT_TRUE(lab.Tap("Wnd_Time", "btnTimeExit"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Time", false));
     std::string date;
-    for (int i = 0; i < 40 && date.substr(0, 10) != "2028-02-29"; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && date.substr(0, 10) != "2028-02-29";) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         date = RtcDate(lab.process());
     }
@@ -295,7 +280,7 @@ TEST(ConfigurationByTouch, GermanByItsFlagRenamesThePage) {
     ASSERT_TRUE(lab.Tap("Wnd_Langue", "btngrdLangue_2"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Langue", false));
     bool german = false;
-    for (int i = 0; i < 40 && !german; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !german;) {
         const Lines page = lab.Window("Page_Config");
         bool sprache = false, konfiguration = false, langue = false;
         for (const std::string& line : page) {

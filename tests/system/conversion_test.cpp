@@ -83,7 +83,7 @@ double Value(InstrumentProcess& instrument, const std::string& channel, std::str
 // one (a conversion waits for the scan, a filter and a measuring window to
 // settle), or the last value read after 10 s.
 double SettledValue(InstrumentProcess& instrument, const std::string& channel, double expected, double tolerance) {
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     double value = Value(instrument, channel);
     while (std::fabs(value - expected) > tolerance && Clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -227,6 +227,7 @@ TEST_F(ConversionSystem, SpecialInputsMeasureTheirPulseTrains) {
 
     const Clock::time_point start = Clock::now();
     const double first = Value(instrument_, "K2");
+    // The counter's own rate is what is measured: over two seconds.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const double last = Value(instrument_, "K2");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -73,19 +73,15 @@ protected:
         if (at == std::string::npos) return NAN;
         return std::strtod(text.c_str() + at, nullptr);
     }
-    ::testing::AssertionResult TouchWhenShown(const std::string& name) {
-        ::testing::AssertionResult touched = instrument_.TouchElement(name);
-        for (int i = 0; i < 40 && !touched; ++i, Wait(50)) touched = instrument_.TouchElement(name);
-        return touched;
-    }
+    ::testing::AssertionResult TouchWhenShown(const std::string& name) { return instrument_.TapWhenShown(name); }
     // The tab bar's keys are smaller than the harness's finger: a touch at
     // their centre, as the board's panel reports one.
     void TouchCentre(const std::string& name) {
         const Rect r = RectOf(Tree(), name);
         ASSERT_GT(r.w, 0) << name;
         const std::string centre = std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2);
-        ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre);
-        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre);
+        ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre + " taken");
+        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre + " taken");
         Wait(100);
     }
     void Signal(const std::string& line) {
@@ -94,7 +90,7 @@ protected:
     // Waits up to a second for tile's value to read near volts.
     Tile WaitForValue(const std::string& name, double volts) {
         Tile tile;
-        for (int i = 0; i < 20; ++i, Wait(50)) {
+        for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
             tile = TileOf(name);
             if (std::fabs(Number(tile.value) - volts) < 0.01) break;
         }
@@ -126,10 +122,10 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
     ASSERT_TRUE(instrument_.StartAndWaitReady());
     ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
     ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
-    ASSERT_TRUE(instrument_.WaitPage(2, 3000)) << "the menu key leads home";
+    ASSERT_TRUE(instrument_.WaitPage(2)) << "the menu key leads home";
     // The home page's strip: A1's cell names it and reads its value.
     std::string cellName, cellValue;
-    for (int i = 0; i < 20 && (cellValue.empty() || cellValue[0] != '='); ++i, Wait(100)) {
+    for (InstrumentProcess::Deadline until; until.Pending() && (cellValue.empty() || cellValue[0] != '='); until.Pause()) {
         const std::vector<std::string> tree = Tree();
         for (size_t j = 0; j + 3 < tree.size(); ++j) {
             if (tree[j].find(" grdA1_0 ") == std::string::npos) continue;
@@ -144,10 +140,11 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
         if (line.find(" btngrdVisu_2 ") != std::string::npos) captioned = true;
     ASSERT_TRUE(captioned);
     ASSERT_TRUE(TouchWhenShown("btngrdVisu_2")) << "the \"Numérique\" button";
-    ASSERT_TRUE(instrument_.WaitPage(11, 3000));
-    for (int i = 0; i < 12 && TileOf("grdDMMChannel111").shortName != "A1"; ++i) {
+    ASSERT_TRUE(instrument_.WaitPage(11));
+    for (InstrumentProcess::Deadline until; until.Pending() && TileOf("grdDMMChannel111").shortName != "A1";) {
+        const std::string was = TileOf("grdDMMChannel111").shortName;
         TouchCentre("btngrdRight");
-        Wait(300);
+        instrument_.WaitUntil([&] { return TileOf("grdDMMChannel111").shortName != was; });
     }
 
     Signal("A1 dc 1.234");
@@ -174,15 +171,16 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
     Signal("A1 dc 2.0");
     WaitForValue("grdDMMChannel111", 2.0);
     TouchCentre("btnResetMinMax");
-    Wait(300);
+    // The reset is the main loop's: done a pass later.
+    instrument_.WaitLoopPasses();
     Signal("A1 dc 1.0");
     tile = WaitForValue("grdDMMChannel111", 1.0);
-    for (int i = 0; i < 20 && std::fabs(Number(tile.minimum) - 1.0) > 0.01; ++i, Wait(50)) tile = TileOf("grdDMMChannel111");
+    for (InstrumentProcess::Deadline until; until.Pending() && std::fabs(Number(tile.minimum) - 1.0) > 0.01; until.Pause()) tile = TileOf("grdDMMChannel111");
     EXPECT_NEAR(Number(tile.minimum), 1.0, 0.01) << tile.minimum;
     EXPECT_NEAR(Number(tile.maximum), 2.0, 0.01) << tile.maximum;
     // Beyond the range the value is marked.
     Signal("A1 dc 500");
-    for (int i = 0; i < 20 && (tile.value.empty() || tile.value[0] != '>'); ++i, Wait(50)) tile = TileOf("grdDMMChannel111");
+    for (InstrumentProcess::Deadline until; until.Pending() && (tile.value.empty() || tile.value[0] != '>'); until.Pause()) tile = TileOf("grdDMMChannel111");
     EXPECT_EQ(tile.value.substr(0, 1), ">") << tile.value;
 
     const std::string setup = FileConfig();
@@ -196,11 +194,11 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
 TEST_F(DmmPageSystem, TheTenInputModelsStripShowsFourteenCellsAndNamesModuleB) {
     instrument_.PlaceFile("board.json", R"({"modules": 2, "module_inputs": 10})");
     ASSERT_TRUE(instrument_.StartAndWaitReady({"--screen", "none", "--model", "560"}));
-    ASSERT_TRUE(instrument_.WaitPage(10, 15000));
+    ASSERT_TRUE(instrument_.WaitPage(10));
     ASSERT_EQ(instrument_.Command("page 2"), "ok page 2 Page_Home");
     std::vector<std::string> tree;
     int cells = 0;
-    for (int i = 0; i < 20 && cells == 0; ++i, Wait(100)) {
+    for (InstrumentProcess::Deadline until; until.Pending() && cells == 0; until.Pause()) {
         tree = Tree();
         cells = 0;
         for (int k = 1; k <= 20; ++k)
@@ -215,10 +213,10 @@ TEST_F(DmmPageSystem, TheTenInputModelsStripShowsFourteenCellsAndNamesModuleB) {
     Rect r;
     std::sscanf(right.c_str() + right.rfind('@'), "@%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h);
     const std::string centre = std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2);
-    ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre);
-    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre);
+    ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre + " taken");
+    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre + " taken");
     std::string title;
-    for (int i = 0; i < 20 && title != "B1-B10"; ++i, Wait(100)) title = Quoted(ShownLine(Tree(), "LabelTitle_0"));
+    for (InstrumentProcess::Deadline until; until.Pending() && title != "B1-B10"; until.Pause()) title = Quoted(ShownLine(Tree(), "LabelTitle_0"));
     EXPECT_EQ(title, "B1-B10") << "the next module's page is named, not \"warning\"";
 }
 

@@ -174,11 +174,17 @@ protected:
         for (const std::string& line : instrument_.Answer("messages")) all += line + "\n";
         return all;
     }
-    std::string WaitFor(const char* key, const char* value, int seconds = 20) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline && instrument_.Status()[key] != value) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+    // Until the run's file on the root has grown past its first 4 kB: rows
+    // are on the medium.
+    bool WaitRowsIn(const std::string& relativePath) {
+        return instrument_.WaitUntil([&] {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(instrument_.root() / relativePath, error);
+            return !error && size > 4096;
+        });
+    }
+    std::string WaitFor(const char* key, const char* value) {
+        instrument_.WaitStatus(key, value);
         return instrument_.Status()[key];
     }
     bool Board(const std::string& line) {
@@ -366,7 +372,8 @@ TEST_F(FileRecording, MediumFaultsEndTheRunInTheirStatus) {
     ASSERT_TRUE(link.SendLine("RECord ON"));
     ASSERT_TRUE(link.SendLine("RECord TRIG"));
     ASSERT_EQ(waitFor("writer", "2"), "2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Rows on the card before it goes.
+    ASSERT_TRUE(WaitRowsIn("SD card/File_Record_0001.rec"));
     ASSERT_EQ(instrument_.Command("sd remove"), "ok sd=out");
     EXPECT_EQ(waitFor("rec_status", "3"), "3");
     EXPECT_EQ(waitFor("writer", "0"), "0");
@@ -475,7 +482,7 @@ TEST_F(FileRecording, MediumFaultsMidRunEndTheRunInTheirStatus) {
         StartRun(link.get());
         ASSERT_EQ(WaitFor("writer", "2"), "2") << c.fault;
         ASSERT_TRUE(link->SendLine("WRIte 'before the fault'"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_TRUE(WaitRowsIn("SD card/" + RecordName("File_Record_", number))) << c.fault;
         // A room of 4k + 3 bytes: what is written into it must stop at a row.
         const std::string fault = std::string(c.fault) == "full"
                                       ? "medium sd capacity " + std::to_string(usedOnCard() + 1203)
@@ -500,7 +507,7 @@ TEST_F(FileRecording, MediumFaultsMidRunEndTheRunInTheirStatus) {
     StartRun(link.get());
     ASSERT_EQ(WaitFor("writer", "2"), "2");
     ASSERT_TRUE(link->SendLine("WRIte 'after the faults'"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitRowsIn("SD card/" + RecordName("File_Record_", number + 1)));
     ASSERT_TRUE(link->SendLine("RECord OFF"));
     EXPECT_EQ(WaitFor("writer", "0"), "0");
     EXPECT_EQ(instrument_.Status()["rec_status"], "0");
@@ -659,6 +666,7 @@ TEST_F(FileRecording, StreamFileReadsBackAsHeaderAndCaptures) {
     const auto link = LinkInFileMode();
     for (int number : {2, 3}) {
         ASSERT_TRUE(link->SendLine("RECord ON"));  // the key opens the stream
+        // The stream's own period is what is counted: two seconds of it.
         std::this_thread::sleep_for(std::chrono::milliseconds(2000));
         ASSERT_TRUE(link->SendLine("RECord ON"));  // and closes it
         EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
@@ -689,6 +697,8 @@ TEST_F(FileRecording, StreamFileReadsBackAsHeaderAndCaptures) {
     // the file holds the captures before the fault, none after it.
     Messages();
     ASSERT_TRUE(link->SendLine("RECord ON"));
+    // The stream's own period again: captures before the fault, a fault
+    // longer than a period, and periods after it that must write nothing.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     ASSERT_TRUE(Board("medium sd fail on"));
     std::this_thread::sleep_for(std::chrono::milliseconds(600));

@@ -71,7 +71,7 @@ double ColourRow(const Image& image, const Rect& area, uint32_t colour) {
         }
         if (top >= 0) middles.push_back((top + bottom) / 2.0 - area.y);
     }
-    if (middles.size() < static_cast<size_t>(area.w / 2)) return -1.0;
+    if (middles.empty() || middles.size() < static_cast<size_t>(area.w / 2)) return -1.0;
     std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
     return middles[middles.size() / 2];
 }
@@ -120,21 +120,18 @@ protected:
         ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
         if (link_) {
             EXPECT_TRUE(link_->SendLine("*LOC"));
+            // The screen is locked in remote mode: touches wait for local.
+            ASSERT_TRUE(instrument_.WaitLocal());
         }
         ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
-        ASSERT_TRUE(instrument_.WaitPage(2, 3000)) << "the menu key leads home";
+        ASSERT_TRUE(instrument_.WaitPage(2)) << "the menu key leads home";
         ASSERT_TRUE(TouchWhenShown("btngrdVisu_1"));
-        ASSERT_TRUE(instrument_.WaitPage(10, 3000)) << "the chart button leads to the chart page";
-        bool shown = false;
-        for (int i = 0; i < 60 && !shown; ++i, Wait(50)) shown = RectOf(Tree(), "grdPgFT").w > 0;
-        ASSERT_TRUE(shown) << "the tree shows grdPgFT";
+        ASSERT_TRUE(instrument_.WaitPage(10)) << "the chart button leads to the chart page";
+        ASSERT_TRUE(instrument_.WaitUntil([&] { return RectOf(Tree(), "grdPgFT").w > 0; }))
+            << "the tree shows grdPgFT";
     }
     // A key the local mode brings back may take a pass of the main loop.
-    ::testing::AssertionResult TouchWhenShown(const std::string& name) {
-        ::testing::AssertionResult touched = instrument_.TouchElement(name);
-        for (int i = 0; i < 40 && !touched; ++i, Wait(50)) touched = instrument_.TouchElement(name);
-        return touched;
-    }
+    ::testing::AssertionResult TouchWhenShown(const std::string& name) { return instrument_.TapWhenShown(name); }
 
     std::vector<std::string> Tree() { return instrument_.ListCommand("tree"); }
     static Rect RectOf(const std::vector<std::string>& tree, const std::string& name) {
@@ -165,11 +162,40 @@ protected:
         // compared are those of local mode, which "*LOC" returns to.
         if (command == "screen" && link_) {
             EXPECT_TRUE(link_->SendLine("*LOC"));
-            Wait(300);
+            EXPECT_TRUE(instrument_.WaitLocal());
         }
         const std::string path = (instrument_.root() / name).string();
         EXPECT_EQ(instrument_.Command(command + " " + path), "ok " + path);
         return ReadPng(path);
+    }
+    // Captures until one shows what holds() asks (the chart draws at its
+    // own pace, slower on a loaded machine) or the deadline passes: that
+    // capture, or the last one.
+    Image CaptureWhen(const std::string& command, const std::string& name,
+                      const std::function<bool(const Image&)>& holds) {
+        Image image;
+        instrument_.WaitUntil([&] {
+            image = Capture(command, name);
+            return holds(image);
+        });
+        return image;
+    }
+    // Until the tile's value reads the level.
+    bool TileReads(const std::string& tile, double level) {
+        return instrument_.WaitUntil([&] {
+            const std::vector<std::string> texts = ChildTexts(Tree(), tile, 4);
+            return texts.size() == 4 && texts[2].rfind("=", 0) == 0 &&
+                   std::fabs(std::atof(texts[2].c_str() + 1) - level) <= 0.01;
+        });
+    }
+    // The tree once holds() finds what it asks in it, or the last one read.
+    std::vector<std::string> TreeWhen(const std::function<bool(const std::vector<std::string>&)>& holds) {
+        std::vector<std::string> tree;
+        instrument_.WaitUntil([&] {
+            tree = Tree();
+            return holds(tree);
+        });
+        return tree;
     }
     void Signal(const std::string& line) { EXPECT_EQ(instrument_.Command("signal " + line).rfind("ok", 0), 0u) << line; }
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -206,11 +232,14 @@ TEST_F(FtPageSystem, ADcLevelLiesOnItsRowInTheScreenAndInTheTraceBitmap) {
         ASSERT_GT(area.h, 100);
         for (const char* level : {"-2.5", "0", "2.5", "4"}) {
             Signal(std::string("A1 dc ") + level);
-            Wait(1500);
-            const Image screen = Capture("screen", "screen.png");
-            const Image trace = Capture("trace", "trace.png");
             const double expected = LevelRow(std::atof(level), screens, area.h);
+            const Image screen = CaptureWhen("screen", "screen.png", [&](const Image& image) {
+                return std::fabs(ColourRow(image, area, Pixel(kA1Colour)) - expected) <= 1.5;
+            });
             const double onScreen = ColourRow(screen, area, Pixel(kA1Colour));
+            const Image trace = CaptureWhen("trace", "trace.png", [&](const Image& image) {
+                return std::fabs(ColourRow(image, Rect{0, 0, area.w, area.h}, Pixel(kA1Colour)) - onScreen) <= 1.0;
+            });
             EXPECT_NEAR(onScreen, expected, 1.5) << level << " V on " << screens << " screens";
             // The bitmap's pixel (x, y) is the trace area's point (x, y).
             const double inBitmap = ColourRow(trace, Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
@@ -221,7 +250,7 @@ TEST_F(FtPageSystem, ADcLevelLiesOnItsRowInTheScreenAndInTheTraceBitmap) {
 
 TEST_F(FtPageSystem, TilesShowTheRecordedValuesAndTheOthersOff) {
     Signal("A1 dc 2.5");
-    Wait(1200);
+    ASSERT_TRUE(TileReads("grdA1_0", 2.5));
     const std::vector<std::string> tree = Tree();
     const std::vector<std::string> a1 = ChildTexts(tree, "grdA1_0", 4);
     ASSERT_EQ(a1.size(), 4u);
@@ -272,9 +301,9 @@ std::vector<int> EdgeColumns(const Image& image, const Rect& area, uint32_t colo
 }
 
 // The edges of A2's square on the screen. One can stand on the plot's
-// border at the instant of a capture, and a machine too busy to keep the
-// tick loses samples for a while: up to five captures are taken, until one
-// shows `count` edges `spacing` columns apart.
+// border at the instant of a capture, the trace needs its time to cross the
+// plot, and a machine too busy to keep the tick loses samples for a while:
+// captures are taken until one shows `count` edges `spacing` columns apart.
 std::vector<int> FtPageSystem::SquareEdges(const char* name, const Rect& area, double spacing, size_t count) {
     const auto evenlySpaced = [&](const std::vector<int>& edges) {
         if (edges.size() < count) return false;
@@ -282,17 +311,14 @@ std::vector<int> FtPageSystem::SquareEdges(const char* name, const Rect& area, d
             if (std::fabs(edges[i] - edges[i - 1] - spacing) > area.w / 20.0) return false;
         return true;
     };
-    std::vector<int> edges;
-    for (int attempt = 0; attempt < 5 && !evenlySpaced(edges); ++attempt) {
-        if (attempt > 0) Wait(730);
-        edges = EdgeColumns(Capture("screen", name), area, Pixel(kA2Colour));
-    }
-    return edges;
+    const Image shot = CaptureWhen("screen", name, [&](const Image& image) {
+        return evenlySpaced(EdgeColumns(image, area, Pixel(kA2Colour)));
+    });
+    return EdgeColumns(shot, area, Pixel(kA2Colour));
 }
 
 TEST_F(FtPageSystem, ASquareWavesEdgesStandHalfThePlotApartAndMoveOn) {
     Signal("A2 square 4 1");
-    Wait(1500);
     const Rect area = RectOf(Tree(), "grdVoieFt");
     const std::vector<int> edges = SquareEdges("square.png", area, area.w / 2.0, 2);
     ASSERT_GE(edges.size(), 2u) << "edges of a 1 Hz square over a second";
@@ -317,7 +343,6 @@ protected:
 
 TEST_F(FtPageAt200ms, EdgesStandAQuarterApartAndTheTimeBaseReads200ms) {
     Signal("A2 square 4 1");
-    Wait(2500);
     const std::vector<std::string> tree = Tree();
     const std::vector<std::string> axis = ChildTexts(tree, "grdEchelleXFt", 11);
     ASSERT_EQ(axis.size(), 11u);
@@ -358,30 +383,28 @@ std::string LineOf(const std::vector<std::string>& tree, const std::string& name
 TEST_F(FtPageSystem, ATimeBasePickedInItsWindowRedrawsTheChartAtThatSpeed) {
     Signal("A2 square 4 1");
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_5"));
-    std::vector<std::string> tree;
-    for (int i = 0; i < 40 && RectOf(tree, "grdVitesseReticule").w == 0; ++i, Wait(50)) tree = Tree();
+    std::vector<std::string> tree =
+        TreeWhen([](const std::vector<std::string>& t) { return RectOf(t, "grdVitesseReticule").w > 0; });
     ASSERT_GT(RectOf(tree, "grdVitesseReticule").w, 0) << "the time-base window is open";
     EXPECT_NE(LineOf(tree, "rbtgrdVitesseReticule_8").find(" checked"), std::string::npos) << "100 ms/div. is the choice";
     EXPECT_EQ(ChildTexts(tree, "rbtgrdVitesseReticule_8", 1).at(0), "100 ms/div.");
     EXPECT_EQ(ChildTexts(tree, "rbtgrdVitesseReticule_9", 1).at(0), "200 ms/div.");
     ASSERT_TRUE(instrument_.TouchElement("rbtgrdVitesseReticule_9"));
     // The window closes and the page is built again at the new speed.
-    bool rebuilt = false;
-    for (int i = 0; i < 60 && !rebuilt; ++i, Wait(50)) {
-        tree = Tree();
-        const std::vector<std::string> axis = ChildTexts(tree, "grdEchelleXFt", 11);
-        rebuilt = RectOf(tree, "grdVitesseReticule").w == 0 && axis.size() == 11 && axis[5] == "200 ms/div.";
-    }
-    ASSERT_TRUE(rebuilt) << "the axis reads 200 ms/div. with the window closed";
+    const auto rebuiltAt200 = [](const std::vector<std::string>& t) {
+        const std::vector<std::string> axis = ChildTexts(t, "grdEchelleXFt", 11);
+        return RectOf(t, "grdVitesseReticule").w == 0 && axis.size() == 11 && axis[5] == "200 ms/div.";
+    };
+    tree = TreeWhen(rebuiltAt200);
+    ASSERT_TRUE(rebuiltAt200(tree)) << "the axis reads 200 ms/div. with the window closed";
     EXPECT_EQ(ChildTexts(tree, "btngrdBoutonFt_5", 1).at(0), "Base de temps 200 ms/div.");
     std::string setup;
-    for (int i = 0; i < 40; ++i, Wait(100)) {
+    for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         setup = FileConfig();
         if (setup.size() == kSetupSize && setup[kTimeBase] == 26) break;
     }
     ASSERT_EQ(setup.size(), kSetupSize);
     EXPECT_EQ(setup[kTimeBase], 26) << "the choice is stored";
-    Wait(2500);
     const Rect area = RectOf(tree, "grdVoieFt");
     const std::vector<int> edges = SquareEdges("picked200.png", area, area.w / 4.0, 3);
     ASSERT_GE(edges.size(), 3u);
@@ -397,7 +420,7 @@ TEST_F(FtPageSystem, TwoScreensLaidOutByTouchPutALevelOnItsRowOfTheFirst) {
     ASSERT_TRUE(TouchWhenShown("rbtngrdNbEcran_2"));
     ASSERT_TRUE(TouchWhenShown("btnEcranExit"));
     std::string setup;
-    for (int i = 0; i < 40; ++i, Wait(100)) {
+    for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         setup = FileConfig();
         if (setup.size() == kSetupSize && setup[kChartScreens] == 2) break;
     }
@@ -407,7 +430,7 @@ TEST_F(FtPageSystem, TwoScreensLaidOutByTouchPutALevelOnItsRowOfTheFirst) {
     ASSERT_GT(area.h, 100);
     const double expected = LevelRow(2.5, 2, area.h);
     double onScreen = -1;
-    for (int attempt = 0; attempt < 10 && std::fabs(onScreen - expected) > 1.5; ++attempt, Wait(300))
+    for (InstrumentProcess::Deadline until; until.Pending() && std::fabs(onScreen - expected) > 1.5; until.Pause())
         onScreen = ColourRow(Capture("screen", "twoscreens.png"), area, Pixel(kA1Colour));
     EXPECT_NEAR(onScreen, expected, 1.5) << "2.5 V in the first of two screens";
 }
@@ -415,10 +438,20 @@ TEST_F(FtPageSystem, TwoScreensLaidOutByTouchPutALevelOnItsRowOfTheFirst) {
 TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
     Signal("A1 dc -2.5");
     Signal("A2 square 4 2");
-    Wait(1500);
+    ASSERT_TRUE(TileReads("grdA1_0", -2.5));
+    // The cursors read the frozen trace: the new level has crossed it.
+    const Rect plot = RectOf(Tree(), "grdVoieFt");
+    CaptureWhen("trace", "level.png", [&](const Image& image) {
+        // Every column, the first included, at the level: a whole screen of it.
+        for (int x = 0; x < plot.w && x < image.width; x += 8) {
+            if (std::fabs(ColourRow(image, Rect{x, 0, 1, plot.h}, Pixel(kA1Colour)) - LevelRow(-2.5, 1, plot.h)) > 1.5)
+                return false;
+        }
+        return true;
+    });
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_3"));
     std::vector<std::string> tree;
-    for (int i = 0; i < 40; ++i, Wait(50)) {
+    for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         tree = Tree();
         if (LineOf(tree, "btngrdBoutonFt_4").find(" visible") != std::string::npos) break;
     }
@@ -426,14 +459,17 @@ TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
     EXPECT_EQ(ChildTexts(tree, "btngrdBoutonFt_4", 1).at(0), "Relancer");
     EXPECT_NE(LineOf(tree, "btngrdBoutonFt_3").find(" collapsed"), std::string::npos);
     const Image first = Capture("trace", "frozen1.png");
+    // A time of the chart's own: half a second in which a running chart
+    // would have moved on.
     Wait(500);
     const Image second = Capture("trace", "frozen2.png");
     ASSERT_EQ(first.width, second.width);
     EXPECT_TRUE(first.pixels == second.pixels) << "the frozen chart does not move";
 
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_8"));
-    Wait(300);
-    tree = Tree();
+    tree = TreeWhen([](const std::vector<std::string>& t) {
+        return LineOf(t, "txtCurseurFt").find(" visible") != std::string::npos;
+    });
     const Rect area = RectOf(tree, "grdVoieFt");
     ASSERT_GT(area.w, 100);
     std::vector<int> lines = LineColumns(Capture("screen", "cursors.png"), area, Pixel(kCursorColour));
@@ -445,11 +481,15 @@ TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
     const int y = area.y + area.h / 2;
     const std::string down = std::to_string(area.x + 1 + area.w / 10) + " " + std::to_string(y);
     const std::string middle = std::to_string(area.x + area.w / 2) + " " + std::to_string(y);
-    EXPECT_EQ(instrument_.Command("touch down " + down), "ok touch down " + down);
-    EXPECT_EQ(instrument_.Command("touch move " + middle), "ok touch move " + middle);
-    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + middle);
-    Wait(300);
-    lines = LineColumns(Capture("screen", "dragged.png"), area, Pixel(kCursorColour));
+    EXPECT_EQ(instrument_.Command("touch down " + down), "ok touch down " + down + " taken");
+    EXPECT_EQ(instrument_.Command("touch move " + middle), "ok touch move " + middle + " taken");
+    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + middle + " taken");
+    lines = LineColumns(CaptureWhen("screen", "dragged.png",
+                                    [&](const Image& image) {
+                                        return HasColumnNear(LineColumns(image, area, Pixel(kCursorColour)),
+                                                             1 + area.w / 2.0, 1.5);
+                                    }),
+                        area, Pixel(kCursorColour));
     EXPECT_TRUE(HasColumnNear(lines, 1 + area.w / 2.0, 1.5)) << "cursor 1 in the middle";
     EXPECT_FALSE(HasColumnNear(lines, 1 + area.w * 0.1, 1.5)) << "and no longer at 100";
     tree = Tree();
@@ -466,16 +506,20 @@ TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
 
     // The release made cursor 2 the one a far tap moves.
     const std::string far = std::to_string(area.x + 1 + area.w * 8 / 10) + " " + std::to_string(y);
-    EXPECT_EQ(instrument_.Command("touch down " + far), "ok touch down " + far);
-    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + far);
-    Wait(300);
-    lines = LineColumns(Capture("screen", "far.png"), area, Pixel(kCursorColour));
+    EXPECT_EQ(instrument_.Command("touch down " + far), "ok touch down " + far + " taken");
+    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + far + " taken");
+    lines = LineColumns(CaptureWhen("screen", "far.png",
+                                    [&](const Image& image) {
+                                        return HasColumnNear(LineColumns(image, area, Pixel(kCursorColour)),
+                                                             1 + area.w * 0.8, 2.0);
+                                    }),
+                        area, Pixel(kCursorColour));
     EXPECT_TRUE(HasColumnNear(lines, 1 + area.w * 0.8, 2.0)) << "cursor 2 at the tap";
     EXPECT_TRUE(HasColumnNear(lines, 1 + area.w / 2.0, 1.5)) << "cursor 1 stays";
     EXPECT_FALSE(HasColumnNear(lines, 1 + area.w * 0.2, 1.5));
 
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_4"));
-    for (int i = 0; i < 40; ++i, Wait(50)) {
+    for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         tree = Tree();
         if (LineOf(tree, "btngrdBoutonFt_3").find(" visible") != std::string::npos) break;
     }
@@ -490,11 +534,11 @@ TEST_F(FtPageSystem, TheArrowsStepTheDisplayPagesAndTheShownChannelsFollow) {
     for (const std::string& name : names) {
         ASSERT_TRUE(TouchWhenShown("btngrdLeft"));
         std::string shown;
-        for (int i = 0; i < 40 && shown != name; ++i, Wait(50)) shown = QuotedText(LineOf(Tree(), "LabelTitle_0"));
+        for (InstrumentProcess::Deadline until; until.Pending() && shown != name; until.Pause()) shown = QuotedText(LineOf(Tree(), "LabelTitle_0"));
         EXPECT_EQ(shown, name);
         if (name == "Fonctions Logiques") {
             std::string setup;
-            for (int i = 0; i < 40; ++i, Wait(100)) {
+            for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
                 setup = FileConfig();
                 if (setup.size() == kSetupSize && (setup[kShownChannels] & 1) == 0) break;
             }
@@ -504,20 +548,21 @@ TEST_F(FtPageSystem, TheArrowsStepTheDisplayPagesAndTheShownChannelsFollow) {
     }
     // Back past the first page: the last one.
     ASSERT_TRUE(TouchWhenShown("btngrdLeft"));
-    Wait(300);
+    ASSERT_TRUE(instrument_.WaitUntil([&] { return QuotedText(LineOf(Tree(), "LabelTitle_0")) != "Perso. 1"; }));
     ASSERT_TRUE(TouchWhenShown("btngrdRight"));
     std::string shown;
-    for (int i = 0; i < 40 && shown != "Perso. 1"; ++i, Wait(50)) shown = QuotedText(LineOf(Tree(), "LabelTitle_0"));
+    for (InstrumentProcess::Deadline until; until.Pending() && shown != "Perso. 1"; until.Pause()) shown = QuotedText(LineOf(Tree(), "LabelTitle_0"));
     EXPECT_EQ(shown, "Perso. 1") << "the arrows wrap";
 }
 
 TEST_F(FtPageSystem, ALevelCursorOnTheTraceReadsItsLevelAndItsZoomIsUndone) {
     Signal("A1 dc -2.5");
-    Wait(1500);
+    ASSERT_TRUE(TileReads("grdA1_0", -2.5));
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_3"));
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_9"));
-    Wait(300);
-    std::vector<std::string> tree = Tree();
+    std::vector<std::string> tree = TreeWhen([](const std::vector<std::string>& t) {
+        return QuotedText(LineOf(t, "txtCurseurV1")).rfind("V1=", 0) == 0;
+    });
     const Rect area = RectOf(tree, "grdVoieFt");
     // Level cursor 1 at 333 thousandths of A1's zone, dragged onto the trace.
     const double zone = area.h - 2.0;
@@ -526,11 +571,13 @@ TEST_F(FtPageSystem, ALevelCursorOnTheTraceReadsItsLevelAndItsZoomIsUndone) {
     const int to = area.y + static_cast<int>(std::lround(LevelRow(-2.5, 1, area.h)));
     const std::string down = std::to_string(x) + " " + std::to_string(from);
     const std::string onTrace = std::to_string(x) + " " + std::to_string(to);
-    EXPECT_EQ(instrument_.Command("touch down " + down), "ok touch down " + down);
-    EXPECT_EQ(instrument_.Command("touch move " + onTrace), "ok touch move " + onTrace);
-    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + onTrace);
-    Wait(300);
-    tree = Tree();
+    EXPECT_EQ(instrument_.Command("touch down " + down), "ok touch down " + down + " taken");
+    EXPECT_EQ(instrument_.Command("touch move " + onTrace), "ok touch move " + onTrace + " taken");
+    EXPECT_EQ(instrument_.Command("touch up"), "ok touch up " + onTrace + " taken");
+    tree = TreeWhen([&](const std::vector<std::string>& t) {
+        const std::string text = QuotedText(LineOf(t, "txtCurseurV1"));
+        return text.rfind("V1=", 0) == 0 && std::fabs(std::atof(text.c_str() + 3) + 2.5) <= 10.0 / zone + 0.01;
+    });
     const std::string v1 = QuotedText(LineOf(tree, "txtCurseurV1"));
     ASSERT_EQ(v1.rfind("V1=", 0), 0u) << v1;
     EXPECT_NEAR(std::atof(v1.c_str() + 3), -2.5, 10.0 / zone + 0.01) << v1;
@@ -539,7 +586,7 @@ TEST_F(FtPageSystem, ALevelCursorOnTheTraceReadsItsLevelAndItsZoomIsUndone) {
     ASSERT_EQ(before.size(), kSetupSize);
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_11"));
     std::string zoomed;
-    for (int i = 0; i < 40; ++i, Wait(100)) {
+    for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         zoomed = FileConfig();
         if (zoomed.size() == kSetupSize && zoomed.compare(kSpans, 4, before, kSpans, 4) != 0) break;
     }
@@ -548,7 +595,7 @@ TEST_F(FtPageSystem, ALevelCursorOnTheTraceReadsItsLevelAndItsZoomIsUndone) {
     EXPECT_NE(zoomed.substr(kCentres, 4), before.substr(kCentres, 4)) << "and its centre";
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_28"));
     std::string undone;
-    for (int i = 0; i < 40; ++i, Wait(100)) {
+    for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         undone = FileConfig();
         if (undone.size() == kSetupSize && undone.compare(kSpans, 4, before, kSpans, 4) == 0) break;
     }
@@ -562,29 +609,30 @@ TEST_F(FtPageSystem, ALevelCursorOnTheTraceReadsItsLevelAndItsZoomIsUndone) {
 
 // Taps the shown element whose caption is text.
 bool TapText(InstrumentProcess& instrument, const std::string& text) {
-    for (int attempt = 0; attempt < 60; ++attempt) {
+    std::string shown;
+    const bool found = instrument.WaitUntil([&] {
         for (const std::string& line : instrument.ListCommand("tree")) {
             if (line.find("\"" + text + "\"") == std::string::npos || line.find(" visible") == std::string::npos) continue;
             int x = 0, y = 0, w = 0, h = 0;
             const size_t at = line.rfind(" @");
             if (at == std::string::npos || sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w == 0) continue;
-            const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-            return instrument.Command("touch down " + centre) == "ok touch down " + centre &&
-                   instrument.Command("touch up") == "ok touch up " + centre;
+            shown = line;
+            return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+        return false;
+    });
+    return found && instrument.TapLine(shown);
 }
 
 // A run of the given mode recorded over the link, a second long.
 void RecordRun(CommandLinkClient& link, const char* mode, int ms) {
     for (const char* line : {"*REM", mode, "RECord ON", "RECord TRIG"}) ASSERT_TRUE(link.SendLine(line)) << line;
+    // The run's own length.
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     ASSERT_TRUE(link.SendLine("RECord OFF"));
     std::string state;
     // A loaded machine takes seconds to end the run.
-    for (int i = 0; i < 400 && state != ":RECORD OFF"; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && state != ":RECORD OFF";) {
         state = link.Query("RECord ?");
         if (state != ":RECORD OFF") std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -597,17 +645,16 @@ void RecordRun(CommandLinkClient& link, const char* mode, int ms) {
 // chart page shows the recorded level, with its review buttons.
 TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     Signal("A1 dc 2.5");
-    Wait(500);
+    ASSERT_TRUE(TileReads("grdA1_0", 2.5));
     RecordRun(*link_, "MODE FILE", 2000);
     Signal("A1 dc -2.5");
-    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
-    Wait(500);
+    ASSERT_TRUE(instrument_.WaitPage(10));
     const Rect area = RectOf(Tree(), "grdVoieFt");
     ASSERT_GT(area.h, 100);
     const double recorded = LevelRow(2.5, 1, area.h);
     const double live = LevelRow(-2.5, 1, area.h);
     double row = -1;
-    for (int i = 0; i < 40 && std::fabs(row - live) > 1.5; ++i, Wait(100))
+    for (InstrumentProcess::Deadline until; until.Pending() && std::fabs(row - live) > 1.5; until.Pause())
         row = ColourRow(Capture("trace", "live.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
     EXPECT_NEAR(row, live, 1.5) << "the live level first";
 
@@ -616,19 +663,20 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     ASSERT_TRUE(TapText(instrument_, "File_Record_0001.rec"));
     ASSERT_TRUE(TouchWhenShown("btngrdFichier_6")) << "the file window's open button";
     ASSERT_TRUE(TouchWhenShown("btngrdPlay_2")) << "the playback window's load button";
-    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
+    ASSERT_TRUE(instrument_.WaitPage(10));
     std::vector<std::string> tree;
-    for (int i = 0; i < 60; ++i, Wait(50)) {
+    for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         tree = Tree();
         if (LineOf(tree, "Wnd_Play").empty() && LineOf(tree, "btngrdBoutonFt_15").find(" visible") != std::string::npos) break;
     }
     EXPECT_TRUE(LineOf(tree, "Wnd_Fichier").empty()) << "the windows are gone";
     EXPECT_NE(LineOf(tree, "btngrdBoutonFt_15").find(" visible"), std::string::npos) << "the review's block and file button";
     EXPECT_NE(LineOf(tree, "btngrdBoutonFt_3").find(" collapsed"), std::string::npos) << "no freezing of a review";
-    for (int i = 0; i < 60 && std::fabs(row - recorded) > 1.5; ++i, Wait(100))
+    for (InstrumentProcess::Deadline until; until.Pending() && std::fabs(row - recorded) > 1.5; until.Pause())
         row = ColourRow(Capture("trace", "review.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
     EXPECT_NEAR(row, recorded, 1.5) << "the recording's level, not the live one";
-    // The live signal does not take the chart back while the record shows.
+    // The live signal does not take the chart back while the record shows:
+    // a second in which a live chart would have moved to the live level.
     Wait(1000);
     EXPECT_NEAR(ColourRow(Capture("trace", "later.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour)), recorded, 1.5);
 }
@@ -638,9 +686,9 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
 TEST_F(FtPageSystem, AMemoryRunIsScrolledWithTheReviewBarByTouch) {
     Signal("A2 square 4 2");
     RecordRun(*link_, "MODE MEMory", 2500);
-    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
+    ASSERT_TRUE(instrument_.WaitPage(10));
     std::vector<std::string> tree;
-    for (int i = 0; i < 60; ++i, Wait(50)) {
+    for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         tree = Tree();
         if (LineOf(tree, "btngrdBoutonFt_15").find(" visible") != std::string::npos) break;
     }
@@ -650,7 +698,7 @@ TEST_F(FtPageSystem, AMemoryRunIsScrolledWithTheReviewBarByTouch) {
     // Time cursors, then a zoom into half the record: the bar can move.
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_8"));
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_14"));
-    for (int i = 0; i < 60; ++i, Wait(50)) {
+    for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         tree = Tree();
         if (LineOf(tree, "sldgrdSlider_1").find(" disabled") == std::string::npos) break;
     }
@@ -663,15 +711,15 @@ TEST_F(FtPageSystem, AMemoryRunIsScrolledWithTheReviewBarByTouch) {
     const double start = valueOf();
     ASSERT_TRUE(TouchWhenShown("rbtngrdSlider_2"));
     double moved = start;
-    for (int i = 0; i < 60 && moved <= start; ++i, Wait(50)) moved = valueOf();
+    for (InstrumentProcess::Deadline until; until.Pending() && moved <= start; until.Pause()) moved = valueOf();
     EXPECT_GT(moved, start) << "the forward arrow moves the window on";
     ASSERT_TRUE(TouchWhenShown("rbtngrdSlider_0"));
     double back = moved;
-    for (int i = 0; i < 60 && back >= moved; ++i, Wait(50)) back = valueOf();
+    for (InstrumentProcess::Deadline until; until.Pending() && back >= moved; until.Pause()) back = valueOf();
     EXPECT_LT(back, moved) << "and the back arrow back";
     // Out again to the whole record: the bar is disabled once more.
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_13"));
-    for (int i = 0; i < 60; ++i, Wait(50)) {
+    for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         tree = Tree();
         if (LineOf(tree, "sldgrdSlider_1").find(" disabled") != std::string::npos) break;
     }
@@ -687,13 +735,16 @@ TEST_F(FtPageSystem, TheTemplateIsEditedAndSavedByTouchFromTheRecordingPage) {
     Signal("A1 dc 2.5");
     RecordRun(*link_, "MODE MEMory", 1500);
     for (const char* line : {"*REM", "MODE GONOgo", "*LOC"}) ASSERT_TRUE(link_->SendLine(line)) << line;
-    ASSERT_TRUE(instrument_.WaitPage(10, 5000));
-    Wait(300);
+    ASSERT_TRUE(instrument_.WaitPage(10));
+    ASSERT_TRUE(instrument_.WaitLocal());
+    // The new mode shows the chart page again from the main loop: the page
+    // asked for next comes after it.
+    ASSERT_TRUE(instrument_.WaitLoopPasses());
     ASSERT_EQ(instrument_.Command("page 4"), "ok page 4 Page_Trigger");
     ASSERT_TRUE(TouchWhenShown("btngrdGabarit_2")) << "the template editor's button of the recording page";
-    ASSERT_TRUE(instrument_.WaitPage(17, 5000));
+    ASSERT_TRUE(instrument_.WaitPage(17));
     std::vector<std::string> tree;
-    for (int i = 0; i < 60; ++i, Wait(50)) {
+    for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         tree = Tree();
         if (LineOf(tree, "grdBoutonsGabarit").find(" visible") != std::string::npos) break;
     }
@@ -709,7 +760,7 @@ TEST_F(FtPageSystem, TheTemplateIsEditedAndSavedByTouchFromTheRecordingPage) {
         std::filesystem::remove(file);
         EXPECT_TRUE(TouchWhenShown("btngrdBoutonsGabarit_14"));
         bool saved = false;
-        for (int i = 0; i < 60 && !saved; ++i, Wait(50))
+        for (InstrumentProcess::Deadline until; until.Pending() && !saved; until.Pause())
             for (const std::string& line : Tree()) saved = saved || line.find("Gabarit enregistr\xC3\xA9") != std::string::npos;
         EXPECT_TRUE(saved) << "the saved message";
         const std::string bytes = ReadFile(file);
@@ -721,18 +772,24 @@ TEST_F(FtPageSystem, TheTemplateIsEditedAndSavedByTouchFromTheRecordingPage) {
             memcpy(&upper, bytes.data() + 2000 + 2 * 500, 2);
         }
         // The message is closed before the next touch.
-        for (const char* close : {"btnInfo", "btnInformation"})
-            if (!LineOf(Tree(), close).empty()) { EXPECT_TRUE(instrument_.TouchElement(close)); }
-        Wait(300);
+        for (const char* close : {"btnInfo", "btnInformation"}) {
+            if (!LineOf(Tree(), close).empty()) {
+                EXPECT_TRUE(instrument_.TouchElement(close));
+            }
+        }
+        EXPECT_TRUE(instrument_.WaitUntil([&] {
+            const std::vector<std::string> now = Tree();
+            return LineOf(now, "btnInfo").empty() && LineOf(now, "btnInformation").empty();
+        })) << "the message closed";
         return static_cast<int>(upper) - static_cast<int>(lower);
     };
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(TouchWhenShown("rbtngrdBoutonsGabarit_7"));
-    Wait(300);
+    ASSERT_TRUE(instrument_.WaitUntil([&] { return tolerance() > 0; }));
     const int first = tolerance();
     ASSERT_GT(first, 0);
     const int firstWidth = save();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(TouchWhenShown("rbtngrdBoutonsGabarit_7"));
-    Wait(300);
+    instrument_.WaitUntil([&] { return tolerance() == first + 3; });
     const int second = tolerance();
     EXPECT_EQ(second, first + 3) << "each step one more";
     const int secondWidth = save();
@@ -740,7 +797,7 @@ TEST_F(FtPageSystem, TheTemplateIsEditedAndSavedByTouchFromTheRecordingPage) {
     EXPECT_EQ(secondWidth * first, firstWidth * second) << "the envelope's width follows the tolerance";
     // Stepped down past 0 it stays at 0.
     for (int i = 0; i < second + 2; ++i) ASSERT_TRUE(TouchWhenShown("rbtngrdBoutonsGabarit_6"));
-    Wait(300);
+    instrument_.WaitUntil([&] { return tolerance() == 0; });
     EXPECT_EQ(tolerance(), 0);
 }
 

@@ -42,20 +42,11 @@ bool HasText(const Lines& tree, const std::string& text) {
         if (line.find("\"" + text + "\"") != std::string::npos && line.find(" visible ") != std::string::npos) return true;
     return false;
 }
-bool TouchLine(InstrumentProcess& instrument, const std::string& line) {
-    int x = 0, y = 0, w = 0, h = 0;
-    const size_t at = line.rfind(" @");
-    if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w == 0)
-        return false;
-    const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-    const bool ok = instrument.Command("touch down " + centre) == "ok touch down " + centre &&
-                    instrument.Command("touch up") == "ok touch up " + centre;
-    Pause();
-    return ok;
-}
+bool TouchLine(InstrumentProcess& instrument, const std::string& line) { return instrument.TapLine(line); }
 void Tap(InstrumentProcess& instrument, const std::string& name) {
-    ASSERT_TRUE(instrument.TouchElement(name));
-    Pause();
+    ASSERT_TRUE(instrument.TapWhenShown(name));
+    // What the touch asked of the main loop is done a pass later.
+    instrument.WaitLoopPasses();
 }
 // Taps the shown key of the keyboard whose caption is text.
 bool TapCaption(InstrumentProcess& instrument, const std::string& text) {
@@ -78,7 +69,7 @@ bool TapCaption(InstrumentProcess& instrument, const std::string& text) {
     return false;
 }
 // A loaded machine under ThreadSanitizer can take seconds to open a window.
-bool WaitFor(InstrumentProcess& instrument, const std::string& name, bool shown, int ms = 10000) {
+bool WaitFor(InstrumentProcess& instrument, const std::string& name, bool shown, int ms = InstrumentProcess::kWaitMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
         const bool there = LineOf(instrument.ListCommand("tree"), name) != "";
@@ -95,24 +86,18 @@ protected:
         all.insert(all.end(), arguments.begin(), arguments.end());
         ASSERT_TRUE(instrument_.StartAndWaitReady(all));
         // The start page's own setup writes come first.
-        ASSERT_TRUE(instrument_.WaitPage(10, 15000));
-        Pause(500);
+        ASSERT_TRUE(instrument_.WaitPage(10));
+        ASSERT_TRUE(instrument_.WaitLoopPasses());
         link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
         ASSERT_TRUE(link_->connected());
         // The link's connection makes it remote, which dims the screen to
         // touches: the lab's touches come in local mode.
         Local();
     }
-    bool RemoteBecomes(const char* state) {
-        for (int i = 0; i < 100; ++i) {
-            if (instrument_.Status()["remote"] == state) return true;
-            Pause(50);
-        }
-        return false;
-    }
+    bool RemoteBecomes(const char* state) { return instrument_.WaitStatus("remote", state); }
     void Local() {
         ASSERT_TRUE(link_->SendLine("*LOC"));
-        ASSERT_TRUE(RemoteBecomes("0"));
+        ASSERT_TRUE(instrument_.WaitLocal());
     }
     void Remote() {
         ASSERT_TRUE(link_->SendLine("*REM"));
@@ -120,11 +105,13 @@ protected:
     }
     void TearDown() override {
         link_.reset();
-        if (instrument_.Running()) { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
+        if (instrument_.Running()) {
+            EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        }
     }
     std::string SetupImage() {
         // The queued commit runs at the main loop's next pass.
-        Pause(200);
+        EXPECT_TRUE(instrument_.WaitLoopPasses());
         Remote();
         std::string block;
         EXPECT_TRUE(link_->SendLine("READSETup ?"));
@@ -318,7 +305,7 @@ TEST_F(FunctionsLogicReview, AFunctionChannelDefinedByTouchReadsItsFormula) {
     EXPECT_EQ(link_->Query("VALid ?").rfind(":VALID A1,A2,", 0), 0u);
     // The recorded set reaches the acquisition with the next channel
     // application (the range's).
-    for (int i = 0; i < 100 && instrument_.Command("value A2").find("not recorded") != std::string::npos; ++i) Pause(100);
+    instrument_.WaitUntil([&] { return instrument_.Command("value A2").find("not recorded") == std::string::npos; });
     Local();
     ASSERT_EQ(instrument_.Command("signal A1 dc 1").rfind("ok", 0), 0u);
     ASSERT_EQ(instrument_.Command("signal A2 dc 2").rfind("ok", 0), 0u);
@@ -343,7 +330,7 @@ TEST_F(FunctionsLogicReview, AFunctionChannelDefinedByTouchReadsItsFormula) {
     }
     // 2 x 1 V - 0.5 x 2 V + 1
     double value = NAN;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     do {
         Pause(100);
         std::smatch match;
@@ -390,12 +377,13 @@ TEST_F(FunctionsLogicReview, ARecordingLoadsForReviewByTouchWithOrWithoutItsSetU
     Remote();
     for (const char* line : {"MODE FILE", "RECord ON", "RECord TRIG"}) ASSERT_TRUE(link_->SendLine(line)) << line;
     EXPECT_EQ(link_->Error(), 0);
+    // The recording's own length.
     Pause(2000);
     ASSERT_TRUE(link_->SendLine("RECord OFF"));
     std::string state;
     // A loaded machine under ThreadSanitizer takes seconds to end the run:
     // the playback window is opened once it has.
-    for (int i = 0; i < 400 && state != ":RECORD OFF"; ++i, Pause(50)) state = link_->Query("RECord ?");
+    for (InstrumentProcess::Deadline until; until.Pending() && state != ":RECORD OFF"; until.Pause()) state = link_->Query("RECord ?");
     ASSERT_EQ(state, ":RECORD OFF");
     EXPECT_EQ(state, ":RECORD OFF");
     Local();
@@ -438,12 +426,13 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     StartInstrument();
     Remote();
     for (const char* line : {"MODE FILE", "RECord ON", "RECord TRIG"}) ASSERT_TRUE(link_->SendLine(line)) << line;
+    // The recording's own length.
     Pause(1500);
     ASSERT_TRUE(link_->SendLine("RECord OFF"));
     std::string state;
     // A loaded machine under ThreadSanitizer takes seconds to end the run:
     // the playback window is opened once it has.
-    for (int i = 0; i < 400 && state != ":RECORD OFF"; ++i, Pause(50)) state = link_->Query("RECord ?");
+    for (InstrumentProcess::Deadline until; until.Pending() && state != ":RECORD OFF"; until.Pause()) state = link_->Query("RECord ?");
     ASSERT_EQ(state, ":RECORD OFF");
     Local();
     ASSERT_EQ(instrument_.Command("popup 55"), "ok popup 55 Wnd_Play");
@@ -467,21 +456,20 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
                               line.find("Remplacer ?") != std::string::npos);
         EXPECT_TRUE(asked) << "the replace question";
         Tap(instrument_, answer);
-        // On a machine too busy to finish the question's opening the first
-        // touch can come before the window takes touches: it is given again.
-        if (!WaitFor(instrument_, "Wnd_Attention", false)) Tap(instrument_, answer);
         ASSERT_TRUE(WaitFor(instrument_, "Wnd_Attention", false));
     };
     // A new name: the file is written.
     write("Essai", nullptr);
     const std::filesystem::path written = sd / "Essai.rec";
-    for (int i = 0; i < 100 && !std::filesystem::exists(written); ++i) Pause(50);
+    instrument_.WaitUntil([&] { return std::filesystem::exists(written); });
     EXPECT_TRUE(std::filesystem::exists(written)) << instrument_.Log();
     // That name again exists: no keeps it, yes replaces it.
     const std::filesystem::path again = sd / "Mesure.rec";
     instrument_.PlaceFile("SD card/Mesure.rec", "old");
     write("Mesure", "btngrdAttention_3");
-    Pause(500);
+    // No write follows a no: the worker is asked nothing, and a pass later
+    // the file is as it was.
+    EXPECT_TRUE(instrument_.WaitLoopPasses());
     EXPECT_EQ(std::filesystem::file_size(again), 3u) << "kept on no";
     // Write-protected: the replace fails, the error shows, the old file stays.
     ASSERT_EQ(instrument_.Command("medium sd protect on").rfind("ok", 0), 0u);
@@ -491,7 +479,7 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     ASSERT_EQ(instrument_.Command("medium sd protect off").rfind("ok", 0), 0u);
     if (LineOf(instrument_.ListCommand("tree"), "btnErreur") != "") Tap(instrument_, "btnErreur");
     write("Mesure", "btngrdAttention_2");
-    for (int i = 0; i < 100 && std::filesystem::file_size(again) == 3u; ++i) Pause(50);
+    instrument_.WaitUntil([&] { return std::filesystem::file_size(again) != 3u; });
     EXPECT_NE(std::filesystem::file_size(again), 3u) << "replaced on yes";
     EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
 }

@@ -71,20 +71,17 @@ protected:
             EXPECT_TRUE(link_->SendLine(line)) << line;
         ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
         EXPECT_TRUE(link_->SendLine("*LOC"));
+        ASSERT_TRUE(instrument_.WaitLocal());
         ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
-        ASSERT_TRUE(instrument_.WaitPage(2, 3000));
+        ASSERT_TRUE(instrument_.WaitPage(2));
         ASSERT_TRUE(TouchWhenShown("btngrdPage_4"));
-        ASSERT_TRUE(instrument_.WaitPage(7, 3000)) << "the function button leads to the function page";
+        ASSERT_TRUE(instrument_.WaitPage(7)) << "the function button leads to the function page";
     }
     void TearDown() override {
         link_.reset();
         EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
     }
-    ::testing::AssertionResult TouchWhenShown(const std::string& name) {
-        ::testing::AssertionResult touched = instrument_.TouchElement(name);
-        for (int i = 0; i < 40 && !touched; ++i, Wait(50)) touched = instrument_.TouchElement(name);
-        return touched;
-    }
+    ::testing::AssertionResult TouchWhenShown(const std::string& name) { return instrument_.TapWhenShown(name); }
     std::vector<std::string> Tree() { return instrument_.ListCommand("tree"); }
     static bool HasText(const std::vector<std::string>& tree, const std::string& text) {
         for (const std::string& line : tree)
@@ -95,11 +92,11 @@ protected:
     void Type(const std::string& cell, std::initializer_list<const char*> keys) {
         ASSERT_TRUE(instrument_.TouchElement(cell)) << cell;
         bool open = false;
-        for (int i = 0; i < 40 && !open; ++i, Wait(50)) open = TreeHasWindow("Wnd_Num");
+        for (InstrumentProcess::Deadline until; until.Pending() && !open; until.Pause()) open = TreeHasWindow("Wnd_Num");
         ASSERT_TRUE(open) << "the keypad opens";
         for (const char* key : keys) ASSERT_TRUE(TouchWhenShown(key)) << key;
         ASSERT_TRUE(TouchWhenShown("btngrdNum_18"));
-        for (int i = 0; i < 40 && open; ++i, Wait(50)) open = TreeHasWindow("Wnd_Num");
+        for (InstrumentProcess::Deadline until; until.Pending() && open; until.Pause()) open = TreeHasWindow("Wnd_Num");
         ASSERT_FALSE(open) << "OK closes the keypad";
     }
     bool TreeHasWindow(const std::string& name) {
@@ -117,7 +114,7 @@ protected:
     // FA1's value once it settles near expected, or the last one read.
     double ValueOfFa1(double expected) {
         double value = NAN;
-        for (int i = 0; i < 40; ++i, Wait(100)) {
+        for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
             const std::string reply = instrument_.Command("value FA1");
             const size_t equals = reply.find('=');
             if (equals == std::string::npos) continue;
@@ -127,17 +124,7 @@ protected:
         return value;
     }
     // A finger on the centre of a tree line's box.
-    bool TouchLine(const std::string& line) {
-        const size_t at = line.rfind(" @");
-        if (at == std::string::npos) return false;
-        int x = 0, y = 0, w = 0, h = 0;
-        if (std::sscanf(line.c_str() + at + 2, "%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0) return false;
-        const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-        const bool ok = instrument_.Command("touch down " + centre) == "ok touch down " + centre &&
-                        instrument_.Command("touch up") == "ok touch up " + centre;
-        Wait(60);
-        return ok;
-    }
+    bool TouchLine(const std::string& line) { return instrument_.TapLine(line); }
     // The shown key of the text keyboard whose caption is text.
     bool TapKey(const std::string& text) {
         int depth = -1;
@@ -191,10 +178,10 @@ TEST_F(FunctionPageSystem, TheRangeSetOnThePageIsTheOneTheValueIsComputedIn) {
     // "Somme" typed into FA1's name cell.
     ASSERT_TRUE(instrument_.TouchElement("btngrdFonction_70"));
     bool typing = false;
-    for (int i = 0; i < 40 && !typing; ++i, Wait(50)) typing = TreeHasWindow("Wnd_Texte");
+    for (InstrumentProcess::Deadline until; until.Pending() && !typing; until.Pause()) typing = TreeHasWindow("Wnd_Texte");
     ASSERT_TRUE(typing) << "the name cell opens the keyboard";
     TypeOnKeyboard("Somme");
-    for (int i = 0; i < 40 && typing; ++i, Wait(50)) typing = TreeHasWindow("Wnd_Texte");
+    for (InstrumentProcess::Deadline until; until.Pending() && typing; until.Pause()) typing = TreeHasWindow("Wnd_Texte");
     ASSERT_FALSE(typing);
     EXPECT_TRUE(HasText(Tree(), "Somme")) << "the name cell shows it";
     {
@@ -218,21 +205,20 @@ TEST_F(FunctionPageSystem, TheRangeSetOnThePageIsTheOneTheValueIsComputedIn) {
     EXPECT_NEAR(ValueOfFa1(7.0), 7.0, 0.05);
     // FA1's head: its channel page shows the formula with its coefficients.
     ASSERT_TRUE(TouchWhenShown("btngrdFonction_48"));
-    ASSERT_TRUE(instrument_.WaitPage(14, 3000));
+    ASSERT_TRUE(instrument_.WaitPage(14));
     bool formula = false;
-    for (int i = 0; i < 40 && !formula; ++i, Wait(50)) formula = HasText(Tree(), "1*Voie A2 + 1*Voie A3");
+    for (InstrumentProcess::Deadline until; until.Pending() && !formula; until.Pause()) formula = HasText(Tree(), "1*Voie A2 + 1*Voie A3");
     EXPECT_TRUE(formula);
 }
 
 TEST_F(FunctionPageSystem, WithFourModulesLeftShowsTheLastGroupAndRightComesBack) {
     ASSERT_TRUE(instrument_.TouchElement("btngrdLeft"));
-    Wait(200);
+    ASSERT_TRUE(instrument_.WaitUntil([&] { return HasText(Tree(), "D1-D20 : FD"); }));
     std::vector<std::string> tree = Tree();
     for (const char* head : {"FD1", "FD2", "FD3", "FD4"}) EXPECT_TRUE(HasText(tree, head)) << head;
     EXPECT_TRUE(HasText(tree, "D1-D20 : FD"));
     ASSERT_TRUE(instrument_.TouchElement("btngrdRight"));
-    Wait(200);
-    EXPECT_TRUE(HasText(Tree(), "FA1"));
+    EXPECT_TRUE(instrument_.WaitUntil([&] { return HasText(Tree(), "FA1"); }));
 }
 
 }  // namespace

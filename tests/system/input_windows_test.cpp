@@ -43,7 +43,9 @@ protected:
         ASSERT_EQ(instrument_.Command("page 6"), "ok page 6 Page_Voie");
     }
     void TearDown() override {
-        if (instrument_.Running()) { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
+        if (instrument_.Running()) {
+            EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        }
     }
     std::vector<std::string> Tree() { return instrument_.ListCommand("tree"); }
     bool Has(const std::string& text) {
@@ -57,7 +59,7 @@ protected:
         return false;
     }
     bool WaitFor(const std::string& text, bool shown = true) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
         do {
             if (Has(text) == shown) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -66,7 +68,8 @@ protected:
     }
     void Touch(const std::string& name) {
         ASSERT_TRUE(instrument_.TouchElement(name));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // What the touch asked of the main loop is done a pass later.
+        instrument_.WaitLoopPasses();
     }
     // The overview's cells (41 px rows) and paging arrows (32 px) are below
     // the harness's 44 px key: touched in their middle all the same.
@@ -78,10 +81,8 @@ protected:
         const size_t at = line.rfind(" @");
         ASSERT_NE(at, std::string::npos) << name;
         ASSERT_EQ(std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << line;
-        const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-        ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre);
-        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(instrument_.TapAt(std::to_string(x + w / 2) + " " + std::to_string(y + h / 2)));
+        instrument_.WaitLoopPasses();
     }
     void Keypad(const std::string& digits) {
         ASSERT_TRUE(WaitFor("Wnd_Num"));
@@ -92,7 +93,7 @@ protected:
     // The setup once the queued commit and apply have run: two reads alike.
     std::string ServedSetup() {
         std::string last;
-        for (int i = 0; i < 20; ++i) {
+        for (InstrumentProcess::Deadline until; until.Pending();) {
             LoopbackClient client(instrument_.Port(kHttpPort));
             EXPECT_TRUE(client.Send("GET /fileConfig HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
             const std::string all = client.ReadToClose();

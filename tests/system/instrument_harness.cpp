@@ -18,10 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <mutex>
-#include <random>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -35,80 +32,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The TCP ports the instrument opens: telnet command link, Modbus, the two web servers,
-// the remote screen.
-constexpr int kInstrumentPorts[] = {23, 502, 8080, 8181, 5900};
-constexpr int kLowestOffset = 10000;
-constexpr int kOffsetSpan = 30000;
-constexpr int kOffsetAttempts = 50;
-constexpr int kAnswerTimeoutMs = 10000;
+constexpr int kAnswerTimeoutMs = 30000;
 constexpr size_t kLogTailChars = 12000;
-
-// Offsets handed to instruments of this test process that are still alive: a
-// second instrument must not take the ports of one that has not bound them yet.
-std::mutex offsetsLock;
-std::set<int> offsetsInUse;
-
-bool SharesAPort(int offset, int otherOffset) {
-    for (int port : kInstrumentPorts) {
-        for (int otherPort : kInstrumentPorts) {
-            if (port + offset == otherPort + otherOffset) return true;
-        }
-    }
-    return false;
-}
-
-bool TcpPortIsFree(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return free;
-}
-
-// The time server's port that the instrument asks (123 plus the offset),
-// which a clock test's responder binds: a UDP port another process may hold.
-bool UdpPortIsFree(int port) {
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return free;
-}
-
-constexpr int kTimeServerPort = 123;
-
-int ReservePortOffset() {
-    std::lock_guard<std::mutex> hold(offsetsLock);
-    static std::mt19937 random(static_cast<unsigned>(getpid()) * 2654435761u ^
-                               static_cast<unsigned>(Clock::now().time_since_epoch().count()));
-    std::uniform_int_distribution<int> pick(kLowestOffset, kLowestOffset + kOffsetSpan - 1);
-    for (int attempt = 0; attempt < kOffsetAttempts; ++attempt) {
-        int offset = pick(random);
-        bool usable = std::none_of(offsetsInUse.begin(), offsetsInUse.end(),
-                                   [offset](int other) { return SharesAPort(offset, other); }) &&
-                      std::all_of(std::begin(kInstrumentPorts), std::end(kInstrumentPorts),
-                                  [offset](int port) { return TcpPortIsFree(port + offset); }) &&
-                      UdpPortIsFree(kTimeServerPort + offset);
-        if (!usable) continue;
-        offsetsInUse.insert(offset);
-        return offset;
-    }
-    throw std::runtime_error("no free port offset after 50 attempts");
-}
-
-void ReleasePortOffset(int offset) {
-    std::lock_guard<std::mutex> hold(offsetsLock);
-    offsetsInUse.erase(offset);
-}
+constexpr int kPollMs = 20;
 
 fs::path TemporaryFolder() {
     const char* folder = std::getenv("TMPDIR");
@@ -143,7 +69,8 @@ InstrumentProcess::InstrumentProcess(const std::string& name) {
     work_ = pattern;
     root_ = work_ / "root";
     log_ = work_ / (name + ".log");
-    portOffset_ = ReservePortOffset();
+    ports_ = std::make_unique<PortLease>(PortLease::InstrumentPorts());
+    portOffset_ = ports_->offset();
 }
 
 InstrumentProcess::~InstrumentProcess() {
@@ -154,7 +81,6 @@ InstrumentProcess::~InstrumentProcess() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    ReleasePortOffset(portOffset_);
     if (std::getenv("QES_KEEP_ROOT") != nullptr) {
         std::cout << "kept instrument root " << root_.string() << " (log " << log_.string()
                   << ")\n";
@@ -236,7 +162,7 @@ void InstrumentProcess::PlaceFile(const std::string& relativePath, const std::st
         if (Clock::now() >= deadline) {
             return Failure("not ready after " + std::to_string(timeoutMs) + " ms; last: " + last);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
 }
 
@@ -464,40 +390,154 @@ bool InstrumentProcess::ReadLine(std::string* answer, std::string* error) {
            << log << "--- end of log ---";
 }
 
+InstrumentProcess::Deadline::Deadline(int timeoutMs) : end_(Clock::now() + std::chrono::milliseconds(timeoutMs)) {}
+
+bool InstrumentProcess::Deadline::Pending() const { return Clock::now() < end_; }
+
+void InstrumentProcess::Deadline::Pause() const { std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs)); }
+
+bool InstrumentProcess::WaitUntil(const std::function<bool()>& state, int timeoutMs) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (state()) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+}
+
+bool InstrumentProcess::WaitStatus(const std::string& key, const std::string& value, int timeoutMs) {
+    return WaitUntil(
+        [&] {
+            const std::map<std::string, std::string> pairs = Status();
+            const auto found = pairs.find(key);
+            return found != pairs.end() && found->second == value;
+        },
+        timeoutMs);
+}
+
+bool InstrumentProcess::WaitLoopPasses(int passes, int timeoutMs) {
+    const auto count = [this] { return std::strtoull(Status()["loop_passes"].c_str(), nullptr, 10); };
+    const unsigned long long until = count() + static_cast<unsigned long long>(passes);
+    return WaitUntil([&] { return count() >= until; }, timeoutMs);
+}
+
 bool InstrumentProcess::WaitPage(int page, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        if (std::atoi(Status()["page"].c_str()) == page) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
+    return WaitStatus("page", std::to_string(page), timeoutMs);
+}
+
+namespace {
+
+bool TreeHolds(const std::vector<std::string>& tree, const std::string& text) {
+    return std::any_of(tree.begin(), tree.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// The box of a tree line, from its closing " @x,y,w,h".
+bool BoxOf(const std::string& line, int* x, int* y, int* w, int* h) {
+    const size_t at = line.rfind(" @");
+    return at != std::string::npos && std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", x, y, w, h) == 4;
+}
+
+// What a finger can press: shown, and as big as a fingertip each way.
+bool Touchable(const std::string& line) {
+    int x = 0, y = 0, w = 0, h = 0;
+    return line.find(" visible ") != std::string::npos && BoxOf(line, &x, &y, &w, &h) && w >= 44 && h >= 44;
+}
+
+}  // namespace
+
+bool InstrumentProcess::WaitTreeHas(const std::string& text, int timeoutMs) {
+    return WaitUntil([&] { return TreeHolds(ListCommand("tree"), text); }, timeoutMs);
+}
+
+bool InstrumentProcess::WaitTreeLacks(const std::string& text, int timeoutMs) {
+    return WaitUntil([&] { return !TreeHolds(ListCommand("tree"), text); }, timeoutMs);
+}
+
+namespace {
+
+// The status bar's remote-mode cover: a full-screen rectangle among the
+// status grid's own children, shown while the screen is locked.
+bool RemoteCoverShown(const std::vector<std::string>& tree) {
+    int statusDepth = -1;
+    for (const std::string& line : tree) {
+        const int depth = std::atoi(line.c_str());
+        if (statusDepth < 0) {
+            if (line.find(" Grid grdStatus ") != std::string::npos) statusDepth = depth;
+            continue;
+        }
+        if (depth <= statusDepth) return false;
+        if (depth == statusDepth + 1 && line.find(" Rectangle - visible @0,0,1024,600") != std::string::npos)
+            return true;
+    }
     return false;
 }
 
-::testing::AssertionResult InstrumentProcess::TouchElement(const std::string& name) {
+}  // namespace
+
+bool InstrumentProcess::WaitLocal(int timeoutMs) {
+    return WaitStatus("remote", "0", timeoutMs) &&
+           WaitUntil([&] { return !RemoteCoverShown(ListCommand("tree")); }, timeoutMs);
+}
+
+std::string InstrumentProcess::ShownLine(const std::string& name) {
     // Two controls of one screen can hold elements of one name (a page and
     // the value strip beside it): the finger goes to the one shown.
-    const auto shownKey = [](const std::string& line, int* x, int* y, int* w, int* h) {
-        const size_t at = line.rfind(" @");
-        return line.find(" visible ") != std::string::npos && at != std::string::npos &&
-               std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", x, y, w, h) == 4 && *w >= 44 && *h >= 44;
-    };
-    std::string line;
-    int x = 0, y = 0, w = 0, h = 0;
-    bool shown = false;
-    for (const std::string& entry : ListCommand("tree")) {
-        if (entry.find(" " + name + " ") == std::string::npos) continue;
-        int ex = 0, ey = 0, ew = 0, eh = 0;
-        if (shownKey(entry, &ex, &ey, &ew, &eh)) {
-            line = entry;
-            x = ex, y = ey, w = ew, h = eh;
-            shown = true;
-        } else if (!shown) {
-            line = entry;
-        }
+    std::string shown;
+    for (const std::string& line : ListCommand("tree")) {
+        if (line.find(" " + name + " ") != std::string::npos && Touchable(line)) shown = line;
     }
-    if (!shown) return ::testing::AssertionFailure() << name << " is not a shown key: " << line;
-    const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-    if (Command("touch down " + centre) != "ok touch down " + centre || Command("touch up") != "ok touch up " + centre)
-        return ::testing::AssertionFailure() << "the touch on " << name << " failed";
-    return ::testing::AssertionSuccess();
+    return shown;
 }
+
+bool InstrumentProcess::WaitShown(const std::string& name, int timeoutMs) {
+    return WaitUntil([&] { return !ShownLine(name).empty(); }, timeoutMs);
+}
+
+std::string InstrumentProcess::CentreOf(const std::string& treeLine) {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!BoxOf(treeLine, &x, &y, &w, &h)) return "";
+    return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
+}
+
+bool InstrumentProcess::WaitSettled(int timeoutMs) {
+    return WaitUntil(
+        [&] {
+            const std::map<std::string, std::string> pairs = Status();
+            const auto fading = pairs.find("fading");
+            return fading == pairs.end() || fading->second == "0";
+        },
+        timeoutMs);
+}
+
+::testing::AssertionResult InstrumentProcess::TapAt(const std::string& point) {
+    // A window that fades in or out opens no other: the finger waits.
+    if (!WaitSettled()) return ::testing::AssertionFailure() << "a pop-up window still fades after " << kWaitMs << " ms";
+    const std::string down = Command("touch down " + point);
+    const std::string up = Command("touch up");
+    if (down == "ok touch down " + point + " taken" && up == "ok touch up " + point + " taken")
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a finger at " << point << ": \"" << down << "\", then \"" << up
+                                         << "\"";
+}
+
+::testing::AssertionResult InstrumentProcess::TapAt(int x, int y) {
+    return TapAt(std::to_string(x) + " " + std::to_string(y));
+}
+
+::testing::AssertionResult InstrumentProcess::TapLine(const std::string& treeLine) {
+    const std::string centre = CentreOf(treeLine);
+    if (centre.empty()) return ::testing::AssertionFailure() << "no box in the tree line: " << treeLine;
+    return TapAt(centre);
+}
+
+::testing::AssertionResult InstrumentProcess::TapWhenShown(const std::string& name, int timeoutMs) {
+    std::string line;
+    if (!WaitUntil([&] { return !(line = ShownLine(name)).empty(); }, timeoutMs))
+        return ::testing::AssertionFailure() << name << " is not a shown key after " << timeoutMs << " ms";
+    ::testing::AssertionResult tapped = TapLine(line);
+    if (!tapped) return ::testing::AssertionFailure() << name << ": " << tapped.message();
+    return tapped;
+}
+
+::testing::AssertionResult InstrumentProcess::TouchElement(const std::string& name) { return TapWhenShown(name); }

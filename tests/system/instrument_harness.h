@@ -8,11 +8,16 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/port_lease.h"
 
 class InstrumentProcess {
 public:
@@ -50,10 +55,64 @@ public:
     std::vector<std::string> Answer(const std::string& line);
     // The key=value pairs of `status`; empty (and a failure) unless it answers "ok".
     std::map<std::string, std::string> Status();
-    // Waits until `status` names page as the one shown.
-    bool WaitPage(int page, int timeoutMs = 8000);
-    // Touches the middle of the element `tree` names, which must be shown
-    // and at least 44 px each way, as a finger would: down, then up.
+
+    // Every wait of a test is for a state the instrument shows, with this
+    // one generous deadline: a loaded machine slows the instrument down, it
+    // never makes a state come that would not come.
+    static constexpr int kWaitMs = 30000;
+    // A poll of a test's own under the one deadline:
+    //   for (InstrumentProcess::Deadline d; d.Pending() && !done; d.Pause()) done = ...;
+    class Deadline {
+    public:
+        explicit Deadline(int timeoutMs = kWaitMs);
+        bool Pending() const;
+        // A short breath between two looks at the instrument.
+        void Pause() const;
+
+    private:
+        std::chrono::steady_clock::time_point end_;
+    };
+    // Asks state() every few milliseconds until it holds.
+    bool WaitUntil(const std::function<bool()>& state, int timeoutMs = kWaitMs);
+    // Until `status` answers key=value.
+    bool WaitStatus(const std::string& key, const std::string& value, int timeoutMs = kWaitMs);
+    // Until the main loop has made `passes` more passes (`status`
+    // loop_passes): what a pass picks up is done.
+    bool WaitLoopPasses(int passes = 2, int timeoutMs = kWaitMs);
+    // Until `status` names page as the one shown.
+    bool WaitPage(int page, int timeoutMs = kWaitMs);
+    // Until a line of the `tree` holds text (" btnOk ", "\"Done\"", ...).
+    bool WaitTreeHas(const std::string& text, int timeoutMs = kWaitMs);
+    // Until it holds none.
+    bool WaitTreeLacks(const std::string& text, int timeoutMs = kWaitMs);
+    // The tree line of the element of that name that a finger can touch:
+    // visible and at least 44 px each way (of two of one name, a page's and
+    // the value strip's beside it, the one shown); "" when there is none.
+    std::string ShownLine(const std::string& name);
+    bool WaitShown(const std::string& name, int timeoutMs = kWaitMs);
+
+    // After "*LOC" or the end of a link: until the link is in local mode
+    // (`status` remote=0) and the status bar has taken away the cover that
+    // locks the screen in remote mode, so that the screen takes touches.
+    bool WaitLocal(int timeoutMs = kWaitMs);
+
+    // Until no pop-up window fades in or out (`status` fading=0): a window
+    // opening or closing refuses to open another.
+    bool WaitSettled(int timeoutMs = kWaitMs);
+
+    // "X Y", the middle of a tree line's box @x,y,w,h; "" when it has none.
+    static std::string CentreOf(const std::string& treeLine);
+    // Once the screen is settled (WaitSettled), a finger down at "X Y" and
+    // up again. Succeeds when both answers say the user interface took the
+    // touch; a refused touch is a failure that names what the instrument
+    // answered.
+    ::testing::AssertionResult TapAt(const std::string& point);
+    ::testing::AssertionResult TapAt(int x, int y);
+    // A finger on the middle of the element a tree line describes.
+    ::testing::AssertionResult TapLine(const std::string& treeLine);
+    // Waits until the element is shown (ShownLine), then touches its middle.
+    ::testing::AssertionResult TapWhenShown(const std::string& name, int timeoutMs = kWaitMs);
+    // The same, under the name the first tests used.
     ::testing::AssertionResult TouchElement(const std::string& name);
 
     std::vector<std::string> ThreadNames() const;
@@ -64,7 +123,7 @@ public:
     // after timeoutMs. For programs that end by themselves (the power key).
     int WaitExit(int timeoutMs);
     // Sends the signal and waits; on time-out kills it with SIGKILL and fails.
-    int Stop(int signal = SIGTERM, int timeoutMs = 10000);
+    int Stop(int signal = SIGTERM, int timeoutMs = kWaitMs);
 
 private:
     bool Connect(std::string* error);
@@ -75,6 +134,7 @@ private:
     bool ReapIfExited(int* exitStatus);
     ::testing::AssertionResult Failure(const std::string& what) const;
 
+    std::unique_ptr<PortLease> ports_;
     std::filesystem::path work_;
     std::filesystem::path root_;
     std::filesystem::path log_;

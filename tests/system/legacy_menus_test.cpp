@@ -45,7 +45,7 @@ std::string WithSum(std::string block) {
 // The instrument events (SRQ_TYPE ?): bit 128 is the start of a run.
 constexpr int kTriggerEvent = 128;
 int TriggerEvents(CommandLinkClient& link) {
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (InstrumentProcess::Deadline until; until.Pending();) {
         std::string reply;
         if (!link.SendLine("SRQ_TYPE ?") || !link.ReadLine(&reply, 5000)) return -1;
         const int events = std::atoi(reply.substr(reply.find_last_of(' ') + 1).c_str());
@@ -83,9 +83,10 @@ TEST_P(LegacyMenusSystem, ManualChartArmsAndStopsWithAFullTitle) {
         block[kHeader + kPaperKindOffset] = static_cast<char>(GetParam().numericPrint);
         block[kHeader + kAnnotateBoundaryOffset] = static_cast<char>(GetParam().annotateBoundary);
         block[kHeader + kChartStartOffset] = static_cast<char>(kManualStart);
+        const std::string receptions = instrument_.Status()["uploads"];
         ASSERT_TRUE(link.Send("SENDSETup " + WithSum(block)));
         // The reception drops whatever follows the block until it ends.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(instrument_.WaitUntil([&] { return instrument_.Status()["uploads"] != receptions; }));
         EXPECT_EQ(link.Error(), 0);
         EXPECT_EQ(link.Query("CHART:BOUndary ?"),
                   GetParam().annotateBoundary != 0 ? ":CHART:BOUNDARY WITH" : ":CHART:BOUNDARY WOUT");

@@ -66,7 +66,7 @@ protected:
     template <typename Predicate>
     std::vector<float> PollUntil(LiveClient& client, Predicate holds) {
         std::vector<float> values;
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
         do {
             EXPECT_TRUE(client.Send("GET"));
             const std::vector<uint8_t> block = client.Receive(kBlockBytes, 2000);
@@ -119,6 +119,8 @@ TEST_F(LiveValuesSystem, RequestsInOneSendAndSplitOverTwo) {
 TEST_F(LiveValuesSystem, ASilentClientHoldsOthersOnlyUntilItsIdleLimit) {
     LiveClient silent(Port());
     ASSERT_TRUE(silent.connected());
+    // The server's own idle limit is what is measured: the silent client
+    // is the first to be accepted.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     LiveClient waiting(Port());
     ASSERT_TRUE(waiting.connected()) << "the second client waits in the backlog";

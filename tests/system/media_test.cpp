@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kHttpPort = 8080;
-constexpr int kAnswerWaitMs = 4000;
+constexpr int kAnswerWaitMs = InstrumentProcess::kWaitMs;
 const char kRecordFile[] = "SD card/FolderREC/File_Record_0001.rec";
 
 class MediaSystem : public ::testing::Test {

@@ -40,13 +40,6 @@ std::string LineWith(const Lines& lines, const std::string& word) {
     return "";
 }
 
-std::string CentreOf(const std::string& line) {
-    int x = 0, y = 0, w = 0, h = 0;
-    const size_t at = line.rfind(" @");
-    if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4) return "";
-    return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-}
-
 class Instrument {
 public:
     explicit Instrument(const char* name) : process_(name) {}
@@ -57,7 +50,7 @@ public:
     }
     Lines Window(const std::string& className) { return WindowLines(process_.ListCommand("tree"), className); }
     // Waits until the window is there (or gone) in the tree.
-    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = 2000) {
+    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = InstrumentProcess::kWaitMs) {
         for (int waited = 0; waited <= timeoutMs; waited += 20) {
             if (Window(className).empty() != shown) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -66,10 +59,10 @@ public:
     }
     // A finger on the named element of the window.
     bool Tap(const std::string& className, const std::string& name) {
-        const std::string centre = CentreOf(LineWith(Window(className), " " + name + " "));
+        const std::string centre = InstrumentProcess::CentreOf(LineWith(Window(className), " " + name + " "));
         if (centre.empty()) return false;
-        return process_.Command("touch down " + centre) == "ok touch down " + centre &&
-               process_.Command("touch up") == "ok touch up " + centre;
+        return process_.Command("touch down " + centre) == "ok touch down " + centre + " taken" &&
+               process_.Command("touch up") == "ok touch up " + centre + " taken";
     }
 
 private:
@@ -112,7 +105,7 @@ TEST(MessageWindows, ThePowerQuestionCountsDownAndItsOkEndsTheInstrument) {
     ASSERT_EQ(instrument.process().Command("key power").rfind("ok", 0), 0u);
     ASSERT_TRUE(instrument.WaitWindow("Wnd_Attention", true));
     std::string text;
-    for (int i = 0; i < 50 && text.empty(); ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && text.empty();) {
         text = LineWith(instrument.Window("Wnd_Attention"), "Fermeture de cette fenêtre dans");
         if (text.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -100,7 +100,7 @@ TEST_F(ModbusSystem, InputRegistersCarryTheChannelValuesBigEndian) {
     ASSERT_TRUE(client.Connect()) << modbus_strerror(errno);
 
     std::vector<uint16_t> block(120);
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     do {
         ASSERT_EQ(modbus_read_input_registers(client.context, 8, 120, block.data()), 120) << modbus_strerror(errno);
         if (std::fabs(FloatOf(&block[0]) - 2.5f) < 0.05f && block[2] == 0x7FFF) break;
@@ -130,7 +130,7 @@ TEST_F(ModbusSystem, DiscreteInputsAreTheLogicBits) {
     ASSERT_TRUE(client.Connect()) << modbus_strerror(errno);
     const std::vector<uint8_t> expected = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     std::vector<uint8_t> bits(12);
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     do {
         ASSERT_EQ(modbus_read_input_bits(client.context, 8, 12, bits.data()), 12) << modbus_strerror(errno);
         if (bits == expected) break;
@@ -197,7 +197,7 @@ TEST_F(ModbusSystem, EachRequestIsAnsweredOrGetsItsException) {
 
 TEST_F(ModbusSystem, ListensOnEveryAddress) {
     std::string address;
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     while ((address = ListeningAddress(Port())).empty() && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -231,7 +231,7 @@ TEST_F(ModbusSystem, ClientsAreServedOneAfterAnother) {
     address.sin_port = htons(static_cast<uint16_t>(Port()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bool connected = false;
-    for (int attempt = 0; attempt < 60 && !connected; ++attempt) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !connected;) {
         if (silent >= 0) close(silent);
         silent = socket(AF_INET, SOCK_STREAM, 0);
         connected = connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;

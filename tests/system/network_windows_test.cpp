@@ -29,13 +29,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 bool HasSize(const std::string& line) { return line.find("@0,0,0,0") == std::string::npos; }
 
-std::string CentreOf(const std::string& line) {
-    int x = 0, y = 0, w = 0, h = 0;
-    const size_t at = line.rfind(" @");
-    if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4) return "";
-    return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-}
-
 class Lab {
 public:
     explicit Lab(const char* name) : process_(name) {}
@@ -68,7 +61,7 @@ public:
         }
         return window;
     }
-    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = 10000) {
+    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = InstrumentProcess::kWaitMs) {
         for (int waited = 0; waited <= timeoutMs; waited += 25) {
             if (Window(className).empty() != shown) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -76,7 +69,7 @@ public:
         return false;
     }
     // Waits until a line of the window holds text.
-    bool WaitText(const std::string& className, const std::string& text, int timeoutMs = 10000) {
+    bool WaitText(const std::string& className, const std::string& text, int timeoutMs = InstrumentProcess::kWaitMs) {
         for (int waited = 0; waited <= timeoutMs; waited += 50) {
             if (Holds(className, text)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -88,14 +81,7 @@ public:
             if (line.find(text) != std::string::npos) return true;
         return false;
     }
-    bool TapLine(const std::string& line) {
-        const std::string centre = CentreOf(line);
-        if (centre.empty()) return false;
-        const bool ok = process_.Command("touch down " + centre) == "ok touch down " + centre &&
-                        process_.Command("touch up") == "ok touch up " + centre;
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        return ok;
-    }
+    bool TapLine(const std::string& line) { return process_.TapLine(line); }
     bool Tap(const std::string& className, const std::string& name) {
         for (const std::string& line : Window(className))
             if (line.find(" " + name + " ") != std::string::npos && HasSize(line)) return TapLine(line);

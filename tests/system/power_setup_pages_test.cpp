@@ -94,14 +94,13 @@ protected:
         // no touch: back to local before the first touch.
         ASSERT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "1"; }));
         ASSERT_TRUE(link_->SendLine("*LOC"));
-        ASSERT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "0"; }));
-        Wait(300);
+        ASSERT_TRUE(instrument_.WaitLocal());
     }
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     // Generous: a machine loaded with ThreadSanitizer runs takes seconds
     // to open a window.
     template <class Predicate>
-    static bool WaitFor(Predicate holds, int ms = 20000) {
+    static bool WaitFor(Predicate holds, int ms = InstrumentProcess::kWaitMs) {
         for (int waited = 0; waited < ms; waited += 50, Wait(50))
             if (holds()) return true;
         return holds();
@@ -129,17 +128,16 @@ protected:
     void Touch(const std::string& name) {
         Element e;
         ASSERT_TRUE(WaitFor([&] { return (e = Find(name)).visible && e.w > 0; })) << name << " is not shown";
-        const std::string at = std::to_string(e.x + e.w / 2) + " " + std::to_string(e.y + e.h / 2);
-        ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at);
-        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at);
-        Wait(200);
+        ASSERT_TRUE(instrument_.TapAt(e.x + e.w / 2, e.y + e.h / 2));
+        // What the touch asked of the main loop is done a pass later.
+        instrument_.WaitLoopPasses();
     }
     void Keypad(const std::string& keys) {
         ASSERT_TRUE(WaitFor([&] { return Find("grdNum").w > 0; })) << "the keypad is open";
         for (char k : keys) Touch("btngrdNum_" + std::to_string(k == '.' ? 10 : k - '0'));
         Touch("btngrdNum_18");
         ASSERT_TRUE(WaitFor([&] { return Find("grdNum").w == 0; })) << "the keypad closed";
-        Wait(300);
+        instrument_.WaitLoopPasses();
     }
     std::string SetupImage() {
         std::string block;
@@ -147,8 +145,7 @@ protected:
         EXPECT_TRUE(link_->SendLine("READSETup ?"));
         EXPECT_TRUE(link_->ReadBytes(kSetupBlock, &block));
         EXPECT_TRUE(link_->SendLine("*LOC"));
-        EXPECT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "0"; }));
-        Wait(300);
+        EXPECT_TRUE(instrument_.WaitLocal());
         return block.size() == kSetupBlock ? block.substr(kSetupHead) : std::string(kSetupBlock - kSetupHead, '\0');
     }
     InstrumentProcess instrument_{"power-setup"};
@@ -228,8 +225,7 @@ TEST_F(PowerSetupSystem, ResetSinglePhaseAndARefusalDuringARun) {
     EXPECT_TRUE(link_->SendLine("*REM"));
     EXPECT_TRUE(link_->SendLine("RECord ON"));
     EXPECT_TRUE(link_->SendLine("*LOC"));
-    EXPECT_TRUE(WaitFor([&] { return instrument_.Status()["remote"] == "0"; }));
-    Wait(300);
+    EXPECT_TRUE(instrument_.WaitLocal());
     const std::string before = SetupImage();
     Touch("btngrdTension_6");
     EXPECT_TRUE(WaitFor([&] { return Opened("Wnd_Erreur"); }));
@@ -250,8 +246,8 @@ TEST_F(PowerSetupSystem, ItemTicksReorderTheTableAndTheModbusPortStays) {
     // slow machine runs it after the page has settled): compare from an
     // image that no longer changes.
     std::string before = SetupImage();
-    for (int i = 0; i < 20; ++i) {
-        Wait(250);
+    for (InstrumentProcess::Deadline until; until.Pending();) {
+        instrument_.WaitLoopPasses();
         const std::string again = SetupImage();
         if (again == before) break;
         before = again;
@@ -285,7 +281,7 @@ TEST_F(PowerSetupSystem, ItemTicksReorderTheTableAndTheModbusPortStays) {
     modbus_set_response_timeout(context, 2, 0);
     uint16_t pair[2] = {};
     bool answered = false;
-    for (int i = 0; i < 40 && !answered; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !answered;) {
         answered = modbus_connect(context) == 0 && modbus_read_input_registers(context, 8, 2, pair) == 2;
         if (!answered) {
             modbus_close(context);

@@ -25,8 +25,9 @@ TEST(PowerLiveViewSystem, PageThirteenShowsTheLiveViewInTheEnginesIdleState) {
     ASSERT_TRUE(instrument.StartAndWaitReady());
     ASSERT_TRUE(instrument.WaitPage(10));
     EXPECT_EQ(instrument.Command("page 13"), "ok page 13 Page_VisualisationEPA");
-    ASSERT_TRUE(instrument.WaitPage(13, 3000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));   // past both timers' first ticks
+    ASSERT_TRUE(instrument.WaitPage(13));
+    // The page's own timers: past both of their first ticks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const std::vector<std::string> tree = instrument.ListCommand("tree");
     std::vector<std::string> cells;
     bool inTable = false, root = false, status = false;
@@ -50,7 +51,7 @@ TEST(PowerLiveViewSystem, PageThirteenShowsTheLiveViewInTheEnginesIdleState) {
     EXPECT_EQ(instrument.Command("page 2"), "ok page 2 Page_Home");
     const std::string png = (instrument.root() / "live_view.png").string();
     EXPECT_EQ(instrument.Command("page 13"), "ok page 13 Page_VisualisationEPA");
-    ASSERT_TRUE(instrument.WaitPage(13, 3000));
+    ASSERT_TRUE(instrument.WaitPage(13));
     EXPECT_EQ(instrument.Command("screen " + png), "ok " + png);
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();

@@ -47,7 +47,9 @@ class RecordingSetupSystem : public ::testing::Test {
 protected:
     void TearDown() override {
         link_.reset();
-        if (instrument_.Running()) { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
+        if (instrument_.Running()) {
+            EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
+        }
     }
     Lines Tree() { return instrument_.ListCommand("tree"); }
     static bool Has(const Lines& tree, const std::string& text) {
@@ -63,11 +65,12 @@ protected:
     }
     void Touch(const std::string& name) {
         ASSERT_TRUE(instrument_.TouchElement(name));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // What the touch asked of the main loop is done a pass later.
+        instrument_.WaitLoopPasses();
     }
     // Waits until the tree shows (or no longer shows) text.
     bool WaitFor(const std::string& text, bool shown = true) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
         do {
             if (Has(Tree(), text) == shown) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -84,7 +87,7 @@ protected:
     // The setup once the queued commit has run: two reads that agree.
     std::string SettledSetup() {
         std::string last = FileConfig();
-        for (int i = 0; i < 20; ++i) {
+        for (InstrumentProcess::Deadline until; until.Pending();) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             const std::string next = FileConfig();
             if (next == last) return next;
@@ -113,13 +116,13 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
     ASSERT_TRUE(link_->SendLine("MODE FILE"));
     EXPECT_EQ(link_->Error(), 0);
     ASSERT_TRUE(link_->SendLine("*LOC"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_EQ(instrument_.Command("usb insert").rfind("ok", 0), 0u);
     // Home, then "Déclenchement".
     Touch("btngrdStatus_38");
-    ASSERT_TRUE(instrument_.WaitPage(2, 3000));
+    ASSERT_TRUE(instrument_.WaitPage(2));
     Touch("btngrdPage_1");
-    ASSERT_TRUE(instrument_.WaitPage(4, 3000));
+    ASSERT_TRUE(instrument_.WaitPage(4));
     Lines tree = Tree();
     EXPECT_NE(LineOf(tree, "grdFichier").find(" visible "), std::string::npos);
     // The name root: the record folder the setup holds, then the prefix.
@@ -175,6 +178,7 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
 
     // The record key of the status bar, two seconds, STOP.
     Touch("btngrdStatus_26");
+    // The run's own length.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     // The record key leads to the chart page; back on the set-up page the
     // period keys do nothing during the run.
@@ -182,7 +186,7 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
     Touch("rbtngrdFichier_7");
     EXPECT_EQ(At<int32_t>(SettledSetup(), kSamplingSpeedIndex), 22);
     Touch("btngrdStatus_22");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     while (std::chrono::steady_clock::now() < deadline &&
            (instrument_.Status()["writer"] != "0" || RecordFiles().empty()))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -207,11 +211,11 @@ TEST_F(RecordingSetupSystem, MemoryBlocksByTouchAndTheTemplateGroup) {
     ASSERT_TRUE(link_->SendLine("MODE MEMory"));
     EXPECT_EQ(link_->Error(), 0);
     ASSERT_TRUE(link_->SendLine("*LOC"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(instrument_.WaitLocal());
     Touch("btngrdStatus_38");
-    ASSERT_TRUE(instrument_.WaitPage(2, 3000));
+    ASSERT_TRUE(instrument_.WaitPage(2));
     Touch("btngrdPage_1");
-    ASSERT_TRUE(instrument_.WaitPage(4, 3000));
+    ASSERT_TRUE(instrument_.WaitPage(4));
     EXPECT_NE(LineOf(Tree(), "grdBlocs").find(" visible "), std::string::npos);
     EXPECT_EQ(LineOf(Tree(), "grdFichier").find(" visible "), std::string::npos);
     for (int i = 0; i < 9; ++i) Touch("rbtngrdBlocs_2");
@@ -225,7 +229,7 @@ TEST_F(RecordingSetupSystem, MemoryBlocksByTouchAndTheTemplateGroup) {
     ASSERT_TRUE(link_->SendLine("MODE GONOgo"));
     EXPECT_EQ(link_->Error(), 0);
     ASSERT_TRUE(link_->SendLine("*LOC"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_EQ(instrument_.Command("page 4"), "ok page 4 Page_Trigger");
     EXPECT_NE(LineOf(Tree(), "grdGabarit").find(" visible "), std::string::npos);
     EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();

@@ -64,7 +64,7 @@ public:
         }
         return window;
     }
-    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = 10000) {
+    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = InstrumentProcess::kWaitMs) {
         for (int waited = 0; waited <= timeoutMs; waited += 25) {
             if (Window(className).empty() != shown) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -84,8 +84,8 @@ public:
         int x = 0, y = 0;
         if (!Find(className, what, &x, &y)) return false;
         const std::string at = std::to_string(x) + " " + std::to_string(y);
-        const bool ok = process.Command("touch down " + at) == "ok touch down " + at &&
-                        process.Command("touch up") == "ok touch up " + at;
+        const bool ok = process.Command("touch down " + at) == "ok touch down " + at + " taken" &&
+                        process.Command("touch up") == "ok touch up " + at + " taken";
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         return ok;
     }
@@ -114,9 +114,9 @@ public:
     ::testing::AssertionResult SeesTheCapture(RfbTestClient& viewer) {
         const std::string png = (process.root() / "capture.png").string();
         size_t differing = 0;
-        for (int round = 0; round < 20; ++round) {
+        for (InstrumentProcess::Deadline until; until.Pending();) {
             if (process.Command("screen " + png) != "ok " + png) return ::testing::AssertionFailure() << "no capture";
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (!viewer.RequestUpdate(false) || !viewer.ReadUpdate()) return ::testing::AssertionFailure() << viewer.error;
             const Image image = ReadPng(png);
             if (image.width != viewer.width || image.height != viewer.height)

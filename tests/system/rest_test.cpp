@@ -28,7 +28,7 @@ constexpr int kHttpPort = 8080;
 constexpr size_t kSetupSize = 34008;
 // Longer than any wait of the service: a connection it has not closed by
 // then it would never close.
-constexpr int kAnswerWaitMs = 4000;
+constexpr int kAnswerWaitMs = InstrumentProcess::kWaitMs;
 
 class HttpClient : public LoopbackClient {
 public:
@@ -130,7 +130,7 @@ double ValueOf(json_t* values, size_t channel) {
 TEST_F(RestSystem, ValuesFollowTheInputs) {
     ASSERT_EQ(instrument.Command("signal A1 dc 2.5").rfind("ok", 0), 0u);
     json_t* values = nullptr;
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     do {
         json_decref(values);
         values = Json("/values");

@@ -75,7 +75,7 @@ TEST(Screen, TheCoverPageIsPaintedListedAndItsStartPageAnswersATouch) {
     // Five seconds on, the start page with its status bar; the bar's menu
     // key leads to the home page.
     std::string menu;
-    for (int i = 0; i < 100 && menu.empty(); ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && menu.empty();) {
         usleep(100000);
         const std::string line = LineOf(instrument.ListCommand("tree"), "btngrdStatus_38");
         if (line.find(" visible ") != std::string::npos) menu = line;
@@ -85,8 +85,8 @@ TEST(Screen, TheCoverPageIsPaintedListedAndItsStartPageAnswersATouch) {
     ASSERT_GE(box.width, 44);
     ASSERT_GE(box.height, 44);
     const std::string centre = std::to_string(box.x + box.width / 2) + " " + std::to_string(box.y + box.height / 2);
-    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
+    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
     tree = instrument.ListCommand("tree");
     EXPECT_FALSE(LineOf(tree, "grdPgHome").empty()) << "the home page";
 

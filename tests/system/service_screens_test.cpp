@@ -53,15 +53,15 @@ protected:
     void Start(const std::string& board = "") {
         if (!board.empty()) instrument_.PlaceFile("board.json", board);
         ASSERT_TRUE(instrument_.StartAndWaitReady({"--screen", "none"}));
-        ASSERT_TRUE(instrument_.WaitPage(10, 15000));
-        Pause(500);
+        ASSERT_TRUE(instrument_.WaitPage(10));
+        ASSERT_TRUE(instrument_.WaitLoopPasses());
         link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
         ASSERT_TRUE(link_->connected());
         Local();
     }
     void Local() {
         ASSERT_TRUE(link_->SendLine("*LOC"));
-        for (int i = 0; i < 100 && instrument_.Status()["remote"] != "0"; ++i) Pause(50);
+        ASSERT_TRUE(instrument_.WaitLocal());
     }
     void TearDown() override {
         link_.reset();
@@ -69,35 +69,16 @@ protected:
             EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
         }
     }
-    bool WaitFor(const std::string& name, bool shown = true, int ms = 10000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        do {
-            if ((LineOf(instrument_.ListCommand("tree"), name) != "") == shown) return true;
-            Pause(50);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
+    bool WaitFor(const std::string& name, bool shown = true, int ms = InstrumentProcess::kWaitMs) {
+        return instrument_.WaitUntil([&] { return (LineOf(instrument_.ListCommand("tree"), name) != "") == shown; },
+                                     ms);
     }
-    bool Tap(const std::string& name) {
-        if (!WaitFor(name)) return false;
-        const bool ok = instrument_.TouchElement(name);
-        Pause(300);
-        return ok;
-    }
+    bool Tap(const std::string& name) { return instrument_.TapWhenShown(name); }
     // Touches the middle of a tree line's box at once (no tree lookup).
-    bool TouchLine(const std::string& line) {
-        int x = 0, y = 0, w = 0, h = 0;
-        const size_t at = line.rfind(" @");
-        if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4) return false;
-        const std::string centre = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-        return instrument_.Command("touch down " + centre) == "ok touch down " + centre &&
-               instrument_.Command("touch up") == "ok touch up " + centre;
-    }
+    bool TouchLine(const std::string& line) { return instrument_.TapLine(line); }
     void OpenSupplementary() {
         ASSERT_EQ(instrument_.Command("page 3"), "ok page 3 Page_Config");
         ASSERT_TRUE(Tap("btngrdMisc_7"));
-        // A machine too busy to have laid the page out for touches can lose
-        // the first one: the key is touched again.
-        if (!WaitFor("grdSuppl")) { ASSERT_TRUE(Tap("btngrdMisc_7")); }
         ASSERT_TRUE(WaitFor("grdSuppl"));
     }
     // The melody ids started since the last call.
@@ -136,14 +117,15 @@ TEST_F(SystemServiceScreens, TheLockBeepsNineTimesThenTakesEveryTouchUntilFiveQu
     }
     EXPECT_EQ(instrument_.Status()["locked"], "1");
     // A touch elsewhere reaches nothing under the lock window.
-    ASSERT_EQ(instrument_.Command("touch down 450 300"), "ok touch down 450 300");
+    ASSERT_EQ(instrument_.Command("touch down 450 300"), "ok touch down 450 300 taken");
     instrument_.Command("touch up");
-    Pause(300);
+    EXPECT_TRUE(instrument_.WaitLoopPasses()) << "a pass later nothing has moved";
     EXPECT_EQ(instrument_.Status()["page"], "3");
     EXPECT_EQ(instrument_.Status()["locked"], "1");
     const std::string button = LineOf(instrument_.ListCommand("tree"), "btngrdVerrouillage_0");
     ASSERT_NE(button, "");
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(TouchLine(button));
+    // The lock's own time: a pause of two seconds starts the count again.
     Pause(2000);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(TouchLine(button));
     Pause(100);
@@ -163,6 +145,7 @@ TEST_F(SystemServiceScreens, TheLockBeepsNineTimesThenTakesEveryTouchUntilFiveQu
 TEST_F(SystemServiceScreens, AKeyboardLockDuringTheCountdownGivesOneLockWindowAndARestartIsUnlocked) {
     Start();
     ConfirmLock();
+    // The lock's own ten-second countdown: the keyboard lock comes during it.
     Pause(4000);
     ASSERT_TRUE(link_->SendLine("*REM"));
     ASSERT_TRUE(link_->SendLine("KEYBlock ON"));
@@ -179,7 +162,7 @@ TEST_F(SystemServiceScreens, AKeyboardLockDuringTheCountdownGivesOneLockWindowAn
     link_.reset();
     ASSERT_EQ(instrument_.Stop(), 0);
     ASSERT_TRUE(instrument_.StartAndWaitReady({"--screen", "none"}));
-    ASSERT_TRUE(instrument_.WaitPage(10, 15000));
+    ASSERT_TRUE(instrument_.WaitPage(10));
     EXPECT_EQ(instrument_.Status()["locked"], "0");
     EXPECT_EQ(LineOf(instrument_.ListCommand("tree"), "grdVerrouillage"), "");
 }
@@ -192,26 +175,33 @@ TEST_F(SystemServiceScreens, TheMarkerOnTheKeyLeadsToTheTestPatternGreyAtFourHou
     ASSERT_TRUE(instrument_.WaitPage(18));
     const std::string shot = (instrument_.root() / "pattern.png").string();
     ASSERT_EQ(instrument_.Command("perfcounter advance 14398"), "ok perfcounter advanced 14398");
-    Pause(1500);
-    ASSERT_EQ(instrument_.Command("screen " + shot).rfind("ok", 0), 0u);
-    Image image = ReadPng(shot);
+    Image image;
+    const auto shownAt = [&](uint32_t colour) {
+        return instrument_.WaitUntil([&] {
+            if (instrument_.Command("screen " + shot).rfind("ok", 0) != 0) return false;
+            image = ReadPng(shot);
+            return image.width == 1024 && image.At(25, 25) == colour;
+        });
+    };
+    shownAt(0xFFFFFFu);
     ASSERT_EQ(image.width, 1024);
     EXPECT_EQ(image.At(25, 25), 0xFFFFFFu) << "the checkerboard at 14,399 s";
     EXPECT_EQ(image.At(75, 25), 0x000000u);
     ASSERT_EQ(instrument_.Command("perfcounter advance 2"), "ok perfcounter advanced 2");
-    Pause(1500);
-    ASSERT_EQ(instrument_.Command("screen " + shot).rfind("ok", 0), 0u);
-    image = ReadPng(shot);
+    shownAt(0x7F7F7Fu);
     EXPECT_EQ(image.At(25, 25), 0x7F7F7Fu) << "grey from 14,400 s";
     EXPECT_EQ(image.At(75, 25), 0x7F7F7Fu);
     Melodies();
     ASSERT_EQ(instrument_.Command("perfcounter advance 290"), "ok perfcounter advanced 290");
+    // The test's own second: no end melody may come in it.
     Pause(1200);
     for (const auto& [id, tick] : Melodies()) EXPECT_NE(id, 11) << "not before 14,701 s";
     ASSERT_EQ(instrument_.Command("perfcounter advance 20"), "ok perfcounter advanced 20");
-    Pause(2600);
     int ends = 0;
-    for (const auto& [id, tick] : Melodies()) ends += id == 11;
+    instrument_.WaitUntil([&] {
+        for (const auto& [id, tick] : Melodies()) ends += id == 11;
+        return ends >= 2;
+    });
     EXPECT_GE(ends, 2) << "the end-of-test melody every second";
 }
 
@@ -287,7 +277,7 @@ TEST_F(SystemServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved
     Lines tree = instrument_.ListCommand("tree");
     EXPECT_TRUE(TreeHas(tree, "Ajustage effectu")) << LineOf(tree, "grdInfo");
     EXPECT_EQ(LineOf(tree, "grdEtalonnage"), "") << "the run's window is gone";
-    Pause(500);  // the coefficients are stored at the main loop's next pass
+    EXPECT_TRUE(instrument_.WaitLoopPasses());  // the coefficients are stored at the main loop's next pass
     const std::string user = ReadFile(instrument_.root() / "FlashDisk/Etal65535.bin");
     ASSERT_EQ(user.size(), 92u);
     const int word = GainWord(user, 9);  // the 1 V range
@@ -320,10 +310,9 @@ TEST_F(SystemServiceScreens, TheBrightnessWindowOfTheSupplementarySettingsSetsTh
     ASSERT_EQ(std::sscanf(slider.c_str() + slider.rfind(" @"), " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << slider;
     // The finger at the slider's left end: its lowest level, 1.
     const std::string at = std::to_string(x + 1) + " " + std::to_string(y + h / 2);
-    ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at);
-    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at);
-    Pause(300);
-    EXPECT_EQ(instrument_.Status()["backlight"], "2") << "level 1 drives the register's floor";
+    ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at + " taken");
+    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at + " taken");
+    EXPECT_TRUE(instrument_.WaitStatus("backlight", "2")) << "level 1 drives the register's floor";
 }
 
 }  // namespace

@@ -32,13 +32,6 @@ bool HasClass(const std::vector<std::string>& tree, const std::string& className
     return false;
 }
 
-std::string CentreOf(const std::string& line) {
-    int x = 0, y = 0, w = 0, h = 0;
-    const size_t at = line.rfind(" @");
-    if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h) != 4) return "";
-    return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-}
-
 std::string FileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -52,17 +45,17 @@ TEST_P(TouchControllers, ATapThroughThePanelPressesAHomeButtonAndClicks) {
     ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "none"}));
     ASSERT_EQ(instrument.Command("page 2"), "ok page 2 Page_Home");
     // A drag that ends beside the buttons leaves the page as it was.
-    EXPECT_EQ(instrument.Command("touch down 5 300"), "ok touch down 5 300");
-    EXPECT_EQ(instrument.Command("touch move 40 330"), "ok touch move 40 330");
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up 40 330");
+    EXPECT_EQ(instrument.Command("touch down 5 300"), "ok touch down 5 300 taken");
+    EXPECT_EQ(instrument.Command("touch move 40 330"), "ok touch move 40 330 taken");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up 40 330 taken");
     EXPECT_EQ(instrument.Status()["page"], "2");
     const std::string button = LineOf(instrument.ListCommand("tree"), "btngrdPage_0");
-    const std::string centre = CentreOf(button);
+    const std::string centre = InstrumentProcess::CentreOf(button);
     ASSERT_FALSE(centre.empty()) << button;
-    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
+    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
     bool clicked = false;
-    for (int i = 0; i < 100 && !clicked; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !clicked;) {
         clicked = instrument.Status()["melody"] == "6";
         if (!clicked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -121,29 +114,29 @@ TEST(DesktopWindow, ATapOnAKeypadKeyRepaintsOnlyItsFieldAndClicks) {
     ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "window"})) << instrument.Log();
     ASSERT_EQ(instrument.Command("popup 10"), "ok popup 10 Wnd_Num");
     std::string field, key;
-    for (int i = 0; i < 200 && (field.empty() || key.empty()); ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && (field.empty() || key.empty());) {
         const std::vector<std::string> tree = instrument.ListCommand("tree");
         field = LineOf(tree, "TextBox - visible");
         key = LineOf(tree, "btngrdNum_5");
         if (field.empty() || key.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(field.find("\"0V\""), std::string::npos) << field;
-    const std::string centre = CentreOf(key);
+    const std::string centre = InstrumentProcess::CentreOf(key);
     ASSERT_FALSE(centre.empty()) << key;
     const std::filesystem::path before = instrument.root() / "before.png";
     const std::filesystem::path after = instrument.root() / "after.png";
     ASSERT_EQ(instrument.Command("screen " + before.string()).rfind("ok", 0), 0u);
-    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
+    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
     std::string typed;
-    for (int i = 0; i < 200; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending();) {
         typed = LineOf(instrument.ListCommand("tree"), "TextBox - visible");
         if (typed.find("\"+5V\"") != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_NE(typed.find("\"+5V\""), std::string::npos) << typed;
     bool clicked = false;
-    for (int i = 0; i < 100 && !clicked; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !clicked;) {
         clicked = instrument.Status()["melody"] == "6";
         if (!clicked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -197,10 +190,10 @@ TEST(ShellScreens, PagesAndPopupsByTheirIdsAndTheirRefusals) {
         if (line.find(" Wnd_Num ") != std::string::npos) inWindow = true;
         if (inWindow && line.find(" btngrdNum_19 ") != std::string::npos) button = line;
     }
-    const std::string centre = CentreOf(button);
+    const std::string centre = InstrumentProcess::CentreOf(button);
     ASSERT_FALSE(centre.empty()) << button;
-    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre);
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre);
+    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
+    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(HasClass(instrument.ListCommand("tree"), "Wnd_Num"));
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
@@ -210,12 +203,13 @@ TEST(ShellScreens, ThePowerKeyBeforeTheFirstPageShowsNothingAndWorksAfterwards) 
     InstrumentProcess instrument("power-key");
     ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "none"}));
     EXPECT_EQ(instrument.Command("key power").rfind("ok", 0), 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The key is the main loop's: a pass later it has shown what it shows.
+    EXPECT_TRUE(instrument.WaitLoopPasses());
     EXPECT_FALSE(HasClass(instrument.ListCommand("tree"), "Wnd_Attention"));
     EXPECT_EQ(instrument.Command("page 2"), "ok page 2 Page_Home");
     EXPECT_EQ(instrument.Command("key power").rfind("ok", 0), 0u);
     bool asked = false;
-    for (int i = 0; i < 100 && !asked; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !asked;) {
         asked = HasClass(instrument.ListCommand("tree"), "Wnd_Attention");
         if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -74,7 +74,7 @@ public:
     Lines Tree() { return process_.ListCommand("tree"); }
     int Page() { return std::atoi(process_.Status()["page"].c_str()); }
     // Waits until the tree shows text (or no longer does).
-    bool WaitText(const std::string& text, bool shown = true, int timeoutMs = 3000) {
+    bool WaitText(const std::string& text, bool shown = true, int timeoutMs = InstrumentProcess::kWaitMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         do {
             if (Contains(Tree(), text) == shown) return true;
@@ -82,7 +82,7 @@ public:
         } while (std::chrono::steady_clock::now() < deadline);
         return false;
     }
-    bool WaitPage(int page, int timeoutMs = 8000) { return process_.WaitPage(page, timeoutMs); }
+    bool WaitPage(int page, int timeoutMs = InstrumentProcess::kWaitMs) { return process_.WaitPage(page, timeoutMs); }
     // Touches the middle of the named element, which must be shown.
     ::testing::AssertionResult Touch(const std::string& name) { return process_.TouchElement(name); }
 
@@ -126,7 +126,7 @@ TEST(StartPagesSystem, TheMenuKeyReachesTheHomePageAndEachButtonItsPage) {
                                                    {"btngrdVisu_2", 11}};
     for (const auto& [button, page] : buttons) {
         ASSERT_TRUE(screens.Touch("btngrdStatus_38"));
-        ASSERT_TRUE(screens.WaitPage(2, 2000)) << "the menu key on page " << screens.Page();
+        ASSERT_TRUE(screens.WaitPage(2)) << "the menu key on page " << screens.Page();
         Lines tree = screens.Tree();
         EXPECT_EQ(LineOf(tree, "btngrdStatus_38").find(" visible "), std::string::npos) << "no menu key at home";
         ASSERT_TRUE(screens.Touch(button));
@@ -151,7 +151,7 @@ TEST(StartPagesSystem, TheBatteryGaugeFollowsTheSupply) {
                           Case{14100, "value=100", true}, Case{10400, "value=13", false}}) {
         ASSERT_EQ(screens.process().Command("battery " + std::to_string(c.millivolts)).rfind("ok", 0), 0u);
         std::string bar;
-        for (int i = 0; i < 100; ++i) {
+        for (InstrumentProcess::Deadline until; until.Pending();) {
             Lines tree = screens.Tree();
             const size_t at = LineOf(tree, "grdBatterie").empty() ? 0 : 1;
             bar.clear();
@@ -178,7 +178,7 @@ TEST(StartPagesSystem, RemoteModeShowsLocalAndTheLastErrorAndTheLocalKeyEndsIt) 
     ASSERT_TRUE(screens.WaitText("\"Unknown keyword NOSUCHWORD 12")) << "the error and its command";
     ASSERT_TRUE(screens.Touch("btngrdStatus_42"));
     bool local = false;
-    for (int i = 0; i < 60 && !local; ++i) {
+    for (InstrumentProcess::Deadline until; until.Pending() && !local;) {
         const Lines tree = screens.Tree();
         local = LineOf(tree, "btngrdStatus_42").find(" collapsed ") != std::string::npos &&
                 screens.process().Status()["remote"] == "0";
@@ -268,7 +268,7 @@ TEST(StartPagesSystem, ALatchedAlarmShowsItsSquareRedUntilItsKeyClearsIt) {
     const std::string png = (screens.process().root() / "alarm.png").string();
     auto squareColour = [&](uint32_t expected) {
         uint32_t colour = 0;
-        for (int i = 0; i < 40 && colour != expected; ++i) {
+        for (InstrumentProcess::Deadline until; until.Pending() && colour != expected;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             EXPECT_EQ(screens.process().Command("screen " + png), "ok " + png);
             colour = PixelOf(png, x + w / 2, y + h / 2);

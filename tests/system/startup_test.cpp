@@ -73,6 +73,7 @@ TEST(SystemStartup, HardwareTickRunsAtAboutTwoHundredPassesASecond) {
     ASSERT_TRUE(instrument.StartAndWaitReady());
 
     TickReading first = ReadTickPasses(instrument);
+    // The tick's own rate is what is measured: over a second.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     TickReading second = ReadTickPasses(instrument);
     ASSERT_GE(first.passes, 0);

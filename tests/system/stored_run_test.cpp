@@ -113,6 +113,7 @@ TEST_F(StoredRunSystem, ARunIsReadBackThroughItsDescriptorAndPackets) {
     ASSERT_TRUE(link.SendLine("RECord ON"));
     ASSERT_TRUE(link.SendLine("RECord TRIG"));
     EXPECT_EQ(link.Error(), 0);
+    // The run's own length.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(link.SendLine("RECord OFF"));
     ASSERT_TRUE(RunEnds(link)) << instrument_.Log();
@@ -176,7 +177,7 @@ TEST_F(StoredRunSystem, AMemoryRunIsSavedToTheSdCardAtItsEnd) {
 
     const std::filesystem::path file = instrument_.root() / "SD card/File_Record_0001.rec";
     std::string bytes;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     uint32_t header = 0;
     uint32_t markers = 0;
     // The file is complete once its marker block follows the rows.

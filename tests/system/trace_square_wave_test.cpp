@@ -231,11 +231,14 @@ TEST_F(TraceSquareWave, EdgesLieADivisionApartAndMoveHalfThePlotInHalfASecond) {
     ASSERT_EQ(instrument_.Command("signal A2 square 4 5 0").rfind("ok", 0), 0u);
     ASSERT_EQ(instrument_.Command("signal A3 sine 2 0.5 0").rfind("ok", 0), 0u);
     Trace("start.png");
-    // A whole screen and a little more scrolls past.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    // A whole screen of the square scrolls in: its edges cross the plot.
+    const int gap = static_cast<int>(0.8 * plotHeight_ * 0.9);
+    EXPECT_TRUE(instrument_.WaitUntil([&] { return SquareEdges(Trace("filling.png"), gap).size() >= 8; }))
+        << "a screen of a second holds ten edges";
     Clock::time_point sent[2];
     Clock::time_point answered[2];
     const Image first = Trace("square1.png", &sent[0], &answered[0]);
+    // The chart's own speed is what is measured: half a second of it.
     std::this_thread::sleep_until(sent[0] + std::chrono::milliseconds(500));
     const Image second = Trace("square2.png", &sent[1], &answered[1]);
     ASSERT_EQ(first.width, plotWidth_);

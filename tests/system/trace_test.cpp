@@ -89,6 +89,7 @@ protected:
     // a little more scrolls past before the picture is taken.
     Image TraceAtLevel(const std::string& volts, const std::string& name) {
         EXPECT_EQ(instrument_.Command("signal A1 dc " + volts).rfind("ok", 0), 0u);
+        // The chart's own time: a second of scrolling at 100 ms a division.
         std::this_thread::sleep_for(std::chrono::milliseconds(1800));
         return Trace(name);
     }

@@ -96,22 +96,18 @@ protected:
         ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
         EXPECT_TRUE(link_->SendLine("*LOC"));
         ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
-        ASSERT_TRUE(instrument_.WaitPage(2, 3000)) << "the menu key leads home";
+        ASSERT_TRUE(instrument_.WaitPage(2)) << "the menu key leads home";
         ASSERT_TRUE(TouchWhenShown("btngrdVisu_0"));
-        ASSERT_TRUE(instrument_.WaitPage(9, 3000)) << "the XY button leads to the XY page";
+        ASSERT_TRUE(instrument_.WaitPage(9)) << "the XY button leads to the XY page";
         bool shown = false;
-        for (int i = 0; i < 60 && !shown; ++i, Wait(50)) shown = RectOf(Tree(), "grdVoieXY").w > 100;
+        for (InstrumentProcess::Deadline until; until.Pending() && !shown; until.Pause()) shown = RectOf(Tree(), "grdVoieXY").w > 100;
         ASSERT_TRUE(shown) << "the tree shows the plot square";
     }
     void TearDown() override {
         link_.reset();
         EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
     }
-    ::testing::AssertionResult TouchWhenShown(const std::string& name) {
-        ::testing::AssertionResult touched = instrument_.TouchElement(name);
-        for (int i = 0; i < 40 && !touched; ++i, Wait(50)) touched = instrument_.TouchElement(name);
-        return touched;
-    }
+    ::testing::AssertionResult TouchWhenShown(const std::string& name) { return instrument_.TapWhenShown(name); }
     std::vector<std::string> Tree() { return instrument_.ListCommand("tree"); }
     static Rect RectOf(const std::vector<std::string>& tree, const std::string& name) {
         Rect r;
@@ -152,6 +148,7 @@ TEST_F(XyPageSystem, TwoSinesInQuadratureDrawACircleInThePlotSquare) {
     const Rect square = RectOf(tree, "grdVoieXY");
     ASSERT_GT(square.w, 300);
     EXPECT_EQ(square.w, square.h) << "the plot is square";
+    // A whole turn of the circle drawn, and more: the signals' own period.
     Wait(3000);
     const Points points = PointsOf(Screen("circle.png"), square, Pixel(kA3Colour));
     ASSERT_GT(points.x.size(), 100u) << "A3's points are drawn";
@@ -187,16 +184,16 @@ TEST_F(XyPageSystem, TwoSinesInQuadratureDrawACircleInThePlotSquare) {
 }
 
 TEST_F(XyPageSystem, ClearLeavesNoPointAndTracingOffAddsNone) {
-    Wait(1500);
     const Rect square = RectOf(Tree(), "grdVoieXY");
-    ASSERT_GT(PointsOf(Screen("before.png"), square, Pixel(kA3Colour)).x.size(), 50u);
+    ASSERT_TRUE(instrument_.WaitUntil([&] { return PointsOf(Screen("before.png"), square, Pixel(kA3Colour)).x.size() > 50u; }));
     // "Tracé oui" turns tracing off, then "Effacer" clears the square.
     ASSERT_TRUE(instrument_.TouchElement("btngrdBoutonsXY_1"));
-    Wait(300);
-    EXPECT_TRUE(TreeHasText(Tree(), "Tracé non ")) << "the button reads off, with its blank";
+    EXPECT_TRUE(instrument_.WaitUntil([&] { return TreeHasText(Tree(), "Tracé non "); }))
+        << "the button reads off, with its blank";
     ASSERT_TRUE(instrument_.TouchElement("btngrdBoutonsXY_2"));
-    Wait(300);
-    EXPECT_EQ(PointsOf(Screen("cleared.png"), square, Pixel(kA3Colour)).x.size(), 0u) << "cleared";
+    EXPECT_TRUE(instrument_.WaitUntil([&] { return PointsOf(Screen("cleared.png"), square, Pixel(kA3Colour)).x.size() == 0u; }))
+        << "cleared";
+    // A second and a half in which a tracing plot would have drawn points.
     Wait(1500);
     EXPECT_EQ(PointsOf(Screen("off.png"), square, Pixel(kA3Colour)).x.size(), 0u) << "tracing off adds none";
 }

@@ -206,13 +206,17 @@ void RemoveClosingPopup() {
 }
 
 void PopPopup() {
-    KillUiTimer(kTimerPopupClose);
+    // A close this cuts short has ended (see CloseAllPopups).
+    if (KillUiTimer(kTimerPopupClose)) gPopupClosing = 0;
     RemoveFromGrid(gPopupStack, gPopupBackdrops, gPopupDepth, [](int) { LowerDepth(&gPopupDepth); });
     ResumePageTimers();
 }
 
 void CloseAllPopups() {
-    KillUiTimer(kTimerPopupClose);
+    // A close cut short here has ended with the removal: left set, its flag
+    // would hold every later opening's fade, and the steps that wait for
+    // the stack to settle, for good.
+    if (KillUiTimer(kTimerPopupClose)) gPopupClosing = 0;
     gPowerQuestionOpen = 0;
     uint8_t before = 0;
     do {

@@ -17,8 +17,10 @@
 
 namespace {
 
-constexpr uint32_t kUiWaitMs = 5000;
-constexpr uint32_t kSettleWaitMs = 2000;
+// Generous: a loaded host can take seconds over a pass of the user
+// interface or a window's fade, which is no reason to answer a failure.
+constexpr uint32_t kUiWaitMs = 20000;
+constexpr uint32_t kSettleWaitMs = 20000;
 
 using Words = std::vector<std::string>;
 
@@ -27,19 +29,32 @@ struct Request {
     int32_t id;
     HRESULT result;
     bool settled;
+    bool made;
+    bool opening;  // a window's opening was under way: nothing opens
 };
 
+bool PopupFading();
+
+// A window opening refuses to open another, and answers S_OK all the
+// same: the lab's request waits until no window fades, and one refused all
+// the same is answered as refused, never dropped unseen.
 void RunRequest(void* context) {
     auto* request = static_cast<Request*>(context);
+    request->made = !PopupFading();
+    if (!request->made) return;
+    request->opening = request->show == OpenWindow && gPopupOpening == 1;
     request->result = request->show(request->id);
 }
 
-// Settled: no pop-up opening or closing any more.
-void CheckSettled(void* context) {
+// A pop-up window opening or closing: while it fades, a request to open
+// another window opens nothing.
+bool PopupFading() {
     HostWindow* window = gMainWindow;
-    static_cast<Request*>(context)->settled =
-        !HostTimerPeriod(window, kTimerPopupOpen, nullptr) && !HostTimerPeriod(window, kTimerPopupClose, nullptr);
+    return HostTimerPeriod(window, kTimerPopupOpen, nullptr) || HostTimerPeriod(window, kTimerPopupClose, nullptr);
 }
+
+// Settled: no pop-up opening or closing any more.
+void CheckSettled(void* context) { static_cast<Request*>(context)->settled = !PopupFading(); }
 
 std::string Hex(HRESULT hr) {
     char text[16];
@@ -57,9 +72,22 @@ bool Show(const Words& words, HRESULT (*show)(int32_t), const char* (*className)
         return false;
     }
     HostWindow* window = gMainWindow;
-    Request request{show, id, E_FAIL, false};
-    if (!window || !HostInvoke(window, RunRequest, &request, kUiWaitMs)) {
-        *reply = "no user interface";
+    Request request{show, id, E_FAIL, false, false, false};
+    const uint32_t asked = OsGetTickCount();
+    for (;;) {
+        if (!window || !HostInvoke(window, RunRequest, &request, kUiWaitMs)) {
+            *reply = "no user interface";
+            return false;
+        }
+        if (request.made) break;
+        if (OsGetTickCount() - asked >= kSettleWaitMs) {
+            *reply = "the screen did not settle";
+            return false;
+        }
+        OsSleep(2);
+    }
+    if (request.opening) {
+        *reply = words[0] + " " + std::to_string(id) + " refused: a window is still opening";
         return false;
     }
     if (FAILED(request.result)) {
@@ -86,7 +114,7 @@ bool PopupCommand(const Words& words, std::string* reply) { return Show(words, O
 
 // "shell=PROGRAM[?PARAMETERS],..." of the execute requests kept, blanks of
 // the parameters written "+", and how many were made; "page=" the page
-// shown.
+// shown; "fading=1" while a pop-up window fades in or out.
 void AppendShellStatus(std::string* out) {
     std::string requests;
     for (const OsShellRequest& request : OsShellRequests()) {
@@ -98,7 +126,8 @@ void AppendShellStatus(std::string* out) {
             if (c == ' ') c = '+';
         requests += "?" + parameters;
     }
-    *out += "page=" + std::to_string(gCurrentPageId.load()) + " shell_count=" +
+    *out += "page=" + std::to_string(gCurrentPageId.load()) + " fading=" + (PopupFading() ? "1" : "0") +
+            " shell_count=" +
             std::to_string(OsShellRequestCount()) + " shell=" + requests;
 }
 

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <random>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,29 +26,18 @@
 #include "platform/xaml/host_window.h"
 #include "rfb_test_client.h"
 #include "screen_touch_recorder.h"
+#include "support/port_lease.h"
 #include "support/temp_root.h"
 
 namespace {
 
-bool PortFree(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return free;
-}
-
-
 class RemoteScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::mt19937 random(std::random_device{}());
-        std::uniform_int_distribution<int> pick(20000, 50000);
-        int offset = pick(random);
-        while (!PortFree(kRemoteScreenPort + offset)) offset = pick(random);
-        OsSetPortOffset(offset);
+        // No other test, here or in another process, serves on this port
+        // while the lease lives.
+        ports_ = std::make_unique<PortLease>(std::vector<int>{kRemoteScreenPort});
+        OsSetPortOffset(ports_->offset());
         ASSERT_EQ(RegistryLoad("\\FlashDisk\\registry.dat"), kRegOk);
         gRecorder.Clear();
         window_ = HostCreateWindow(nullptr, nullptr);
@@ -60,6 +49,7 @@ protected:
         HostDestroyWindow(window_);
         RegistryUnload();
         OsSetPortOffset(0);
+        ports_.reset();
     }
     int Port() const { return OsHostPort(kRemoteScreenPort); }
     static void StorePassword(const std::string& password) {
@@ -107,6 +97,7 @@ protected:
     }
     TempRoot root_;
     HostWindow* window_ = nullptr;
+    std::unique_ptr<PortLease> ports_;
 };
 
 TEST(RemoteScreenPassword, ChallengeAnswerIsDesUnderTheMirroredPassword) {

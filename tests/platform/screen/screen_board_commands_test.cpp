@@ -66,10 +66,10 @@ TEST_F(ScreenCommandsTest, TouchesReachTheClientOnTheUserInterfaceThread) {
         const char* answer;
     };
     const Case cases[] = {
-        {"touch down 10 20", "ok touch down 10 20"},
-        {"touch move 1023 599", "ok touch move 1023 599"},
-        {"touch move 0 0", "ok touch move 0 0"},
-        {"touch up", "ok touch up 0 0"},
+        {"touch down 10 20", "ok touch down 10 20 taken"},
+        {"touch move 1023 599", "ok touch move 1023 599 taken"},
+        {"touch move 0 0", "ok touch move 0 0 taken"},
+        {"touch up", "ok touch up 0 0 taken"},
         {"touch down 1024 0", "error X must be 0 to 1023: 1024"},
         {"touch down 0 600", "error Y must be 0 to 599: 600"},
         {"touch down -1 5", "error X must be 0 to 1023: -1"},
@@ -81,8 +81,8 @@ TEST_F(ScreenCommandsTest, TouchesReachTheClientOnTheUserInterfaceThread) {
         {"touch up 1 2", "error usage: touch down X Y | touch move X Y | touch up"},
         {"touch press 1 2", "error usage: touch down X Y | touch move X Y | touch up"},
         {"touch", "error usage: touch down X Y | touch move X Y | touch up"},
-        {"touch down 7 8", "ok touch down 7 8"},
-        {"touch up", "ok touch up 7 8"},
+        {"touch down 7 8", "ok touch down 7 8 taken"},
+        {"touch up", "ok touch up 7 8 taken"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -155,7 +155,7 @@ TEST_F(ScreenCommandsTest, TreeCrossesTheSocketAsCountedLines) {
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const std::string request = "tree\ntouch down 3 4\n";
     ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
-    const std::string expected = "ok 2\n0 Grid Root Visible\n1 Button Ok Visible OK\nok touch down 3 4\n";
+    const std::string expected = "ok 2\n0 Grid Root Visible\n1 Button Ok Visible OK\nok touch down 3 4 taken\n";
     std::string received;
     timeval timeout{3, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -170,6 +170,24 @@ TEST_F(ScreenCommandsTest, TreeCrossesTheSocketAsCountedLines) {
     EXPECT_EQ(received, expected);
 }
 
+// The answer says what the user interface made of the touch, as the
+// client tells it on the user-interface thread after taking it.
+bool gTakesTouches = false;
+bool TakesTouches() { return gTakesTouches; }
+
+TEST_F(ScreenCommandsTest, TheTouchAnswerSaysWhetherTheTouchWasTakenOrRefused) {
+    const ScreenClient judging = {RecordTouch, PaintWholeScreen, DescribeTree, TakesTouches};
+    ScreenSetClient(&judging, window_);
+    gTakesTouches = false;
+    EXPECT_EQ(BoardRunCommand("touch down 30 40"), "ok touch down 30 40 refused");
+    EXPECT_EQ(BoardRunCommand("touch up"), "ok touch up 30 40 refused");
+    gTakesTouches = true;
+    EXPECT_EQ(BoardRunCommand("touch down 50 60"), "ok touch down 50 60 taken");
+    EXPECT_EQ(BoardRunCommand("touch move 55 65"), "ok touch move 55 65 taken");
+    EXPECT_EQ(BoardRunCommand("touch up"), "ok touch up 55 65 taken");
+    EXPECT_EQ(gRecorder.Touches().size(), 5u) << "a refused touch still reached the user interface";
+}
+
 TEST_F(ScreenCommandsTest, WithoutAUserInterfaceEveryCommandSaysSo) {
     const char* lines[] = {"touch down 1 2", "touch up", "tree", "screen /tmp/never.png"};
     auto expectRefused = [&lines](const char* why) {
@@ -180,7 +198,7 @@ TEST_F(ScreenCommandsTest, WithoutAUserInterfaceEveryCommandSaysSo) {
     };
     ScreenSetClient(nullptr, window_);
     expectRefused("no client");
-    const ScreenClient withoutTree = {RecordTouch, PaintWholeScreen, nullptr};
+    const ScreenClient withoutTree = {RecordTouch, PaintWholeScreen, nullptr, nullptr};
     ScreenSetClient(&withoutTree, window_);
     expectRefused("a client lacking its tree");
     ScreenSetClient(&kRecordingClient, nullptr);

@@ -68,4 +68,4 @@ inline std::string DescribeTree() {
     return gRecorder.tree;
 }
 
-inline const ScreenClient kRecordingClient = {RecordTouch, PaintWholeScreen, DescribeTree};
+inline const ScreenClient kRecordingClient = {RecordTouch, PaintWholeScreen, DescribeTree, nullptr};

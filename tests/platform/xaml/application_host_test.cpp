@@ -99,8 +99,8 @@ TEST(VisualHost, ShowsAControlOnTheScreenAndRoutesTouchesIntoIt) {
         EXPECT_EQ(before.rfind("ok ", 0), 0u) << before;
         EXPECT_NE(TreeLine(before, "grdTestScreen").find("@0,0,1024,600"), std::string::npos) << before;
         EXPECT_EQ(TreeLine(before, "chkScreen"), "2 CheckBox chkScreen visible unchecked @100,100,200,50") << before;
-        EXPECT_EQ(touchDown, "ok touch down 200 125");
-        EXPECT_EQ(touchUp, "ok touch up 200 125");
+        EXPECT_EQ(touchDown, "ok touch down 200 125 taken");
+        EXPECT_EQ(touchUp, "ok touch up 200 125 taken");
         EXPECT_NE(TreeLine(after, "chkScreen").find(" checked "), std::string::npos) << after;
         EXPECT_EQ(log.presses, 1) << "the window's hook hears of the touch";
         EXPECT_EQ(log.releases, 1);

@@ -268,3 +268,61 @@ TEST_F(Routing, ATouchFocusesATextBoxAndPlacesTheCaret) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the routing answers for a finger down and up at one point: whether
+// the tree took each touch.
+struct TakenCase {
+    const char* what;
+    float x;
+    float y;
+    bool downTaken;
+    bool upTaken;
+};
+
+class TouchVerdict : public Routing, public ::testing::WithParamInterface<TakenCase> {};
+
+TEST_P(TouchVerdict, SaysWhetherTheTreeTookTheTouch) {
+    const TakenCase c = GetParam();
+    auto button = Add<IXRButton>({0, 0, 100, 50});
+    auto disabled = Add<IXRButton>({200, 0, 100, 50});
+    disabled->isEnabled = false;
+    // A cover that paints but takes no input: it stops touches meant for
+    // what lies below.
+    auto cover = Add<IXRRectangle>({400, 0, 100, 50});
+    cover->fill = XRMake<IXRSolidColorBrush>();
+    auto listening = Add<IXRGrid>({600, 0, 100, 50});
+    listening->background = XRMake<IXRSolidColorBrush>();
+    int presses = 0;
+    listening->mouseLeftButtonDown.Add([&presses](IXRDependencyObject*, XRMouseButtonEventArgs*) {
+        ++presses;
+        return S_OK;
+    });
+    auto clicks = CountClicks(button.Get());
+    EXPECT_EQ(XamlRouteTouch(root_.Get(), XamlTouchKind::Down, {c.x, c.y}), c.downTaken) << c.what;
+    EXPECT_EQ(XamlRouteTouch(root_.Get(), XamlTouchKind::Up, {c.x, c.y}), c.upTaken) << c.what;
+    EXPECT_EQ(*clicks, c.x < 100 ? 1 : 0) << c.what;
+}
+
+// A touch is one contact: its moves and its release go with its press.
+TEST_F(Routing, TheMovesAndTheReleaseOfATouchShareThePresssVerdict) {
+    auto button = Add<IXRButton>({0, 0, 100, 50});
+    EXPECT_TRUE(XamlRouteTouch(root_.Get(), XamlTouchKind::Down, {50, 25}));
+    EXPECT_TRUE(XamlRouteTouch(root_.Get(), XamlTouchKind::Move, {500, 300})) << "dragged off the button";
+    EXPECT_TRUE(XamlRouteTouch(root_.Get(), XamlTouchKind::Up, {500, 300}));
+    EXPECT_FALSE(XamlRouteTouch(root_.Get(), XamlTouchKind::Down, {500, 300}));
+    EXPECT_FALSE(XamlRouteTouch(root_.Get(), XamlTouchKind::Move, {50, 25})) << "dragged onto the button";
+    EXPECT_FALSE(XamlRouteTouch(root_.Get(), XamlTouchKind::Up, {50, 25}));
+    EXPECT_FALSE(button->isPressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, TouchVerdict,
+    ::testing::Values(TakenCase{"an enabled button", 50, 25, true, true},
+                      TakenCase{"a disabled button", 250, 25, false, false},
+                      TakenCase{"a cover without a handler", 450, 25, false, false},
+                      TakenCase{"a panel that listens for presses", 650, 25, true, true},
+                      TakenCase{"empty space", 850, 300, false, false}));
+
+}  // namespace

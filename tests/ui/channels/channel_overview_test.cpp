@@ -55,10 +55,6 @@ protected:
         ShowPage(2);
     }
 
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static void ShowOverview() {
         ASSERT_EQ(ShowPage(kChannelOverviewPage), S_OK);
         Dispatch();

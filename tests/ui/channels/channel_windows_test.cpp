@@ -52,10 +52,6 @@ protected:
         for (auto& action : gUiActionQueue) action = nullptr;
         gUiActionCount = 0;
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static void Open(int32_t id) {
         ASSERT_EQ(OpenDialogForAnswer(id, CountAnswer), S_OK);
         Settle();
@@ -72,20 +68,7 @@ protected:
         if (auto window = Top()) window->FindName(name, &grid);
         return grid;
     }
-    static IXRUIElement* Child(const XRPtr<IXRGrid>& grid, int index) {
-        XRPtr<IXRUIElementCollection> children;
-        XRPtr<IXRUIElement> child;
-        if (!grid || FAILED(grid->GetChildren(&children)) || FAILED(children->GetItem(index, &child))) return nullptr;
-        return child.Get();
-    }
-    static void Press(const char* grid, int index) {
-        auto* button = dynamic_cast<IXRButtonBase*>(Child(Grid(grid), index));
-        ASSERT_NE(button, nullptr) << grid << " " << index;
-        button->OnClick();
-        Dispatch();
-        Settle();
-        Layout();
-    }
+    static void Press(const char* grid, int index) { Click(Child(Grid(grid), index)); }
     static std::u16string Text(const char* grid, int index) {
         IXRUIElement* element = Child(Grid(grid), index);
         if (auto* block = dynamic_cast<IXRTextBlock*>(element)) {
@@ -251,7 +234,9 @@ TEST_F(ChannelWindows, KeypadEntriesOfAnAnalogAndAFunctionChannel) {
         EXPECT_FLOAT_EQ(gSetup.range[channel], 20) << channel;
         Press("grdCalibre", 8);
         EXPECT_EQ(gNumericEntry.noSign, 0);
-        if (channel == 210) { EXPECT_STREQ(gNumericEntry.title, "Z\xe9ro Voie FB3"); }
+        if (channel == 210) {
+            EXPECT_STREQ(gNumericEntry.title, "Z\xe9ro Voie FB3");
+        }
         KeypadEnter("3");
         EXPECT_FLOAT_EQ(gSetup.zeroPosition[channel], 3) << channel;
         RunUiActions();

@@ -79,10 +79,6 @@ protected:
         EXPECT_NE(page, nullptr);
         return page;
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static std::vector<int> VisibleBarChildren(Page_Ft* page) {
         std::vector<int> shown;
         auto bar = page->Get<IXRGrid>(kFt_grdBoutonsFt);

@@ -135,10 +135,6 @@ protected:
         EXPECT_NE(page, nullptr);
         return page;
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static std::string Text(const XRPtr<IXRGrid>& grid, int i) {
         XRPtr<IXRTextBlock> block;
         GetChildTextBlock(grid, i, std::addressof(block));

@@ -72,10 +72,6 @@ protected:
         gSavedState.Language = 0;
         gTenChannelVariant = 0;
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static DmmStrip* Strip(const XRPtr<IXRCustomUserControl>& slot) { return dynamic_cast<DmmStrip*>(slot.Get()); }
     static std::string Text(const XRPtr<IXRGrid>& grid, int i) {
         XRPtr<IXRTextBlock> block;

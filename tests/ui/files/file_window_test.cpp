@@ -60,10 +60,6 @@ protected:
         for (auto& action : gUiActionQueue) action = nullptr;
         gUiActionCount = 0;
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     void Open(uint8_t use, uint8_t openMode) {
         gSavedState.ActiveUse = use;
         gFileManagerOpenMode = openMode;
@@ -81,12 +77,6 @@ protected:
             top->FindName(name, &found);
         return found;
     }
-    static IXRUIElement* Child(const XRPtr<IXRGrid>& grid, int index) {
-        XRPtr<IXRUIElementCollection> children;
-        XRPtr<IXRUIElement> child;
-        if (!grid || FAILED(grid->GetChildren(&children)) || FAILED(children->GetItem(index, &child))) return nullptr;
-        return child.Get();
-    }
     static bool Shown(int child) {
         XRVisibility visibility = XRVisibility_Collapsed;
         if (IXRUIElement* e = Child(Named<IXRGrid>("grdFichier"), child)) e->GetVisibility(&visibility);
@@ -97,14 +87,7 @@ protected:
         for (int child : {kOpen, kName, kSaveOver, kNewFolder, kDelete}) shown += Shown(child) ? '1' : '0';
         return shown;
     }
-    static void Press(const char* grid, int index) {
-        auto* button = dynamic_cast<IXRButtonBase*>(Child(Named<IXRGrid>(grid), index));
-        ASSERT_NE(button, nullptr) << grid << " " << index;
-        button->OnClick();
-        Dispatch();
-        Settle();
-        Layout();
-    }
+    static void Press(const char* grid, int index) { Click(Child(Named<IXRGrid>(grid), index)); }
     static void Touch(const char* list) {
         XRMouseButtonEventArgs args;
         if (auto l = Named<IXRListBox>(list)) l->OnPointerDown(&args);

@@ -42,10 +42,6 @@ protected:
         for (int i = 0; i < gUiActionCount && i < kUiActionSlots; ++i) n += gUiActionQueue[i] == action ? 1 : 0;
         return n;
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static void NoAnswer() {}
     static void Open(int32_t id) {
         ASSERT_EQ(OpenDialogForAnswer(id, NoAnswer), S_OK) << id;

@@ -54,10 +54,6 @@ protected:
         for (int i = 0; i < gUiActionCount && i < kUiActionSlots; ++i) out.push_back(gUiActionQueue[i]);
         return out;
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static void Open(int32_t id) {
         ASSERT_EQ(OpenDialogForAnswer(id, CountPickerAnswer), S_OK) << id;
         Settle();

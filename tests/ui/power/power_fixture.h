@@ -44,10 +44,6 @@ protected:
         RunUiActions();
         ShowPage(2);
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     void Show(int page) {
         shownClass = page == kNetworkSetupPage ? "Page_AnalyseReseau" : "Page_TriggerEPA";
         ASSERT_EQ(ShowPage(page), S_OK);

@@ -43,10 +43,6 @@ protected:
         for (int i = 0; i < gUiActionCount && i < kUiActionSlots; ++i) n += gUiActionQueue[i] == action ? 1 : 0;
         return n;
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static void ShowTriggerPage() {
         ASSERT_EQ(ShowPage(kRecordingSetupPage), S_OK);
         Dispatch();

@@ -41,10 +41,6 @@ protected:
         std::memset(&gNumericEntry, 0, sizeof gNumericEntry);
     }
 
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static XRPtr<IXRCustomUserControlBase> Top() {
         XRPtr<IXRCustomUserControlBase> element;
         if (gPopupStack[gPopupDepth]) gPopupStack[gPopupDepth]->GetRuntimeControl(&element);

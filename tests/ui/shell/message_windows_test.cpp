@@ -34,10 +34,6 @@ protected:
     }
 
     // The frame's layout: the windows fill themselves when first laid out.
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     // Opens pop-up id with its text through the entry point's buffer.
     static XRPtr<IXRCustomUserControlBase> Open(int32_t id) {
         EXPECT_EQ(OpenWindow(id), S_OK) << id;

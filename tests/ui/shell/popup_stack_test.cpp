@@ -63,6 +63,8 @@ const Sequence kSequences[] = {
      0, 1, -1, true, 30, 0, 0},
     {"close all", {E::Open10, E::OpenTick, E::OpenTick, E::Open33, E::OpenTick, E::CloseAll}, 0, 0, 1, -1, true, 30, 1,
      0},
+    {"close all during a close ends the close", {E::Open10, E::OpenTick, E::OpenTick, E::Close, E::CloseAll}, 0, 0, 1,
+     -1, true, 30, 0, 0},
 };
 
 TEST_F(PopupStack, SequencesEndInTheirState) {

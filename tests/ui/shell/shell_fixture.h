@@ -48,6 +48,28 @@ protected:
         }
     }
 
+    static void Layout() {
+        XamlInvalidateLayout();
+        gVisualHost->UpdateLayout();
+    }
+    // Child index of a grid, null when there is none.
+    static IXRUIElement* Child(const XRPtr<IXRGrid>& grid, int index) {
+        XRPtr<IXRUIElementCollection> children;
+        XRPtr<IXRUIElement> child;
+        if (!grid || FAILED(grid->GetChildren(&children)) || FAILED(children->GetItem(index, &child))) return nullptr;
+        return child.Get();
+    }
+    // A finger's click on a button, then what it posted and started run to
+    // their end, as the window's loop would.
+    static void Click(IXRUIElement* element) {
+        auto* button = dynamic_cast<IXRButtonBase*>(element);
+        ASSERT_NE(button, nullptr);
+        button->OnClick();
+        Dispatch();
+        Settle();
+        Layout();
+    }
+
     static XRPtr<IXRUIElementCollection> RootChildren() {
         XRPtr<IXRUIElementCollection> children;
         GetRootGridChildren(&children);

@@ -57,10 +57,6 @@ protected:
         gRemoteMode = 0;
         KillUiTimer(kTimerGardeStartup);
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static std::string Tree() {
         Layout();
         return DescribeElementTree(gVisualHost->Root());

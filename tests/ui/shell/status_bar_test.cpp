@@ -165,10 +165,6 @@ protected:
         gLockWindowFlag = 0;
         gSavedState.Language = 0;
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static XRPtr<IXRGrid> Bar() {
         Status* status = CurrentStatus();
         return status ? status->grdStatus : XRPtr<IXRGrid>();

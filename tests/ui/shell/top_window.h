@@ -20,10 +20,6 @@ protected:
         for (int i = 0; i < gUiActionCount; ++i) n += gUiActionQueue[i] == action;
         return n;
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static void Open(int32_t id) {
         ASSERT_EQ(OpenWindow(id), S_OK);
         Settle();
@@ -51,20 +47,6 @@ protected:
             if (auto* page = dynamic_cast<IXRFrameworkElement*>(child.Get())) page->FindName(name, &found);
         }
         return found;
-    }
-    static IXRUIElement* Child(const XRPtr<IXRGrid>& grid, int index) {
-        XRPtr<IXRUIElementCollection> children;
-        XRPtr<IXRUIElement> child;
-        if (!grid || FAILED(grid->GetChildren(&children)) || FAILED(children->GetItem(index, &child))) return nullptr;
-        return child.Get();
-    }
-    static void Click(IXRUIElement* element) {
-        auto* button = dynamic_cast<IXRButtonBase*>(element);
-        ASSERT_NE(button, nullptr);
-        button->OnClick();
-        Dispatch();
-        Settle();
-        Layout();
     }
     static void Press(const char* grid, int index) { Click(Child(Named<IXRGrid>(grid), index)); }
     static std::u16string Text(IXRUIElement* element) {

@@ -190,10 +190,6 @@ protected:
         EXPECT_NE(page, nullptr);
         return page;
     }
-    static void Layout() {
-        XamlInvalidateLayout();
-        gVisualHost->UpdateLayout();
-    }
     static std::vector<int> ShownButtons(Page_XY* page) {
         std::vector<int> shown;
         auto bar = page->Get<IXRGrid>(kXy_grdBoutonsXY);
