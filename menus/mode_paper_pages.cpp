@@ -464,8 +464,8 @@ void SaveConfigurationFromMenu() {
     }
     gConfigSaveAsText = 0;
     // The length with ".cnf" was checked against the file path above.
-    std::strcat(path, ".cnf");
-    std::memcpy(gCurrentFilePath, path, std::strlen(path) + 1);
+    std::memcpy(gCurrentFilePath, path, used + n);
+    std::memcpy(gCurrentFilePath + used + n, ".cnf", sizeof ".cnf");
     if (IsFileMissing(gCurrentFilePath) == 0) {
         // The "Valider" of this question deletes the old file and saves again.
         gRecordingStatus = kFileStatusExists;

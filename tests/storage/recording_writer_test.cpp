@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "acquisition/acq_descriptor.h"
 #include "storage/record_format.h"
 #include "storage/recording_fixture.h"
 
@@ -173,6 +174,10 @@ TEST_F(RecordingWriterTest, WriteThresholdFollowsThePeriod) {
         gFileWriterState = 1;
         ASSERT_EQ(CreateDataFile("\\SD card\\t.rec", 0, &gRecordingFile), 0u);
         gRecordingStatus = 1;
+        // The run's descriptor, as a run's start builds it while idle.
+        gAcquisitionState = kAcqIdle;
+        BuildAcquisitionDescriptor();
+        gAcquisitionState = kAcqPostTrigger;
         StartRecordingWriter(ClockTime{});
         EXPECT_EQ(gRecordWriteThreshold, c.threshold) << c.index;
         CloseDataFile(&gRecordingFile);
