@@ -67,6 +67,7 @@ uint32_t gRecordMemoryBlockWords = 0;
 
 namespace {
 
+constexpr uint8_t kRecordingFileUse = 1;
 constexpr int kPrefixLength = 12;
 constexpr uint8_t kLimitInMillions = 1;
 constexpr int kFastRateLimitIndex = kOneMillisecondIndex;
@@ -145,6 +146,9 @@ void PushRow(bool stored) {
 
 std::string FolderOfRecordings() {
     char folder[kCurrentFilePathSize] = {};
+    // Every record file goes to the recordings' folder, also the save of a
+    // memory run, whose end finds whatever use a settings save left active.
+    gSavedState.ActiveUse = kRecordingFileUse;
     BuildActiveFolderPath(folder);
     return folder;
 }
@@ -267,7 +271,7 @@ int32_t GetMaxDiskSampleRate() {
     const uint8_t text = gSetup.RecordingRateClass == 1 ? 1 : 0;
     const uint8_t direct = DirectMode() ? 1 : 0;
     const uint8_t saved = gSavedState.ActiveUse;
-    gSavedState.ActiveUse = 1;
+    gSavedState.ActiveUse = kRecordingFileUse;
     const uint8_t medium = GetActiveMedium();
     gSavedState.ActiveUse = saved;
     for (const RateRow& row : kMaxRates) {
@@ -278,7 +282,7 @@ int32_t GetMaxDiskSampleRate() {
 
 int PrepareFileRecording() {
     if (DirectMode() ? gChartRunState != 0 : gAcquisitionState != kAcqIdle) return 0;
-    gSavedState.ActiveUse = 1;
+    gSavedState.ActiveUse = kRecordingFileUse;
     gTextRecording = gSetup.RecordingRateClass == 1 ? 1 : 0;
     const int result = CheckDiskTransferRate();
     const bool toFile = DirectMode() ? gSetup.SaveInDirectMode != 0 : FileMode();
@@ -327,7 +331,7 @@ void NextRecordingFileName() {
 }
 
 int StartFileRecording() {
-    gSavedState.ActiveUse = 1;
+    gSavedState.ActiveUse = kRecordingFileUse;
     const int result = CheckDiskTransferRate();
     if (result != 0) return result;
     ChannelSet set = gSetup.RecordedChannels;
