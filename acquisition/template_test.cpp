@@ -19,6 +19,7 @@
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"
 #include "texts/text_tables.h"
+#include "ui/shell/ui_action_queue.h"
 
 GoNoGoTemplate gGoNoGoTemplate{};
 const char kGoNoGoFilePath[] = "\\FlashDisk\\GONOGO.bin";
@@ -140,14 +141,24 @@ void BuildGoNoGoTemplate() {
     gSetup.RecordedChannels = setupRecorded;
 }
 
+namespace {
+
+// On the main processing thread, which owns the trace screen: the stored
+// run shown, then its trace positioned at its last point.
+void OpenTemplateTraceView() {
+    ShowStoredTraceScreen();
+    SetTraceRingWriteIndex(static_cast<uint16_t>(TraceRingLength() - 1));
+    PostUiCommand(kUiCommandTracePageRefresh, nullptr);
+}
+
+}  // namespace
+
 void EnterGoNoGoMode() {
     if (RejectIfRunning() != 0) return;
     ResetTraceLength();
-    ShowStoredTraceScreen();
-    SetTraceRingWriteIndex(static_cast<uint16_t>(TraceRingLength() - 1));
     gTemplateDisplaySet = ChannelSet{};
     gTemplateChannel = 0;
-    PostUiCommand(kUiCommandTracePageRefresh, nullptr);
+    PostUiAction(OpenTemplateTraceView);
 }
 
 uint32_t SaveAndUpdateGoNoGoTemplate(uint8_t cursorChannel) {

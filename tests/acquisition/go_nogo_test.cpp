@@ -13,9 +13,12 @@
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "menus/setting_actions.h"
+#include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
 #include "support/captured_main_window.h"
 #include "support/temp_root.h"
+#include "ui/shell/ui_action_queue.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ protected:
     void SetUp() override {
         setup_ = gSetup;
         std::memset(&gSetup, 0, sizeof gSetup);
+        if (!gUiActionMutex) gUiActionMutex = OsCreateMutex();
         gTraceLength = 1000;
         gTemplateTimeTolerance = 1;
         gTemplateAmplitudeTolerance = 1;
@@ -141,6 +145,7 @@ TEST_F(TemplateTest, EnteringTheTemplateViewStartsFromAnEmptySet) {
     gTraceHold = 0;
     gMenuScreen = 0;
     EnterGoNoGoMode();
+    RunUiActions();
     EXPECT_EQ(gMenuScreen, 11) << "the trace screen";
     EXPECT_EQ(gTraceHold, 1) << "on the stored run";
     EXPECT_EQ(gTraceLength, 1000u);
