@@ -12,12 +12,14 @@
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
+#include "display/display_controls.h"
 #include "display/display_pages.h"
 #include "menus/reject_if_running.h"
 #include "runtime/ui_command.h"
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"
 #include "texts/text_tables.h"
+#include "ui/shell/ui_action_queue.h"
 
 GoNoGoTemplate gGoNoGoTemplate{};
 const char kGoNoGoFilePath[] = "\\FlashDisk\\GONOGO.bin";
@@ -38,6 +40,7 @@ namespace {
 
 constexpr int kStoredChannels = 204;
 constexpr uint16_t kAmplitudeStep = 655;  // 1 % of the 16-bit scale
+constexpr int kTemplateRowsPerPreTriggerPercent = 5;
 
 // The band has a point for each row of the ring.
 int Points() { return TraceRingLength(); }
@@ -138,13 +141,24 @@ void BuildGoNoGoTemplate() {
     gSetup.RecordedChannels = setupRecorded;
 }
 
+namespace {
+
+// On the main processing thread, which owns the trace screen: the stored
+// run shown, then its trace positioned at its last point.
+void OpenTemplateTraceView() {
+    ShowStoredTraceScreen();
+    SetTraceRingWriteIndex(static_cast<uint16_t>(TraceRingLength() - 1));
+    PostUiCommand(kUiCommandTracePageRefresh, nullptr);
+}
+
+}  // namespace
+
 void EnterGoNoGoMode() {
     if (RejectIfRunning() != 0) return;
     ResetTraceLength();
-    gTraceRingWriteIndex = static_cast<uint16_t>(TraceRingLength() - 1);
     gTemplateDisplaySet = ChannelSet{};
     gTemplateChannel = 0;
-    PostUiCommand(kUiCommandTracePageRefresh, nullptr);
+    PostUiAction(OpenTemplateTraceView);
 }
 
 uint32_t SaveAndUpdateGoNoGoTemplate(uint8_t cursorChannel) {
@@ -204,9 +218,10 @@ void TemplateCheckStep() {
     }
     if (gTemplatePhase != 1) return;
     const int n = Points();
-    // The rows before the trigger are compared with the same points of the
-    // band: n x percent / 100 of them, none for a negative percentage.
-    int p = static_cast<int>(gSetup.PreTriggerPercent) * n / 100;
+    // The rows before the trigger are compared with the band's first
+    // points: five a percent whatever the trace length, none for a
+    // negative percentage.
+    int p = kTemplateRowsPerPreTriggerPercent * static_cast<int>(gSetup.PreTriggerPercent);
     p = std::clamp(p, 0, n);
     gTemplateIndex = p;
     int d = (static_cast<int>(gTraceRingWriteIndex) % n) - p;

@@ -1,4 +1,5 @@
 #include "core/recording_setup.h"
+#include "acquisition/memory_blocks.h"
 
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
@@ -36,6 +37,9 @@ void TakeChannelConfig(int channel, uint16_t word) {
 }  // namespace
 
 void ApplyRecordingChannelSetup() {
+    // A review load under way ends here: its rows would be drawn with the
+    // scales the header is about to replace.
+    if (gReviewLoadState != 0) gReviewLoadState = 0;
     TakeRecordedChannelSet(gReviewHeader.Channels);
     ChannelSet described = gReviewHeader.Channels;
     if (gSetup.AnalysisMode != 0) {

@@ -7,15 +7,19 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/chart_paper.h"
+#include "display/print_label_bitmap.h"
 
 SharedWord<uint8_t> gChartState = kChartIdle;
 SharedWord<uint16_t> gChartPaperLength = 0;
 SharedWord<uint8_t> gChartSpeedIndex = 0;
 SharedWord<uint8_t> gChartProgress = 0;
+SharedWord<uint16_t> gChartXyDiagramLines = 0;
+SharedWord<uint16_t> gChartXyDiagramOffset = 0;
 
 namespace {
 
 constexpr uint16_t kPrintoutLines = 2400;
+constexpr uint16_t kXyDiagramLines = 800;
 constexpr uint8_t kSpeedNormal = 14;
 constexpr uint8_t kSpeedAcquiring = 13;
 constexpr uint8_t kSpeedDense = 12;
@@ -42,7 +46,18 @@ void RequestChartStart() {
 
 void StartChartRecording() {
     gChartStopRequest = 0;
+    // A new printout starts its end-of-chart labels from their first row.
+    {
+        PrintLabelLock lock;
+        gPrintLabelRow = 0;
+    }
     RequestChartStart();
+}
+
+void ResetPaperLength() {
+    gSetup.PaperMode = 0;
+    gChartXyDiagramLines = kXyDiagramLines;
+    gChartXyDiagramOffset = 0;
 }
 
 void StepChartRecorder() {

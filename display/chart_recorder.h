@@ -21,10 +21,16 @@ extern SharedWord<uint8_t> gChartSpeedIndex;
 // Progress of the printout in percent.
 extern SharedWord<uint8_t> gChartProgress;
 
+// The size of an XY diagram printout in print lines, and its offset.
+extern SharedWord<uint16_t> gChartXyDiagramLines;
+extern SharedWord<uint16_t> gChartXyDiagramOffset;
+
 // A start while the recorder is idle: 2400 print lines; otherwise ignored.
 void RequestChartStart();
-// The start of a printout: the user's stop request cleared, then a start
-// requested.
+// The start of a printout: the user's stop request and the row count of
+// the end-of-chart labels cleared, then a start requested.
 void StartChartRecording();
 void StepChartRecorder();
 uint8_t ChooseChartSpeedIndex();
+// The paper-length stop off and an XY diagram of 800 lines, no offset.
+void ResetPaperLength();

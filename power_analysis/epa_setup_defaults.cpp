@@ -10,6 +10,9 @@
 
 namespace {
 
+// Unit code of a value without a prefix: the multiplier is 10^(3 x (code - 1)).
+constexpr uint8_t kPlainUnit = 1;
+
 constexpr uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue) { return red | green << 8 | blue << 16; }
 
 // U1, I1, U2, I2, U3, I3 and a seventh trace.
@@ -54,6 +57,12 @@ void SetEpaDefaults() {
     gSetup.CurrentInputMode[0] = 0;
     gSetup.NominalFrequency = 50;
     gSetup.PeriodsPerWindow = 2;
+    // The nominal values and ratios are in plain volts and amperes: 240 V,
+    // 100 A, a 1 A / 1 V clamp (unit code 1, no prefix).
+    gSetup.NominalVoltageUnit[0] = kPlainUnit;
+    gSetup.NominalCurrentUnit[0] = kPlainUnit;
+    gSetup.CtPrimaryUnit[0] = kPlainUnit;
+    gSetup.CtSecondaryUnit[0] = kPlainUnit;
     gSetup.VtRatio[0] = 1.0f;
     gSetup.NominalVoltage[0] = 240.0f;
     gSetup.NominalCurrent[0] = 100.0f;

@@ -13,6 +13,7 @@
 #include "core/setup_record.h"
 #include "display/chart_recorder.h"
 #include "display/display_pages.h"
+#include "menus/setting_actions.h"
 #include "power_analysis/epa_harmonics_file.h"
 #include "remote/remote_services.h"
 #include "runtime/data_stream.h"
@@ -180,9 +181,12 @@ void StepFinal() {
     if (!FileMode() && !DirectMode()) {
         if (gStoppedBeforeTrigger != 0) gBinaryFileRecorded = 0;
         if (gStoppedBeforeTrigger == 0 && gRecordWordIndex > 0) gTraceHold = 1;
+        gMenuUiState = kMenuShown;
         if (gBinaryFileRecorded == 0) ShowStoredAcquisition();
         if (gBinaryFileRecorded != 0 && gSetup.RecordingRateClass == 1) gBinaryFileRecorded = 0;
     }
+    // A file run's file is not reopened for review here: the memory block
+    // is what the views show, and the file is loaded from the file window.
     gMemoryViewOn = nothingStored ? 0 : 1;
     PostUiCommand(kUiCommandMeasurementPage, nullptr);
     gStoppedBeforeTrigger = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "acquisition/acq_descriptor.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/memory_blocks.h"
@@ -22,19 +23,6 @@ uint8_t gLogicNamesInHeader = 0;
 namespace {
 
 constexpr uint8_t kFunctionKindOperation = 0;
-
-uint16_t InputConfigWord(int channel) {
-    const uint8_t type = gSetup.ChannelType[channel] & 7;
-    uint16_t word = type;
-    if (type == 0 || type == 1) word |= static_cast<uint16_t>((gSetup.SubKind[channel] & 7) << 11);
-    if (type == 2 || type == 7) word |= static_cast<uint16_t>((gSetup.ptWires[channel] & 7) << 8);
-    if (type == 3) {
-        word |= static_cast<uint16_t>((gSetup.thermocouple[channel] & 7) << 8);
-        word |= static_cast<uint16_t>((gSetup.compensationSF[channel] & 7) << 11);
-    }
-    if (type == 2 || type == 3 || type == 7) word |= static_cast<uint16_t>((gSetup.temperatureUnit[channel] & 3) << 14);
-    return word;
-}
 
 // The unit field: the user's unit under a scaling law, else the built-in
 // unit and a blank; blank-padded to 6.
@@ -65,7 +53,7 @@ void FillDescriptor(int channel, ChannelDescriptor* d) {
     if (channel < kFunctionChannelFirst) {
         d->RawOffset = gCodeOffset[channel];
         d->Gain = gCodeScale[channel];
-        d->InputConfig = InputConfigWord(channel);
+        d->InputConfig = PackChannelConfig(channel);
         d->ValueFormat = gSetup.formatISO[channel];
         d->LawOrKind = gSetup.function[channel];
         return;

@@ -68,6 +68,7 @@ uint32_t gRecordMemoryBlockWords = 0;
 
 namespace {
 
+constexpr uint8_t kRecordingFileUse = 1;
 constexpr int kPrefixLength = 12;
 constexpr uint8_t kLimitInMillions = 1;
 constexpr int kFastRateLimitIndex = kOneMillisecondIndex;
@@ -147,6 +148,9 @@ void PushRow(bool stored) {
 
 std::string FolderOfRecordings() {
     char folder[kCurrentFilePathSize] = {};
+    // Every record file goes to the recordings' folder, also the save of a
+    // memory run, whose end finds whatever use a settings save left active.
+    gSavedState.ActiveUse = kRecordingFileUse;
     BuildActiveFolderPath(folder);
     return folder;
 }
@@ -270,7 +274,7 @@ int32_t GetMaxDiskSampleRate() {
     const uint8_t text = gSetup.RecordingRateClass == 1 ? 1 : 0;
     const uint8_t direct = DirectMode() ? 1 : 0;
     const uint8_t saved = gSavedState.ActiveUse;
-    gSavedState.ActiveUse = 1;
+    gSavedState.ActiveUse = kRecordingFileUse;
     const uint8_t medium = GetActiveMedium();
     gSavedState.ActiveUse = saved;
     for (const RateRow& row : kMaxRates) {
@@ -281,7 +285,7 @@ int32_t GetMaxDiskSampleRate() {
 
 int PrepareFileRecording() {
     if (DirectMode() ? gChartRunState != 0 : gAcquisitionState != kAcqIdle) return 0;
-    gSavedState.ActiveUse = 1;
+    gSavedState.ActiveUse = kRecordingFileUse;
     gTextRecording = gSetup.RecordingRateClass == 1 ? 1 : 0;
     const int result = CheckDiskTransferRate();
     const bool toFile = DirectMode() ? gSetup.SaveInDirectMode != 0 : FileMode();
@@ -330,7 +334,7 @@ void NextRecordingFileName() {
 }
 
 int StartFileRecording() {
-    gSavedState.ActiveUse = 1;
+    gSavedState.ActiveUse = kRecordingFileUse;
     const int result = CheckDiskTransferRate();
     if (result != 0) return result;
     ChannelSet set = gSetup.RecordedChannels;

@@ -56,6 +56,8 @@ constexpr int16_t kFoldersInitialised = 9876;
 constexpr size_t kFolderTextSize = 256;
 constexpr size_t kComponentLength = 16;
 constexpr size_t kUseTwoFolderOffset = 1403;
+constexpr uint8_t kUseFileWindow = 0;
+constexpr uint8_t kUseFileWindowPath = 3;
 
 char* UseTwoFolder() { return reinterpret_cast<char*>(&gSavedState) + kUseTwoFolderOffset; }
 
@@ -72,8 +74,11 @@ char* GetFolderOfUse(uint8_t use) {
 
 namespace {
 
-void EmptyAllFolders() {
-    for (uint8_t use = 0; use < 4; ++use) GetFolderOfUse(use)[0] = '\0';
+// After a reset of the state the file window's folders start at the root;
+// the record folders keep what the set-up reset gave them ("\FolderREC\",
+// created on the card by that reset) and are checked like any other text.
+void EmptyFileWindowFolders() {
+    for (uint8_t use : {kUseFileWindow, kUseFileWindowPath}) GetFolderOfUse(use)[0] = '\0';
 }
 
 }  // namespace
@@ -83,7 +88,7 @@ char* GetActiveFolderName() { return GetFolderOfUse(gSavedState.ActiveUse); }
 void CopyActiveMediumRoot(char* buffer) { strcpy(buffer, gMediaRoots[GetActiveMedium()]); }
 
 void ValidateActiveFolder() {
-    if (gSavedState.FolderState != kFoldersInitialised) EmptyAllFolders();
+    if (gSavedState.FolderState != kFoldersInitialised) EmptyFileWindowFolders();
     char* folder = GetActiveFolderName();
     folder[kFolderTextSize - 1] = '\0';
     char text[kFolderTextSize + 2] = {};

@@ -12,9 +12,13 @@
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "menus/setting_actions.h"
+#include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
 #include "support/captured_main_window.h"
 #include "support/temp_root.h"
+#include "ui/shell/ui_action_queue.h"
 
 namespace {
 
@@ -23,6 +27,7 @@ protected:
     void SetUp() override {
         setup_ = gSetup;
         std::memset(&gSetup, 0, sizeof gSetup);
+        if (!gUiActionMutex) gUiActionMutex = OsCreateMutex();
         gTraceLength = 1000;
         gTemplateTimeTolerance = 1;
         gTemplateAmplitudeTolerance = 1;
@@ -131,13 +136,21 @@ TEST_F(TemplateTest, ARepeatRunComparesEveryStoredRow) {
     gTraceSource = gRawFrame;
 }
 
+// Entering the template view opens the trace screen on the stored run,
+// 1,000 points long and positioned at its last point.
 TEST_F(TemplateTest, EnteringTheTemplateViewStartsFromAnEmptySet) {
     ChannelSetAdd(&gTemplateDisplaySet, 7);
     gTemplateChannel = 7;
     gTraceLength = 500;
+    gTraceHold = 0;
+    gMenuScreen = 0;
     EnterGoNoGoMode();
+    RunUiActions();
+    EXPECT_EQ(gMenuScreen, 11) << "the trace screen";
+    EXPECT_EQ(gTraceHold, 1) << "on the stored run";
     EXPECT_EQ(gTraceLength, 1000u);
     EXPECT_EQ(gTraceRingWriteIndex, 999);
+    EXPECT_EQ(LoadTraceRingPosition().writeIndex, 999) << "the published position agrees";
     EXPECT_EQ(gTemplateChannel, 0);
     EXPECT_EQ(ChannelSetHasBit(gTemplateDisplaySet, 7), 0);
 }
@@ -175,8 +188,8 @@ TEST_F(TemplateTest, APointPastTheBandIsNeverCompared) {
     }
 }
 
-// The rows before the trigger are judged against the band's first n x p / 100
-// points: 10 points a percent on 1,000 points, each against its own row.
+// The rows before the trigger are judged against the band's first 5 x p
+// points, each against its own row.
 struct PreTriggerCase {
     int8_t percent;
     int32_t index;       // gTemplateIndex afterwards
@@ -194,7 +207,7 @@ TEST_P(PreTriggerTest, ComparesTheSamePointsAsTheBand) {
         gGoNoGoTemplate.UpperLimit[i] = static_cast<uint16_t>(1000 + i);
     }
     gTraceRingWriteIndex = 400;  // the trigger row
-    const int p = c.percent > 0 ? c.percent * 10 : 0;
+    const int p = c.percent > 0 ? c.percent * 5 : 0;
     for (int i = 0; i < p; ++i) {
         const int row = 400 - p + i;
         gGoNoGoTemplate.RowMax[row] = static_cast<uint16_t>(1000 + i);
@@ -210,7 +223,8 @@ TEST_P(PreTriggerTest, ComparesTheSamePointsAsTheBand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PreTriggerTest,
-                         ::testing::Values(PreTriggerCase{10, 100, 0}, PreTriggerCase{30, 300, 1},
+                         ::testing::Values(PreTriggerCase{10, 50, 0}, PreTriggerCase{30, 150, 0},
+                                           PreTriggerCase{31, 155, 1}, PreTriggerCase{60, 300, 1},
                                            PreTriggerCase{-20, 0, 0}, PreTriggerCase{0, 0, 0}));
 
 // Without a run recorded since start the template cannot be rebuilt: the

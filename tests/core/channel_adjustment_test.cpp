@@ -3,10 +3,12 @@
 // (platform/fpga), so the words it finds are the stage's.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "acquisition/channel_conversion.h"
+#include "acquisition/module_record.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_adjustment.h"
@@ -164,6 +166,49 @@ TEST_F(ChannelAdjustment, RefusedDuringARecordingOrOutsideTheInputs) {
         EXPECT_EQ(memcmp(&gCalibration, &before, sizeof before), 0);
         EXPECT_EQ(TakeInstrumentEvents(), kCalibrationEndedEvent | kCalibrationFaultEvent);
     }
+}
+
+// What channel 0 reads while module A's cold junction is adjusted.
+float gModuleReading = 0.0f;
+void ModuleReadingWait(uint32_t) {
+    ++gWaits;
+    gChannelPhysical[0] = gModuleReading;
+}
+
+// Module A's cold-junction offset is 100 x (reference - reading) in
+// hundredths of a degree: an offset of 0 is stored as -1 (0 would read as
+// never adjusted), and a difference beyond 10 degrees, or no reading at
+// all, as 1001 (not adjusted). Channel 0's set-up comes back afterwards.
+TEST_F(ChannelAdjustment, ModuleTemperatureStoresTheColdJunctionOffset) {
+    struct Case {
+        float reading;
+        int16_t offset;
+    };
+    const Case cases[] = {
+        {25.0f, -1}, {20.0f, 500}, {26.5f, -150}, {15.0f, 1000}, {35.0f, -1000},
+        {14.5f, 1001}, {35.5f, 1001}, {std::nanf(""), 1001},
+    };
+    SetAdjustmentWaitForTest(ModuleReadingWait);
+    gAdjustMode = 2;
+    gAdjustChannel = 255;  // the mode measures channel 0 whatever the channel
+    gReferenceTemperature = 25.0f;
+    gNumSoudure = 4711;
+    for (const Case& c : cases) {
+        gModuleReading = c.reading;
+        gModuleRecords[0] = ModuleRecord{};
+        gSetup.ChannelType[0] = 0;
+        gSetup.range[0] = 10.0f;
+        const SetupRecord before = gSetup;
+        gWaits = 0;
+        RunCalibration();
+        EXPECT_GT(gWaits, 0) << c.reading;
+        EXPECT_EQ(gModuleRecords[0].coldJunctionOffset, c.offset) << c.reading;
+        EXPECT_EQ(gModuleRecords[0].coldJunctionSensor, 4711) << c.reading;
+        EXPECT_NE(gModuleRecords[0].adjustmentTime, 0u) << c.reading;
+        EXPECT_EQ(gAdjustFailures, 0u) << c.reading;
+        EXPECT_EQ(memcmp(&gSetup, &before, sizeof gSetup), 0) << "channel 0 comes back as it was";
+    }
+    gModuleRecords[0] = ModuleRecord{};
 }
 
 TEST(AdjustTolerances, ShrinkWithTheCalibreWord) {

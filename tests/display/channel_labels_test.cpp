@@ -4,9 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "acquisition/run_control.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "display/channel_labels.h"
+#include "power_analysis/epa_items.h"
 
 namespace {
 
@@ -58,6 +60,66 @@ TEST_F(ChannelLabelsTest, SharedScreensKeepOneScaleUnlessTheRangesDiffer) {
     LayoutChartScales(0);
     EXPECT_EQ(gChartScaleTextCount, 2) << "no graduation count: one interval";
     gScreenGraduations[0] = 10;
+}
+
+// Multiple bounds: within a screen, each group of channels with one range
+// gets one scale of n + 1 texts from the bottom up, and each channel of the
+// group its name with its unit; the logic channels add their numbers.
+TEST_F(ChannelLabelsTest, MultipleBoundsGiveAScaleAndNamesPerRangeGroup) {
+    gScreenGraduations[0] = 4;
+    memcpy(gSetup.ChannelName[0], "Temp", 4);
+    memcpy(gSetup.ChannelName[1], "Pres", 4);
+    memcpy(gSetup.ChannelName[2], "Flow", 4);
+    Channel(0, -10, 10);
+    Channel(1, -10, 10);
+    LayoutChartScales(0);
+    ASSERT_EQ(gChartScaleTextCount, 5);
+    std::string single[5];
+    for (int k = 0; k < 5; ++k) single[k] = gChartScaleTexts[k];
+    Channel(2, 0, 100);
+    gSetup.BoundaryMultiple = 1;
+    gSetup.LogicEnabled = 1;
+    gSetup.LogicChannelCount = 2;
+    LayoutChartScales(0);
+    ASSERT_EQ(gChartScaleTextCount, 5 + 2 + 5 + 1 + 2);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(std::string(gChartScaleTexts[k]), single[4 - k]) << "bottom first, " << k;
+    EXPECT_EQ(std::string(gChartScaleTexts[5]).rfind("Temp [", 0), 0u) << gChartScaleTexts[5];
+    EXPECT_EQ(std::string(gChartScaleTexts[6]).rfind("Pres [", 0), 0u) << gChartScaleTexts[6];
+    EXPECT_NE(std::string(gChartScaleTexts[11]), single[0]) << "the second group has its own scale";
+    EXPECT_EQ(std::string(gChartScaleTexts[12]).rfind("Flow [", 0), 0u) << gChartScaleTexts[12];
+    EXPECT_STREQ(gChartScaleTexts[13], " 1");
+    EXPECT_STREQ(gChartScaleTexts[14], " 2");
+    // The XY display lays out its first screen only, without logic labels.
+    gSetup.ChartLayout.BandCount = 2;
+    gSetup.ChartLayout.Band[2] = 2;
+    gSetup.DisplayView = 1;
+    LayoutChartScales(0);
+    EXPECT_EQ(gChartScaleTextCount, 5 + 2);
+    gScreenGraduations[0] = 10;
+}
+
+// Power analysis on the own acquisition: a logic item (kind 8) leaves the
+// legend as the caller had it, a channel item (kind 7) names its channel;
+// a recording file's view names the slot itself.
+TEST_F(ChannelLabelsTest, ALogicItemHasNoLegend) {
+    const uint8_t count = gEpaItemCount;
+    const uint32_t items[2] = {gEpaItems[0], gEpaItems[1]};
+    gSetup.AnalysisMode = 1;
+    gEpaItemCount = 2;
+    gEpaItems[0] = kEpaItemLogic;
+    gEpaItems[1] = kEpaItemChannel | (5u << 10);
+    gMemoryViewOn = 1;
+    char text[kChannelLabelSize] = "kept";
+    EXPECT_FALSE(FormatLegendEntry(text, sizeof text, 0));
+    EXPECT_STREQ(text, "kept");
+    EXPECT_TRUE(FormatLegendEntry(text, sizeof text, 1));
+    EXPECT_STREQ(text, "A6");
+    gMemoryViewOn = 0;
+    EXPECT_TRUE(FormatLegendEntry(text, sizeof text, 0));
+    EXPECT_STREQ(text, "A1");
+    gEpaItemCount = count;
+    gEpaItems[0] = items[0];
+    gEpaItems[1] = items[1];
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "acquisition/run_control.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "display/print_label_bitmap.h"
 #include "runtime/run_keys.h"
 
 namespace {
@@ -72,6 +73,35 @@ TEST_F(ChartRecorderTest, StartCancelsAReviewLoad) {
     EXPECT_EQ(gReviewLoadState, 0);
     EXPECT_EQ(gSavedState.CursorOnTrace, 0);
     EXPECT_EQ(gChartState, kChartIdle);
+}
+
+// A printout start clears what the last printout left: the user's stop
+// request and the row its end-of-chart labels had reached, even while a
+// start is already pending.
+TEST_F(ChartRecorderTest, StartClearsTheEndOfChartRowAndTheStopRequest) {
+    for (uint8_t state : {kChartIdle, kChartStartRequested}) {
+        gChartState = state;
+        gChartStopRequest = 1;
+        gPrintLabelRow = 37;
+        StartChartRecording();
+        EXPECT_EQ(gPrintLabelRow, 0) << int(state);
+        EXPECT_EQ(gChartStopRequest, 0) << int(state);
+        EXPECT_EQ(gChartState, kChartStartRequested) << int(state);
+    }
+}
+
+// The paper-length reset: the paper-length stop off, an XY diagram of 800
+// lines from its first line, the rest of the set-up untouched.
+TEST_F(ChartRecorderTest, ResetPaperLengthGivesAFullXyDiagram) {
+    gSetup.PaperMode = 2;
+    gSetup.CursorChannel = 5;
+    gChartXyDiagramLines = 123;
+    gChartXyDiagramOffset = 40;
+    ResetPaperLength();
+    EXPECT_EQ(gSetup.PaperMode, 0);
+    EXPECT_EQ(gChartXyDiagramLines, 800);
+    EXPECT_EQ(gChartXyDiagramOffset, 0);
+    EXPECT_EQ(gSetup.CursorChannel, 5);
 }
 
 // No printout runs on this instrument: a recorder left printing or

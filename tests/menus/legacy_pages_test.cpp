@@ -15,6 +15,8 @@
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
+#include "core/device_files.h"
+#include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "display/trace_cursors.h"
@@ -26,12 +28,14 @@
 #include "menus/menu_dispatch.h"
 #include "menus/menu_fixture.h"
 #include "menus/mode_paper_pages.h"
+#include "menus/option_panel.h"
 #include "menus/recording_setup_page.h"
 #include "menus/trigger_channel_items.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trace_view.h"
 #include "power_analysis/epa_items.h"
 #include "storage/storage_media.h"
+#include "runtime/main_loop.h"
 #include "runtime/power.h"
 #include "support/temp_root.h"
 #include "texts/text_tables.h"
@@ -366,6 +370,56 @@ TEST_F(LegacyPages, ModeMenuOffersTheModesAndPostsTheCaption) {
     EXPECT_EQ(ModeBannerText(), kTxtPgModeFichier);
     gSetup.AnalysisMode = 1;
     EXPECT_EQ(SetModeCaptionMessage(), nullptr);
+}
+
+// The "Option" panel of menu screen 14: its columns, the paper printer's
+// one only with a printer, and its caption.
+TEST_F(LegacyPages, OptionPanelOffersItsColumns) {
+    for (uint8_t printer : {0, 1}) {
+        gPaperPrinterFitted = printer;
+        const int posts = ErrorPosts();
+        ShowOptionPanel();
+        EXPECT_EQ(gMenuScreen, 14);
+        EXPECT_EQ(gMenuColumnCount, 5 + printer);
+        EXPECT_STREQ(Tr(gMenuColumnTitles[0]), "Batterie");
+        EXPECT_STREQ(Tr(gMenuColumnTitles[1]), "Min reglage LCD ");
+        EXPECT_STREQ(Tr(gMenuColumnTitles[2]), "R(10M\x92) :");
+        EXPECT_STREQ(Tr(gMenuColumnTitles[3]), printer ? "R\xe9glage moteur" : "Modif Xilimp par JTAG");
+        EXPECT_EQ(ColumnOf(kTxtTsCharger), 3 + printer);
+        ASSERT_NE(gPendingMessage, nullptr);
+        EXPECT_STREQ(Tr(gPendingMessage->text), "Option");
+        EXPECT_GT(ErrorPosts(), posts) << "the caption is posted";
+    }
+    gPaperPrinterFitted = 0;
+}
+
+// The panel's items: the device configuration marked for saving, the
+// backlight floor kept at 25 and applied at once, and the head device's
+// reprogramming, which this instrument cannot do, said to have failed.
+TEST_F(LegacyPages, OptionPanelItemsTakeEffect) {
+    const AppConfig config = gAppConfig;
+    const uint32_t backlight = gBacklightLevel;
+    struct Case {
+        uint8_t typed;
+        uint8_t kept;
+    };
+    for (const Case& c : {Case{40, 25}, Case{25, 25}, Case{3, 3}}) {
+        gAppConfigChanged = 0;
+        gAppConfig.minimumBacklight = c.typed;
+        OnMinimumBacklightItem();
+        EXPECT_EQ(gAppConfig.minimumBacklight, c.kept) << int(c.typed);
+        EXPECT_EQ(gBacklightLevel, c.kept + 7u) << int(c.typed);
+        EXPECT_EQ(gAppConfigChanged, 1) << int(c.typed);
+    }
+    gAppConfigChanged = 0;
+    OnBatteryCorrectionItem();
+    EXPECT_EQ(gAppConfigChanged, 1);
+    OnLoadHeadDeviceItem();
+    ASSERT_NE(gPendingMessage, nullptr);
+    EXPECT_STREQ(Tr(gPendingMessage->text), "Erreur de sauvegarde");
+    gAppConfig = config;
+    gAppConfigChanged = 0;
+    SetBacklightLevel(backlight);
 }
 
 TEST_F(LegacyPages, PaperPageByKindAndClock) {

@@ -25,6 +25,7 @@
 #include "menus/logic_channels.h"
 #include "menus/memory_blocks.h"
 #include "menus/setting_actions.h"
+#include "remote/clock_texts.h"
 #include "acquisition/sample_fifo.h"
 #include "storage/recording_writer.h"
 
@@ -102,6 +103,46 @@ TEST_F(SettingActions, ChannelSetsDifferIgnoresTheFunctionFlag) {
     EXPECT_EQ(ChannelSetsDiffer(a, b), 0);
     ChannelSetAdd(&b, 230);
     EXPECT_EQ(ChannelSetsDiffer(a, b), 1);
+}
+
+// A trigger date before today becomes today, its time of day kept; today
+// and later dates stay. The stored month counts from 0, the clock's from 1.
+TEST_F(SettingActions, DatesBeforeTodayAreRaisedToToday) {
+    const ClockDate today = gClockDate;
+    gClockDate = ClockDate{15, 6, 2026};  // 15 June 2026
+    struct Case {
+        const char* name;
+        uint8_t day, month, year;  // the stored fields: month 0..11, year - 2000
+        uint8_t wantDay, wantMonth, wantYear;
+    };
+    const Case cases[] = {
+        {"today", 15, 5, 26, 15, 5, 26},
+        {"the day before", 14, 5, 26, 15, 5, 26},
+        {"the day after", 16, 5, 26, 16, 5, 26},
+        {"an earlier month, a later day", 30, 4, 26, 15, 5, 26},
+        {"a later month, an earlier day", 1, 6, 26, 1, 6, 26},
+        {"an earlier year, a later month", 31, 11, 25, 15, 5, 26},
+        {"a later year, an earlier month", 1, 0, 27, 1, 0, 27},
+        {"the clock's month number is not the stored month", 15, 6, 26, 15, 6, 26},
+    };
+    for (const Case& c : cases) {
+        uint8_t date[6] = {59, 58, 23, c.day, c.month, c.year};
+        ClampDateToMinimum(date);
+        EXPECT_EQ(date[0], 59) << c.name;
+        EXPECT_EQ(date[1], 58) << c.name;
+        EXPECT_EQ(date[2], 23) << c.name;
+        EXPECT_EQ(date[3], c.wantDay) << c.name;
+        EXPECT_EQ(date[4], c.wantMonth) << c.name;
+        EXPECT_EQ(date[5], c.wantYear) << c.name;
+    }
+    // The first of January and the last of December around a new year.
+    gClockDate = ClockDate{1, 1, 2027};
+    uint8_t newYearsEve[6] = {0, 0, 0, 31, 11, 26};
+    ClampDateToMinimum(newYearsEve);
+    EXPECT_EQ(newYearsEve[3], 1);
+    EXPECT_EQ(newYearsEve[4], 0);
+    EXPECT_EQ(newYearsEve[5], 27);
+    gClockDate = today;
 }
 
 TEST_F(SettingActions, PulsesPerMmAreTheStoredTenths) {

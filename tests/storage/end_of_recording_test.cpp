@@ -13,6 +13,7 @@
 #include "runtime/ui_message_log.h"
 #include "acquisition/chart_run.h"
 #include "display/chart_recorder.h"
+#include "menus/setting_actions.h"
 #include "core/trace_export.h"
 #include "storage/end_of_recording.h"
 #include "storage/recorder.h"
@@ -87,9 +88,19 @@ TEST_F(EndOfRecordingTest, MemoryRunPassesEveryStepAndSwitchesTheViewsOnce) {
         gAcquisitionState = kAcqIdle;
         gUserStopped = c.userStop;
         gEndOfRecordingStep = 1;
+        gMenuUiState = 0;
         EXPECT_EQ(StepsFromBegin(), c.steps) << c.name;
         EXPECT_EQ(Posted(kUiCommandViews), 1) << c.name;
+        EXPECT_EQ(gMenuUiState, 2) << c.name << ": the menu is shown again";
     }
+}
+
+// The menu state is the memory run's to set: a file run leaves it alone.
+TEST_F(EndOfRecordingTest, FileRunLeavesTheMenuState) {
+    FillTheFile();
+    gMenuUiState = 6;
+    StepsFromBegin();
+    EXPECT_EQ(gMenuUiState, 6);
 }
 
 TEST_F(EndOfRecordingTest, FullFileGoesFromBeginToTheFinalStepAndKeepsItsStatus) {

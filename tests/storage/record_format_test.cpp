@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "acquisition/acq_descriptor.h"
 #include "acquisition/memory_blocks.h"
 
 #include <cstring>
@@ -53,6 +54,33 @@ TEST_F(RecordFormatTest, BuiltHeaderHasItsFieldsAtTheirBytes) {
     EXPECT_EQ(memcmp(header.data() + 96 + 144 + 20, "Pump", 4), 0);
     EXPECT_EQ(memcmp(header.data() + 96 + 144 + 40, &gSetup, sizeof gSetup), 0);
     EXPECT_EQ(gRecordedLogicCount, 2);
+}
+
+// The header's type word of each channel is the run descriptor's: a PT100
+// in three wires read in Fahrenheit, a type K thermocouple in kelvin.
+TEST_F(RecordFormatTest, HeaderTypeWordsAreTheRunDescriptors) {
+    ChannelSetClear(&gSetup.RecordedChannels);
+    ChannelSetAdd(&gSetup.RecordedChannels, 0);
+    ChannelSetAdd(&gSetup.RecordedChannels, 1);
+    gSetup.LogicEnabled = 0;
+    gSetup.ChannelType[0] = 2;
+    gSetup.ptWires[0] = 1;
+    gSetup.temperatureUnit[0] = 1;
+    gSetup.ChannelType[1] = 3;
+    gSetup.thermocouple[1] = 1;
+    gSetup.compensationSF[1] = 0;
+    gSetup.temperatureUnit[1] = 2;
+    SetRunRecordedChannels(gSetup.RecordedChannels, gSetup.LogicEnabled);
+    std::vector<uint8_t> header(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames));
+    BuildRecordHeaderChannels();
+    BuildRecordingHeader(header.data(), 0, 0);
+    const uint16_t expected[2] = {0x4102, 0x8103};
+    for (int i = 0; i < 2; ++i) {
+        ChannelDescriptor d;
+        memcpy(&d, header.data() + 96 + sizeof(ChannelDescriptor) * i, sizeof d);
+        EXPECT_EQ(d.InputConfig, expected[i]) << i;
+        EXPECT_EQ(d.InputConfig, gAcqDescriptor.ChannelConfig[i]) << i;
+    }
 }
 
 TEST_F(RecordFormatTest, FunctionChannelOfKindZeroBringsItsSources) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "acquisition/memory_blocks.h"
 #include "acquisition/module_record.h"
 #include "core/setup_validation.h"
 #include "storage/record_format.h"
@@ -121,6 +122,22 @@ TEST_F(RecordingSetupTest, HeaderClaimsAreBoundedToTheDescriptorsRead) {
     EXPECT_EQ(ChannelSetHasBit(gSetup.RecordedChannels, 9), 1);
     EXPECT_EQ(ChannelSetHasBit(gSetup.RecordedChannels, 250), 0);
     EXPECT_EQ(gSetup.LogicEnabled, 0);
+}
+
+// A review load under way when the header's settings are taken is ended
+// first, whatever stage it had reached.
+TEST_F(RecordingSetupTest, AReviewLoadUnderWayEndsBeforeTheSettingsAreTaken) {
+    ChannelSet set{};
+    ChannelSetAdd(&set, kChannelA1);
+    gReviewHeader.Channels = set;
+    Describe(0, 0, 2.0f, 0.5f, 10);
+    gReviewDescriptorCount = 1;
+    for (uint8_t state : {1, 2, 4, 5, 6}) {
+        gReviewLoadState = state;
+        ApplyRecordingChannelSetup();
+        EXPECT_EQ(gReviewLoadState, 0) << int(state);
+        EXPECT_FLOAT_EQ(gSetup.range[kChannelA1], 2.0f) << int(state);
+    }
 }
 
 // A function channel takes its display span and positions but no type; the

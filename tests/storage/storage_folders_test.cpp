@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/setup_validation.h"
 #include "storage/recording_fixture.h"
 #include "storage/storage_media.h"
 
@@ -41,10 +42,44 @@ TEST_F(StorageFoldersTest, FolderIsCutBackToWhatExists) {
     for (const Case& c : cases) EXPECT_EQ(Validate(c.text), c.validated) << c.text;
 }
 
-TEST_F(StorageFoldersTest, FreshStateStartsEveryUseAtTheRoot) {
+// After a reset of the state the record folder keeps what the set-up gave
+// it, cut back to what exists, while the file window's folders start at
+// the root.
+TEST_F(StorageFoldersTest, FreshStateKeepsTheRecordFolderAndEmptiesTheOthers) {
+    struct Case {
+        const char* text;
+        const char* validated;
+    };
+    const Case cases[] = {
+        {"\\Tests\\", "\\Tests\\"},
+        {"\\Tests\\Gone\\", "\\Tests\\"},
+        {"\\Gone\\", "\\"},
+    };
+    for (const Case& c : cases) {
+        gSavedState.FolderState = 0;
+        snprintf(gSavedState.FileWindowFolder, sizeof gSavedState.FileWindowFolder, "\\Tests\\");
+        snprintf(gSavedState.FileWindowPath, sizeof gSavedState.FileWindowPath, "\\Tests\\");
+        EXPECT_EQ(Validate(c.text), c.validated) << c.text;
+        EXPECT_EQ(gSavedState.FolderState, 9876);
+        EXPECT_STREQ(gSavedState.FileWindowFolder, "") << c.text;
+        EXPECT_STREQ(gSavedState.FileWindowPath, "") << c.text;
+    }
+    gSavedState.ActiveUse = 0;
+    ValidateActiveFolder();
+    EXPECT_STREQ(gSavedState.FileWindowFolder, "\\") << "validated after the reset, not emptied again";
+}
+
+// A fresh instrument: the set-up reset names "\FolderREC\" and creates it on
+// the card, and the first validation keeps it.
+TEST_F(StorageFoldersTest, FreshInstrumentRecordsIntoTheResetsFolder) {
+    ResetSetupToDefaults();
+    gSavedState.ActiveUse = 1;
     gSavedState.FolderState = 0;
-    EXPECT_EQ(Validate("\\Tests\\"), "\\");
-    EXPECT_EQ(gSavedState.FolderState, 9876);
+    ValidateActiveFolder();
+    EXPECT_STREQ(gSetup.RecordFolder, "\\FolderREC\\");
+    char path[300];
+    BuildActiveFolderPath(path);
+    EXPECT_STREQ(path, "\\SD card\\FolderREC\\");
 }
 
 TEST_F(StorageFoldersTest, PathAndLabelOfTheActiveFolder) {

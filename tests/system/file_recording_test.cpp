@@ -48,7 +48,9 @@ constexpr size_t kStateLanguage = 0;
 // A ramp's 2 V fall reads many thousand codes on any range that holds it;
 // the steps of a run are far below this.
 constexpr int kFallCodes = 4000;
-const char kRecordFile[] = "SD card/File_Record_0001.rec";
+// A fresh instrument records into the folder its reset created on the card.
+const char kRecordFolder[] = "SD card/FolderREC";
+const char kRecordFile[] = "SD card/FolderREC/File_Record_0001.rec";
 
 // The record file as the format lays it out.
 constexpr uint16_t kRecordMark = 576;
@@ -307,6 +309,25 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"NineteenInputsAndLogicAtOneMillisecond", 19, true, 19, 1.0f, 1000, 100.0}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
+// A fresh instrument, one file run from the link with the set-up as the
+// reset left it: the record lies in the folder the reset created on the
+// card, and nothing lands beside it at the card's root.
+TEST_F(FileRecording, FreshInstrumentRecordsIntoFolderRec) {
+    ASSERT_TRUE(instrument_.StartAndWaitReady());
+    auto link = LinkInFileMode();
+    StartRun(link.get());
+    ASSERT_EQ(WaitFor("writer", "2", 30), "2") << instrument_.Command("status");
+    ASSERT_TRUE(link->SendLine("RECord OFF"));
+    ASSERT_EQ(WaitFor("writer", "0", 30), "0");
+    EXPECT_TRUE(std::filesystem::is_regular_file(instrument_.root() / kRecordFile));
+    const std::string bytes = ReadFile(instrument_.root() / kRecordFile);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(At<uint16_t>(bytes, 0), kRecordMark);
+    for (const auto& entry : std::filesystem::directory_iterator(instrument_.root() / "SD card")) {
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    }
+}
+
 // Three texts written during the run: three markers of 152 bytes at the
 // file's end, their size in bytes 60-63.
 TEST_F(FileRecording, ThreeWrittenTextsBecomeTheMarkerBlock) {
@@ -347,7 +368,7 @@ TEST_F(FileRecording, MediumFaultsEndTheRunInTheirStatus) {
     const auto waitFor = [this](const char* key, const char* value) { return WaitFor(key, value); };
     const auto fileAt = [this](int number) {
         char name[64];
-        snprintf(name, sizeof name, "SD card/File_Record_%04d.rec", number);
+        snprintf(name, sizeof name, "SD card/FolderREC/File_Record_%04d.rec", number);
         return instrument_.root() / name;
     };
     messages();
@@ -373,7 +394,7 @@ TEST_F(FileRecording, MediumFaultsEndTheRunInTheirStatus) {
     ASSERT_TRUE(link.SendLine("RECord TRIG"));
     ASSERT_EQ(waitFor("writer", "2"), "2");
     // Rows on the card before it goes.
-    ASSERT_TRUE(WaitRowsIn("SD card/File_Record_0001.rec"));
+    ASSERT_TRUE(WaitRowsIn(std::string(kRecordFolder) + "/File_Record_0001.rec"));
     ASSERT_EQ(instrument_.Command("sd remove"), "ok sd=out");
     EXPECT_EQ(waitFor("rec_status", "3"), "3");
     EXPECT_EQ(waitFor("writer", "0"), "0");
@@ -442,7 +463,7 @@ TEST_F(FileRecording, UsbChosenButAbsentRecordsOnTheCard) {
         const std::string said = Messages();
         EXPECT_EQ(said.find("Disque plein"), std::string::npos) << said;
         EXPECT_EQ(said.find("Erreur disque"), std::string::npos) << said;
-        const RecordFile file = ReadRecord(run, "SD card/" + RecordName("File_Record_", number));
+        const RecordFile file = ReadRecord(run, std::string(kRecordFolder) + "/" + RecordName("File_Record_", number));
         EXPECT_EQ(file.rows, run.rows) << number;
     }
     EXPECT_FALSE(std::filesystem::exists(instrument_.root() / "USB HD"));
@@ -482,7 +503,7 @@ TEST_F(FileRecording, MediumFaultsMidRunEndTheRunInTheirStatus) {
         StartRun(link.get());
         ASSERT_EQ(WaitFor("writer", "2"), "2") << c.fault;
         ASSERT_TRUE(link->SendLine("WRIte 'before the fault'"));
-        ASSERT_TRUE(WaitRowsIn("SD card/" + RecordName("File_Record_", number))) << c.fault;
+        ASSERT_TRUE(WaitRowsIn(std::string(kRecordFolder) + "/" + RecordName("File_Record_", number))) << c.fault;
         // A room of 4k + 3 bytes: what is written into it must stop at a row.
         const std::string fault = std::string(c.fault) == "full"
                                       ? "medium sd capacity " + std::to_string(usedOnCard() + 1203)
@@ -499,7 +520,7 @@ TEST_F(FileRecording, MediumFaultsMidRunEndTheRunInTheirStatus) {
         EXPECT_NE(link->Query("ERSTAtus ?").find(c.message), std::string::npos) << c.fault;
         EXPECT_EQ(link->Query("ERSTAtus ?").find(c.message), std::string::npos) << c.fault << ": told once";
         ASSERT_TRUE(Board(c.undo));
-        const RecordFile file = ReadRecord(run, "SD card/" + RecordName("File_Record_", number));
+        const RecordFile file = ReadRecord(run, std::string(kRecordFolder) + "/" + RecordName("File_Record_", number));
         EXPECT_GT(file.headerLength, kFixedStart) << c.fault;
         EXPECT_EQ(file.headerLength, kFixedStart + kDescriptorBytes * run.inputs + kSetupSize) << c.fault;
     }
@@ -507,13 +528,13 @@ TEST_F(FileRecording, MediumFaultsMidRunEndTheRunInTheirStatus) {
     StartRun(link.get());
     ASSERT_EQ(WaitFor("writer", "2"), "2");
     ASSERT_TRUE(link->SendLine("WRIte 'after the faults'"));
-    ASSERT_TRUE(WaitRowsIn("SD card/" + RecordName("File_Record_", number + 1)));
+    ASSERT_TRUE(WaitRowsIn(std::string(kRecordFolder) + "/" + RecordName("File_Record_", number + 1)));
     ASSERT_TRUE(link->SendLine("RECord OFF"));
     EXPECT_EQ(WaitFor("writer", "0"), "0");
     EXPECT_EQ(instrument_.Status()["rec_status"], "0");
     EXPECT_EQ(events() & 16, 0) << "a stop the user asked for";
     EXPECT_EQ(link->Query("ERSTAtus ?"), "0");
-    const RecordFile next = ReadRecord(run, "SD card/" + RecordName("File_Record_", number + 1));
+    const RecordFile next = ReadRecord(run, std::string(kRecordFolder) + "/" + RecordName("File_Record_", number + 1));
     EXPECT_GT(next.rows, 0u);
     EXPECT_EQ(next.markerBytes, kMarkerBytes);
 }
@@ -525,17 +546,17 @@ TEST_F(FileRecording, NamesGoPastNineThousandNineHundredNinetyNine) {
     StartWithSetup(run);
     ASSERT_EQ(instrument_.Stop(), 0);
     for (int number = 1; number <= 9999; ++number) {
-        std::ofstream(instrument_.root() / "SD card" / RecordName("File_Record_", number));
+        std::ofstream(instrument_.root() / kRecordFolder / RecordName("File_Record_", number));
     }
     ASSERT_TRUE(instrument_.StartAndWaitReady());
     const auto link = LinkInFileMode();
     for (int number : {1, 2}) {
         StartRun(link.get());
         EXPECT_EQ(WaitForTheEnd()["rec_status"], "6") << number;
-        const RecordFile file = ReadRecord(run, "SD card/" + RecordName("File_Record0", number));
+        const RecordFile file = ReadRecord(run, std::string(kRecordFolder) + "/" + RecordName("File_Record0", number));
         EXPECT_EQ(file.rows, run.rows) << number;
     }
-    EXPECT_EQ(std::filesystem::file_size(instrument_.root() / "SD card" / RecordName("File_Record_", 9999)), 0u);
+    EXPECT_EQ(std::filesystem::file_size(instrument_.root() / kRecordFolder / RecordName("File_Record_", 9999)), 0u);
 }
 
 // The USB key takes 10,000 values a second: ten inputs and the logic word
@@ -561,7 +582,9 @@ TEST_F(FileRecording, UsbKeyAdmitsItsRateOnly) {
         ASSERT_TRUE(Board("usb remove"));
         StartRun(link.get());
         EXPECT_EQ(WaitForTheEnd()["rec_status"], "6");
-        EXPECT_EQ(ReadRecord(tooFast).rows, tooFast.rows);
+        // The record folder was cut back to the root on the key, which has
+        // no "FolderREC": the card takes the run at its root.
+        EXPECT_EQ(ReadRecord(tooFast, std::string(kRecordFolder) + "/File_Record_0001.rec").rows, tooFast.rows);
         ASSERT_TRUE(Board("usb insert"));
     }
     const RunCase admitted{"UsbAdmitted", 9, true, 19, 0.05f, 50, 100.0};
@@ -599,7 +622,7 @@ TEST_P(TextRecordingSystem, RowsCarryTimeAndValueInTheLanguagesForm) {
     ASSERT_TRUE(link->SendLine("WRIte 'in the text'"));
     EXPECT_EQ(WaitForTheEnd()["rec_status"], "6");
 
-    const std::string text = ReadFile(instrument_.root() / "SD card" / RecordName("File_Record_", 1, ".txt"));
+    const std::string text = ReadFile(instrument_.root() / kRecordFolder / RecordName("File_Record_", 1, ".txt"));
     std::vector<std::string> lines;
     for (size_t at = 0; at < text.size();) {
         const size_t end = text.find("\r\n", at);
@@ -660,7 +683,7 @@ TEST_F(FileRecording, StreamFileReadsBackAsHeaderAndCaptures) {
         memcpy(setup->data() + kStreamFileName, "Stream_File_\0", 13);
     });
     ASSERT_EQ(instrument_.Stop(), 0);
-    instrument_.PlaceFile("SD card/" + RecordName("Stream_File_", 1), "an earlier stream");
+    instrument_.PlaceFile(std::string(kRecordFolder) + "/" + RecordName("Stream_File_", 1), "an earlier stream");
     ASSERT_TRUE(instrument_.StartAndWaitReady());
     for (const char* line : {"signal A1 dc 1", "signal A2 dc 2", "signal A3 dc 3"}) ASSERT_TRUE(Board(line));
     const auto link = LinkInFileMode();
@@ -670,7 +693,7 @@ TEST_F(FileRecording, StreamFileReadsBackAsHeaderAndCaptures) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2000));
         ASSERT_TRUE(link->SendLine("RECord ON"));  // and closes it
         EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
-        const std::string bytes = ReadFile(instrument_.root() / "SD card" / RecordName("Stream_File_", number));
+        const std::string bytes = ReadFile(instrument_.root() / kRecordFolder / RecordName("Stream_File_", number));
         ASSERT_GT(bytes.size(), kFixedStart) << number;
         EXPECT_EQ(At<uint16_t>(bytes, 0), kRecordMark);
         const uint32_t header = At<uint32_t>(bytes, 64);
@@ -691,7 +714,7 @@ TEST_F(FileRecording, StreamFileReadsBackAsHeaderAndCaptures) {
             EXPECT_NEAR(a1, At<uint16_t>(bytes, header), 50) << "capture " << k;
         }
     }
-    EXPECT_EQ(ReadFile(instrument_.root() / "SD card" / RecordName("Stream_File_", 1)), "an earlier stream");
+    EXPECT_EQ(ReadFile(instrument_.root() / kRecordFolder / RecordName("Stream_File_", 1)), "an earlier stream");
 
     // The card failing under a stream: the end of the stream says so, and
     // the file holds the captures before the fault, none after it.
@@ -708,7 +731,7 @@ TEST_F(FileRecording, StreamFileReadsBackAsHeaderAndCaptures) {
     EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
     const std::string said = Messages();
     EXPECT_NE(said.find("Erreur disque"), std::string::npos) << said;
-    const std::string failed = ReadFile(instrument_.root() / "SD card" / RecordName("Stream_File_", 4));
+    const std::string failed = ReadFile(instrument_.root() / kRecordFolder / RecordName("Stream_File_", 4));
     const uint32_t header = At<uint32_t>(failed, 64);
     ASSERT_GE(failed.size(), header);
     EXPECT_EQ((failed.size() - header) % 6, 0u);

@@ -439,7 +439,8 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     ASSERT_TRUE(WaitFor(instrument_, "btngrdPlay_2", true));
     Tap(instrument_, "btngrdPlay_2");
     ASSERT_TRUE(instrument_.WaitPage(10));
-    const std::filesystem::path sd = instrument_.root() / "SD card";
+    // The record folder of a fresh instrument.
+    const std::filesystem::path sd = instrument_.root() / "SD card/FolderREC";
     const auto write = [this](const std::string& name, const char* answer) {
         ASSERT_EQ(instrument_.Command("popup 39"), "ok popup 39 Wnd_BlocFichier");
         ASSERT_TRUE(WaitFor(instrument_, "btngrdBlocFichier_5", true));
@@ -465,7 +466,7 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     EXPECT_TRUE(std::filesystem::exists(written)) << instrument_.Log();
     // That name again exists: no keeps it, yes replaces it.
     const std::filesystem::path again = sd / "Mesure.rec";
-    instrument_.PlaceFile("SD card/Mesure.rec", "old");
+    instrument_.PlaceFile("SD card/FolderREC/Mesure.rec", "old");
     write("Mesure", "btngrdAttention_3");
     // No write follows a no: the worker is asked nothing, and a pass later
     // the file is as it was.

@@ -175,7 +175,7 @@ TEST_F(StoredRunSystem, AMemoryRunIsSavedToTheSdCardAtItsEnd) {
     EXPECT_EQ(link.Error(), 0);
     ASSERT_TRUE(RunEnds(link)) << instrument_.Log();
 
-    const std::filesystem::path file = instrument_.root() / "SD card/File_Record_0001.rec";
+    const std::filesystem::path file = instrument_.root() / "SD card/FolderREC/File_Record_0001.rec";
     std::string bytes;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     uint32_t header = 0;

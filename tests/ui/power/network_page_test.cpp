@@ -6,6 +6,7 @@
 
 #include "acquisition/acquisition_states.h"
 #include "core/setup_validation.h"
+#include "power_analysis/epa_setup.h"
 #include "tests/ui/power/power_fixture.h"
 #include "tests/ui/unclipped.h"
 #include "ui/power/bargraph_epa.h"
@@ -79,6 +80,23 @@ TEST_F(NetworkPage, TheStripFollowsTheNetworkType) {
     for (int row = 2; row <= 5; ++row) EXPECT_TRUE(rowShown(row)) << row;
     Press("grdTypeReseau", 0);
     for (int row = 2; row <= 5; ++row) EXPECT_FALSE(rowShown(row)) << row;
+}
+
+// A fresh set-up shows its nominal values and the clamp's ratio in plain
+// volts and amperes, and the ranges follow: 4 x 240 V needs a range of at
+// least 960 V, 4 x 100 A at least 400 A through a 1 A / 1 V clamp.
+TEST_F(NetworkPage, AFreshSetupShowsVoltsAndAmperes) {
+    EXPECT_EQ(Text("grdTension", 6), "240 V");
+    EXPECT_EQ(Text("grdCourant", 9), "100 A");
+    EXPECT_EQ(Text("grdCourant", 4), "1 A");
+    EXPECT_EQ(Text("grdCourant", 5), "1 V");
+    uint8_t voltageRange = 0;
+    uint8_t currentRange = 0;
+    float voltageScale = 0;
+    float currentScale = 0;
+    SelectEpaRanges(voltageRange, currentRange, voltageScale, currentScale);
+    EXPECT_GE(voltageScale, 960.0f);
+    EXPECT_GE(currentScale, 400.0f);
 }
 
 TEST_F(NetworkPage, PrefixedEntriesAreSplitAndClampedAsShown) {
