@@ -28,6 +28,7 @@
 #include "runtime/main_loop.h"
 #include "runtime/ui_message_log.h"
 #include "tests/ui/chart/ft_page_fixture.h"
+#include "tests/ui/unclipped.h"
 #include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_conf_ecran.h"
@@ -273,6 +274,35 @@ TEST_F(FtInteraction, TheTimeBaseButtonOpensItsWindowAndTheChoiceRebuildsThePage
     Settle();
     EXPECT_EQ(gSetup.DisplayTimeBaseIndex, 26u);
     EXPECT_TRUE(PageAgainPosted()) << "the page is shown again";
+}
+
+// With every group it can show, the screen window stands below the status
+// bar and on the screen, in each language, and no markup placeholder is
+// left in it.
+TEST_F(FtInteraction, TheScreenWindowStaysClearOfTheStatusBarWithEveryGroupShown) {
+    gSetup.ShowBoundary = 1;
+    gSetup.BoundaryMultiple = 1;
+    gSetup.LogicEnabled = 1;
+    gSetup.LogicTraceHeight = 40;
+    for (uint8_t language = 0; language < 6; ++language) {
+        gSavedState.Language = language;
+        Page_Ft* page = Open();
+        ClickChild(Bar(page), 0);
+        IXRCustomUserControlBase* window = TopWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Visible(Named<IXRGrid>(window, "grdLogique")));
+        const XRRect box = window->bounds;
+        EXPECT_GE(box.y, 59.0f) << int(language);
+        EXPECT_LE(box.y + box.height, 600.0f) << int(language);
+        const std::string tree = DescribeElementTree(window);
+        for (size_t at = tree.find("\"?"); at != std::string::npos; at = tree.find("\"?", at + 1))
+            EXPECT_EQ(tree.compare(at, 7, "\"?.BMP\""), 0) << int(language) << " " << tree.substr(at, 20);
+        const std::string label = "screen window " + std::to_string(language);
+        ExpectNothingClipped(label);
+        CloseAllPopups();
+        Settle();
+    }
+    gSavedState.Language = 0;
 }
 
 TEST_F(FtInteraction, TheScreenWindowOffersMultipleScalesAndBoundsItsSteps) {
