@@ -253,7 +253,12 @@ void Page_DMM580::ShowLayoutForPage(const DisplayPage& page) {
     float widths[3];
     DmmHeaderWidths(n, widths);
     auto header = Get<IXRGrid>(kDmm_grdAxisLabel);
-    for (int c = 0; c < 3; ++c) SetGridColumnWidth(header, c, widths[c]);
+    const DmmElement kHeaders[3] = {kDmm_grdAxisLabelValue1, kDmm_grdAxisLabelValue2, kDmm_grdAxisLabelValue3};
+    for (int c = 0; c < 3; ++c) {
+        SetGridColumnWidth(header, c, widths[c]);
+        // A column the layout gives no width has no header on the screen.
+        SetElementVisible(Get<IXRGrid>(kHeaders[c]).Get(), widths[c] > 0 ? 1 : 0);
+    }
     FillTileTable(n);
     SetUiTimer(kTimerDmmRefresh, kDmmRefreshMs, OnRefreshTimer);
 }

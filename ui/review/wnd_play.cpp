@@ -38,13 +38,15 @@ public:
         for (IXRButton* button : {btngrdPlay_2.Get(), btngrdPlay_3.Get()})
             if (button) button->AddClickEventHandler(CreateDelegate(this, &Wnd_Play::OnAnswerClick));
         char question[kPlayQuestionLength + 1];
+        char path[kCurrentFilePathSize] = {};
         {
-            char path[kCurrentFilePathSize] = {};
             OsMutexLock hold(gDataMutex, kReadWaitMs);
             if (hold.held()) std::memcpy(path, gCurrentFilePath, sizeof path - 1);
-            FormatPlayQuestion(path, question, sizeof question);
         }
+        FormatPlayQuestion(path, question, sizeof question);
         SetChildText(grdPlay, kQuestion, question, nullptr);
+        // Opened with no recording chosen there is nothing to load.
+        if (btngrdPlay_2 && ExtractFileName(path).empty()) btngrdPlay_2->SetIsEnabled(false);
         char caption[kPlayQuestionLength + 1];
         std::snprintf(caption, sizeof caption, "%s %s ?", Tr(kTxtRvCharger), Tr(kTxtRvConfiguration));
         SetChildText(grdPlay, kLoadSetup, caption, nullptr);
@@ -123,7 +125,10 @@ void FormatPlayQuestion(const char* path, char* out, int size) {
     // 49 characters of the name at most, as the window's line holds.
     const std::string name = ExtractFileName(path ? path : "").substr(0, 49);
     char text[200];
-    std::snprintf(text, sizeof text, "%s %s :\n%s ?", Tr(kTxtRvCharger), Tr(kTxtRvFichier), name.c_str());
+    if (name.empty())
+        std::snprintf(text, sizeof text, "%s %s :\n%s", Tr(kTxtRvCharger), Tr(kTxtRvFichier), Tr(kTxtFmPasDeFichier));
+    else
+        std::snprintf(text, sizeof text, "%s %s :\n%s ?", Tr(kTxtRvCharger), Tr(kTxtRvFichier), name.c_str());
     const int limit = size - 1 < kPlayQuestionLength ? size - 1 : kPlayQuestionLength;
     std::snprintf(out, static_cast<size_t>(limit) + 1, "%s", text);
 }

@@ -12,6 +12,16 @@
 #include "ui/shell/page_timers.h"
 #include "ui/shell/popup_stack.h"
 
+bool IsMessageWindowWithoutText(int32_t id) {
+    const struct {
+        int32_t id;
+        const char16_t* text;
+    } kTexts[] = {{7, gAttentionText}, {16, gErrorText}, {17, gInfoText}};
+    for (const auto& window : kTexts)
+        if (window.id == id) return window.text[0] == 0;
+    return false;
+}
+
 int32_t gAttentionSeconds = 0;
 CustomUserControl* gAttentionWindow = nullptr;
 CustomUserControl* gProgressWindow = nullptr;

@@ -9,6 +9,8 @@
 #include "ui/dmm/bargraph_dmm.h"
 #include "ui/power/bargraph_epa.h"
 #include "ui/power/page_visualisation_epa.h"
+#include "ui/service/page_damier.h"
+#include "ui/service/service_windows.h"
 #include "ui/shell/app.h"
 #include "ui/shell/message_windows.h"
 #include "ui/shell/page_garde.h"
@@ -16,6 +18,9 @@
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/status_bar.h"
 #include "ui/system/page_config.h"
+#include "ui/system/wnd_ssid.h"
+#include "ui/system/wnd_time.h"
+#include "ui/xy/page_xy.h"
 
 int32_t gPausedPageTimers[kPausedPageTimerCount] = {};
 
@@ -30,54 +35,6 @@ struct WaitingTimer {
 };
 std::mutex gWaitingLock;
 std::vector<WaitingTimer> gWaitingTimers;
-
-// The pages that carry a timer's owner, or the window class that owns it.
-struct TimerOwner {
-    uint32_t id;
-    const char* windowClass;  // a window's timer: alive while the window is open
-    int pageCount;            // a page's or control's: alive while one of these is shown
-    int pages[16];
-};
-
-// Status stands on every page but the cover, adjustment and test-pattern
-// pages; the multimeter bargraphs on six pages, the power-analysis one on
-// five; the cover page's timer runs from before the first switch.
-const TimerOwner kTimerOwners[] = {
-    {2, nullptr, 15, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17}},
-    {3, nullptr, 6, {7, 3, 2, 4, 14, 5}},
-    {4, nullptr, 1, {3}},
-    {5, "Wnd_Reglage", 0, {}},
-    {6, "Wnd_Etalonnage", 0, {}},
-    {7, nullptr, 1, {11}},
-    {8, nullptr, 1, {9}},
-    {9, nullptr, 2, {0, 1}},
-    {10, nullptr, 2, {10, 17}},
-    {11, nullptr, 1, {14}},
-    {13, nullptr, 6, {13, 16, 3, 2, 15, 5}},
-    {14, nullptr, 6, {13, 16, 3, 2, 15, 5}},
-    {16, "Wnd_Suppl", 0, {}},
-    {16, "Wnd_Verrouillage", 0, {}},
-    {19, nullptr, 1, {18}},
-    {21, "Wnd_SSID", 0, {}},
-    {25, nullptr, 6, {7, 3, 2, 4, 14, 5}},
-    {26, "Wnd_Time", 0, {}},
-};
-
-bool OwnerShown(const TimerOwner& owner) {
-    if (owner.windowClass) return IsWindowClassOpen(owner.windowClass);
-    const int page = gCurrentPageId;
-    for (int i = 0; i < owner.pageCount; ++i)
-        if (owner.pages[i] == page) return true;
-    return false;
-}
-
-// The procedure of every owner not built yet: it has nothing to refresh and
-// stops its timer once its page or window is gone.
-void UnbuiltOwnerTimer(HostWindow*, uint32_t id) {
-    bool shown = false;
-    for (const TimerOwner& owner : kTimerOwners) shown = shown || (owner.id == id && OwnerShown(owner));
-    if (!shown) KillUiTimer(id);
-}
 
 struct PausedTimer {
     uint32_t id;
@@ -152,6 +109,12 @@ HostTimerProc PageTimerProcedure(uint32_t id) {
         {kTimerConfigClock, OnConfigClockTimer},
         {kTimerBargraphDmm, OnBargraphDmmTimer},
         {kTimerBargraphDmm10, OnBargraphDmm10Timer},
+        {5, OnReglageBatteryTimer},
+        {6, OnEtalonnageProgressTimer},
+        {8, Page_XY::OnRefreshTimer},
+        {19, OnDamierTimer},
+        {kTimerSsidScan, OnSsidScanTimer},
+        {kTimerTimeWindowClock, OnTimeWindowClockTimer},
     };
     for (const BuiltTimer& built : kBuiltTimers)
         if (built.id == id) return built.proc;
@@ -161,7 +124,5 @@ HostTimerProc PageTimerProcedure(uint32_t id) {
         return gCurrentPageId == kVisuEpaPageId ? Page_VisualisationEPA::OnPhasorTimer : BargraphEPA::OnPhasorTimer;
     if (id == kTimerEpaValues)
         return gCurrentPageId == kVisuEpaPageId ? Page_VisualisationEPA::OnValuesTimer : BargraphEPA::OnValuesTimer;
-    for (const TimerOwner& owner : kTimerOwners)
-        if (owner.id == id) return UnbuiltOwnerTimer;
     return nullptr;
 }

@@ -25,7 +25,9 @@ extern int32_t gPausedPageTimers[kPausedPageTimerCount];
 void PausePageTimers();
 void ResumePageTimers();
 
-// The procedure that serves timer id for its owner; an owner whose screen
-// is not built yet has one that only stops its timer once its page or
-// window is gone. Null for the ids the table does not hold.
+// The procedure that serves timer id for its owner, so that a timer paused
+// by a pop-up transition comes back to the screen that armed it. Null for
+// the ids the table does not hold (the multimeter page's and the lock
+// windows' timers, whose procedure depends on the class shown, are never
+// paused).
 HostTimerProc PageTimerProcedure(uint32_t id);

@@ -1,6 +1,7 @@
 // The pop-up window factory: a window by its pop-up id, created by its
 // class id and pushed on the pop-up stack.
 #include "ui/shell/app.h"
+#include "ui/shell/message_windows.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/user_control_classes.h"
@@ -35,6 +36,7 @@ HRESULT OpenWindow(int32_t id) { return gApp ? gApp->OpenWindow(id) : E_FAIL; }
 HRESULT App::OpenWindow(int32_t id) {
     gPopupClosing = 0;
     if (gPopupOpening == 1) return S_OK;
+    if (IsMessageWindowWithoutText(id)) return E_FAIL;
     gPopupOpening = 1;
     CloseAllMessageWindows();
     HRESULT hr = E_FAIL;

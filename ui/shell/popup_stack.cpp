@@ -6,6 +6,7 @@
 #include "runtime/host_window_hook.h"
 #include "runtime/power.h"
 #include "ui/shell/app.h"
+#include "ui/shell/message_windows.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/page_timers.h"
 #include "ui/shell/shared_brushes.h"
@@ -248,7 +249,7 @@ HRESULT App::OpenMessageWindow(int32_t id) {
     XRPtr<IXRUIElementCollection> children;
     if (!gXamlFactory || FAILED(GetRootGridChildren(&children))) return 1;
     const char* className = id == 7 ? "Wnd_Attention" : id == 16 ? "Wnd_Erreur" : nullptr;
-    if (!className) return 1;
+    if (!className || IsMessageWindowWithoutText(id)) return 1;
     XRPtr<IXRCustomUserControl> window;
     if (FAILED(gXamlFactory->CreateObject(UserControlClassId(className), &window))) return 1;
     return PushMessageWindow(gXamlFactory.Get(), window.Get(), children.Get());

@@ -159,7 +159,9 @@ private:
         SetChildText(grdConfig, 0, Tr(kTxtCfInitialisation), nullptr);
         std::snprintf(text, sizeof text, "%s %s", Tr(kTxtCfRecuperer), Tr(kTxtCfSurDisque));
         SetChildText(grdConfig, 1, text, nullptr);
-        std::snprintf(text, sizeof text, "%s %s", Tr(kTxtCfSauver), Tr(kTxtCfSurDisque));
+        // Loading is from the disk and saving to it: one French text, two
+        // variants in the other languages.
+        std::snprintf(text, sizeof text, "%s %s", Tr(kTxtCfSauver), TrVariant(kTxtCfSurDisque, 1));
         SetChildText(grdConfig, 2, text, nullptr);
         SetChildText(grdEtiquetteReseau, 1, Tr(kTxtCfReseau), nullptr);
         std::snprintf(text, sizeof text, "%s\n%s", Tr(kTxtCfReseau), EthernetText().c_str());

@@ -19,6 +19,8 @@
 #include "acquisition/sweep_capture.h"
 #include "acquisition/template_test.h"
 #include "core/channel_scale.h"
+#include "core/saved_state.h"
+#include "core/text_lookup.h"
 #include "display/display_pages.h"
 #include "display/trace_cursors.h"
 #include "platform/fs/instrument_fs.h"
@@ -26,6 +28,8 @@
 #include "runtime/main_loop.h"
 #include "runtime/ui_message_log.h"
 #include "tests/ui/chart/ft_page_fixture.h"
+#include "tests/ui/unclipped.h"
+#include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/dialogs/wnd_conf_ecran.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
@@ -238,10 +242,25 @@ TEST_F(FtInteraction, ATimeBaseChoiceClosesItsWindowAndAPaperSpeedChoiceDoesNot)
 
 TEST_F(FtInteraction, EachTextIntervalNamesTheIntervalItsCodeSelects) {
     EXPECT_STREQ(TextIntervalCaption(28), "1 s (1 Hz)");
-    EXPECT_STREQ(TextIntervalCaption(34), "1 min (17 mHz)");
+    EXPECT_STREQ(TextIntervalCaption(34), "1 min (16.6 mHz)");
     EXPECT_STREQ(TextIntervalCaption(39), "30 min (0.6 mHz)");
     EXPECT_STREQ(TextIntervalCaption(40), "");
     EXPECT_STREQ(TextIntervalCaption(27), "");
+}
+
+// The text intervals of 1 s to 20 min are sampling periods too: each names
+// its frequency as the period windows do, with the decimal comma in French
+// alone.
+TEST_F(FtInteraction, TextIntervalsAndSamplingPeriodsReadAlikeInEveryLanguage) {
+    for (uint8_t language = 0; language < 6; ++language) {
+        gSavedState.Language = language;
+        for (int k = 0; k <= 10; ++k) {
+            EXPECT_STREQ(TextIntervalCaption(28 + k), TrVariant(kTxtRcPeriodes, 18 + k)) << int(language) << " " << k;
+            EXPECT_STREQ(TrVariant(kTxtCdPeriods, 18 + k), TrVariant(kTxtRcPeriodes, 18 + k)) << int(language) << " " << k;
+        }
+        EXPECT_EQ(std::strchr(TextIntervalCaption(33), ',') != nullptr, language == 0) << TextIntervalCaption(33);
+    }
+    gSavedState.Language = 0;
 }
 
 TEST_F(FtInteraction, TheTimeBaseButtonOpensItsWindowAndTheChoiceRebuildsThePage) {
@@ -255,6 +274,35 @@ TEST_F(FtInteraction, TheTimeBaseButtonOpensItsWindowAndTheChoiceRebuildsThePage
     Settle();
     EXPECT_EQ(gSetup.DisplayTimeBaseIndex, 26u);
     EXPECT_TRUE(PageAgainPosted()) << "the page is shown again";
+}
+
+// With every group it can show, the screen window stands below the status
+// bar and on the screen, in each language, and no markup placeholder is
+// left in it.
+TEST_F(FtInteraction, TheScreenWindowStaysClearOfTheStatusBarWithEveryGroupShown) {
+    gSetup.ShowBoundary = 1;
+    gSetup.BoundaryMultiple = 1;
+    gSetup.LogicEnabled = 1;
+    gSetup.LogicTraceHeight = 40;
+    for (uint8_t language = 0; language < 6; ++language) {
+        gSavedState.Language = language;
+        Page_Ft* page = Open();
+        ClickChild(Bar(page), 0);
+        IXRCustomUserControlBase* window = TopWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Visible(Named<IXRGrid>(window, "grdLogique")));
+        const XRRect box = window->bounds;
+        EXPECT_GE(box.y, 59.0f) << int(language);
+        EXPECT_LE(box.y + box.height, 600.0f) << int(language);
+        const std::string tree = DescribeElementTree(window);
+        for (size_t at = tree.find("\"?"); at != std::string::npos; at = tree.find("\"?", at + 1))
+            EXPECT_EQ(tree.compare(at, 7, "\"?.BMP\""), 0) << int(language) << " " << tree.substr(at, 20);
+        const std::string label = "screen window " + std::to_string(language);
+        ExpectNothingClipped(label);
+        CloseAllPopups();
+        Settle();
+    }
+    gSavedState.Language = 0;
 }
 
 TEST_F(FtInteraction, TheScreenWindowOffersMultipleScalesAndBoundsItsSteps) {
@@ -577,6 +625,40 @@ TEST_F(FtInteraction, APressInFullScreenOnlyLeavesIt) {
     EXPECT_EQ(gFullScreen, 0);
     EXPECT_TRUE(Visible(Bar(page).Get()));
     EXPECT_EQ(gCursorPositions[0], before) << "no cursor moved";
+}
+
+// Full screen gives the chart the value panel's width; either way out of it
+// gives the panel its place back, with nothing left covering it.
+TEST_F(FtInteraction, FullScreenTakesThePanelsWidthAndBothWaysOutGiveItBack) {
+    for (bool byButton : {true, false}) {
+        Page_Ft* page = Open();
+        Layout();
+        auto chart = page->Get<IXRGrid>(kFt_grdFt);
+        auto panel = page->Get<IXRGrid>(kFt_grdBargraph);
+        auto backdrop = page->Get<IXRRectangle>(kFt_backgroundDMM);
+        ASSERT_TRUE(chart && panel && backdrop);
+        const XRRect normal = chart->bounds;
+        ASSERT_TRUE(Visible(panel.Get()));
+        ClickChild(Bar(page), 6);
+        Layout();
+        ASSERT_EQ(gFullScreen, 1);
+        const XRRect full = chart->bounds;
+        EXPECT_LE(full.x, 4.0f) << "no blank band on the left";
+        EXPECT_GE(full.width, 1020.0f);
+        EXPECT_GT(full.width, normal.width);
+        if (byButton) {
+            page->Get<IXRButton>(kFt_btnPleinEcranFt)->OnClick();
+        } else {
+            Press(page, gFtTraceWidth * 0.5f, 10.0f);
+        }
+        Layout();
+        EXPECT_EQ(gFullScreen, 0);
+        EXPECT_FALSE(Visible(backdrop.Get())) << (byButton ? "button" : "press");
+        EXPECT_TRUE(Visible(panel.Get()));
+        const XRRect back = chart->bounds;
+        EXPECT_FLOAT_EQ(back.x, normal.x);
+        EXPECT_FLOAT_EQ(back.width, normal.width);
+    }
 }
 
 TEST_F(FtInteraction, TheLinesTheArrowAndTheReadoutFollowTheCursors) {

@@ -240,6 +240,14 @@ TEST_F(DmmPage, TheCountOfChannelsInUsePicksTheLayoutAndTheHeaders) {
         for (int m = 1; m <= 24; ++m) EXPECT_EQ(Visible(page->LayoutGrid(m)), m == c.layout) << c.n << ": layout " << m;
         auto header = page->Get<IXRGrid>(kDmm_grdAxisLabel);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(ColumnWidth(header, i), c.widths[i]) << c.n << ": column " << i;
+        // A header is shown exactly where its column has room, so that no
+        // header stands cut off the screen.
+        const DmmElement headers[3] = {kDmm_grdAxisLabelValue1, kDmm_grdAxisLabelValue2, kDmm_grdAxisLabelValue3};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Visible(page->Get<IXRGrid>(headers[i])), c.widths[i] > 0) << c.n << ": header " << i;
+        Layout();
+        const std::string tree = DescribeElementTree(gVisualHost->Root());
+        EXPECT_EQ(tree.find("\"CH\" clipped"), std::string::npos) << c.n;
         const int tiles = c.n == 0 ? 24 : c.n;
         for (int k = 0; k < tiles; ++k) {
             EXPECT_EQ(gDmmTileGrids[k].Get(), page->LayoutTile(c.layout, k).Get()) << c.n << ": tile " << k;

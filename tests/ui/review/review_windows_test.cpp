@@ -198,6 +198,31 @@ TEST_F(ReviewWindows, DecliningClosesBothWindowsAndHaltsTheReview) {
     EXPECT_EQ(gReadSource, 1);
 }
 
+TEST_F(ReviewWindows, WithoutAChosenFileThePlayWindowSaysSoAndOffersNoLoad) {
+    const struct {
+        const char* path;
+        const char16_t* question;
+        bool load;
+    } kCases[] = {
+        {"", u"Charger fichier :\nPas de fichier", false},
+        {"\\SD card\\", u"Charger fichier :\nPas de fichier", false},
+        {"\\SD card\\Run_0001.rec", u"Charger fichier :\nRun_0001.rec ?", true},
+    };
+    for (const auto& c : kCases) {
+        std::snprintf(gCurrentFilePath, sizeof gCurrentFilePath, "%s", c.path);
+        Open(kPlaybackLoadWindow);
+        EXPECT_EQ(Text("grdPlay", 0), c.question) << c.path;
+        auto load = Named<IXRButton>("btngrdPlay_2");
+        ASSERT_TRUE(load);
+        bool enabled = false;
+        load->GetIsEnabled(&enabled);
+        EXPECT_EQ(enabled, c.load) << c.path;
+        CloseAllPopups();
+        Settle();
+    }
+    gCurrentFilePath[0] = 0;
+}
+
 TEST_F(ReviewWindows, LoadingAFileThatCannotBeReadLeavesNoReviewAndClearsTheSetUpFlag) {
     std::ofstream(root_ / "SD card" / "Bad.rec") << "not a recording";
     std::snprintf(gCurrentFilePath, sizeof gCurrentFilePath, "%s", "\\SD card\\Bad.rec");

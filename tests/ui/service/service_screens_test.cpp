@@ -531,6 +531,30 @@ TEST_F(ServiceScreens, TheTestPatternIsCoveredAtFourHoursAndSignalsFrom14701) {
     EXPECT_FALSE(TimerSet(19));
 }
 
+// The backlight and usage-counter buttons speak each language, not the
+// English words the French screen keeps.
+TEST_F(ServiceScreens, TheBacklightAndCounterButtonsAreTranslated) {
+    std::u16string french[2];
+    for (uint8_t language = 0; language < 6; ++language) {
+        gSavedState.Language = language;
+        ShowAdjustPage();
+        auto grid = Named<IXRGrid>("grdAjust");
+        ASSERT_TRUE(grid);
+        const std::u16string shown[2] = {Text(Child(grid, 8)), Text(Child(grid, 22))};
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_FALSE(shown[k].empty()) << int(language) << " " << k;
+            if (language == 0) {
+                french[k] = shown[k];
+            } else if (language != 1 || k == 1) {
+                // English keeps the word backlight; the others translate both.
+                EXPECT_NE(shown[k], french[k]) << int(language) << " " << k;
+            }
+        }
+    }
+    EXPECT_EQ(french[0], u"Backlight");
+    EXPECT_EQ(french[1], u"Reset Sniffer");
+}
+
 TEST_F(ServiceScreens, EveryServiceScreenFitsInTheSixLanguages) {
     gModuleCount = 10;
     gBatteryFiltered = 12345;

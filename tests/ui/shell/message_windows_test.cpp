@@ -154,6 +154,7 @@ TEST_F(MessageWindows, AQuestionWithoutCountdownShowsItsTextAloneAndWaits) {
 }
 
 TEST_F(MessageWindows, AQuestionUnderAMessageWindowClosesItselfAndLeavesTheMessageAlone) {
+    AnsiToWide(gAttentionText, kAttentionTextLength, "Voulez vous arr\xEAter ?");
     gAttentionCountdown = 1;
     auto question = Open(7);
     CountCompletions(question);
@@ -172,6 +173,7 @@ TEST_F(MessageWindows, AnErrorPopupUnderAMessageWindowClosesAsAPopup) {
     Layout();
     auto error = Runtime(gPopupStack[0]);
     gAttentionCountdown = 0;
+    AnsiToWide(gAttentionText, kAttentionTextLength, "Effacer la m\xE9moire ?");
     ASSERT_EQ(OpenMessageWindow(7), S_OK);
     Layout();
     Click(Grid(error, "grdErreur"), 2);

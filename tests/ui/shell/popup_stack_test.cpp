@@ -1,9 +1,11 @@
 // The pop-up stack through sequences of events, each ending in the state
 // the stack, its backdrops, the page timers and the two flags must be in;
 // the factory's ids; the message windows.
+#include <string>
 #include <vector>
 
 #include "shell_fixture.h"
+#include "ui/shell/message_services.h"
 
 namespace {
 
@@ -119,6 +121,14 @@ TEST_F(PopupStack, ANinthWindowIsRefusedAndTheEighthStaysOnTop) {
     EXPECT_EQ(gPopupDepth, 7);
 }
 
+// What the callers of the message windows leave for them.
+void LeaveMessageTexts(const char16_t* text) {
+    for (char16_t* buffer : {gAttentionText, gErrorText, gInfoText}) {
+        std::u16string(text).copy(buffer, 16);
+        buffer[std::u16string(text).size()] = 0;
+    }
+}
+
 TEST_F(PopupStack, FactoryIdsAndTheirRefusals) {
     for (int32_t id : {0, 31, 57, 73, -5}) {
         EXPECT_EQ(OpenWindow(id), E_FAIL) << id;
@@ -128,6 +138,7 @@ TEST_F(PopupStack, FactoryIdsAndTheirRefusals) {
     for (int32_t id = 1; id <= kLastPopupId; ++id) {
         if (id == 31 || id == 57) continue;
         SetUp();
+        LeaveMessageTexts(u"Message");
         ASSERT_EQ(OpenWindow(id), S_OK) << id;
         EXPECT_EQ(SlotClass(gPopupStack, 0), PopupClassName(id)) << id;
     }
@@ -176,7 +187,26 @@ TEST_F(PopupStack, ClosingAWindowNoLongerOnTopMovesTheOnesAboveDown) {
     EXPECT_EQ(RootChildCount(), 3);
 }
 
+TEST_F(PopupStack, AMessageWindowWithNothingToSayIsNotOpened) {
+    LeaveMessageTexts(u"");
+    const int children = RootChildCount();
+    for (int32_t id : {7, 16, 17}) {
+        EXPECT_EQ(OpenWindow(id), E_FAIL) << id;
+        EXPECT_EQ(gPopupOpening, 0) << id;
+        EXPECT_FALSE(gPopupStack[0]) << id;
+    }
+    for (int32_t id : {7, 16}) EXPECT_EQ(OpenMessageWindow(id), 1) << id;
+    EXPECT_FALSE(gMessageStack[0]);
+    EXPECT_EQ(RootChildCount(), children) << "no backdrop nor window left behind";
+    // The window with a text still opens, and another window is not held up.
+    LeaveMessageTexts(u"Batterie faible");
+    EXPECT_EQ(OpenMessageWindow(16), S_OK);
+    EXPECT_EQ(SlotClass(gMessageStack, 0), "Wnd_Erreur");
+    EXPECT_EQ(OpenWindow(10), S_OK);
+}
+
 TEST_F(PopupStack, MessageWindowsStandAboveAndGoWhenAPopupOpens) {
+    LeaveMessageTexts(u"Message");
     ASSERT_EQ(OpenWindow(10), S_OK);
     Settle();
     ASSERT_EQ(OpenMessageWindow(16), S_OK);

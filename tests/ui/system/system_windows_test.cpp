@@ -487,6 +487,35 @@ TEST_F(SystemWindows, TheConfigurationPageStepsAndSummarises) {
     EXPECT_EQ(Text(Child(misc, 0)), u"Sprache");
 }
 
+// Loading is from the disk, saving to it, in every language.
+TEST_F(SystemWindows, TheSetupButtonsLoadFromAndSaveToTheDiskInEachLanguage) {
+    const struct {
+        const char16_t* load;
+        const char16_t* save;
+    } kCaptions[] = {
+        {u"R\u00e9cup\u00e9rer sur disque", u"Sauver sur disque"},
+        {u"Load from disk", u"Save to disk"},
+        {u"Laden von Disk", u"Speichern auf Disk"},
+        {u"Cargar del disco", u"Guardar en disco"},
+        {u"Carica da disco", u"Salva su disco"},
+        {u"H\u00e4mta fr\u00e5n disk", u"Spara till disk"},
+    };
+    for (uint8_t language = 0; language < 6; ++language) {
+        gSavedState.Language = language;
+        ASSERT_EQ(ShowPage(3), S_OK);
+        Layout();
+        XRPtr<IXRUIElementCollection> children;
+        GetRootGridChildren(&children);
+        XRPtr<IXRGrid> config;
+        XRPtr<IXRUIElement> page;
+        children->GetItem(0, &page);
+        if (auto* element = dynamic_cast<IXRFrameworkElement*>(page.Get())) element->FindName("grdConfig", &config);
+        ASSERT_TRUE(config);
+        EXPECT_EQ(Text(Child(config, 1)), kCaptions[language].load) << int(language);
+        EXPECT_EQ(Text(Child(config, 2)), kCaptions[language].save) << int(language);
+    }
+}
+
 TEST_F(SystemWindows, TheNetworkTextShowsTheWiredAdaptersAddressFromTheAdapterList) {
     std::string error;
     ASSERT_TRUE(NetStartAdapters(R"({"ethernet": {"dhcp_address": "10.20.30.40"}})", &error)) << error;

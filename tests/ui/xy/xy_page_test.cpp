@@ -286,6 +286,27 @@ TEST_F(XyPage, TilesShowRecordedValuesAndDimTheOthers) {
     EXPECT_EQ(ChildText(page->TileGrid(20), 1), u"") << "FA1 blank on a module page without function channels";
 }
 
+TEST_F(XyPage, TheReadoutsKeepRefreshingAfterAPopupOverThePage) {
+    Page_XY* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(TimerSet(8));
+    ASSERT_EQ(OpenWindow(10), S_OK);  // pauses the page's timer
+    Settle();
+    ClosePopup(1);  // and its removal re-arms it
+    Settle();
+    uint32_t period = 0;
+    ASSERT_TRUE(TimerSet(8, &period));
+    EXPECT_EQ(period, 56u);
+    ASSERT_EQ(LiveXyPage(), page);
+    auto tile = page->TileGrid(1);
+    XRPtr<IXRTextBlock> value;
+    ASSERT_EQ(GetChildTextBlock(tile, 2, std::addressof(value)), S_OK);
+    value->SetText(u"frozen");
+    for (int tick = 0; tick < 8 && ChildText(tile, 2) == u"frozen"; ++tick) Tick(8);
+    EXPECT_NE(ChildText(tile, 2), u"frozen") << "the re-armed timer is the page's own";
+    EXPECT_TRUE(TimerSet(8));
+}
+
 TEST_F(XyPage, ABusyPageCopyStepsNothing) {
     Page_XY* page = Open();
     ASSERT_NE(page, nullptr);

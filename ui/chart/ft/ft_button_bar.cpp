@@ -267,6 +267,18 @@ void Page_Ft::ApplyFullScreenLayout(uint8_t fullScreen) {
     if (auto bar = Get<IXRGrid>(kFt_grdBoutonsFt)) bar->SetMargin(&barMargin);
     if (auto chart = Get<IXRGrid>(kFt_grdFt)) chart->SetMargin(&chartMargin);
     SetElementVisible(Get<IXRButton>(kFt_btnPleinEcranFt).Get(), fullScreen != 0 ? 1 : 0);
+    SpanChartOverValuePanel(fullScreen);
     const bool slider = fullScreen == 0 && gChartHasTrace == 1 && (gStoredAcquisitionShown == 1 || gPartialDisplay == 1);
     SetElementVisible(Get<IXRGrid>(kFt_grdSlider).Get(), slider ? 1 : 0);
+}
+
+// In full screen the chart takes the whole width, over the value panel's
+// column that the backdrop covers; back in the normal view the backdrop
+// goes, so that the panel (or its show button) stands where it was.
+void Page_Ft::SpanChartOverValuePanel(uint8_t fullScreen) {
+    SetElementVisible(Get<IXRRectangle>(kFt_backgroundDMM).Get(), fullScreen != 0 ? 1 : 0);
+    auto chart = Get<IXRGrid>(kFt_grdFt);
+    if (!chart) return;
+    chart->SetAttachedProperty("Grid.Column", fullScreen != 0 ? 0 : 1);
+    chart->SetAttachedProperty("Grid.ColumnSpan", fullScreen != 0 ? 3 : 1);
 }

@@ -434,7 +434,7 @@ void Page_Ft::EnterFullScreenView() {
     SetElementVisible(Get<IXRUIElement>(kFt_usrStatusFt).Get(), 0);
     SetElementVisible(Get<IXRGrid>(kFt_grdBoutonsFt).Get(), 0);
     SetElementVisible(Get<IXRButton>(kFt_btnPleinEcranFt).Get(), 1);
-    SetElementVisible(Get<IXRRectangle>(kFt_backgroundDMM).Get(), 1);
+    SpanChartOverValuePanel(1);
     // With part of the record shown the page timer redraws it.
     if (gPartialDisplay == 1) {
         gFtDisplayRefreshRequest = 1;

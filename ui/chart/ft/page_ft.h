@@ -46,6 +46,7 @@ public:
     void RefreshCursorChannelCaption();
     void RefreshReadoutPanel();
     void ApplyFullScreenLayout(uint8_t fullScreen);
+    void SpanChartOverValuePanel(uint8_t fullScreen);
     // ---- time base and scale panels
     void RefreshTimeBase();
     void ShowAllTimeLabels();
