@@ -316,9 +316,9 @@ TEST_F(FileRecording, FreshInstrumentRecordsIntoFolderRec) {
     ASSERT_TRUE(instrument_.StartAndWaitReady());
     auto link = LinkInFileMode();
     StartRun(link.get());
-    ASSERT_EQ(WaitFor("writer", "2", 30), "2") << instrument_.Command("status");
+    ASSERT_EQ(WaitFor("writer", "2"), "2") << instrument_.Command("status");
     ASSERT_TRUE(link->SendLine("RECord OFF"));
-    ASSERT_EQ(WaitFor("writer", "0", 30), "0");
+    ASSERT_EQ(WaitFor("writer", "0"), "0");
     EXPECT_TRUE(std::filesystem::is_regular_file(instrument_.root() / kRecordFile));
     const std::string bytes = ReadFile(instrument_.root() / kRecordFile);
     ASSERT_GE(bytes.size(), 2u);
