@@ -72,7 +72,10 @@ TEST_F(RecordFormatTest, HeaderTypeWordsAreTheRunDescriptors) {
     gSetup.temperatureUnit[1] = 2;
     SetRunRecordedChannels(gSetup.RecordedChannels, gSetup.LogicEnabled);
     std::vector<uint8_t> header(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames));
+    // A run's descriptor is built while idle, at its start.
+    gAcquisitionState = kAcqIdle;
     BuildRecordHeaderChannels();
+    gAcquisitionState = kAcqPostTrigger;
     BuildRecordingHeader(header.data(), 0, 0);
     const uint16_t expected[2] = {0x4102, 0x8103};
     for (int i = 0; i < 2; ++i) {

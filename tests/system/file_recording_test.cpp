@@ -584,7 +584,7 @@ TEST_F(FileRecording, UsbKeyAdmitsItsRateOnly) {
         EXPECT_EQ(WaitForTheEnd()["rec_status"], "6");
         // The record folder was cut back to the root on the key, which has
         // no "FolderREC": the card takes the run at its root.
-        EXPECT_EQ(ReadRecord(tooFast, std::string(kRecordFolder) + "/File_Record_0001.rec").rows, tooFast.rows);
+        EXPECT_EQ(ReadRecord(tooFast, "SD card/File_Record_0001.rec").rows, tooFast.rows);
         ASSERT_TRUE(Board("usb insert"));
     }
     const RunCase admitted{"UsbAdmitted", 9, true, 19, 0.05f, 50, 100.0};
