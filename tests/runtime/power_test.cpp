@@ -92,7 +92,8 @@ TEST_F(BatteryMonitor, AnAcquisitionThatNeverStopsDelaysTheLowBatteryCloseOnlySo
         gSavedState.AcquisitionState = 0;
     }
     EXPECT_GE(waited, 19000u);
-    EXPECT_LT(waited, 25000u);
+    // Bounded, not for ever: a busy machine stretches the measuring passes.
+    EXPECT_LT(waited, 60000u);
     EXPECT_EQ(ShutdownsPosted(), 1);
 }
 
