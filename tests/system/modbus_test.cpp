@@ -103,7 +103,11 @@ TEST_F(ModbusSystem, InputRegistersCarryTheChannelValuesBigEndian) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
     do {
         ASSERT_EQ(modbus_read_input_registers(client.context, 8, 120, block.data()), 120) << modbus_strerror(errno);
-        if (std::fabs(FloatOf(&block[0]) - 2.5f) < 0.05f && block[2] == 0x7FFF) break;
+        // The block is rebuilt on every frame and the shown value on the
+        // slow pass: both have taken the new level once they agree on it.
+        if (std::fabs(FloatOf(&block[0]) - 2.5f) < 0.05f && block[2] == 0x7FFF &&
+            std::fabs(ShownValue(instrument, "A1") - 2.5) < 0.05)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (Clock::now() < deadline);
     EXPECT_NEAR(FloatOf(&block[0]), ShownValue(instrument, "A1"), 0.05);
