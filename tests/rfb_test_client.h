@@ -13,11 +13,14 @@
 #include <openssl/provider.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -241,8 +244,23 @@ private:
     int fd_ = -1;
 };
 
-// The local addresses (hex, as /proc/net shows them) listening on port.
-inline std::vector<std::string> Listeners(int port) {
+// The socket inodes a process holds open ("socket:[N]" in /proc/PID/fd).
+inline std::vector<std::string> SocketInodesOf(pid_t owner) {
+    std::vector<std::string> inodes;
+    std::error_code error;
+    const std::string folder = "/proc/" + std::to_string(owner) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
+    }
+    return inodes;
+}
+
+// The local addresses (hex, as /proc/net shows them) listening on port; with
+// an owner, only the owner's own sockets (another program may listen on the
+// same port number at the same time).
+inline std::vector<std::string> Listeners(int port, pid_t owner = 0) {
+    const std::vector<std::string> owned = owner != 0 ? SocketInodesOf(owner) : std::vector<std::string>{};
     std::vector<std::string> found;
     for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         std::ifstream in(table);
@@ -250,11 +268,13 @@ inline std::vector<std::string> Listeners(int port) {
         std::getline(in, line);
         while (std::getline(in, line)) {
             std::istringstream words(line);
-            std::string slot, local, remote, state;
-            words >> slot >> local >> remote >> state;
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            words >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
             const size_t colon = local.find(':');
             if (state != "0A" || colon == std::string::npos) continue;
-            if (std::stoi(local.substr(colon + 1), nullptr, 16) == port) found.push_back(local.substr(0, colon));
+            if (std::stoi(local.substr(colon + 1), nullptr, 16) != port) continue;
+            if (owner != 0 && std::find(owned.begin(), owned.end(), inode) == owned.end()) continue;
+            found.push_back(local.substr(0, colon));
         }
     }
     return found;

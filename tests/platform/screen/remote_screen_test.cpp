@@ -125,10 +125,10 @@ TEST_F(RemoteScreenTest, WithoutAPasswordOnlyLoopbackIsServedWithoutAuthenticati
         if (stored) StorePassword(stored);
         ASSERT_TRUE(RemoteScreenStart());
         EXPECT_STREQ(RemoteScreenState(), "loopback");
-        for (const std::string& address : Listeners(Port())) {
+        for (const std::string& address : Listeners(Port(), getpid())) {
             EXPECT_TRUE(address == "0100007F" || address == "00000000000000000000000001000000") << address;
         }
-        EXPECT_EQ(Listeners(Port()).size(), 2u);  // 127.0.0.1 and ::1
+        EXPECT_EQ(Listeners(Port(), getpid()).size(), 2u);  // 127.0.0.1 and ::1
         for (const char* host : {"127.0.0.1", "::1"}) {
             RfbTestClient viewer;
             ASSERT_TRUE(viewer.Connect(host, Port())) << host << ": " << viewer.error;
@@ -151,7 +151,7 @@ TEST_F(RemoteScreenTest, AStoredPasswordIsAskedForOnEveryAddress) {
     StorePassword("abc");
     ASSERT_TRUE(RemoteScreenStart());
     EXPECT_STREQ(RemoteScreenState(), "password");
-    const std::vector<std::string> listeners = Listeners(Port());
+    const std::vector<std::string> listeners = Listeners(Port(), getpid());
     EXPECT_EQ(listeners.size(), 2u);
     for (const std::string& address : listeners) EXPECT_EQ(address.find_first_not_of('0'), std::string::npos) << address;
     struct Case {
@@ -265,7 +265,7 @@ TEST_F(RemoteScreenTest, TheShellStartsItOnceListsItAndTerminateClosesItsPort) {
     // Ended on return: the viewer is gone and the port is closed.
     EXPECT_EQ(listed(), 0);
     EXPECT_TRUE(viewer.ClosedWithin(2000));
-    EXPECT_TRUE(Listeners(Port()).empty());
+    EXPECT_TRUE(Listeners(Port(), getpid()).empty());
     RfbTestClient late;
     EXPECT_FALSE(late.Connect("127.0.0.1", Port()));
 }
