@@ -443,7 +443,8 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     const std::filesystem::path sd = instrument_.root() / "SD card/FolderREC";
     const auto write = [this](const std::string& name, const char* answer) {
         ASSERT_EQ(instrument_.Command("popup 39"), "ok popup 39 Wnd_BlocFichier");
-        ASSERT_TRUE(WaitFor(instrument_, "btngrdBlocFichier_5", true));
+        ASSERT_TRUE(WaitFor(instrument_, "btngrdBlocFichier_5", true))
+            << name << "\n" << instrument_.Command("status") << "\n" << [&] { std::string all; for (const std::string& l : instrument_.ListCommand("tree")) all += l + "\n"; return all; }();
         Tap(instrument_, "btngrdBlocFichier_5");
         ASSERT_TRUE(WaitFor(instrument_, "btngrdFichier_7", true));
         Tap(instrument_, "btngrdFichier_7");
@@ -464,6 +465,11 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     const std::filesystem::path written = sd / "Essai.rec";
     instrument_.WaitUntil([&] { return std::filesystem::exists(written); });
     EXPECT_TRUE(std::filesystem::exists(written)) << instrument_.Log();
+    // The write's end closes its windows: the next window is opened once it
+    // has, or that close would take the new one with it.
+    ASSERT_TRUE(WaitFor(instrument_, "Wnd_Texte", false));
+    ASSERT_TRUE(WaitFor(instrument_, "Wnd_BlocFichier", false));
+    ASSERT_TRUE(instrument_.WaitSettled());
     // That name again exists: no keeps it, yes replaces it.
     const std::filesystem::path again = sd / "Mesure.rec";
     instrument_.PlaceFile("SD card/FolderREC/Mesure.rec", "old");

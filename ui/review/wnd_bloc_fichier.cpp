@@ -36,6 +36,7 @@ SharedWord<uint8_t> gReviewBlockNumber = 1;
 namespace {
 
 constexpr int32_t kFileWindow = 11;
+constexpr int32_t kBlockFileWindow = 39;  // this window
 constexpr int32_t kAttentionWindow = 7;
 constexpr uint32_t kReadWaitMs = 200;
 constexpr uint8_t kDiskErrorStatus = 3;
@@ -129,11 +130,14 @@ private:
     static void OnReadFileClosed() {}
 
     // The file window's answer comes as it starts to close: the rest waits
-    // for it to be gone, so that the close below is this window's.
+    // for it, and the keyboard it opened, to be gone, so that the close below
+    // is this window's (on a busy machine the keyboard can still be on top).
     static void OnWriteFileClosed() { SetUiTimer(kTimerWriteAnswer, 1, &Wnd_BlocFichier::OnWriteAnswerTimer); }
 
     static void OnWriteAnswerTimer(HostWindow*, uint32_t) {
         if (IsWindowClassOpen(PopupClassName(kFileWindow))) return;
+        const int slot = PopupSlotOfClass(PopupClassName(kBlockFileWindow));
+        if (slot >= 0 && slot != gPopupDepth) return;
         KillUiTimer(kTimerWriteAnswer);
         ContinueWrite();
     }
