@@ -39,7 +39,7 @@ void TakeChannelConfig(int channel, uint16_t word) {
 void ApplyRecordingChannelSetup() {
     // A review load under way ends here: its rows would be drawn with the
     // scales the header is about to replace.
-    if (gReviewLoadState != 0) gReviewLoadState = 0;
+    gReviewLoadState = 0;
     TakeRecordedChannelSet(gReviewHeader.Channels);
     ChannelSet described = gReviewHeader.Channels;
     if (gSetup.AnalysisMode != 0) {

@@ -229,11 +229,17 @@ TEST_F(StoredRunSystem, TheLogicWordSwitchedOnDuringAMemoryRunIsForTheNextRun) {
     while (std::chrono::steady_clock::now() < running && instrument_.Status()["acq_state"] == "0")
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_NE(instrument_.Status()["acq_state"], "0") << instrument_.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Rows stored before and after the change: half a second of frames each.
+    const auto framesPass = [this](long count) {
+        const auto frames = [this] { return std::stol("0" + instrument_.Status()["frames"]); };
+        const long from = frames();
+        return instrument_.WaitUntil([&] { return frames() >= from + count; });
+    };
+    ASSERT_TRUE(framesPass(500));
     ASSERT_TRUE(link.SendLine("VALid LOG,ON"));
     EXPECT_EQ(link.Error(), 0);
     EXPECT_EQ(link.Query("VALid ?"), ":VALID A1,LOG") << "the setup takes the change at once";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(framesPass(500));
     ASSERT_TRUE(link.SendLine("RECord OFF"));
     ASSERT_TRUE(RunEnds(link)) << instrument_.Log();
 
