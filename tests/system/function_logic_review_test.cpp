@@ -68,6 +68,12 @@ bool TapCaption(InstrumentProcess& instrument, const std::string& text) {
     }
     return false;
 }
+// The whole tree and status, for a failure's message.
+std::string Dump(InstrumentProcess& instrument) {
+    std::string all = instrument.Command("status") + "\n";
+    for (const std::string& line : instrument.ListCommand("tree")) all += line + "\n";
+    return all;
+}
 // A loaded machine under ThreadSanitizer can take seconds to open a window.
 bool WaitFor(InstrumentProcess& instrument, const std::string& name, bool shown, int ms = InstrumentProcess::kWaitMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -168,11 +174,16 @@ TEST_F(FunctionsLogicReview, TheLogicInputsAreSetUpOnTheirPageByTouch) {
     ASSERT_EQ(instrument_.Command("page 2"), "ok page 2 Page_Home");
     Tap(instrument_, "btngrdPage_2");
     ASSERT_TRUE(instrument_.WaitPage(5));
-    Lines tree = instrument_.ListCommand("tree");
-    if (LineOf(tree, "chkgrdValidVoiesLogiques_0").find(" unchecked ") != std::string::npos)
+    // The page can be named before its boxes are laid out: the box is read
+    // once it is shown, and the set-up once it shows the tap.
+    ASSERT_TRUE(instrument_.WaitShown("chkgrdValidVoiesLogiques_0")) << Dump(instrument_);
+    if (instrument_.ShownLine("chkgrdValidVoiesLogiques_0").find(" unchecked ") != std::string::npos)
         Tap(instrument_, "chkgrdValidVoiesLogiques_0");
+    EXPECT_TRUE(instrument_.WaitUntil(
+        [&] { return instrument_.ShownLine("chkgrdValidVoiesLogiques_0").find(" unchecked ") == std::string::npos; }))
+        << Dump(instrument_);
     std::string image = SetupImage();
-    EXPECT_EQ(image[109], 1);
+    EXPECT_EQ(image[109], 1) << Dump(instrument_);
     // Down to 4, then the bounds 1 and 12.
     for (int i = image[110]; i > 4; --i) Tap(instrument_, "rbtngrdValidVoiesLogiques_2");
     EXPECT_TRUE(HasText(instrument_.ListCommand("tree"), "4 Voie(s)"));
@@ -443,8 +454,7 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     const std::filesystem::path sd = instrument_.root() / "SD card/FolderREC";
     const auto write = [this](const std::string& name, const char* answer) {
         ASSERT_EQ(instrument_.Command("popup 39"), "ok popup 39 Wnd_BlocFichier");
-        ASSERT_TRUE(WaitFor(instrument_, "btngrdBlocFichier_5", true))
-            << name << "\n" << instrument_.Command("status") << "\n" << [&] { std::string all; for (const std::string& l : instrument_.ListCommand("tree")) all += l + "\n"; return all; }();
+        ASSERT_TRUE(WaitFor(instrument_, "btngrdBlocFichier_5", true)) << name << "\n" << Dump(instrument_);
         Tap(instrument_, "btngrdBlocFichier_5");
         ASSERT_TRUE(WaitFor(instrument_, "btngrdFichier_7", true));
         Tap(instrument_, "btngrdFichier_7");
@@ -467,8 +477,8 @@ TEST_F(FunctionsLogicReview, TheReviewedDataIsWrittenToANewFileAndAnExistingOneO
     EXPECT_TRUE(std::filesystem::exists(written)) << instrument_.Log();
     // The write's end closes its windows: the next window is opened once it
     // has, or that close would take the new one with it.
-    ASSERT_TRUE(WaitFor(instrument_, "Wnd_Texte", false));
-    ASSERT_TRUE(WaitFor(instrument_, "Wnd_BlocFichier", false));
+    ASSERT_TRUE(WaitFor(instrument_, "Wnd_Texte", false)) << Dump(instrument_);
+    ASSERT_TRUE(WaitFor(instrument_, "Wnd_BlocFichier", false)) << Dump(instrument_);
     ASSERT_TRUE(instrument_.WaitSettled());
     // That name again exists: no keeps it, yes replaces it.
     const std::filesystem::path again = sd / "Mesure.rec";

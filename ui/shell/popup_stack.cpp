@@ -147,7 +147,23 @@ void OnPopupOpenTimer(HostWindow*, uint32_t) {
     ResumePageTimers();
 }
 
+namespace {
+
+// A window opened over one still fading out (a wait window a worker
+// opens at once, say): that close ends now, before a removal here is
+// taken for it. Its timer is one for both, so left running it would be
+// killed as the top one's and the window below would stay for good.
+void EndCloseBelowTop() {
+    if (gClosingPopupIndex >= gPopupDepth || !SlotFull(gClosingPopupIndex)) return;
+    if (!KillUiTimer(kTimerPopupClose)) return;
+    gPopupClosing = 0;
+    RemoveClosingPopup();
+}
+
+}  // namespace
+
 void ClosePopup(uint8_t completion) {
+    EndCloseBelowTop();
     gClosingPopupIndex = gPopupDepth;
     if (gPopupOpening == 0) gPopupClosing = 1;
     SetOpacities(gClosingPopupIndex, kBackdropOpacity, 1.0f);
@@ -207,6 +223,7 @@ void RemoveClosingPopup() {
 }
 
 void PopPopup() {
+    EndCloseBelowTop();
     // A close this cuts short has ended (see CloseAllPopups).
     if (KillUiTimer(kTimerPopupClose)) gPopupClosing = 0;
     RemoveFromGrid(gPopupStack, gPopupBackdrops, gPopupDepth, [](int) { LowerDepth(&gPopupDepth); });

@@ -65,6 +65,12 @@ const Sequence kSequences[] = {
      0, 1, -1, true, 30, 0, 0},
     {"close all", {E::Open10, E::OpenTick, E::OpenTick, E::Open33, E::OpenTick, E::CloseAll}, 0, 0, 1, -1, true, 30, 1,
      0},
+    {"a window opened over one fading out and popped: both go",
+     {E::Open10, E::OpenTick, E::OpenTick, E::Close, E::Open33, E::Pop, E::OpenTick}, 0, 0, 1, -1, true, 30, 0, 0},
+    {"a window opened over one fading out and closed: both go",
+     {E::Open10, E::OpenTick, E::OpenTick, E::Close, E::Open33, E::OpenTick, E::OpenTick, E::Close, E::CloseTick,
+      E::CloseTick},
+     0, 0, 1, -1, true, 30, 0, 0},
     {"close all during a close ends the close", {E::Open10, E::OpenTick, E::OpenTick, E::Close, E::CloseAll}, 0, 0, 1,
      -1, true, 30, 0, 0},
 };
