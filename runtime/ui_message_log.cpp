@@ -58,8 +58,8 @@ bool RunMessages(const std::vector<std::string>& words, std::string* reply) {
     std::erase_if(shown, [](const LoggedUiCommand& message) { return !IsShownUiCommand(message.code); });
     *reply = std::to_string(shown.size());
     for (const LoggedUiCommand& message : shown) {
-        *reply += "\n" + std::to_string(message.code);
-        if (!message.text.empty()) *reply += " " + UiTextAsOneLine(AnsiToUtf8(message.text));
+        reply->append("\n").append(std::to_string(message.code));
+        if (!message.text.empty()) reply->append(" ").append(UiTextAsOneLine(AnsiToUtf8(message.text)));
     }
     return true;
 }

@@ -324,15 +324,16 @@ std::string AcceptedWord(const RemoteArgument& argument) {
 
 std::string CommandUpTo(const RemoteCommandNode& node, int position) {
     std::string command = Header(node);
-    for (int k = 0; k < position; ++k) command += (k == 0 ? " " : ",") + AcceptedWord(node.arguments[k]);
+    for (int k = 0; k < position; ++k) command.append(k == 0 ? " " : ",").append(AcceptedWord(node.arguments[k]));
     if (position > 0) command += ',';
     return command;
 }
 
 // The rest after `position`, in range, so that only the word at it can fail.
 std::string CommandWith(const RemoteCommandNode& node, int position, const std::string& word) {
-    std::string command = CommandUpTo(node, position) + (position == 0 ? " " : "") + word;
-    for (int k = position + 1; k < node.argumentCount; ++k) command += "," + AcceptedWord(node.arguments[k]);
+    std::string command = CommandUpTo(node, position);
+    command.append(position == 0 ? " " : "").append(word);
+    for (int k = position + 1; k < node.argumentCount; ++k) command.append(",").append(AcceptedWord(node.arguments[k]));
     return command;
 }
 

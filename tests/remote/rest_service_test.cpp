@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -240,7 +241,7 @@ TEST(RestTexts, RealsAreWrittenAsJanssonDumpsThem) {
         ASSERT_NE(expected, nullptr);
         char text[kJsonRealTextSize];
         const size_t length = FormatJsonReal(value, text);
-        EXPECT_EQ(std::string(text, length), expected) << "bits " << std::hex << *reinterpret_cast<uint32_t*>(&value);
+        EXPECT_EQ(std::string(text, length), expected) << "bits " << std::hex << std::bit_cast<uint32_t>(value);
         free(expected);
     }
     const float notReals[] = {NAN, INFINITY, -INFINITY};

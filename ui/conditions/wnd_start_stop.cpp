@@ -297,7 +297,8 @@ public:
             SetChildVisible(status_, kRisingImage, rec.Below == 0 ? 1 : 0);
             SetChildVisible(status_, kFallingImage, rec.Below == 0 ? 0 : 1);
         }
-        const std::string value = std::string(" ") + ReadingWithUnit(c, ReadThreshold(c, s), Start ? 49 : 100);
+        std::string value(" ");
+        value.append(ReadingWithUnit(c, ReadThreshold(c, s), Start ? 49 : 100));
         SetChildText(status_, kSummaryValue, value.c_str(), nullptr);
     }
 
