@@ -159,21 +159,29 @@ bool Fail(Server* server, const char* what) {
     return false;
 }
 
+// The socket is bound under a neighbour name and takes its own name only
+// once it listens: a script that connects the moment ROOT/board.sock
+// appears is never refused.
 bool Listen(Server* server) {
     sockaddr_un address{};
-    if (server->path.size() >= sizeof address.sun_path) {
+    const std::string bound = server->path + "~";
+    if (bound.size() >= sizeof address.sun_path) {
         std::fprintf(stderr, "board: socket path too long: %s\n", server->path.c_str());
         return false;
     }
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, server->path.c_str(), server->path.size() + 1);
+    std::memcpy(address.sun_path, bound.c_str(), bound.size() + 1);
     unlink(server->path.c_str());
+    unlink(bound.c_str());
     server->listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (server->listener < 0) return Fail(server, "cannot make socket");
     if (bind(server->listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         return Fail(server, "cannot bind");
     }
-    if (listen(server->listener, kBacklog) != 0) return Fail(server, "cannot listen at");
+    if (listen(server->listener, kBacklog) != 0 || rename(bound.c_str(), server->path.c_str()) != 0) {
+        unlink(bound.c_str());
+        return Fail(server, "cannot listen at");
+    }
     if (pipe2(server->wake, O_CLOEXEC) != 0) return Fail(server, "cannot make wake pipe for");
     return true;
 }

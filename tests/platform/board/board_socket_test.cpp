@@ -4,10 +4,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/board/board.h"
@@ -243,6 +245,28 @@ TEST_F(BoardSocketLifeTest, StartReplacesAnOldFileAndStopRemovesIt) {
 
     ASSERT_TRUE(BoardStartControlSocket(path));
     EXPECT_EQ(SocketClient(path).Ask("pin 4 1"), "ok pin 4=1");
+}
+
+// A script connects the moment the file appears: it is never refused,
+// and the name the socket was bound under does not stay behind.
+TEST_F(BoardSocketLifeTest, TheSocketAppearsOnlyOnceItListens) {
+    const std::string path = HostPath("board.sock");
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        std::atomic<bool> stop{false};
+        std::atomic<int> outcome{0};  // 1 connected, -1 refused
+        std::thread watcher([&] {
+            while (!stop && !std::filesystem::exists(path)) {
+            }
+            if (!stop) outcome = SocketClient(path).connected() ? 1 : -1;
+        });
+        const bool started = BoardStartControlSocket(path);
+        if (!started) stop = true;
+        watcher.join();
+        ASSERT_TRUE(started);
+        EXPECT_EQ(outcome.load(), 1) << "cycle " << cycle;
+        EXPECT_FALSE(std::filesystem::exists(path + "~"));
+        BoardStopControlSocket();
+    }
 }
 
 TEST_F(BoardSocketLifeTest, StopWithClientsStillConnected) {
