@@ -67,6 +67,8 @@ struct RampRun {
     uint8_t speedIndex;  // the fastest the load rule allows for them
     size_t rows;
     double rampSeconds;  // of each input's 2 V rise
+    const char* mode;    // MODE FILE, or MODE MEMory saved to the card at its end
+    bool Memory() const { return std::string(mode) != "FILE"; }
 };
 
 // Inputs the setup file leaves out and the link puts in use (one VALid
@@ -144,6 +146,13 @@ protected:
             if (entry.path().extension() == ".rec") return entry.path();
         }
         return {};
+    }
+
+    // The run's file has its rows and the marker block behind them.
+    bool FileIsWhole() const {
+        const std::string bytes = ReadFile(RecordFile());
+        const size_t header = At<uint32_t>(bytes, kHeaderLengthAt);
+        return header != 0 && bytes.size() > header + At<uint32_t>(bytes, kMarkerBytesAt);
     }
 
     // The data rows of the run's file, columns in channel order and the
@@ -229,7 +238,10 @@ TEST_P(FreshSampleRuns, EveryRowOfEveryColumnIsTheNextStep) {
         Put<int32_t>(setup, kFilePreTrigger, 0);
     });
     DriveInputs(run);
-    ASSERT_TRUE(link_->SendLine("MODE FILE"));
+    ASSERT_TRUE(link_->SendLine(std::string("MODE ") + run.mode));
+    if (run.Memory()) {
+        ASSERT_TRUE(link_->SendLine("MEM:CONT NOPlot,File"));
+    }
     for (int channel : kLateInputs) {
         if (channel < run.inputs) {
             ASSERT_TRUE(link_->SendLine("VALid " + Label(channel) + ",ON"));
@@ -238,9 +250,17 @@ TEST_P(FreshSampleRuns, EveryRowOfEveryColumnIsTheNextStep) {
     ASSERT_TRUE(link_->SendLine("RECord ON"));
     ASSERT_TRUE(link_->SendLine("RECord TRIG"));
     EXPECT_EQ(link_->Error(), 0);
-    const double seconds = static_cast<double>(run.rows) * (run.speedIndex == 26 ? 0.2 : 0.02);
-    const auto status = WaitForTheEnd(kDeadlineSeconds + static_cast<int>(seconds));
-    ASSERT_EQ(status.at("rec_status"), "6") << instrument_.Log();
+    if (run.Memory()) {
+        // A memory run ends at its last sample and is then saved to the
+        // card; the file writer is not the run's.
+        ASSERT_TRUE(instrument_.WaitUntil([this] { return link_->Query("RECord ?") == ":RECORD OFF"; }))
+            << instrument_.Log();
+        ASSERT_TRUE(instrument_.WaitUntil([this] { return FileIsWhole(); })) << instrument_.Log();
+    } else {
+        const double seconds = static_cast<double>(run.rows) * (run.speedIndex == 26 ? 0.2 : 0.02);
+        const auto status = WaitForTheEnd(kDeadlineSeconds + static_cast<int>(seconds));
+        ASSERT_EQ(status.at("rec_status"), "6") << instrument_.Log();
+    }
 
     const size_t columns = static_cast<size_t>(run.inputs + kSpecials + 1);
     const auto data = ReadColumns(columns);
@@ -262,9 +282,13 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, FreshSampleRuns,
     ::testing::Values(
         // 200 one-slot inputs: a scan of 200 ms, and 200 ms the fastest period.
-        RampRun{"TwoHundredInputsAt200ms", 200, 26, 50, 100.0},
+        RampRun{"TwoHundredInputsAt200ms", 200, 26, 50, 100.0, "FILE"},
         // 20 inputs: 20 ms.
-        RampRun{"TwentyInputsAt20ms", 20, 23, 500, 40.0}),
+        RampRun{"TwentyInputsAt20ms", 20, 23, 500, 40.0, "FILE"},
+        // The same in memory runs: the acquisition memory's 1,024 words hold
+        // 40 rows of 25 words, and 4 of 205.
+        RampRun{"MemoryTwentyInputsAt20ms", 20, 23, 40, 40.0, "MEMory"},
+        RampRun{"MemoryTwoHundredInputsAt200ms", 200, 26, 4, 100.0, "MEMory"}),
     [](const ::testing::TestParamInfo<RampRun>& info) { return std::string(info.param.name); });
 
 // How a lab puts B3 in use, and the channel it then measures.
