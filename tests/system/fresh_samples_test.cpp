@@ -301,6 +301,7 @@ struct InUsePath {
 class InUsePaths : public FreshSamples, public ::testing::WithParamInterface<InUsePath> {
 public:
     void PlaceOnCard(const std::string& name, const std::string& setup) { instrument_.PlaceFile("SD card/" + name, setup); }
+    InstrumentProcess& instrument() { return instrument_; }
 };
 
 // Whatever the path, the channel is measured from then on: `raw` reads its
@@ -385,6 +386,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(link->ReadBytes(kSetupBlock, &block));
                       block[6 + kRecordedChannels + 22 / 8] |= static_cast<char>(1 << 22 % 8);
                       ASSERT_TRUE(link->Send("SENDSETup " + SetupBlockWithSum(block)));
+                  }},
+        // A1's page, reached from its head on the overview, by the board's
+        // touches: its "Validation voie" box.
+        InUsePath{"ChannelPage", "A1",
+                  [](FreshSamples* self, CommandLinkClient* link, const std::string&) {
+                      InstrumentProcess& instrument = static_cast<InUsePaths*>(self)->instrument();
+                      // The chart page the cover leads to stores its own settings as it
+                      // loads; the screen takes touches in local mode.
+                      ASSERT_TRUE(instrument.WaitPage(10));
+                      ASSERT_TRUE(link->SendLine("*LOC"));
+                      ASSERT_TRUE(instrument.WaitLocal());
+                      ASSERT_EQ(instrument.Command("page 6"), "ok page 6 Page_Voie");
+                      // The heads are 40 px high: found by their tree line.
+                      std::string head;
+                      ASSERT_TRUE(instrument.WaitUntil([&] {
+                          for (const std::string& line : instrument.ListCommand("tree"))
+                              if (line.find(" btngrdVoies_60 visible ") != std::string::npos) head = line;
+                          return !head.empty();
+                      }));
+                      ASSERT_TRUE(instrument.TapLine(head));
+                      ASSERT_TRUE(instrument.WaitPage(14));
+                      ASSERT_TRUE(instrument.TapWhenShown("chkSeuilVoieValidation_4"));
+                      // The link takes the run's commands in remote mode again.
+                      ASSERT_TRUE(link->SendLine("*REM"));
                   }},
         // The default setup has A1 in use.
         InUsePath{"Reset", "A1",
