@@ -1,5 +1,6 @@
 // What a run records is what its inputs did: a lab drives every input with
-// a ramp, records, and reads back from the card that each row of each column
+// a ramp, records (to a file, or in memory saved to the card), and reads back
+// from the card with the README's reader that each row of each column
 // is the ramp's next step (no value held over from the row before, no step
 // passed over, no input left unmeasured), whichever way its channels were
 // put in use; and a live value follows a sine from frame to frame.
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,6 +213,43 @@ int CountStaleRows(const std::vector<uint16_t>& column, const std::string& what,
     return stale;
 }
 
+// The README's reader of a record file, taken from the README as a user
+// pastes it: its rows in physical units, turned back into codes with each
+// column's own offset and gain, column by column.
+std::vector<std::vector<uint16_t>> ReadmeReaderColumns(const std::filesystem::path& file, size_t columns) {
+    static const char kScript[] = R"py(
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+code = re.search(r"```python\n(.*?)```", text, re.S).group(1)
+scope = {}
+exec(code[:code.index("\nperiod_us, columns")], scope)
+period_us, table, rows, markers = scope["read_rec"](sys.argv[2])
+for row in rows:
+    print(" ".join(str(round(v / c[4] + c[3])) for v, c in zip(row, table)))
+)py";
+    const std::string command = std::string(QES_PYTHON) + " -c '" + kScript + "' '" + QES_README + "' '" + file.string() + "'";
+    std::vector<std::vector<uint16_t>> out(columns);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << QES_PYTHON;
+        return {};
+    }
+    std::string text;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    EXPECT_EQ(pclose(pipe), 0) << "the README's reader on " << file;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream row(line);
+        size_t column = 0;
+        for (long code; row >> code; ++column) {
+            if (column < columns) out[column].push_back(static_cast<uint16_t>(code));
+        }
+        EXPECT_EQ(column, columns) << "a row of the README's reader: " << line;
+    }
+    return out;
+}
+
 class FreshSampleRuns : public FreshSamples, public ::testing::WithParamInterface<RampRun> {};
 
 // The setup file puts the inputs in use but a few, the link the rest, and
@@ -265,13 +304,18 @@ TEST_P(FreshSampleRuns, EveryRowOfEveryColumnIsTheNextStep) {
     const size_t columns = static_cast<size_t>(run.inputs + kSpecials + 1);
     const auto data = ReadColumns(columns);
     ASSERT_EQ(data[0].size(), run.rows);
+    // The inputs' columns as a user reads them: the README's reader, which
+    // leaves out the logic word, gives the same rows.
+    const auto read = ReadmeReaderColumns(RecordFile(), columns - 1);
+    ASSERT_EQ(read.size(), columns - 1);
     int reported = 0;
     int stale = 0;
     for (size_t column = 0; column + 1 < columns; ++column) {
         const int channel = column < static_cast<size_t>(run.inputs)
                                 ? static_cast<int>(column)
                                 : kFirstSpecial + static_cast<int>(column) - run.inputs;
-        stale += CountStaleRows(data[column], Label(channel), &reported);
+        EXPECT_EQ(read[column], data[column]) << Label(channel) << " as the README's reader reads it";
+        stale += CountStaleRows(read[column], Label(channel), &reported);
     }
     EXPECT_EQ(stale, 0);
     const std::vector<uint16_t>& logic = data[columns - 1];
