@@ -66,10 +66,12 @@ bool Ok(const std::string& answer) { return answer.rfind("ok", 0) == 0; }
 struct RampRun {
     const char* name;
     int inputs;          // A1.. in order
-    uint8_t speedIndex;  // the fastest the load rule allows for them
+    uint8_t speedIndex;  // the sampling period index
     size_t rows;
     double rampSeconds;  // of each input's 2 V rise
     const char* mode;    // MODE FILE, or MODE MEMory saved to the card at its end
+    size_t stride;        // rows from one conversion of an input to its next
+    int countsPerSecond;  // of K1; K2.. count two, three, four times as fast
     bool Memory() const { return std::string(mode) != "FILE"; }
 };
 
@@ -110,7 +112,8 @@ protected:
             ASSERT_TRUE(Ok(instrument_.Command(line))) << line;
         }
         for (int k = 0; k < kSpecials; ++k) {
-            const std::string line = "signal " + Label(kFirstSpecial + k) + " count " + std::to_string(100 * (k + 1));
+            const std::string line =
+                "signal " + Label(kFirstSpecial + k) + " count " + std::to_string(run.countsPerSecond * (k + 1));
             ASSERT_TRUE(Ok(instrument_.Command(line))) << line;
         }
         ASSERT_TRUE(Ok(instrument_.Command("signal logic word " + std::to_string(kLogicWord))));
@@ -184,30 +187,47 @@ protected:
     std::unique_ptr<CommandLinkClient> link_;
 };
 
-// Along a column the steps between rows are one and the same (a code of
-// rounding either way): a value held over reads as no step, a conversion
-// passed over as two, an input never converted as code 0.
-int CountStaleRows(const std::vector<uint16_t>& column, const std::string& what, int* reported) {
+// Along a column the steps between an input's conversions are one and the
+// same (a code of rounding either way): a value held over reads as no step,
+// a conversion passed over as two, an input never converted as code 0. With
+// a scan longer than the period an input is converted on every stride-th
+// row and holds its value on the rows between, from the first row on which
+// it changes; a change off its turn is a fault too.
+int CountStaleRows(const std::vector<uint16_t>& rows, size_t stride, const std::string& what, int* reported) {
+    int stale = 0;
+    const auto fault = [&](const std::string& text) {
+        ++stale;
+        if ((*reported)++ < 10) ADD_FAILURE() << what << " " << text;
+    };
+    size_t first = 0;
+    if (stride > 1) {
+        first = 1;
+        while (first < rows.size() && rows[first] == rows[first - 1]) ++first;
+    }
+    std::vector<uint16_t> column;
+    for (size_t row = first; row < rows.size(); ++row) {
+        if ((row - first) % stride == 0) {
+            column.push_back(rows[row]);
+        } else if (rows[row] != rows[row - 1]) {
+            fault("row " + std::to_string(row) + " changes off its turn");
+        }
+    }
     std::vector<int> steps;
-    for (size_t row = 1; row < column.size(); ++row) {
+    for (size_t at = 1; at < column.size(); ++at) {
         // A step down is the ramp starting again (a conversion may straddle the fall).
-        const int step = column[row] - column[row - 1];
+        const int step = column[at] - column[at - 1];
         if (step >= 0) steps.push_back(step);
     }
-    if (steps.empty()) return 0;
+    if (steps.empty()) return stale;
     std::vector<int> sorted = steps;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     const int usual = sorted[sorted.size() / 2];
-    EXPECT_GE(usual, 2) << what << " does not move from row to row";
-    int stale = 0;
-    for (size_t row = 1; row < column.size(); ++row) {
-        const int step = column[row] - column[row - 1];
-        const bool fault = column[row] == 0 || (step >= 0 && (step < usual - 1 || step > usual + 1));
-        if (!fault) continue;
-        ++stale;
-        if ((*reported)++ < 10) {
-            ADD_FAILURE() << what << " row " << row << ": " << column[row - 1] << " then " << column[row]
-                          << " (steps of " << usual << ")";
+    EXPECT_GE(usual, 2) << what << " does not move from conversion to conversion";
+    for (size_t at = 1; at < column.size(); ++at) {
+        const int step = column[at] - column[at - 1];
+        if (column[at] == 0 || (step >= 0 && (step < usual - 1 || step > usual + 1))) {
+            fault("row " + std::to_string(first + at * stride) + ": " + std::to_string(column[at - 1]) + " then " +
+                  std::to_string(column[at]) + " (steps of " + std::to_string(usual) + ")");
         }
     }
     return stale;
@@ -315,7 +335,8 @@ TEST_P(FreshSampleRuns, EveryRowOfEveryColumnIsTheNextStep) {
                                 ? static_cast<int>(column)
                                 : kFirstSpecial + static_cast<int>(column) - run.inputs;
         EXPECT_EQ(read[column], data[column]) << Label(channel) << " as the README's reader reads it";
-        stale += CountStaleRows(read[column], Label(channel), &reported);
+        const size_t stride = column < static_cast<size_t>(run.inputs) ? run.stride : 1;
+        stale += CountStaleRows(read[column], stride, Label(channel), &reported);
     }
     EXPECT_EQ(stale, 0);
     const std::vector<uint16_t>& logic = data[columns - 1];
@@ -326,13 +347,17 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, FreshSampleRuns,
     ::testing::Values(
         // 200 one-slot inputs: a scan of 200 ms, and 200 ms the fastest period.
-        RampRun{"TwoHundredInputsAt200ms", 200, 26, 50, 100.0, "FILE"},
+        RampRun{"TwoHundredInputsAt200ms", 200, 26, 50, 100.0, "FILE", 1, 100},
         // 20 inputs: 20 ms.
-        RampRun{"TwentyInputsAt20ms", 20, 23, 500, 40.0, "FILE"},
+        RampRun{"TwentyInputsAt20ms", 20, 23, 500, 40.0, "FILE", 1, 100},
         // The same in memory runs: the acquisition memory's 1,024 words hold
         // 40 rows of 25 words, and 4 of 205.
-        RampRun{"MemoryTwentyInputsAt20ms", 20, 23, 40, 40.0, "MEMory"},
-        RampRun{"MemoryTwoHundredInputsAt200ms", 200, 26, 4, 100.0, "MEMory"}),
+        RampRun{"MemoryTwentyInputsAt20ms", 20, 23, 40, 40.0, "MEMory", 1, 100},
+        RampRun{"MemoryTwoHundredInputsAt200ms", 200, 26, 4, 100.0, "MEMory", 1, 100},
+        // 20 inputs at 1 ms, below their 20 ms: the front end converts one
+        // input a millisecond, so each input comes round on every 20th row,
+        // every conversion recorded once; the special inputs on every row.
+        RampRun{"TwentyInputsAt1ms", 20, 19, 1000, 40.0, "FILE", 20, 2000}),
     [](const ::testing::TestParamInfo<RampRun>& info) { return std::string(info.param.name); });
 
 // How a lab puts B3 in use, and the channel it then measures.
