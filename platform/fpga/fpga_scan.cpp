@@ -133,13 +133,15 @@ void FollowSampleClock(int64_t slotMicros) {
     scan.tickPassDone = false;
 }
 
+// A pass that ends as the clock's first tick begins (the clock was set in
+// its middle) is no tick's pass: the tick's own is still to come, whole.
 void NextSlot(int64_t slotMicros) {
     FpgaScan& scan = gFpga.scan;
     scan.slotStartUs += slotMicros;
     scan.cursor = (scan.cursor + 1) % scan.slotCount;
     if (scan.cursor != 0) return;
     ++scan.scans;
-    scan.tickPassDone = true;
+    if (scan.slotStartUs > scan.tickStartUs) scan.tickPassDone = true;
 }
 
 // Records that find the FIFO full are lost. After a long time without a

@@ -1,5 +1,6 @@
 // What a run records is what its inputs did: a lab drives every input with
-// a ramp, records, and reads back from the card that each row of each column
+// a ramp, records (to a file, or in memory saved to the card), and reads back
+// from the card with the README's reader that each row of each column
 // is the ramp's next step (no value held over from the row before, no step
 // passed over, no input left unmeasured), whichever way its channels were
 // put in use; and a live value follows a sine from frame to frame.
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,9 +66,13 @@ bool Ok(const std::string& answer) { return answer.rfind("ok", 0) == 0; }
 struct RampRun {
     const char* name;
     int inputs;          // A1.. in order
-    uint8_t speedIndex;  // the fastest the load rule allows for them
+    uint8_t speedIndex;  // the sampling period index
     size_t rows;
     double rampSeconds;  // of each input's 2 V rise
+    const char* mode;    // MODE FILE, or MODE MEMory saved to the card at its end
+    size_t stride;        // rows from one conversion of an input to its next
+    int countsPerSecond;  // of K1; K2.. count two, three, four times as fast
+    bool Memory() const { return std::string(mode) != "FILE"; }
 };
 
 // Inputs the setup file leaves out and the link puts in use (one VALid
@@ -106,7 +112,8 @@ protected:
             ASSERT_TRUE(Ok(instrument_.Command(line))) << line;
         }
         for (int k = 0; k < kSpecials; ++k) {
-            const std::string line = "signal " + Label(kFirstSpecial + k) + " count " + std::to_string(100 * (k + 1));
+            const std::string line =
+                "signal " + Label(kFirstSpecial + k) + " count " + std::to_string(run.countsPerSecond * (k + 1));
             ASSERT_TRUE(Ok(instrument_.Command(line))) << line;
         }
         ASSERT_TRUE(Ok(instrument_.Command("signal logic word " + std::to_string(kLogicWord))));
@@ -146,6 +153,13 @@ protected:
         return {};
     }
 
+    // The run's file has its rows and the marker block behind them.
+    bool FileIsWhole() const {
+        const std::string bytes = ReadFile(RecordFile());
+        const size_t header = At<uint32_t>(bytes, kHeaderLengthAt);
+        return header != 0 && bytes.size() > header + At<uint32_t>(bytes, kMarkerBytesAt);
+    }
+
     // The data rows of the run's file, columns in channel order and the
     // logic word last.
     std::vector<std::vector<uint16_t>> ReadColumns(size_t columns) {
@@ -173,33 +187,87 @@ protected:
     std::unique_ptr<CommandLinkClient> link_;
 };
 
-// Along a column the steps between rows are one and the same (a code of
-// rounding either way): a value held over reads as no step, a conversion
-// passed over as two, an input never converted as code 0.
-int CountStaleRows(const std::vector<uint16_t>& column, const std::string& what, int* reported) {
+// Along a column the steps between an input's conversions are one and the
+// same (a code of rounding either way): a value held over reads as no step,
+// a conversion passed over as two, an input never converted as code 0. With
+// a scan longer than the period an input is converted on every stride-th
+// row and holds its value on the rows between, from the first row on which
+// it changes; a change off its turn is a fault too.
+int CountStaleRows(const std::vector<uint16_t>& rows, size_t stride, const std::string& what, int* reported) {
+    int stale = 0;
+    const auto fault = [&](const std::string& text) {
+        ++stale;
+        if ((*reported)++ < 10) ADD_FAILURE() << what << " " << text;
+    };
+    size_t first = 0;
+    if (stride > 1) {
+        first = 1;
+        while (first < rows.size() && rows[first] == rows[first - 1]) ++first;
+    }
+    std::vector<uint16_t> column;
+    for (size_t row = first; row < rows.size(); ++row) {
+        if ((row - first) % stride == 0) {
+            column.push_back(rows[row]);
+        } else if (rows[row] != rows[row - 1]) {
+            fault("row " + std::to_string(row) + " changes off its turn");
+        }
+    }
     std::vector<int> steps;
-    for (size_t row = 1; row < column.size(); ++row) {
+    for (size_t at = 1; at < column.size(); ++at) {
         // A step down is the ramp starting again (a conversion may straddle the fall).
-        const int step = column[row] - column[row - 1];
+        const int step = column[at] - column[at - 1];
         if (step >= 0) steps.push_back(step);
     }
-    if (steps.empty()) return 0;
+    if (steps.empty()) return stale;
     std::vector<int> sorted = steps;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     const int usual = sorted[sorted.size() / 2];
-    EXPECT_GE(usual, 2) << what << " does not move from row to row";
-    int stale = 0;
-    for (size_t row = 1; row < column.size(); ++row) {
-        const int step = column[row] - column[row - 1];
-        const bool fault = column[row] == 0 || (step >= 0 && (step < usual - 1 || step > usual + 1));
-        if (!fault) continue;
-        ++stale;
-        if ((*reported)++ < 10) {
-            ADD_FAILURE() << what << " row " << row << ": " << column[row - 1] << " then " << column[row]
-                          << " (steps of " << usual << ")";
+    EXPECT_GE(usual, 2) << what << " does not move from conversion to conversion";
+    for (size_t at = 1; at < column.size(); ++at) {
+        const int step = column[at] - column[at - 1];
+        if (column[at] == 0 || (step >= 0 && (step < usual - 1 || step > usual + 1))) {
+            fault("row " + std::to_string(first + at * stride) + ": " + std::to_string(column[at - 1]) + " then " +
+                  std::to_string(column[at]) + " (steps of " + std::to_string(usual) + ")");
         }
     }
     return stale;
+}
+
+// The README's reader of a record file, taken from the README as a user
+// pastes it: its rows in physical units, turned back into codes with each
+// column's own offset and gain, column by column.
+std::vector<std::vector<uint16_t>> ReadmeReaderColumns(const std::filesystem::path& file, size_t columns) {
+    static const char kScript[] = R"py(
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+code = re.search(r"```python\n(.*?)```", text, re.S).group(1)
+scope = {}
+exec(code[:code.index("\nperiod_us, columns")], scope)
+period_us, table, rows, markers = scope["read_rec"](sys.argv[2])
+for row in rows:
+    print(" ".join(str(round(v / c[4] + c[3])) for v, c in zip(row, table)))
+)py";
+    const std::string command = std::string(QES_PYTHON) + " -c '" + kScript + "' '" + QES_README + "' '" + file.string() + "'";
+    std::vector<std::vector<uint16_t>> out(columns);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << QES_PYTHON;
+        return {};
+    }
+    std::string text;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    EXPECT_EQ(pclose(pipe), 0) << "the README's reader on " << file;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream row(line);
+        size_t column = 0;
+        for (long code; row >> code; ++column) {
+            if (column < columns) out[column].push_back(static_cast<uint16_t>(code));
+        }
+        EXPECT_EQ(column, columns) << "a row of the README's reader: " << line;
+    }
+    return out;
 }
 
 class FreshSampleRuns : public FreshSamples, public ::testing::WithParamInterface<RampRun> {};
@@ -229,7 +297,10 @@ TEST_P(FreshSampleRuns, EveryRowOfEveryColumnIsTheNextStep) {
         Put<int32_t>(setup, kFilePreTrigger, 0);
     });
     DriveInputs(run);
-    ASSERT_TRUE(link_->SendLine("MODE FILE"));
+    ASSERT_TRUE(link_->SendLine(std::string("MODE ") + run.mode));
+    if (run.Memory()) {
+        ASSERT_TRUE(link_->SendLine("MEM:CONT NOPlot,File"));
+    }
     for (int channel : kLateInputs) {
         if (channel < run.inputs) {
             ASSERT_TRUE(link_->SendLine("VALid " + Label(channel) + ",ON"));
@@ -238,20 +309,34 @@ TEST_P(FreshSampleRuns, EveryRowOfEveryColumnIsTheNextStep) {
     ASSERT_TRUE(link_->SendLine("RECord ON"));
     ASSERT_TRUE(link_->SendLine("RECord TRIG"));
     EXPECT_EQ(link_->Error(), 0);
-    const double seconds = static_cast<double>(run.rows) * (run.speedIndex == 26 ? 0.2 : 0.02);
-    const auto status = WaitForTheEnd(kDeadlineSeconds + static_cast<int>(seconds));
-    ASSERT_EQ(status.at("rec_status"), "6") << instrument_.Log();
+    if (run.Memory()) {
+        // A memory run ends at its last sample and is then saved to the
+        // card; the file writer is not the run's.
+        ASSERT_TRUE(instrument_.WaitUntil([this] { return link_->Query("RECord ?") == ":RECORD OFF"; }))
+            << instrument_.Log();
+        ASSERT_TRUE(instrument_.WaitUntil([this] { return FileIsWhole(); })) << instrument_.Log();
+    } else {
+        const double seconds = static_cast<double>(run.rows) * (run.speedIndex == 26 ? 0.2 : 0.02);
+        const auto status = WaitForTheEnd(kDeadlineSeconds + static_cast<int>(seconds));
+        ASSERT_EQ(status.at("rec_status"), "6") << instrument_.Log();
+    }
 
     const size_t columns = static_cast<size_t>(run.inputs + kSpecials + 1);
     const auto data = ReadColumns(columns);
     ASSERT_EQ(data[0].size(), run.rows);
+    // The inputs' columns as a user reads them: the README's reader, which
+    // leaves out the logic word, gives the same rows.
+    const auto read = ReadmeReaderColumns(RecordFile(), columns - 1);
+    ASSERT_EQ(read.size(), columns - 1);
     int reported = 0;
     int stale = 0;
     for (size_t column = 0; column + 1 < columns; ++column) {
         const int channel = column < static_cast<size_t>(run.inputs)
                                 ? static_cast<int>(column)
                                 : kFirstSpecial + static_cast<int>(column) - run.inputs;
-        stale += CountStaleRows(data[column], Label(channel), &reported);
+        EXPECT_EQ(read[column], data[column]) << Label(channel) << " as the README's reader reads it";
+        const size_t stride = column < static_cast<size_t>(run.inputs) ? run.stride : 1;
+        stale += CountStaleRows(read[column], stride, Label(channel), &reported);
     }
     EXPECT_EQ(stale, 0);
     const std::vector<uint16_t>& logic = data[columns - 1];
@@ -262,9 +347,17 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, FreshSampleRuns,
     ::testing::Values(
         // 200 one-slot inputs: a scan of 200 ms, and 200 ms the fastest period.
-        RampRun{"TwoHundredInputsAt200ms", 200, 26, 50, 100.0},
+        RampRun{"TwoHundredInputsAt200ms", 200, 26, 50, 100.0, "FILE", 1, 100},
         // 20 inputs: 20 ms.
-        RampRun{"TwentyInputsAt20ms", 20, 23, 500, 40.0}),
+        RampRun{"TwentyInputsAt20ms", 20, 23, 500, 40.0, "FILE", 1, 100},
+        // The same in memory runs: the acquisition memory's 1,024 words hold
+        // 40 rows of 25 words, and 4 of 205.
+        RampRun{"MemoryTwentyInputsAt20ms", 20, 23, 40, 40.0, "MEMory", 1, 100},
+        RampRun{"MemoryTwoHundredInputsAt200ms", 200, 26, 4, 100.0, "MEMory", 1, 100},
+        // 20 inputs at 1 ms, below their 20 ms: the front end converts one
+        // input a millisecond, so each input comes round on every 20th row,
+        // every conversion recorded once; the special inputs on every row.
+        RampRun{"TwentyInputsAt1ms", 20, 19, 1000, 40.0, "FILE", 20, 2000}),
     [](const ::testing::TestParamInfo<RampRun>& info) { return std::string(info.param.name); });
 
 // How a lab puts B3 in use, and the channel it then measures.
@@ -277,6 +370,7 @@ struct InUsePath {
 class InUsePaths : public FreshSamples, public ::testing::WithParamInterface<InUsePath> {
 public:
     void PlaceOnCard(const std::string& name, const std::string& setup) { instrument_.PlaceFile("SD card/" + name, setup); }
+    InstrumentProcess& instrument() { return instrument_; }
 };
 
 // Whatever the path, the channel is measured from then on: `raw` reads its
@@ -361,6 +455,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(link->ReadBytes(kSetupBlock, &block));
                       block[6 + kRecordedChannels + 22 / 8] |= static_cast<char>(1 << 22 % 8);
                       ASSERT_TRUE(link->Send("SENDSETup " + SetupBlockWithSum(block)));
+                  }},
+        // A1's page, reached from its head on the overview, by the board's
+        // touches: its "Validation voie" box.
+        InUsePath{"ChannelPage", "A1",
+                  [](FreshSamples* self, CommandLinkClient* link, const std::string&) {
+                      InstrumentProcess& instrument = static_cast<InUsePaths*>(self)->instrument();
+                      // The chart page the cover leads to stores its own settings as it
+                      // loads; the screen takes touches in local mode.
+                      ASSERT_TRUE(instrument.WaitPage(10));
+                      ASSERT_TRUE(link->SendLine("*LOC"));
+                      ASSERT_TRUE(instrument.WaitLocal());
+                      ASSERT_EQ(instrument.Command("page 6"), "ok page 6 Page_Voie");
+                      // The heads are 40 px high: found by their tree line.
+                      std::string head;
+                      ASSERT_TRUE(instrument.WaitUntil([&] {
+                          for (const std::string& line : instrument.ListCommand("tree"))
+                              if (line.find(" btngrdVoies_60 visible ") != std::string::npos) head = line;
+                          return !head.empty();
+                      }));
+                      ASSERT_TRUE(instrument.TapLine(head));
+                      ASSERT_TRUE(instrument.WaitPage(14));
+                      ASSERT_TRUE(instrument.TapWhenShown("chkSeuilVoieValidation_4"));
+                      // The link takes the run's commands in remote mode again.
+                      ASSERT_TRUE(link->SendLine("*REM"));
                   }},
         // The default setup has A1 in use.
         InUsePath{"Reset", "A1",

@@ -82,15 +82,19 @@ TEST_F(FpgaFifoTest, SampleClockStartsOnePassPerTick) {
         const char* what;
         uint16_t clock;             // sampling-period index
         std::vector<int> codes;     // averaging code of each slot: inputs 0, 1, 2 ...
+        int64_t before;             // ms the list runs free before the clock is set
         int64_t ms;
         std::vector<int> inputs;    // the input of each record, in order
     };
     const Case cases[] = {
-        {"free-running", 0, {0, 0, 0}, 8, {0, 1, 2, 0, 1, 2, 0, 1}},
-        {"5 ms ticks", 21, {0, 0, 0}, 10, {0, 1, 2, 0, 1, 0, 1, 2, 0, 1}},
-        {"exactly one pass a tick", 20, {0, 0}, 6, {0, 1, 0, 1, 0, 1}},
+        {"free-running", 0, {0, 0, 0}, 0, 8, {0, 1, 2, 0, 1, 2, 0, 1}},
+        {"5 ms ticks", 21, {0, 0, 0}, 0, 10, {0, 1, 2, 0, 1, 0, 1, 2, 0, 1}},
+        {"exactly one pass a tick", 20, {0, 0}, 0, 6, {0, 1, 0, 1, 0, 1}},
         // 2 ms slots: the one at 4 ms would end after the tick at 5 ms.
-        {"a slot the tick would cut waits for it", 21, {1}, 10, {0, 0, 0, 0}},
+        {"a slot the tick would cut waits for it", 21, {1}, 0, 10, {0, 0, 0, 0}},
+        // 1 ms ticks, 3 ms passes, the clock set after the first slot: the
+        // pass it finds is no tick's, and the first tick's runs whole.
+        {"set in the middle of a pass", 19, {0, 0, 0}, 1, 6, {0, 1, 2, 0, 1, 2, 0}},
     };
     for (const Case& c : cases) {
         PowerOn();
@@ -99,6 +103,7 @@ TEST_F(FpgaFifoTest, SampleClockStartsOnePassPerTick) {
             slots.push_back({Select(1, static_cast<int>(i)), kRangeOneVolt, static_cast<uint16_t>(c.codes[i])});
         }
         LoadScanList(slots);
+        AdvanceMs(c.before);
         FpgaWrite(48, c.clock);
         AdvanceMs(c.ms);
         std::vector<int> inputs;
