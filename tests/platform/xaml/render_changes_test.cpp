@@ -342,4 +342,62 @@ TEST(XamlPaintChanges, ABrushNotYetPaintedRepaintsOnlyWhereItIsGiven) {
     EXPECT_EQ(DifferingPixels(screen, reference), 0);
 }
 
+// A shape of w x h placed at (left, top) on canvas.
+template <class T>
+XRPtr<T> OnCanvas(IXRCanvas* canvas, float left, float top, float w, float h) {
+    auto shape = XRMake<T>();
+    shape->canvasLeft = left;
+    shape->canvasTop = top;
+    shape->width = w;
+    shape->height = h;
+    canvas->Children().Add(shape.Get());
+    return shape;
+}
+
+// Where a repaint rect cuts through a curve or a slanted edge, cairo covers
+// the pixel rows it cuts in another way than without the cut, and a clipped
+// repaint left a few antialiased pixels of rings and arrows a level or more
+// off the full paint's. A changed patch whose repaint cuts rings on each
+// side of it, a slanted arrow and a rounded frame must leave the full
+// paint's pixels everywhere.
+TEST(XamlPaintChanges, ARepaintCuttingThroughCurvesAndSlantsGivesTheFullPaintsPixels) {
+    auto root = XRMake<IXRCanvas>();
+    root->background = Colour(0xFF101418);
+    // Rings of a phasor diagram's kind, centred on and near the patch's edges.
+    struct Ring {
+        float left, top, size;
+    } const rings[] = {{213, 272, 100}, {430, 150, 120}, {300, 60, 90}, {350, 300, 80}, {180, 120, 64}};
+    for (const Ring& r : rings) {
+        auto ring = OnCanvas<IXREllipse>(root.Get(), r.left, r.top, r.size, r.size);
+        ring->stroke = Colour(0xFF8C96A1);
+        ring->strokeThickness = 1;
+    }
+    auto arrow = XRMake<IXRPolyline>();
+    arrow->points = XRMake<IXRPointCollection>();
+    for (const XRPoint& p : std::vector<XRPoint>{{251, 322}, {470, 316}, {470, 310}, {500, 322}, {470, 334}})
+        arrow->points->Add(&p);
+    arrow->stroke = Colour(0xFF1DE55D);
+    arrow->strokeThickness = 2;
+    root->Children().Add(arrow.Get());
+    auto frame = OnCanvas<IXRRectangle>(root.Get(), 200, 90, 320, 280);
+    frame->radiusX = frame->radiusY = 24;
+    frame->stroke = Colour(0xFFFFD24A);
+    frame->strokeThickness = 1.5f;
+    auto patch = OnCanvas<IXRRectangle>(root.Get(), 243, 118, 245, 222);
+    patch->fill = Colour(0x403C9FFF);
+
+    PaintCanvas screen(1024, 600);
+    XamlLayoutTree(root.Get(), kScreen);
+    XamlPaintChanges(root.Get(), screen, kScreen, kBlack);
+    ASSERT_EQ(patch->SetFill(Colour(0x60FF6060).Get()), S_OK);
+    XamlUpdateLayoutTree(root.Get(), kScreen);
+    const XamlPaintResult result = XamlPaintChanges(root.Get(), screen, kScreen, kBlack);
+    EXPECT_FALSE(result.full);
+    EXPECT_EQ(result.rects, 1) << "the patch's own box";
+    PaintCanvas reference(1024, 600);
+    reference.Clear(kBlack);
+    XamlRenderTree(root.Get(), reference);
+    EXPECT_EQ(DifferingPixels(screen, reference), 0);
+}
+
 }  // namespace
