@@ -549,6 +549,21 @@ XamlPaintResult PaintEverything(IXRUIElement* root, PaintCanvas& canvas, uint32_
     return {true, 1, pixels};
 }
 
+// The rows rects span, as bands width wide, overlapping rows merged.
+std::vector<XRRect> RowBands(std::vector<XRRect> rects, float width) {
+    std::sort(rects.begin(), rects.end(), [](const XRRect& a, const XRRect& b) { return a.y < b.y; });
+    std::vector<XRRect> bands;
+    for (const XRRect& r : rects) {
+        if (!bands.empty() && r.y <= bands.back().y + bands.back().height) {
+            XRRect& last = bands.back();
+            last.height = std::max(last.height, r.y + r.height - last.y);
+        } else {
+            bands.push_back({0, r.y, width, r.height});
+        }
+    }
+    return bands;
+}
+
 // The repaint's own surface, of the screen's size and format, kept from one
 // repaint to the next (only the user-interface thread paints).
 PaintCanvas& ScratchLike(const PaintCanvas& canvas) {
@@ -585,21 +600,23 @@ XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect
         return PaintEverything(root, canvas, background, screenPixels);
     result.rects = static_cast<int>(rects.size());
     if (rects.empty()) return result;
-    // The elements that reach into the rects are painted whole, unclipped,
-    // on a scratch surface: a clip through a curve or a slanted edge makes
+    // The elements that reach into the rects are painted on a scratch
+    // surface clipped only to the rows the rects span, the screen's whole
+    // width: a clip whose side cuts through a curve or a slanted edge makes
     // cairo cover the rows it cuts otherwise than a full paint does (it
     // chooses per row between exact coverage and sampling), and the screen
-    // would keep antialiased pixels a few levels off. Only the rects are
-    // then copied onto the screen.
+    // would keep antialiased pixels a few levels off; a clip's top and bottom
+    // change nothing below or above them. Only the rects are then copied
+    // onto the screen.
     PaintCanvas& scratch = ScratchLike(canvas);
     if (!scratch.Healthy()) return PaintEverything(root, canvas, background, screenPixels);
     scratch.Save();
-    scratch.ClipRects(rects);
+    scratch.ClipRects(RowBands(rects, static_cast<float>(scratch.Width())));
     scratch.Clear(background);
-    scratch.Restore();
     gRepaintRects = &rects;
     XamlRenderTree(root, scratch);
     gRepaintRects = nullptr;
+    scratch.Restore();
     canvas.Save();
     canvas.ClipRects(rects);
     canvas.CopyFrom(scratch);

@@ -26,8 +26,8 @@ struct XamlPaintResult {
 // with root: only where the changes noted since (XamlInvalidateLayout and
 // XamlInvalidateVisual naming an element) and what the layout moved were
 // painted: whole pixels, cleared to background first, the elements reaching
-// into them painted whole on a surface of its own and only those pixels
-// copied, so that they are the pixels a full paint gives. Everything is painted at the first
+// into them painted across the screen's width on a surface of its own and
+// only those pixels copied, so that they are the pixels a full paint gives. Everything is painted at the first
 // call for a root, after a change that named no element, or when most of
 // the screen changed. The noted changes are forgotten.
 XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect screen, uint32_t background);

@@ -357,13 +357,13 @@ XRPtr<T> OnCanvas(IXRCanvas* canvas, float left, float top, float w, float h) {
 // Where a repaint rect cuts through a curve or a slanted edge, cairo covers
 // the pixel rows it cuts in another way than without the cut, and a clipped
 // repaint left a few antialiased pixels of rings and arrows a level or more
-// off the full paint's. A changed patch whose repaint cuts rings on each
-// side of it, a slanted arrow and a rounded frame must leave the full
-// paint's pixels everywhere.
+// off the full paint's. Patches whose repaints cut rings, a slanted arrow
+// and a rounded frame on every side, alone and together, must leave the
+// full paint's pixels everywhere.
 TEST(XamlPaintChanges, ARepaintCuttingThroughCurvesAndSlantsGivesTheFullPaintsPixels) {
     auto root = XRMake<IXRCanvas>();
     root->background = Colour(0xFF101418);
-    // Rings of a phasor diagram's kind, centred on and near the patch's edges.
+    // Rings of a phasor diagram's kind, centred on and near the patches' edges.
     struct Ring {
         float left, top, size;
     } const rings[] = {{213, 272, 100}, {430, 150, 120}, {300, 60, 90}, {350, 300, 80}, {180, 120, 64}};
@@ -383,21 +383,39 @@ TEST(XamlPaintChanges, ARepaintCuttingThroughCurvesAndSlantsGivesTheFullPaintsPi
     frame->radiusX = frame->radiusY = 24;
     frame->stroke = Colour(0xFFFFD24A);
     frame->strokeThickness = 1.5f;
-    auto patch = OnCanvas<IXRRectangle>(root.Get(), 243, 118, 245, 222);
-    patch->fill = Colour(0x403C9FFF);
+    struct Patch {
+        float left, top, w, h;
+    } const patches[] = {{243, 118, 245, 222}, {180, 301, 100, 66}, {472, 142, 46, 26}};
+    std::vector<XRPtr<IXRRectangle>> shown;
+    for (const Patch& p : patches) {
+        shown.push_back(OnCanvas<IXRRectangle>(root.Get(), p.left, p.top, p.w, p.h));
+        shown.back()->fill = Colour(0x403C9FFF);
+    }
+    const struct {
+        std::vector<int> changed;
+        int rects;
+    } cases[] = {{{0}, 1}, {{1}, 1}, {{1, 2}, 2}};
 
     PaintCanvas screen(1024, 600);
     XamlLayoutTree(root.Get(), kScreen);
-    XamlPaintChanges(root.Get(), screen, kScreen, kBlack);
-    ASSERT_EQ(patch->SetFill(Colour(0x60FF6060).Get()), S_OK);
-    XamlUpdateLayoutTree(root.Get(), kScreen);
-    const XamlPaintResult result = XamlPaintChanges(root.Get(), screen, kScreen, kBlack);
-    EXPECT_FALSE(result.full);
-    EXPECT_EQ(result.rects, 1) << "the patch's own box";
-    PaintCanvas reference(1024, 600);
-    reference.Clear(kBlack);
-    XamlRenderTree(root.Get(), reference);
-    EXPECT_EQ(DifferingPixels(screen, reference), 0);
+    uint32_t colour = 0x60FF6060;
+    for (const auto& c : cases) {
+        XamlInvalidateVisual();  // each case from a full paint
+        XamlPaintChanges(root.Get(), screen, kScreen, kBlack);
+        std::string what;
+        for (int i : c.changed) {
+            ASSERT_EQ(shown[i]->SetFill(Colour(colour += 0x00081020).Get()), S_OK);
+            what += " " + std::to_string(i);
+        }
+        XamlUpdateLayoutTree(root.Get(), kScreen);
+        const XamlPaintResult result = XamlPaintChanges(root.Get(), screen, kScreen, kBlack);
+        EXPECT_FALSE(result.full) << what;
+        EXPECT_EQ(result.rects, c.rects) << what << ": the patches' own boxes";
+        PaintCanvas reference(1024, 600);
+        reference.Clear(kBlack);
+        XamlRenderTree(root.Get(), reference);
+        EXPECT_EQ(DifferingPixels(screen, reference), 0) << what;
+    }
 }
 
 }  // namespace
