@@ -11,6 +11,7 @@
 #include "core/saved_state.h"
 #include "core/setup_files.h"
 #include "core/setup_record.h"
+#include "core/setup_validation.h"
 #include "runtime/console_report.h"
 #include "platform/fs/instrument_fs.h"
 #include "runtime/start_system.h"
@@ -73,14 +74,39 @@ void Keep(const std::string& name, const std::string& what, const std::string& f
 
 std::string Bytes(uint64_t size) { return "is " + std::to_string(size) + " bytes"; }
 
+// The file's first size bytes into out (what it lacks stays as it was);
+// false when it cannot be opened.
+bool ReadFront(const std::string& path, void* out, uint32_t size) {
+    DataFileHandle file = nullptr;
+    if (OpenDataFile(path.c_str(), 1, &file) != 0) return false;
+    uint32_t read = 0;
+    ReadFileBlock(file, out, size, &read);
+    CloseDataFile(&file);
+    return true;
+}
+
 uint16_t FirstWord(const std::string& path) {
     uint16_t word = 0;
-    DataFileHandle file = nullptr;
-    if (OpenDataFile(path.c_str(), 1, &file) != 0) return 0;
-    uint32_t read = 0;
-    ReadFileBlock(file, &word, sizeof word, &read);
-    CloseDataFile(&file);
+    ReadFront(path, &word, sizeof word);
     return word;
+}
+
+// The bytes the range tables bound: a setup with any of them out of range
+// is one the validation repairs, not one the instrument wrote.
+bool SetupFieldsInRange(const std::string& path) {
+    std::vector<uint8_t> setup(kSetupRecordSize, 0);
+    if (!ReadFront(path, setup.data(), static_cast<uint32_t>(setup.size()))) return true;
+    int count = 0;
+    const SetupRangeRow* rows = SetupByteRanges(&count);
+    for (int r = 0; r < count; ++r) {
+        const SetupRangeRow& row = rows[r];
+        if (row.inSavedState) continue;
+        for (int i = 0; i < row.count; ++i) {
+            const uint8_t value = setup[row.offset + i];
+            if (value < row.minimum || value > row.maximum) return false;
+        }
+    }
+    return true;
 }
 
 void CheckSetupFile(const FsEntry& entry) {
@@ -100,9 +126,14 @@ void CheckSetupFile(const FsEntry& entry) {
         return;
     }
     const uint16_t version = FirstWord(ConfigPath(name));
-    if (version == kSetupFormatVersion) return;
-    Keep(name, "is of format version " + std::to_string(version) + ", not " + std::to_string(kSetupFormatVersion),
-         "the default setup is taken");
+    if (version != kSetupFormatVersion) {
+        Keep(name,
+             "is of format version " + std::to_string(version) + ", not " + std::to_string(kSetupFormatVersion),
+             "the default setup is taken");
+        return;
+    }
+    if (SetupFieldsInRange(ConfigPath(name))) return;
+    Keep(name, "holds values no setup has", "they are repaired and the rest of the setup is taken");
 }
 
 // The fields of the state whose values name something: a file with any of
@@ -120,11 +151,7 @@ constexpr StateField kStateFields[] = {
 
 bool StateFieldsInRange(const std::string& path) {
     SavedState state{};
-    DataFileHandle file = nullptr;
-    if (OpenDataFile(path.c_str(), 1, &file) != 0) return true;
-    uint32_t read = 0;
-    ReadFileBlock(file, &state, sizeof state, &read);
-    CloseDataFile(&file);
+    if (!ReadFront(path, &state, sizeof state)) return true;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&state);
     for (const StateField& field : kStateFields) {
         if (bytes[field.offset] > field.highest) return false;

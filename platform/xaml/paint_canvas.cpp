@@ -256,6 +256,16 @@ void PaintCanvas::Clear(uint32_t argb) {
     cairo_restore(cr_);
 }
 
+void PaintCanvas::CopyFrom(const PaintCanvas& source) {
+    cairo_surface_flush(source.surface_);
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr_, source.surface_, 0, 0);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+}
+
 bool PaintCanvas::ApplyBrush(const PaintBrush& brush, const XRRect& box) {
     const double opacity = std::isfinite(brush.opacity) ? std::clamp<double>(brush.opacity, 0, 1) : 0;
     if (opacity <= 0 || brush.kind == PaintBrush::None) return false;

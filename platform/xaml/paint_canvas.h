@@ -80,6 +80,9 @@ public:
     bool PopOpacity();
     // Replaces every pixel inside the current clip by argb.
     void Clear(uint32_t argb);
+    // Replaces every pixel inside the current clip by source's pixel at the
+    // same place of the screen.
+    void CopyFrom(const PaintCanvas& source);
 
     // Rectangle and Ellipse: the stroke lies inside rect (inset by half the thickness).
     // dash: XAML's StrokeDashArray, dash and gap lengths in multiples of the thickness.

@@ -543,6 +543,42 @@ std::vector<XRRect> RepaintRects(const std::vector<XRRect>& damage, const XRRect
     return rects;
 }
 
+XamlPaintResult PaintEverything(IXRUIElement* root, PaintCanvas& canvas, uint32_t background, double pixels) {
+    canvas.Clear(background);
+    XamlRenderTree(root, canvas);
+    return {true, 1, pixels};
+}
+
+// The rows rects span, as bands width wide, overlapping rows merged.
+std::vector<XRRect> RowBands(std::vector<XRRect> rects, float width) {
+    std::sort(rects.begin(), rects.end(), [](const XRRect& a, const XRRect& b) { return a.y < b.y; });
+    std::vector<XRRect> bands;
+    for (const XRRect& r : rects) {
+        if (!bands.empty() && r.y <= bands.back().y + bands.back().height) {
+            XRRect& last = bands.back();
+            last.height = std::max(last.height, r.y + r.height - last.y);
+        } else {
+            bands.push_back({0, r.y, width, r.height});
+        }
+    }
+    return bands;
+}
+
+// The repaint's own surface, of the screen's size and format, kept from one
+// repaint to the next (only the user-interface thread paints).
+PaintCanvas& ScratchLike(const PaintCanvas& canvas) {
+    static std::unique_ptr<PaintCanvas> scratch;
+    cairo_surface_t* target = canvas.Surface();
+    if (!scratch || !scratch->Healthy() || scratch->Width() != canvas.Width() || scratch->Height() != canvas.Height() ||
+        cairo_image_surface_get_format(scratch->Surface()) != cairo_image_surface_get_format(target)) {
+        cairo_surface_t* surface =
+            cairo_image_surface_create(cairo_image_surface_get_format(target), canvas.Width(), canvas.Height());
+        scratch = std::make_unique<PaintCanvas>(surface);
+        cairo_surface_destroy(surface);  // the canvas holds its own reference
+    }
+    return *scratch;
+}
+
 }  // namespace
 
 XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect screen, uint32_t background) {
@@ -560,19 +596,30 @@ XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect
     const std::vector<XRRect> rects = RepaintRects(damage, screen);
     for (const XRRect& r : rects) result.pixels += static_cast<double>(r.width) * r.height;
     const double screenPixels = static_cast<double>(screen.width) * screen.height;
-    if (everything || result.pixels > kFullPaintShare * screenPixels) {
-        canvas.Clear(background);
-        XamlRenderTree(root, canvas);
-        return {true, 1, screenPixels};
-    }
+    if (everything || result.pixels > kFullPaintShare * screenPixels)
+        return PaintEverything(root, canvas, background, screenPixels);
     result.rects = static_cast<int>(rects.size());
     if (rects.empty()) return result;
+    // The elements that reach into the rects are painted on a scratch
+    // surface clipped only to the rows the rects span, the screen's whole
+    // width: a clip whose side cuts through a curve or a slanted edge makes
+    // cairo cover the rows it cuts otherwise than a full paint does (it
+    // chooses per row between exact coverage and sampling), and the screen
+    // would keep antialiased pixels a few levels off; a clip's top and bottom
+    // change nothing below or above them. Only the rects are then copied
+    // onto the screen.
+    PaintCanvas& scratch = ScratchLike(canvas);
+    if (!scratch.Healthy()) return PaintEverything(root, canvas, background, screenPixels);
+    scratch.Save();
+    scratch.ClipRects(RowBands(rects, static_cast<float>(scratch.Width())));
+    scratch.Clear(background);
+    gRepaintRects = &rects;
+    XamlRenderTree(root, scratch);
+    gRepaintRects = nullptr;
+    scratch.Restore();
     canvas.Save();
     canvas.ClipRects(rects);
-    canvas.Clear(background);
-    gRepaintRects = &rects;
-    XamlRenderTree(root, canvas);
-    gRepaintRects = nullptr;
+    canvas.CopyFrom(scratch);
     canvas.Restore();
     return result;
 }

@@ -25,8 +25,9 @@ struct XamlPaintResult {
 // Brings canvas, which holds root's last paint by this function, up to date
 // with root: only where the changes noted since (XamlInvalidateLayout and
 // XamlInvalidateVisual naming an element) and what the layout moved were
-// painted, cleared to background first and clipped to whole pixels, so the
-// pixels are those a full paint gives. Everything is painted at the first
+// painted: whole pixels, cleared to background first, the elements reaching
+// into them painted across the screen's width on a surface of its own and
+// only those pixels copied, so that they are the pixels a full paint gives. Everything is painted at the first
 // call for a root, after a change that named no element, or when most of
 // the screen changed. The noted changes are forgotten.
 XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect screen, uint32_t background);

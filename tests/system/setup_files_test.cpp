@@ -30,6 +30,12 @@ uint16_t Word(const std::string& bytes, size_t offset) {
     return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8);
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 // Runs the instrument once on its root, from start to a clean stop.
 void RunOnce(InstrumentProcess& instrument) {
     ASSERT_TRUE(instrument.StartAndWaitReady());
@@ -106,6 +112,8 @@ TEST(SystemSetupFiles, SecondStartLoadsThemBack) {
     const std::string again = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
     ASSERT_EQ(again.size(), kSetupSize);
     EXPECT_EQ(again.substr(kTitleOffset, 12), "Four 3 essai");
+    EXPECT_FALSE(std::filesystem::exists(instrument.root() / "FlashDisk/qes580.cnf.bad")) << "a setup it took whole";
+    EXPECT_EQ(instrument.Log().find("FlashDisk/qes580.cnf"), std::string::npos) << instrument.Log();
 }
 
 TEST(SystemSetupFiles, DamagedFilesAreRepairedNotRefused) {
@@ -128,13 +136,12 @@ TEST(SystemSetupFiles, DamagedFilesAreRepairedNotRefused) {
                                     "are taken; kept as FlashDisk/qes580.bbb.bad\n"),
               std::string::npos)
         << instrument.Log();
-    EXPECT_FALSE(std::filesystem::exists(instrument.root() / "FlashDisk/qes580.cnf.bad")) << "a setup it took";
-}
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
+    EXPECT_EQ(ReadFile(instrument.root() / "FlashDisk/qes580.cnf.bad"), setup) << "a setup it repaired";
+    EXPECT_EQ(Occurrences(instrument.Log(), "qes580: FlashDisk/qes580.cnf holds values no setup has: they are "
+                                            "repaired and the rest of the setup is taken; kept as "
+                                            "FlashDisk/qes580.cnf.bad\n"),
+              1u)
+        << instrument.Log();
 }
 
 // The shutdown's save replaces the refused file: the original is kept
@@ -159,6 +166,8 @@ TEST(SystemSetupFiles, DamagedFilesAreNamedAndKept) {
     std::string wrongVersion(kSetupSize, '\x5A');
     wrongVersion[0] = 0x34;
     wrongVersion[1] = 0x12;
+    std::string outOfRange(kSetupSize, '\0');  // of this version, with bytes no setup holds
+    outOfRange[0] = 50;
     std::string badState(1920, '\0');
     badState[0] = static_cast<char>(200);  // no language
     const struct {
@@ -170,6 +179,10 @@ TEST(SystemSetupFiles, DamagedFilesAreNamedAndKept) {
         {"qes580.cnf", wrongVersion,
          "FlashDisk/qes580.cnf is of format version 4660, not 50: the default setup is taken; kept as "
          "FlashDisk/qes580.cnf.bad\n",
+         "qes580.cnf.bad"},
+        {"qes580.cnf", outOfRange,
+         "FlashDisk/qes580.cnf holds values no setup has: they are repaired and the rest of the setup is taken; "
+         "kept as FlashDisk/qes580.cnf.bad\n",
          "qes580.cnf.bad"},
         {"qes580.cnf", std::string(6900, '\0'),
          "FlashDisk/qes580.cnf is 6900 bytes: a setup of an older format, imported into this one; kept as "

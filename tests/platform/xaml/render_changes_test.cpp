@@ -342,4 +342,80 @@ TEST(XamlPaintChanges, ABrushNotYetPaintedRepaintsOnlyWhereItIsGiven) {
     EXPECT_EQ(DifferingPixels(screen, reference), 0);
 }
 
+// A shape of w x h placed at (left, top) on canvas.
+template <class T>
+XRPtr<T> OnCanvas(IXRCanvas* canvas, float left, float top, float w, float h) {
+    auto shape = XRMake<T>();
+    shape->canvasLeft = left;
+    shape->canvasTop = top;
+    shape->width = w;
+    shape->height = h;
+    canvas->Children().Add(shape.Get());
+    return shape;
+}
+
+// Where a repaint rect cuts through a curve or a slanted edge, cairo covers
+// the pixel rows it cuts in another way than without the cut, and a clipped
+// repaint left a few antialiased pixels of rings and arrows a level or more
+// off the full paint's. Patches whose repaints cut rings, a slanted arrow
+// and a rounded frame on every side, alone and together, must leave the
+// full paint's pixels everywhere.
+TEST(XamlPaintChanges, ARepaintCuttingThroughCurvesAndSlantsGivesTheFullPaintsPixels) {
+    auto root = XRMake<IXRCanvas>();
+    root->background = Colour(0xFF101418);
+    // Rings of a phasor diagram's kind, centred on and near the patches' edges.
+    struct Ring {
+        float left, top, size;
+    } const rings[] = {{213, 272, 100}, {430, 150, 120}, {300, 60, 90}, {350, 300, 80}, {180, 120, 64}};
+    for (const Ring& r : rings) {
+        auto ring = OnCanvas<IXREllipse>(root.Get(), r.left, r.top, r.size, r.size);
+        ring->stroke = Colour(0xFF8C96A1);
+        ring->strokeThickness = 1;
+    }
+    auto arrow = XRMake<IXRPolyline>();
+    arrow->points = XRMake<IXRPointCollection>();
+    for (const XRPoint& p : std::vector<XRPoint>{{251, 322}, {470, 316}, {470, 310}, {500, 322}, {470, 334}})
+        arrow->points->Add(&p);
+    arrow->stroke = Colour(0xFF1DE55D);
+    arrow->strokeThickness = 2;
+    root->Children().Add(arrow.Get());
+    auto frame = OnCanvas<IXRRectangle>(root.Get(), 200, 90, 320, 280);
+    frame->radiusX = frame->radiusY = 24;
+    frame->stroke = Colour(0xFFFFD24A);
+    frame->strokeThickness = 1.5f;
+    struct Patch {
+        float left, top, w, h;
+    } const patches[] = {{243, 118, 245, 222}, {180, 301, 100, 66}, {472, 142, 46, 26}};
+    std::vector<XRPtr<IXRRectangle>> shown;
+    for (const Patch& p : patches) {
+        shown.push_back(OnCanvas<IXRRectangle>(root.Get(), p.left, p.top, p.w, p.h));
+        shown.back()->fill = Colour(0x403C9FFF);
+    }
+    const struct {
+        std::vector<int> changed;
+        int rects;
+    } cases[] = {{{0}, 1}, {{1}, 1}, {{1, 2}, 2}};
+
+    PaintCanvas screen(1024, 600);
+    XamlLayoutTree(root.Get(), kScreen);
+    uint32_t colour = 0x60FF6060;
+    for (const auto& c : cases) {
+        XamlInvalidateVisual();  // each case from a full paint
+        XamlPaintChanges(root.Get(), screen, kScreen, kBlack);
+        std::string what;
+        for (int i : c.changed) {
+            ASSERT_EQ(shown[i]->SetFill(Colour(colour += 0x00081020).Get()), S_OK);
+            what += " " + std::to_string(i);
+        }
+        XamlUpdateLayoutTree(root.Get(), kScreen);
+        const XamlPaintResult result = XamlPaintChanges(root.Get(), screen, kScreen, kBlack);
+        EXPECT_FALSE(result.full) << what;
+        EXPECT_EQ(result.rects, c.rects) << what << ": the patches' own boxes";
+        PaintCanvas reference(1024, 600);
+        reference.Clear(kBlack);
+        XamlRenderTree(root.Get(), reference);
+        EXPECT_EQ(DifferingPixels(screen, reference), 0) << what;
+    }
+}
+
 }  // namespace

@@ -470,6 +470,8 @@ TEST_F(LiveView, ATurnedArrowRepaintsItselfOnlyAndTheScreenStaysRight) {
     gSetup.NetworkType = 2;
     SetViews(1);
     gEpaPowerFactor[0] = 1.0f;
+    // The arrows and rings in the palette's colours, whatever ran before.
+    UpdateSharedBrushColours();
     V* page = OpenView();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Tick(kTimerEpaPhasors));
