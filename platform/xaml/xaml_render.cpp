@@ -563,9 +563,10 @@ XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect
     if (everything || result.pixels > kFullPaintShare * screenPixels) {
         canvas.Clear(background);
         XamlRenderTree(root, canvas);
-        return {true, 1, screenPixels};
+        return {true, 1, screenPixels, {screen}};
     }
     result.rects = static_cast<int>(rects.size());
+    result.painted = rects;
     if (rects.empty()) return result;
     canvas.Save();
     canvas.ClipRects(rects);

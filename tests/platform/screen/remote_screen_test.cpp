@@ -203,6 +203,16 @@ TEST_F(RemoteScreenTest, ServesTheSurfaceAndThenOnlyWhatChanged) {
     EXPECT_EQ(second.Pixel(399, 249), 0xC08040u);
 }
 
+// The server says its words as the viewers ask for them (depth 24 in 32
+// bits, true colour), so that what it sends needs no translation.
+TEST_F(RemoteScreenTest, ItsPixelFormatIsTheOneItsViewersAskFor) {
+    ASSERT_TRUE(RemoteScreenStart());
+    RfbTestClient viewer;
+    ASSERT_TRUE(viewer.Connect("127.0.0.1", Port()));
+    ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
+    EXPECT_EQ(viewer.serverFormat, RfbTestClient::kAskedFormat);
+}
+
 // A server nobody watches costs no painting: each frame paints only while a
 // viewer is connected, and a viewer that comes gets the surface painted whole.
 TEST_F(RemoteScreenTest, TheScreenIsPaintedForItOnlyWhileAViewerIsConnected) {
