@@ -409,9 +409,10 @@ void RemoteScreenPump() {
                 handover.frame.assign(pixels, pixels + words);
                 handover.changed.set();
             } else {
-                const Squares copied = handover.painted | handover.stale;
-                CopySquares(copied, pixels, &handover.frame);
-                handover.changed |= copied;
+                // A stale square not painted since holds on the surface what
+                // is served: it is brought up to date but not compared.
+                CopySquares(handover.painted | handover.stale, pixels, &handover.frame);
+                handover.changed |= handover.painted;
             }
             handover.painted.reset();
             handover.stale.reset();
