@@ -109,19 +109,6 @@ int LinkPort() {
     return port;
 }
 
-// A client of the link on loopback, or -1.
-int ConnectLoopback(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 void BM_QueryRoundTripThroughTheLink(benchmark::State& state) {
     const int port = LinkPort();

@@ -41,7 +41,8 @@ void Fill(int x0, int y0, int w, int h, uint32_t colour) {
     uint32_t* pixels = ScreenPixels();
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x) pixels[y * kScreenWidth + x] = colour;
-    ScreenMarkDirty();
+    // As the user interface marks what it painted.
+    ScreenMarkDirty(x0, y0, w, h);
 }
 
 // Painted, handed over, sent and applied: one update of what changed.

@@ -85,7 +85,64 @@ bool HaveBitmaps() { return gTraceDrawBitmap != nullptr && gTraceShowBitmap != n
 int RingLength() { return std::clamp<int>(static_cast<int>(gTraceLength), 1, kTraceRingRows); }
 int PlotHeight() { return std::clamp<int>(gPlotHeight, 1, BitmapRows()); }
 
-uint32_t* TargetBitmap() { return gTraceOverwriteMode ? gTraceShowBitmap : gTraceDrawBitmap; }
+// The draw bitmap scrolls by moving its origin, not its pixels: chart
+// column x of a row is at (x + gDrawOrigin) % stride on the horizontal
+// chart, chart row y at (y + gDrawOrigin) % rows on the vertical chart.
+// Composing the show bitmap then copies it in two pieces, and a scroll
+// writes only the columns it opens, where moving the pixels cost a whole
+// bitmap's copy every refresh.
+int gDrawOrigin = 0;
+uint8_t gDrawOriginVertical = 0;  // the axis gDrawOrigin counts along
+
+// Puts the pixels back where the origin 0 has them (on the axis they were
+// scrolled along), so that a change of axis finds the chart as it was.
+void SettleDrawOrigin() {
+    if (gDrawOrigin == 0 || gTraceDrawBitmap == nullptr) {
+        gDrawOriginVertical = gVerticalChart;
+        return;
+    }
+    const size_t stride = static_cast<size_t>(Stride());
+    const size_t rows = static_cast<size_t>(BitmapRows());
+    uint32_t* first = gTraceDrawBitmap;
+    if (gDrawOriginVertical) {
+        std::rotate(first, first + static_cast<size_t>(gDrawOrigin % BitmapRows()) * stride, first + rows * stride);
+    } else {
+        const size_t shift = static_cast<size_t>(gDrawOrigin % Stride());
+        for (size_t y = 0; y < rows; ++y) std::rotate(first + y * stride, first + y * stride + shift, first + (y + 1) * stride);
+    }
+    gDrawOrigin = 0;
+    gDrawOriginVertical = gVerticalChart;
+}
+
+uint32_t& DrawPixelAt(int x, int y) {
+    if (gDrawOriginVertical != gVerticalChart) SettleDrawOrigin();
+    if (gVerticalChart) return gTraceDrawBitmap[((y + gDrawOrigin) % BitmapRows()) * Stride() + x];
+    return gTraceDrawBitmap[y * Stride() + (x + gDrawOrigin) % Stride()];
+}
+
+uint32_t& TargetPixel(int x, int y) {
+    return gTraceOverwriteMode ? gTraceShowBitmap[y * Stride() + x] : DrawPixelAt(x, y);
+}
+
+// The show bitmap made from the draw bitmap, its origin undone.
+void CopyDrawToShow() {
+    if (gDrawOriginVertical != gVerticalChart) SettleDrawOrigin();
+    const size_t stride = static_cast<size_t>(Stride());
+    const size_t rows = static_cast<size_t>(BitmapRows());
+    const uint32_t* from = gTraceDrawBitmap;
+    uint32_t* to = gTraceShowBitmap;
+    if (gVerticalChart) {
+        const size_t first = static_cast<size_t>(gDrawOrigin % BitmapRows());
+        std::memcpy(to, from + first * stride, (rows - first) * stride * sizeof(uint32_t));
+        std::memcpy(to + (rows - first) * stride, from, first * stride * sizeof(uint32_t));
+        return;
+    }
+    const size_t first = static_cast<size_t>(gDrawOrigin % Stride());
+    for (size_t y = 0; y < rows; ++y) {
+        std::memcpy(to + y * stride, from + y * stride + first, (stride - first) * sizeof(uint32_t));
+        std::memcpy(to + y * stride + stride - first, from + y * stride, first * sizeof(uint32_t));
+    }
+}
 
 // The pixel column of a column position on the horizontal chart.
 int ColumnX(int position) {
@@ -165,7 +222,7 @@ void ComposeAndPresent() {
         PresentTraceBitmap(0, 0, Stride(), BitmapRows());
         return;
     }
-    std::memcpy(gTraceShowBitmap, gTraceDrawBitmap, static_cast<size_t>(Stride()) * BitmapRows() * sizeof(uint32_t));
+    CopyDrawToShow();
     DrawChannelTraces();
     PresentTraceArea();
 }
@@ -342,6 +399,8 @@ void ClearTraceBitmaps() {
     const size_t pixels = static_cast<size_t>(Stride()) * BitmapRows();
     if (gTraceDrawBitmap != nullptr) std::memset(gTraceDrawBitmap, 0, pixels * sizeof(uint32_t));
     if (gTraceShowBitmap != nullptr) std::memset(gTraceShowBitmap, 0, pixels * sizeof(uint32_t));
+    gDrawOrigin = 0;
+    gDrawOriginVertical = gVerticalChart;
     gLastColumnPos = 0;
     gTraceColumnPos = 0;
 }
@@ -354,17 +413,32 @@ void ClearColumnPeaks() {
 void ScrollTraceBitmap(uint16_t n) {
     RendererLock lock;
     if (gTraceDrawBitmap == nullptr || n == 0) return;
-    const size_t stride = static_cast<size_t>(Stride());
-    const size_t pixels = stride * BitmapRows();
+    if (gDrawOriginVertical != gVerticalChart) SettleDrawOrigin();
+    const int stride = Stride();
     if (gVerticalChart) {
-        const size_t rows = std::min<size_t>(n, BitmapRows());
-        std::memmove(gTraceDrawBitmap + rows * stride, gTraceDrawBitmap, (pixels - rows * stride) * sizeof(uint32_t));
-        FillBackground(gTraceDrawBitmap, rows * stride);
+        // Rows move down: the rows opened at the top are the ones the
+        // bottom rows held.
+        const int rows = std::min<int>(n, BitmapRows());
+        gDrawOrigin = (gDrawOrigin % BitmapRows() - rows + BitmapRows()) % BitmapRows();
+        for (int y = 0; y < rows; ++y) FillBackground(&DrawPixelAt(0, y), static_cast<size_t>(stride));
         return;
     }
-    const size_t columns = std::min<size_t>(n, stride);
-    std::memmove(gTraceDrawBitmap, gTraceDrawBitmap + columns, (pixels - columns) * sizeof(uint32_t));
-    for (int y = 0; y < PlotHeight(); ++y) FillBackground(gTraceDrawBitmap + y * stride + stride - columns, columns);
+    // Columns move left: the columns opened at the right are the ones the
+    // left columns held, in the rows of the plot.
+    const int columns = std::min<int>(n, stride);
+    gDrawOrigin = (gDrawOrigin % stride + columns) % stride;
+    const int first = (stride - columns + gDrawOrigin) % stride;
+    const int tail = std::min(columns, stride - first);
+    for (int y = 0; y < PlotHeight(); ++y) {
+        uint32_t* row = gTraceDrawBitmap + static_cast<size_t>(y) * stride;
+        FillBackground(row + first, static_cast<size_t>(tail));
+        FillBackground(row, static_cast<size_t>(columns - tail));
+    }
+}
+
+uint32_t& TraceDrawPixel(int x, int y) {
+    RendererLock lock;
+    return DrawPixelAt(x, y);
 }
 
 void PlotColumnSegment(int from, int to, uint32_t colour) {
@@ -373,19 +447,18 @@ void PlotColumnSegment(int from, int to, uint32_t colour) {
         return;
     }
     RendererLock lock;
-    uint32_t* bitmap = TargetBitmap();
-    if (bitmap == nullptr) return;
+    if ((gTraceOverwriteMode ? gTraceShowBitmap : gTraceDrawBitmap) == nullptr) return;
     if (from > to) std::swap(from, to);
     to = std::min(to, static_cast<int>(gPlotRowLimit));
     from = std::max(from, 0);
     const uint32_t pixel = ColourToOpaqueArgb(colour);
     if (gVerticalChart) {
         const int row = std::min<int>(gTraceColumnPos, BitmapRows() - 1);
-        for (int x = from; x <= std::min(to, Stride() - 1); ++x) bitmap[row * Stride() + x] = pixel;
+        for (int x = from; x <= std::min(to, Stride() - 1); ++x) TargetPixel(x, row) = pixel;
         return;
     }
     const int x = ColumnX(gTraceColumnPos);
-    for (int y = from; y <= to; ++y) bitmap[std::min(y, BitmapRows() - 1) * Stride() + x] = pixel;
+    for (int y = from; y <= to; ++y) TargetPixel(x, std::min(y, BitmapRows() - 1)) = pixel;
 }
 
 void PlotTraceLine(int x0, int y0, int x1, int y1, uint32_t colour) {

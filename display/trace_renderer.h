@@ -60,6 +60,9 @@ void ClearAndRedrawTrace();
 void ClearTraceBitmaps();
 void ClearColumnPeaks();
 void ScrollTraceBitmap(uint16_t n);
+// The draw bitmap's pixel at column x, row y of the chart: a scroll moves
+// the bitmap's origin, not its pixels.
+uint32_t& TraceDrawPixel(int x, int y);
 
 // Fills rows from..to (either order) of the column at gTraceColumnPos.
 void PlotColumnSegment(int from, int to, uint32_t colour);

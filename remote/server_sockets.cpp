@@ -69,12 +69,18 @@ int SendAllWithin(int fd, const void* bytes, size_t length, int limitMs) {
     const auto* data = static_cast<const char*>(bytes);
     const uint32_t start = OsGetTickCount();
     size_t sent = 0;
+    // A socket with room takes the bytes at once: it is waited for only once
+    // it is full, which saves a poll on nearly every answer.
     while (sent < length) {
-        if (!WaitSocketReady(fd, POLLOUT, RemainingMs(start, limitMs))) return -1;
+        if (QuitRequested()) return -1;
         const ssize_t n = send(fd, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        if (n <= 0) return -1;
-        sent += static_cast<size_t>(n);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
+        if (!WaitSocketReady(fd, POLLOUT, RemainingMs(start, limitMs))) return -1;
     }
     return 0;
 }

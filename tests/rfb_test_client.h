@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -80,12 +81,13 @@ public:
         if (!Read(init, 24)) return false;
         width = init[0] << 8 | init[1];
         height = init[2] << 8 | init[3];
+        std::memcpy(serverFormat.data(), init + 4, serverFormat.size());
         const uint32_t nameLength = Be32(init + 20);
         name.resize(nameLength);
         if (nameLength && !Read(name.data(), nameLength)) return false;
         pixels.assign(static_cast<size_t>(width) * height, 0);
-        // 32 bits, little-endian, true colour, red 16, green 8, blue 0; raw only.
-        const uint8_t format[20] = {0, 0, 0, 0, 32, 24, 0, 1, 0, 255, 0, 255, 0, 255, 16, 8, 0, 0, 0, 0};
+        uint8_t format[20] = {0, 0, 0, 0};
+        std::memcpy(format + 4, kAskedFormat.data(), kAskedFormat.size());
         const uint8_t encodings[8] = {2, 0, 0, 1, 0, 0, 0, 0};
         return Write(format, 20) && Write(encodings, 8);
     }
@@ -134,11 +136,13 @@ public:
                 sent += 12;
                 if (encoding != 0) return Fail("encoding " + std::to_string(encoding) + " not asked for");
                 if (x + w > width || y + h > height) return Fail("rectangle outside the screen");
-                std::vector<uint32_t> row(static_cast<size_t>(w));
+                // Read whole, as a viewer reads what it is sent, then applied.
+                rect_.resize(static_cast<size_t>(w) * h);
+                if (!rect_.empty() && !Read(rect_.data(), rect_.size() * 4)) return false;
                 for (int line = 0; line < h; ++line) {
-                    if (w && !Read(row.data(), static_cast<size_t>(w) * 4)) return false;
-                    for (int i = 0; i < w; ++i)
-                        pixels[static_cast<size_t>(y + line) * width + x + i] = row[i] & 0xFFFFFFu;
+                    const uint32_t* row = rect_.data() + static_cast<size_t>(line) * w;
+                    uint32_t* to = pixels.data() + static_cast<size_t>(y + line) * width + x;
+                    for (int i = 0; i < w; ++i) to[i] = row[i] & 0xFFFFFFu;
                 }
                 total += static_cast<long>(w) * h;
                 sent += static_cast<long>(w) * h * 4;
@@ -198,6 +202,12 @@ public:
     std::string name;
     std::vector<uint8_t> offeredTypes;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB
+    // The pixel format this viewer asks for: 32 bits, depth 24,
+    // little-endian, true colour, each colour up to 255, red 16, green 8,
+    // blue 0 (then three bytes of padding).
+    static constexpr std::array<uint8_t, 16> kAskedFormat = {32, 24, 0, 1, 0, 255, 0, 255, 0, 255, 16, 8, 0, 0, 0, 0};
+    // The server's own, from its first message.
+    std::array<uint8_t, 16> serverFormat = {};
     std::string error;
     int waitMs = 5000;
 
@@ -242,6 +252,7 @@ private:
         return send(fd_, bytes, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length) || Fail("send failed");
     }
     int fd_ = -1;
+    std::vector<uint32_t> rect_;  // one rectangle as read
 };
 
 // The socket inodes a process holds open ("socket:[N]" in /proc/PID/fd).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,9 @@
 namespace {
 
 constexpr int kTile = 32;            // the framebuffer is compared in squares of this side
+constexpr int kTilesAcross = (kScreenWidth + kTile - 1) / kTile;
+constexpr int kTilesDown = (kScreenHeight + kTile - 1) / kTile;
+using Squares = std::bitset<kTilesAcross * kTilesDown>;  // one bit a square, row by row
 constexpr long kEventWaitUs = 5000;  // the longest a viewer's message or a new frame waits for the loop
 constexpr long kUnviewedWaitUs = 100000;  // the same with no viewer: only a connection or a stop comes
 constexpr size_t kMostQueuedTouches = 256;
@@ -40,8 +44,11 @@ struct QueuedTouch {
 // under `lock`.
 struct Handover {
     std::mutex lock;
-    std::vector<uint32_t> frame;  // the surface as last painted
+    std::vector<uint32_t> frame;  // the surface as last painted (empty: not yet had)
     bool frameNew = false;
+    Squares painted;  // painted on the surface since they were last handed over
+    Squares changed;  // handed over in frame and not yet compared with what was served
+    Squares stale;    // of frame older than the surface: frame was the served one until the last take
     std::deque<QueuedTouch> touches;
 };
 
@@ -141,8 +148,10 @@ rfbBool CheckAnswer(rfbClientPtr client, const char* answer, int length) {
     return ok ? TRUE : FALSE;
 }
 
-// The squares that differ from what was served are copied and marked; rows
-// of neighbouring squares go as one rectangle. True when something was.
+// The squares that differ from what was served are marked; rows of
+// neighbouring squares go as one rectangle. The new frame then becomes the
+// one served (the squares that did not change are equal in both). True
+// when something was marked.
 bool TakeNewFrame(Server& server) {
     Handover& handover = server.handover;
     std::vector<std::array<int, 4>> marks;
@@ -156,15 +165,12 @@ bool TakeNewFrame(Server& server) {
             for (int left = 0; left <= kScreenWidth; left += kTile) {
                 bool changed = false;
                 const int right = std::min(left + kTile, kScreenWidth);
-                for (int y = top; left < kScreenWidth && y < bottom && !changed; ++y) {
+                const bool handed = left < kScreenWidth && handover.changed[(top / kTile) * kTilesAcross + left / kTile];
+                for (int y = top; handed && y < bottom && !changed; ++y) {
                     const size_t at = static_cast<size_t>(y) * kScreenWidth + left;
                     changed = std::memcmp(&handover.frame[at], &server.served[at], (right - left) * 4) != 0;
                 }
                 if (changed) {
-                    for (int y = top; y < bottom; ++y) {
-                        const size_t at = static_cast<size_t>(y) * kScreenWidth + left;
-                        std::memcpy(&server.served[at], &handover.frame[at], (right - left) * 4);
-                    }
                     if (runStart < 0) runStart = left;
                 } else if (runStart >= 0) {
                     marks.push_back({runStart, top, left, bottom});
@@ -172,6 +178,15 @@ bool TakeNewFrame(Server& server) {
                 }
             }
         }
+        // The library reads the served frame only on this thread, in
+        // rfbProcessEvents: it is handed the new one's buffer.
+        if (!marks.empty()) {
+            server.served.swap(handover.frame);
+            server.screen->frameBuffer = reinterpret_cast<char*>(server.served.data());
+            // The buffer handed back lacks what this frame brought.
+            handover.stale |= handover.changed;
+        }
+        handover.changed.reset();
     }
     for (const auto& mark : marks) rfbMarkRectAsModified(server.screen, mark[0], mark[1], mark[2], mark[3]);
     return !marks.empty();
@@ -207,7 +222,19 @@ bool OpenServer(Server& server, bool withPassword, std::string* error) {
     if (!screen) return Fail(error, "cannot make the remote screen");
     server.served.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u);
     screen->frameBuffer = reinterpret_cast<char*>(server.served.data());
+    {
+        // What an earlier run was handed is not what this one serves.
+        std::lock_guard<std::mutex> hold(server.handover.lock);
+        server.handover.frame.clear();
+        server.handover.frameNew = false;
+    }
     // The surface's words as they lie in memory: blue, green, red, alpha.
+    // Depth 24 and a true-colour flag of 1, as a viewer asks for these words:
+    // the library gives 32 and 255 (its TRUE), and then no viewer's format
+    // equals the server's and every pixel sent is translated through tables.
+    screen->depth = 24;
+    screen->serverFormat.depth = 24;
+    screen->serverFormat.trueColour = 1;
     screen->serverFormat.redShift = 16;
     screen->serverFormat.greenShift = 8;
     screen->serverFormat.blueShift = 0;
@@ -323,7 +350,44 @@ void RemoteScreenRegister() {
     });
 }
 
-void RemoteScreenNoteDirty() { TheServer().dirty = true; }
+void RemoteScreenNoteDirty(int x, int y, int width, int height) {
+    Server& server = TheServer();
+    const int left = std::max(0, x), top = std::max(0, y);
+    const int right = std::min(kScreenWidth, x + width), bottom = std::min(kScreenHeight, y + height);
+    if (left >= right || top >= bottom) return;
+    {
+        std::lock_guard<std::mutex> hold(server.handover.lock);
+        for (int row = top / kTile; row <= (bottom - 1) / kTile; ++row) {
+            for (int column = left / kTile; column <= (right - 1) / kTile; ++column) {
+                server.handover.painted.set(static_cast<size_t>(row * kTilesAcross + column));
+            }
+        }
+    }
+    server.dirty = true;
+}
+
+namespace {
+
+// The squares given are copied from the surface into the frame handed over.
+void CopySquares(const Squares& squares, const uint32_t* pixels, std::vector<uint32_t>* frame) {
+    for (int row = 0; row < kTilesDown; ++row) {
+        const int top = row * kTile, bottom = std::min(top + kTile, kScreenHeight);
+        for (int column = 0; column < kTilesAcross; ++column) {
+            // Neighbouring squares of a row are copied as one run.
+            if (!squares[static_cast<size_t>(row * kTilesAcross + column)]) continue;
+            int end = column + 1;
+            while (end < kTilesAcross && squares[static_cast<size_t>(row * kTilesAcross + end)]) ++end;
+            const int left = column * kTile, right = std::min(end * kTile, kScreenWidth);
+            for (int y = top; y < bottom; ++y) {
+                const size_t at = static_cast<size_t>(y) * kScreenWidth + left;
+                std::memcpy(frame->data() + at, pixels + at, static_cast<size_t>(right - left) * 4);
+            }
+            column = end - 1;
+        }
+    }
+}
+
+}  // namespace
 
 bool RemoteScreenTakePaintRequest() { return TheServer().paintRequest.exchange(false); }
 
@@ -335,11 +399,24 @@ void RemoteScreenPump() {
         std::lock_guard<std::mutex> hold(server.handover.lock);
         touches.swap(server.handover.touches);
         // Unseen paints stay marked: a viewer that comes gets them.
+        // Only the squares painted since the last hand-over are copied.
+        Handover& handover = server.handover;
         if (viewed && server.dirty.exchange(false)) {
             cairo_surface_flush(ScreenCairoSurface());
             const uint32_t* pixels = ScreenPixels();
-            server.handover.frame.assign(pixels, pixels + static_cast<size_t>(kScreenWidth) * kScreenHeight);
-            server.handover.frameNew = true;
+            const size_t words = static_cast<size_t>(kScreenWidth) * kScreenHeight;
+            if (handover.frame.size() != words) {
+                handover.frame.assign(pixels, pixels + words);
+                handover.changed.set();
+            } else {
+                // A stale square not painted since holds on the surface what
+                // is served: it is brought up to date but not compared.
+                CopySquares(handover.painted | handover.stale, pixels, &handover.frame);
+                handover.changed |= handover.painted;
+            }
+            handover.painted.reset();
+            handover.stale.reset();
+            handover.frameNew = true;
         }
     }
     for (const QueuedTouch& touch : touches) ScreenDeliverTouch(touch.kind, touch.x, touch.y);

@@ -38,10 +38,10 @@ const char* RemoteScreenState();
 void RemoteScreenRegister();
 
 // User-interface thread, every frame: the viewers' touches are delivered,
-// and the surface, when it was painted since, is handed to the server.
+// and the squares of the surface painted since are handed to the server.
 void RemoteScreenPump();
-// The surface was painted (any thread).
-void RemoteScreenNoteDirty();
+// A rectangle of the surface was painted (any thread).
+void RemoteScreenNoteDirty(int x, int y, int width, int height);
 // True once after each start and each new viewer: the surface is to be
 // painted whole, as a viewer sees it from its first frame.
 bool RemoteScreenTakePaintRequest();

@@ -193,9 +193,11 @@ uint32_t* ScreenPixels() { return TheSurface().pixels.data(); }
 
 cairo_surface_t* ScreenCairoSurface() { return TheSurface().cairo; }
 
-void ScreenMarkDirty() {
+void ScreenMarkDirty() { ScreenMarkDirty(0, 0, kScreenWidth, kScreenHeight); }
+
+void ScreenMarkDirty(int x, int y, int width, int height) {
     gDirty = true;
-    RemoteScreenNoteDirty();
+    RemoteScreenNoteDirty(x, y, width, height);
 }
 
 bool ScreenPaintsEachFrame() { return gMode == ScreenMode::Window || RemoteScreenViewed(); }

@@ -35,9 +35,11 @@ ScreenMode ScreenRequestedMode();
 uint32_t* ScreenPixels();
 cairo_surface_t* ScreenCairoSurface();
 
-// Something was painted: the window and the remote screen are refreshed at
-// the next pump.
+// Something was painted (the whole surface, or a rectangle of it): the
+// window and the remote screen are refreshed at the next pump, the remote
+// screen only where it was painted.
 void ScreenMarkDirty();
+void ScreenMarkDirty(int x, int y, int width, int height);
 // True while the surface is shown somewhere (a window, or the remote-screen
 // server to a viewer), so that each frame paints what changed.
 bool ScreenPaintsEachFrame();

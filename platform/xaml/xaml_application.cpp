@@ -3,6 +3,7 @@
 #include "platform/xaml/xaml_application.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/os/os_time.h"
@@ -254,9 +255,14 @@ void IXRVisualHost::PaintScreen() {
     // What layout and painting change again shows at the next frame.
     XamlClearPending();
     PaintCanvas canvas(ScreenCairoSurface());
-    XamlPaintChanges(root_.Get(), canvas, kScreenRect, 0xFF000000u);
+    const XamlPaintResult result = XamlPaintChanges(root_.Get(), canvas, kScreenRect, 0xFF000000u);
     canvas.Flush();
-    ScreenMarkDirty();
+    // Whole pixels around each rectangle painted.
+    for (const XRRect& r : result.painted) {
+        const int left = static_cast<int>(std::floor(r.x)), top = static_cast<int>(std::floor(r.y));
+        ScreenMarkDirty(left, top, static_cast<int>(std::ceil(r.x + r.width)) - left,
+                        static_cast<int>(std::ceil(r.y + r.height)) - top);
+    }
 }
 
 // The screen in a window or served remotely is painted here when something

@@ -543,10 +543,10 @@ std::vector<XRRect> RepaintRects(const std::vector<XRRect>& damage, const XRRect
     return rects;
 }
 
-XamlPaintResult PaintEverything(IXRUIElement* root, PaintCanvas& canvas, uint32_t background, double pixels) {
+XamlPaintResult PaintEverything(IXRUIElement* root, PaintCanvas& canvas, uint32_t background, XRRect screen) {
     canvas.Clear(background);
     XamlRenderTree(root, canvas);
-    return {true, 1, pixels};
+    return {true, 1, static_cast<double>(screen.width) * screen.height, {screen}};
 }
 
 // The rows rects span, as bands width wide, overlapping rows merged.
@@ -597,8 +597,9 @@ XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect
     for (const XRRect& r : rects) result.pixels += static_cast<double>(r.width) * r.height;
     const double screenPixels = static_cast<double>(screen.width) * screen.height;
     if (everything || result.pixels > kFullPaintShare * screenPixels)
-        return PaintEverything(root, canvas, background, screenPixels);
+        return PaintEverything(root, canvas, background, screen);
     result.rects = static_cast<int>(rects.size());
+    result.painted = rects;
     if (rects.empty()) return result;
     // The elements that reach into the rects are painted on a scratch
     // surface clipped only to the rows the rects span, the screen's whole
@@ -609,7 +610,7 @@ XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect
     // change nothing below or above them. Only the rects are then copied
     // onto the screen.
     PaintCanvas& scratch = ScratchLike(canvas);
-    if (!scratch.Healthy()) return PaintEverything(root, canvas, background, screenPixels);
+    if (!scratch.Healthy()) return PaintEverything(root, canvas, background, screen);
     scratch.Save();
     scratch.ClipRects(RowBands(rects, static_cast<float>(scratch.Width())));
     scratch.Clear(background);

@@ -21,6 +21,7 @@ struct XamlPaintResult {
     bool full = false;
     int rects = 0;
     double pixels = 0;
+    std::vector<XRRect> painted;  // where the canvas was painted (the screen when full)
 };
 // Brings canvas, which holds root's last paint by this function, up to date
 // with root: only where the changes noted since (XamlInvalidateLayout and

@@ -97,10 +97,10 @@ TEST_F(Renderer, SamplesInsideTheCurrentColumnAreDrawnTwiceWithoutScrolling) {
     Store(1);
     UpdateScrollingTrace();
     SetTraceDrawingForTest(&kRecorder);
-    gTraceDrawBitmap[0] = 0xFF00FF00;
+    TraceDrawPixel(0, 0) = 0xFF00FF00;
     Store(3);
     UpdateScrollingTrace();
-    EXPECT_EQ(gTraceDrawBitmap[0], 0xFF00FF00u) << "no scroll";
+    EXPECT_EQ(TraceDrawPixel(0, 0), 0xFF00FF00u) << "no scroll";
     const auto counts = SegmentsByColumn();
     ASSERT_EQ(counts.size(), 1u);
     EXPECT_EQ(counts.begin()->second, 6) << "three samples, each twice";
@@ -123,30 +123,30 @@ TEST_F(Renderer, AGapOfMoreThanAScreenScrollsOneColumnLessThanAScreen) {
     // Marks the draw bitmap's columns so that the scroll shows in them.
     Store(1);
     UpdateScrollingTrace();
-    for (int x = 0; x < 1024; ++x) gTraceDrawBitmap[x] = 0xFF000000u | static_cast<uint32_t>(x);
+    for (int x = 0; x < 1024; ++x) TraceDrawPixel(x, 0) = 0xFF000000u | static_cast<uint32_t>(x);
     gSamplePeriodUs = (kWidth + 1) * 1000.0f;   // a gap of N + 1 columns
     Store(1);
     UpdateScrollingTrace();
-    EXPECT_EQ(gTraceDrawBitmap[0] & 0xFFFFu, static_cast<uint32_t>(kWidth - 1)) << "scrolled by N - 1";
+    EXPECT_EQ(TraceDrawPixel(0, 0) & 0xFFFFu, static_cast<uint32_t>(kWidth - 1)) << "scrolled by N - 1";
 
     ResetTraceView();
-    for (int x = 0; x < 1024; ++x) gTraceDrawBitmap[x] = 0xFF000000u | static_cast<uint32_t>(x);
+    for (int x = 0; x < 1024; ++x) TraceDrawPixel(x, 0) = 0xFF000000u | static_cast<uint32_t>(x);
     gSamplePeriodUs = kWidth * 1000.0f;   // exactly N columns
     Store(1);
     UpdateScrollingTrace();
-    EXPECT_EQ(gTraceDrawBitmap[0] & 0xFFFFu, static_cast<uint32_t>(kWidth)) << "scrolled by N";
+    EXPECT_EQ(TraceDrawPixel(0, 0) & 0xFFFFu, static_cast<uint32_t>(kWidth)) << "scrolled by N";
 }
 
 TEST_F(Renderer, AStallLongerThanTheRingStillCountsEveryMissedRowsTime) {
     Store(1);
     UpdateScrollingTrace();
     gTimePerColumn = 10000.0f;
-    for (int x = 0; x < 1024; ++x) gTraceDrawBitmap[x] = 0xFF000000u | static_cast<uint32_t>(x);
+    for (int x = 0; x < 1024; ++x) TraceDrawPixel(x, 0) = 0xFF000000u | static_cast<uint32_t>(x);
     Store(2500);   // 2.5 laps of the ring
     UpdateScrollingTrace();
     // 2,500 ms at 10 ms a column: 250 columns, not the 50 a count modulo
     // the ring would give.
-    EXPECT_EQ(gTraceDrawBitmap[0] & 0xFFFFu, 250u);
+    EXPECT_EQ(TraceDrawPixel(0, 0) & 0xFFFFu, 250u);
 }
 
 // Drawing slower than the rows arrive: an update draws the newest rows its
@@ -157,12 +157,12 @@ TEST_F(Renderer, RowsPastTheDrawingBudgetArePassedOverWithTheirTimeCounted) {
     Store(1);
     UpdateScrollingTrace();
     SetTraceRowCostForTest(10000.0);   // 10 ms a row: the 100 ms budget holds 30 rows at least
-    for (int x = 0; x < 1024; ++x) gTraceDrawBitmap[x] = 0xFF000000u | static_cast<uint32_t>(x);
+    for (int x = 0; x < 1024; ++x) TraceDrawPixel(x, 0) = 0xFF000000u | static_cast<uint32_t>(x);
     gSegmentColumns.clear();
     Store(200);
     UpdateScrollingTrace();
     SetTraceRowCostForTest(0.0);
-    EXPECT_EQ(gTraceDrawBitmap[0] & 0xFFFFu, 200u) << "all 200 rows' time scrolls the chart";
+    EXPECT_EQ(TraceDrawPixel(0, 0) & 0xFFFFu, 200u) << "all 200 rows' time scrolls the chart";
     const auto columns = SegmentsByColumn();
     ASSERT_FALSE(columns.empty());
     EXPECT_LE(columns.size(), 32u) << "only the newest rows are drawn";
@@ -178,14 +178,14 @@ TEST_F(Renderer, RowsPastTheDrawingBudgetArePassedOverWithTheirTimeCounted) {
 TEST_F(Renderer, OverwriteModeWrapsTheColumnAndLeavesTheDrawBitmap) {
     gTraceOverwriteMode = 1;
     gTraceColumnPos = 1;
-    gTraceDrawBitmap[7] = 0xFF112233;
+    TraceDrawPixel(7, 0) = 0xFF112233;
     SetTraceDrawingForTest(&kRecorder);
     Store(3);
     UpdateScrollingTrace();
     ASSERT_FALSE(gSegmentColumns.empty());
     EXPECT_NE(std::find(gSegmentColumns.begin(), gSegmentColumns.end(), kWidth - 1), gSegmentColumns.end())
         << "position 0 wraps to N - 1";
-    EXPECT_EQ(gTraceDrawBitmap[7], 0xFF112233u);
+    EXPECT_EQ(TraceDrawPixel(7, 0), 0xFF112233u);
 }
 
 TEST_F(Renderer, ALineIsDrawnAsColumnSegments) {
@@ -193,7 +193,7 @@ TEST_F(Renderer, ALineIsDrawnAsColumnSegments) {
     PlotTraceLine(10, 5, 12, 9, 0x0000FF);
     const uint32_t red = ColourToOpaqueArgb(0x0000FF);
     EXPECT_EQ(red, 0xFFFF0000u) << "red in the colour word's low byte";
-    auto lit = [&](int x, int y) { return gTraceDrawBitmap[y * 1024 + x] == red; };
+    auto lit = [&](int x, int y) { return TraceDrawPixel(x, y) == red; };
     EXPECT_TRUE(lit(9, 5));
     EXPECT_FALSE(lit(9, 6));
     for (int y = 5; y <= 7; ++y) EXPECT_TRUE(lit(10, y)) << y;
@@ -205,10 +205,101 @@ TEST_F(Renderer, ALineIsDrawnAsColumnSegments) {
 TEST_F(Renderer, AVerticalScrollMovesRowsDownAndFillsTheTopWithTheBackground) {
     gVerticalChart = 1;
     gSetup.BackgroundColour = 0x00FF00;
-    for (int x = 0; x < 1024; ++x) gTraceDrawBitmap[x] = 0xFF000001;
+    for (int x = 0; x < 1024; ++x) TraceDrawPixel(x, 0) = 0xFF000001;
     ScrollTraceBitmap(3);
-    for (int y = 0; y < 3; ++y) EXPECT_EQ(gTraceDrawBitmap[y * 1024 + 17], ColourToOpaqueArgb(0x00FF00)) << y;
-    EXPECT_EQ(gTraceDrawBitmap[3 * 1024 + 17], 0xFF000001u) << "row 0 is now row 3";
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(TraceDrawPixel(17, y), ColourToOpaqueArgb(0x00FF00)) << y;
+    EXPECT_EQ(TraceDrawPixel(17, 3), 0xFF000001u) << "row 0 is now row 3";
+}
+
+// A plain shift of the whole chart, the background in what it opens: what
+// the scrolled chart must show.
+struct ScrollCase {
+    uint8_t vertical;
+    std::vector<int> scrolls;
+};
+
+class ScrolledChart : public Renderer, public ::testing::WithParamInterface<ScrollCase> {
+protected:
+    static uint32_t Mark(int x, int y) { return 0xFF000000u | static_cast<uint32_t>(y * 1024 + x); }
+};
+
+TEST_P(ScrolledChart, ShowsThePlainShiftOfItsPixels) {
+    const ScrollCase& c = GetParam();
+    const int stride = gTraceBitmapStride, rows = gTraceBitmapHeight;
+    gSetup.BackgroundColour = 0x00FF00;
+    const uint32_t background = ColourToOpaqueArgb(0x00FF00);
+    gTimePerColumn = 1.0e9f;   // the updates stay inside one column
+    Store(1);
+    UpdateScrollingTrace();
+    gVerticalChart = c.vertical;
+    std::memset(gColumnGridKinds, 0, static_cast<size_t>(stride));
+    std::vector<uint32_t> expected(static_cast<size_t>(stride) * rows);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < stride; ++x) TraceDrawPixel(x, y) = expected[y * stride + x] = Mark(x, y);
+    }
+    for (int n : c.scrolls) {
+        ScrollTraceBitmap(static_cast<uint16_t>(n));
+        std::vector<uint32_t> shifted(expected.size(), background);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < stride; ++x) {
+                const int fromX = c.vertical ? x : x + n, fromY = c.vertical ? y - n : y;
+                if (fromX < stride && fromY >= 0) shifted[y * stride + x] = expected[fromY * stride + fromX];
+            }
+        }
+        expected = shifted;
+    }
+    // An update inside the current column composes the show bitmap without
+    // scrolling further.
+    SetTraceDrawingForTest(&kRecorder);
+    Store(1);
+    UpdateScrollingTrace();
+    int wrong = 0;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < stride; ++x) {
+            if (TraceDrawPixel(x, y) != expected[y * stride + x]) ++wrong;
+            if (gTraceShowBitmap[y * stride + x] != expected[y * stride + x]) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scrolls, ScrolledChart,
+                         ::testing::Values(ScrollCase{0, {3}}, ScrollCase{0, {5, 700, 7}}, ScrollCase{0, {1023, 2}},
+                                           ScrollCase{0, {1024}}, ScrollCase{1, {3}}, ScrollCase{1, {599, 4}},
+                                           ScrollCase{1, {250, 250, 250}}, ScrollCase{1, {600}}));
+
+// A scroll costs the columns it opens, not a move of every pixel.
+TEST_F(Renderer, AScrollWritesOnlyTheColumnsItOpens) {
+    ClearTraceBitmaps();
+    gSetup.BackgroundColour = 0x00FF00;
+    const size_t pixels = static_cast<size_t>(gTraceBitmapStride) * gTraceBitmapHeight;
+    for (size_t i = 0; i < pixels; ++i) gTraceDrawBitmap[i] = 0xFF000000u | static_cast<uint32_t>(i);
+    const std::vector<uint32_t> before(gTraceDrawBitmap, gTraceDrawBitmap + pixels);
+    ScrollTraceBitmap(3);
+    size_t written = 0;
+    for (size_t i = 0; i < pixels; ++i) written += gTraceDrawBitmap[i] != before[i];
+    EXPECT_EQ(written, 3u * 600u);
+    EXPECT_EQ(TraceDrawPixel(0, 0), before[3]);
+}
+
+// The chart scrolled along one axis and then shown on the other keeps its
+// pixels where they were.
+TEST_F(Renderer, AChangeOfAxisFindsTheChartWhereItWas) {
+    ClearTraceBitmaps();
+    const int stride = gTraceBitmapStride;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < stride; ++x) TraceDrawPixel(x, y) = 0xFF000000u | static_cast<uint32_t>(y * 1024 + x);
+    }
+    ScrollTraceBitmap(5);
+    std::vector<uint32_t> horizontal;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < stride; ++x) horizontal.push_back(TraceDrawPixel(x, y));
+    }
+    gVerticalChart = 1;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < stride; ++x) ASSERT_EQ(TraceDrawPixel(x, y), horizontal[y * stride + x]) << x << "," << y;
+    }
+    EXPECT_EQ(gTraceDrawBitmap[0], horizontal[0]) << "back at its place";
 }
 
 TEST_F(Renderer, SegmentsStayInsideTheBitmap) {
@@ -216,11 +307,11 @@ TEST_F(Renderer, SegmentsStayInsideTheBitmap) {
     gTraceColumnPos = 5000;   // left of the plot: column 0
     gPlotRowLimit = 599;
     PlotColumnSegment(590, 5000, 0x0000FF);
-    EXPECT_EQ(gTraceDrawBitmap[599 * 1024], ColourToOpaqueArgb(0x0000FF));
+    EXPECT_EQ(TraceDrawPixel(0, 599), ColourToOpaqueArgb(0x0000FF));
     gVerticalChart = 1;
     gTraceColumnPos = 900;   // a row past the bitmap: its last row
     PlotColumnSegment(0, 5000, 0x0000FF);
-    EXPECT_EQ(gTraceDrawBitmap[599 * 1024 + 599], ColourToOpaqueArgb(0x0000FF));
+    EXPECT_EQ(TraceDrawPixel(599, 599), ColourToOpaqueArgb(0x0000FF));
     PutTracePixel(1024, 600, 0x0000FF);   // nothing, no write past the end
     PutTracePixel(-1, 3, 0x0000FF);
 }

@@ -75,7 +75,15 @@ protected:
         uint32_t* pixels = ScreenPixels();
         for (int y = y0; y < y0 + h; ++y)
             for (int x = x0; x < x0 + w; ++x) pixels[y * kScreenWidth + x] = colour;
-        ScreenMarkDirty();
+        // As the user interface marks what it painted.
+        ScreenMarkDirty(x0, y0, w, h);
+    }
+    static bool SameAsSurface(const RfbTestClient& viewer) {
+        const uint32_t* pixels = ScreenPixels();
+        for (size_t i = 0; i < viewer.pixels.size(); ++i) {
+            if (viewer.pixels[i] != (pixels[i] & 0xFFFFFFu)) return false;
+        }
+        return true;
     }
     // Incremental updates until the viewer's copy equals the surface.
     static ::testing::AssertionResult Catch(RfbTestClient& viewer, long* area = nullptr) {
@@ -85,10 +93,7 @@ protected:
             long got = 0;
             if (!viewer.RequestUpdate(true) || !viewer.ReadUpdate(&got)) return ::testing::AssertionFailure() << viewer.error;
             total += got;
-            bool same = true;
-            const uint32_t* pixels = ScreenPixels();
-            for (size_t i = 0; i < viewer.pixels.size() && same; ++i) same = viewer.pixels[i] == (pixels[i] & 0xFFFFFFu);
-            if (same) {
+            if (SameAsSurface(viewer)) {
                 if (area) *area = total;
                 return ::testing::AssertionSuccess();
             }
@@ -201,6 +206,47 @@ TEST_F(RemoteScreenTest, ServesTheSurfaceAndThenOnlyWhatChanged) {
     ASSERT_TRUE(Catch(second));
     EXPECT_EQ(second.Pixel(505, 301), 0x00FF00u);
     EXPECT_EQ(second.Pixel(399, 249), 0xC08040u);
+}
+
+// Whole changes and small ones in turn: each small one is sent as its
+// squares alone, and what is served stays the surface throughout, as a
+// viewer asking for the whole screen afterwards sees.
+TEST_F(RemoteScreenTest, WholeAndSmallChangesInTurnKeepWhatIsServedTheSurface) {
+    ASSERT_TRUE(RemoteScreenStart());
+    RfbTestClient viewer;
+    ASSERT_TRUE(viewer.Connect("127.0.0.1", Port()));
+    ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
+    ASSERT_TRUE(viewer.RequestUpdate(false) && viewer.ReadUpdate()) << viewer.error;
+    const struct {
+        int x, y;
+    } smalls[] = {{40, 40}, {704, 480}, {0, 0}, {1000, 580}};
+    uint32_t colour = 0xFF204060u;
+    for (const auto& at : smalls) {
+        colour ^= 0x00FFFFFFu;
+        Paint(0, 0, kScreenWidth, kScreenHeight, colour);
+        ASSERT_TRUE(Catch(viewer));
+        Paint(at.x, at.y, 20, 10, colour ^ 0x00FF0000u);  // inside one square
+        long area = 0;
+        ASSERT_TRUE(Catch(viewer, &area));
+        EXPECT_LE(area, 32 * 32) << at.x << "," << at.y;
+    }
+    ASSERT_TRUE(viewer.RequestUpdate(false) && viewer.ReadUpdate()) << viewer.error;
+    EXPECT_TRUE(SameAsSurface(viewer));
+    RfbTestClient second;
+    ASSERT_TRUE(second.Connect("127.0.0.1", Port()));
+    ASSERT_TRUE(second.Handshake("")) << second.error;
+    ASSERT_TRUE(second.RequestUpdate(false) && second.ReadUpdate()) << second.error;
+    EXPECT_TRUE(SameAsSurface(second));
+}
+
+// The server says its words as the viewers ask for them (depth 24 in 32
+// bits, true colour), so that what it sends needs no translation.
+TEST_F(RemoteScreenTest, ItsPixelFormatIsTheOneItsViewersAskFor) {
+    ASSERT_TRUE(RemoteScreenStart());
+    RfbTestClient viewer;
+    ASSERT_TRUE(viewer.Connect("127.0.0.1", Port()));
+    ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
+    EXPECT_EQ(viewer.serverFormat, RfbTestClient::kAskedFormat);
 }
 
 // A server nobody watches costs no painting: each frame paints only while a
