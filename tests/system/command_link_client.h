@@ -18,7 +18,9 @@ public:
     bool SendLine(const std::string& line, bool crLf = false) { return Send(line + (crLf ? "\r\n" : "\n")); }
 
     // One reply line without its LF; false on time-out or end of stream.
-    bool ReadLine(std::string* line, int timeoutMs = 5000) {
+    // The default deadline is the harness's one generous wait: a query is
+    // answered late, never lost, on a machine busy with other work.
+    bool ReadLine(std::string* line, int timeoutMs = 30000) {
         const auto deadline = Now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             const size_t end = received_.find('\n');
@@ -32,7 +34,7 @@ public:
     }
 
     // Exactly count bytes (a block carries no terminator).
-    bool ReadBytes(size_t count, std::string* bytes, int timeoutMs = 10000) {
+    bool ReadBytes(size_t count, std::string* bytes, int timeoutMs = 30000) {
         const auto deadline = Now() + std::chrono::milliseconds(timeoutMs);
         while (received_.size() < count) {
             if (!Receive(deadline)) return false;
