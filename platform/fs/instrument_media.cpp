@@ -4,8 +4,10 @@
 #include <jansson.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "platform/fs/instrument_media_internal.h"
 
@@ -15,6 +17,7 @@ struct MediumState {
     int64_t capacity = -1;
     bool protect = false;
     bool fail = false;
+    uint32_t latencyMs = 0;
     uint32_t generation = 0;
 };
 
@@ -119,11 +122,18 @@ FsError SetFlag(FsMedium medium, bool MediumState::*flag, bool on) {
 }  // namespace
 
 FsError FsMediumFault(FsMedium medium, FsAccess access) {
-    std::lock_guard<std::mutex> hold(gMediaLock);
-    const MediumState* state = StateOf(medium);
-    if (state == nullptr) return kFsOk;
-    if (state->fail) return access == kFsWriteAccess ? kFsWriteFault : kFsReadFault;
-    if (state->protect && access == kFsWriteAccess) return kFsWriteProtect;
+    MediumState state;
+    {
+        std::lock_guard<std::mutex> hold(gMediaLock);
+        const MediumState* found = StateOf(medium);
+        if (found == nullptr) return kFsOk;
+        state = *found;
+    }
+    // A slow card is slow for whoever asks it: the wait is the caller's, and
+    // the board socket can change the faults meanwhile.
+    if (state.latencyMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(state.latencyMs));
+    if (state.fail) return access == kFsWriteAccess ? kFsWriteFault : kFsReadFault;
+    if (state.protect && access == kFsWriteAccess) return kFsWriteProtect;
     return kFsOk;
 }
 
@@ -189,6 +199,14 @@ FsError FsSetMediumCapacity(FsMedium medium, int64_t capacity) {
     return kFsOk;
 }
 
+FsError FsSetMediumLatency(FsMedium medium, uint32_t milliseconds) {
+    std::lock_guard<std::mutex> hold(gMediaLock);
+    MediumState* state = StateOf(medium);
+    if (state == nullptr) return kFsInvalidParameter;
+    state->latencyMs = milliseconds;
+    return kFsOk;
+}
+
 FsError FsSetMediumProtect(FsMedium medium, bool on) { return SetFlag(medium, &MediumState::protect, on); }
 
 FsError FsSetMediumFail(FsMedium medium, bool on) { return SetFlag(medium, &MediumState::fail, on); }
@@ -202,6 +220,7 @@ FsMediumFaults FsGetMediumFaults(FsMedium medium) {
     faults.capacity = state->capacity;
     faults.protect = state->protect;
     faults.fail = state->fail;
+    faults.latencyMs = state->latencyMs;
     return faults;
 }
 
@@ -211,6 +230,7 @@ void FsClearMediumFaults() {
         state.capacity = -1;
         state.protect = false;
         state.fail = false;
+        state.latencyMs = 0;
     }
 }
 

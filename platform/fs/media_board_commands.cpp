@@ -12,6 +12,8 @@ namespace {
 
 using Words = std::vector<std::string>;
 
+constexpr uint32_t kMaxLatencyMs = 60000;
+
 struct MediumName {
     const char* word;
     FsMedium medium;
@@ -62,12 +64,27 @@ bool ParseBytes(const std::string& word, int64_t* bytes) {
     return failure == std::errc() && stop == end && *bytes >= 0;
 }
 
-// `medium sd|usb capacity BYTES|off`, `protect on|off`, `fail on|off`.
+// A latency in milliseconds, "off" for none; at most a minute, beyond which
+// no lab's card answers at all.
+bool ParseLatency(const std::string& word, uint32_t* milliseconds) {
+    if (word == "off") {
+        *milliseconds = 0;
+        return true;
+    }
+    if (word.empty() || word.size() > 5) return false;
+    const char* end = word.data() + word.size();
+    auto [stop, failure] = std::from_chars(word.data(), end, *milliseconds);
+    return failure == std::errc() && stop == end && *milliseconds <= kMaxLatencyMs;
+}
+
+// `medium sd|usb capacity BYTES|off`, `protect on|off`, `fail on|off`,
+// `latency MS|off`.
 bool RunMedium(const Words& words, std::string* reply) {
     FsMedium medium = kFsSdCard;
     if (words.size() != 4 || !FindMedium(words[1], &medium)) return false;
     const std::string& what = words[2];
     bool on = false;
+    uint32_t latency = 0;
     if (what == "capacity") {
         int64_t bytes = -1;
         if (!ParseBytes(words[3], &bytes)) return false;
@@ -76,6 +93,8 @@ bool RunMedium(const Words& words, std::string* reply) {
         FsSetMediumProtect(medium, on);
     } else if (what == "fail" && ParseOnOff(words[3], &on)) {
         FsSetMediumFail(medium, on);
+    } else if (what == "latency" && ParseLatency(words[3], &latency)) {
+        FsSetMediumLatency(medium, latency);
     } else {
         return false;
     }
@@ -94,7 +113,8 @@ void FsRegisterMediaBoardCommands() {
     std::call_once(once, [] {
         BoardRegisterCommand("sd", "insert|remove", RunInsertRemove);
         BoardRegisterCommand("usb", "insert|remove", RunInsertRemove);
-        BoardRegisterCommand("medium", "sd|usb capacity BYTES|off | medium sd|usb protect on|off | medium sd|usb fail on|off",
+        BoardRegisterCommand("medium", "sd|usb capacity BYTES|off | medium sd|usb protect on|off | medium sd|usb fail on|off | "
+                             "medium sd|usb latency MS|off",
                              RunMedium);
         BoardAddStatusProvider(AppendMediaStatus);
     });

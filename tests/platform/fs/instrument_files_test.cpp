@@ -352,6 +352,36 @@ TEST_F(FsFilesTest, UsbMediumAppearsWithItsFolder) {
     EXPECT_EQ(FsOpen("\\USB HD\\Log.csv", kFsOpenExisting, &file), kFsPathNotFound);
 }
 
+// A slow card makes each access of a file on it wait its latency, and only
+// on that card; the latency ends with the other faults.
+TEST_F(FsFilesTest, SlowCardMakesEveryAccessWait) {
+    using Clock = std::chrono::steady_clock;
+    constexpr uint32_t kLatencyMs = 40;
+    FsFile* file = MustOpen("\\SD card\\Slow.bin", kFsCreateAlways);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(FsSetMediumLatency(kFsSdCard, kLatencyMs), kFsOk);
+    EXPECT_EQ(FsGetMediumFaults(kFsSdCard).latencyMs, kLatencyMs);
+    EXPECT_EQ(FsGetMediumFaults(kFsUsbDisk).latencyMs, 0u);
+    const struct {
+        const char* what;
+        std::function<FsError()> access;
+    } accesses[] = {
+        {"write", [&] { return WriteText(file, "abc"); }},
+        {"seek", [&] { return FsSeek(file, 0, kFsSeekBegin, nullptr); }},
+        {"read", [&] { uint32_t done = 0; char text[3]; return FsRead(file, text, 3, &done); }},
+        {"list", [] { std::vector<FsEntry> entries; return FsListFolder("\\SD card\\", &entries); }},
+    };
+    for (const auto& row : accesses) {
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(row.access(), kFsOk) << row.what;
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(kLatencyMs)) << row.what;
+    }
+    EXPECT_EQ(FsSetMediumLatency(kFsFlashDisk, kLatencyMs), kFsInvalidParameter);
+    FsClearMediumFaults();
+    EXPECT_EQ(FsGetMediumFaults(kFsSdCard).latencyMs, 0u);
+    EXPECT_EQ(FsClose(file), kFsOk);
+}
+
 TEST_F(FsFilesTest, WriteStoppedPartWayFailsAsFullDisk) {
     FsFile* file = MustOpen("\\SD card\\Big.rec", kFsCreateAlways);
     ASSERT_NE(file, nullptr);
