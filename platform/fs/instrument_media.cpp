@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "platform/fs/instrument_media_internal.h"
 
@@ -19,11 +19,14 @@ struct MediumState {
     bool fail = false;
     uint32_t latencyMs = 0;
     uint32_t generation = 0;
+    uint32_t waiting = 0;  // accesses in their latency now
 };
 
 // Changed from the board socket's thread while the program's threads read
 // and write files.
 std::mutex gMediaLock;
+// A new latency ends or lengthens the waits already begun.
+std::condition_variable gLatencyChanged;
 // Separate from gMediaLock: a write holds it while it asks for the faults.
 std::mutex gSpaceLock;
 MediumState gMedia[2];
@@ -122,18 +125,21 @@ FsError SetFlag(FsMedium medium, bool MediumState::*flag, bool on) {
 }  // namespace
 
 FsError FsMediumFault(FsMedium medium, FsAccess access) {
-    MediumState state;
-    {
-        std::lock_guard<std::mutex> hold(gMediaLock);
-        const MediumState* found = StateOf(medium);
-        if (found == nullptr) return kFsOk;
-        state = *found;
+    std::unique_lock<std::mutex> hold(gMediaLock);
+    MediumState* state = StateOf(medium);
+    if (state == nullptr) return kFsOk;
+    // A slow card is slow for whoever asks it. The wait is measured against
+    // the latency set now, so that the board socket can end or lengthen it.
+    const auto start = std::chrono::steady_clock::now();
+    ++state->waiting;
+    for (;;) {
+        const auto until = start + std::chrono::milliseconds(state->latencyMs);
+        if (std::chrono::steady_clock::now() >= until) break;
+        gLatencyChanged.wait_until(hold, until);
     }
-    // A slow card is slow for whoever asks it: the wait is the caller's, and
-    // the board socket can change the faults meanwhile.
-    if (state.latencyMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(state.latencyMs));
-    if (state.fail) return access == kFsWriteAccess ? kFsWriteFault : kFsReadFault;
-    if (state.protect && access == kFsWriteAccess) return kFsWriteProtect;
+    --state->waiting;
+    if (state->fail) return access == kFsWriteAccess ? kFsWriteFault : kFsReadFault;
+    if (state->protect && access == kFsWriteAccess) return kFsWriteProtect;
     return kFsOk;
 }
 
@@ -204,6 +210,7 @@ FsError FsSetMediumLatency(FsMedium medium, uint32_t milliseconds) {
     MediumState* state = StateOf(medium);
     if (state == nullptr) return kFsInvalidParameter;
     state->latencyMs = milliseconds;
+    gLatencyChanged.notify_all();
     return kFsOk;
 }
 
@@ -221,6 +228,7 @@ FsMediumFaults FsGetMediumFaults(FsMedium medium) {
     faults.protect = state->protect;
     faults.fail = state->fail;
     faults.latencyMs = state->latencyMs;
+    faults.waiting = state->waiting;
     return faults;
 }
 
@@ -232,6 +240,7 @@ void FsClearMediumFaults() {
         state.fail = false;
         state.latencyMs = 0;
     }
+    gLatencyChanged.notify_all();
 }
 
 bool FsReadMediaSettings(const std::string& json, std::string* error) { return ReadMedia(json, false, error); }

@@ -10,7 +10,8 @@
 // writes, creations, deletions and renames (kFsWriteProtect); a failing one
 // refuses every access (kFsWriteFault for what writes, kFsReadFault for what
 // reads). A slow one makes every access (an open, a read, a write, a listing)
-// wait its latency first, as a worn card does. The flash disk has no faults.
+// wait its latency first, as a worn card does; a latency set meanwhile ends
+// or lengthens the waits begun. The flash disk has no faults.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@ struct FsMediumFaults {
     bool protect = false;
     bool fail = false;
     uint32_t latencyMs = 0;  // the wait of every access; 0 none
+    uint32_t waiting = 0;    // accesses in that wait now
 };
 
 // kFsSdCard or kFsUsbDisk; other media answer kFsInvalidParameter.

@@ -382,6 +382,28 @@ TEST_F(FsFilesTest, SlowCardMakesEveryAccessWait) {
     EXPECT_EQ(FsClose(file), kFsOk);
 }
 
+// A wait begun on a card of a minute's latency shows as waiting and ends as
+// soon as the card is made fast again: the board can free what it stalled.
+TEST_F(FsFilesTest, LatencyLiftedEndsTheWaitsInProgress) {
+    FsFile* file = MustOpen("\\SD card\\Stalled.bin", kFsCreateAlways);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(FsSetMediumLatency(kFsSdCard, 60000), kFsOk);
+    FsError written = kFsGeneralFailure;
+    std::thread writer([&] { written = WriteText(file, "row"); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (FsGetMediumFaults(kFsSdCard).waiting == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(FsGetMediumFaults(kFsSdCard).waiting, 1u);
+    EXPECT_EQ(FsGetMediumFaults(kFsUsbDisk).waiting, 0u);
+    ASSERT_EQ(FsSetMediumLatency(kFsSdCard, 0), kFsOk);
+    writer.join();
+    EXPECT_EQ(written, kFsOk);
+    EXPECT_EQ(FsGetMediumFaults(kFsSdCard).waiting, 0u);
+    EXPECT_EQ(FsFileSize(file), 3);
+    EXPECT_EQ(FsClose(file), kFsOk);
+}
+
 TEST_F(FsFilesTest, WriteStoppedPartWayFailsAsFullDisk) {
     FsFile* file = MustOpen("\\SD card\\Big.rec", kFsCreateAlways);
     ASSERT_NE(file, nullptr);
