@@ -22,21 +22,11 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 constexpr int kLinkPort = 23;
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kRecordedChannels = 76;
-constexpr size_t kPeakHysteresis = 71;
-constexpr size_t kLogicEnabled = 109;
-constexpr size_t kLogicChannelCount = 110;
-constexpr size_t kAveraging = 12348;
-constexpr size_t kFileSizeLimit = 18128;
-constexpr size_t kFileSizeMode = 18132;
-constexpr size_t kFileSizeUnit = 18133;
-constexpr size_t kSamplingSpeedIndex = 18152;
-constexpr size_t kFilePreTrigger = 20116;
 constexpr size_t kTextFormat = 20099;
 constexpr size_t kRecordingMedium = 20100;
 constexpr size_t kChartChannels = 20292;
@@ -53,7 +43,6 @@ const char kRecordFolder[] = "SD card/FolderREC";
 const char kRecordFile[] = "SD card/FolderREC/File_Record_0001.rec";
 
 // The record file as the format lays it out.
-constexpr uint16_t kRecordMark = 576;
 constexpr size_t kFixedStart = 96;
 constexpr size_t kDescriptorBytes = 72;
 constexpr size_t kLogicNameBytes = 20;
@@ -158,8 +147,8 @@ protected:
         RecordFile file;
         file.bytes = ReadFile(instrument_.root() / relative);
         file.columns = static_cast<size_t>(run.inputs) + (run.logic ? 1 : 0);
-        file.markerBytes = At<uint32_t>(file.bytes, 60);
-        file.headerLength = At<uint32_t>(file.bytes, 64);
+        file.markerBytes = At<uint32_t>(file.bytes, kMarkerBytesAt);
+        file.headerLength = At<uint32_t>(file.bytes, kHeaderLengthAt);
         EXPECT_EQ(At<uint16_t>(file.bytes, 0), kRecordMark) << relative;
         EXPECT_EQ(file.markerBytes % kMarkerBytes, 0u) << relative;
         EXPECT_GE(file.bytes.size(), size_t{file.headerLength} + file.markerBytes) << relative;
