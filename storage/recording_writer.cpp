@@ -95,8 +95,6 @@ const RateRow kMaxRates[] = {
     {1, 1, 1000, 1000},
 };
 
-bool AnalysisMode() { return gSetup.AnalysisMode != 0; }
-
 // Faster than 1 ms, and on the external clock, rows come from the
 // acquisition memory.
 bool FastRate() { return gSetup.ExternalClock != 0 || gAcqPeriodIndex < kFastRateLimitIndex; }
