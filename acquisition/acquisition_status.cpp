@@ -6,6 +6,7 @@
 
 #include "acquisition/channel_programming.h"
 #include "acquisition/fpga_bringup.h"
+#include "acquisition/frame_records.h"
 #include "acquisition/module_record.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_scale.h"
@@ -15,7 +16,6 @@
 #include "platform/board/board_socket.h"
 #include "platform/os/os_sync.h"
 #include "runtime/program_entry.h"
-#include "runtime/hardware_tick.h"
 
 namespace {
 

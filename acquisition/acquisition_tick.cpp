@@ -32,8 +32,6 @@ constexpr uint8_t kStatePostTrigger = 3;
 constexpr uint8_t kStateStopRequest = 4;
 constexpr uint8_t kPeakBothNow = kPeakNewMax | kPeakNewMin;
 
-bool IsAnalysisMode() { return gSetup.AnalysisMode == 1; }
-
 bool InSet(const ChannelSet& set, int n) { return ((set.Words[n / 32] >> (n % 32)) & 1) != 0; }
 
 void CountDownPostTrigger() {
@@ -107,7 +105,7 @@ void EmitPeakSample() {
 
 void StoreSampleToMemory() {
     if (gStoreSamples != 1) return;
-    if (!IsAnalysisMode()) {
+    if (!AnalysisMode()) {
         const ChannelSet recorded = RunRecordedChannels();
         for (int n = 0; n < kPeakChannels; ++n) {
             if (InSet(recorded, n)) WriteAcqMemoryWord(gOutputSample[n]);
@@ -128,7 +126,7 @@ void AcquisitionTick() {
     if (gFpgaMemoryRun == 1 || gSetup.RecordToFile == 1) return;
     if (state == kStateIdle || state == kStateStopRequest) return;
     if (gDecimationCount != 0) gDecimationCount = gDecimationCount - 1;
-    if (!IsAnalysisMode()) UpdatePeakDetect();
+    if (!AnalysisMode()) UpdatePeakDetect();
     if (gDecimationCount != 0) return;
     gDecimationCount = gDecimationReload;
     EmitPeakSample();

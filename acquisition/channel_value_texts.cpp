@@ -1,10 +1,10 @@
 #include "acquisition/channel_value_texts.h"
 
+#include "acquisition/frame_records.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/value_format.h"
-#include "runtime/hardware_tick.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <numbers>
 
 #include "acquisition/channel_conversion.h"
+#include "acquisition/frame_records.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/sample_fifo.h"
 #include "core/setup_record.h"
-#include "runtime/hardware_tick.h"
 
 namespace {
 

@@ -80,7 +80,6 @@ constexpr double kCountLimit = 9.0e18;
 uint8_t sStepsPosted = 0;
 uint8_t sProgressShown = 0;
 
-bool AnalysisMode() { return gSetup.AnalysisMode == 1; }
 bool AcquisitionActive() { return gAcquisitionState != kAcqIdle; }
 bool FileSource() { return gReadSource != 0; }
 bool CircularBlock() { return gAcqDescriptor.MemoryState == 1; }

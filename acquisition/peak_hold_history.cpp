@@ -2,10 +2,10 @@
 
 #include "acquisition/channel_programming.h"
 #include "acquisition/frame_chain.h"
+#include "acquisition/frame_records.h"
 #include "acquisition/setup_hooks.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
-#include "runtime/hardware_tick.h"
 
 uint8_t gPeakHoldHistory[kPeakHoldChannels][kPeakHoldMaxSlots] = {};
 uint8_t gPeakHoldSlot = 0;

@@ -49,11 +49,9 @@ struct FifoRecord {
 
 bool FifoEmpty() { return (ReadFpgaRegister(kFpgaRegFifoStatus) & kFifoStatusEmpty) != 0; }
 
-// The strobe that restarts the acquisition after a fault of the FIFO.
+// The restart after a fault of the FIFO, counted.
 void RestartAcquisition() {
-    WriteFpgaRegister(kFpgaRegRestart, 1);
-    BusyWaitOneMicrosecond();
-    WriteFpgaRegister(kFpgaRegRestart, 0);
+    PulseAcquisitionRestart();
     gFifoRestartCount = gFifoRestartCount + 1;
 }
 
@@ -156,6 +154,12 @@ void QueueFifoRecords() {
 }
 
 }  // namespace
+
+void PulseAcquisitionRestart() {
+    WriteFpgaRegister(kFpgaRegRestart, 1);
+    BusyWaitOneMicrosecond();
+    WriteFpgaRegister(kFpgaRegRestart, 0);
+}
 
 int ChannelOfFifoHeader(uint16_t header) {
     const int moduleCode = header & kHeaderModuleMask;

@@ -45,6 +45,9 @@ extern SharedWord<uint32_t> gFifoRestartCount;
 // been applied; then the FIFO records or the demonstration frames, each run
 // through the frame chain.
 void AcquirePass();
+// The FPGA's restart strobe: the acquisition starts over with the scan
+// list and periods programmed now.
+void PulseAcquisitionRestart();
 void ReadSampleFifo();
 // The tick's pass while another thread holds the data lock: the FIFO's
 // records move to a queue of the tick's own (nothing is processed), so

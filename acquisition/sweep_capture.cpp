@@ -4,6 +4,7 @@
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
+#include "acquisition/frame_records.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
@@ -14,7 +15,6 @@
 #include "display/display_pages.h"
 #include "display/trace_renderer.h"
 #include "power_analysis/epa_measurements.h"
-#include "runtime/hardware_tick.h"
 
 SharedWord<uint8_t> gDisplayTriggerChannel = 0;
 int8_t gDisplayTriggerLevel = 0;

@@ -2,6 +2,7 @@
 
 #include "acquisition/channel_programming.h"
 #include "acquisition/frame_chain.h"
+#include "acquisition/frame_records.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
@@ -10,7 +11,6 @@
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "display/trace_renderer.h"
-#include "runtime/hardware_tick.h"
 
 TraceRow gTraceRing[kTraceRingRows] = {};
 TraceRow gTraceRingCopy[kTraceRingRows] = {};

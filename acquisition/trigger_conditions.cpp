@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "acquisition/chart_run.h"
+#include "acquisition/frame_records.h"
 #include "acquisition/learned_waveform.h"
 #include "acquisition/peak_hold_history.h"
 #include "acquisition/run_control.h"
@@ -12,7 +13,6 @@
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "remote/remote_services.h"
-#include "runtime/hardware_tick.h"
 
 ConditionState gTriggerConditionState = {};
 ConditionState gThirdConditionState = {};

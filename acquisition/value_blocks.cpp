@@ -3,12 +3,12 @@
 #include <atomic>
 #include <bit>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/pulse_inputs.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
-#include "runtime/hardware_tick.h"
 
 ModbusValueBlock gModbusValues = {};
 LiveValuesSnapshot gLiveValues = {};

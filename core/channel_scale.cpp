@@ -32,7 +32,6 @@ uint8_t gThresholdPrintMasks[2 * 244] = {};
 
 namespace {
 
-constexpr size_t kRegAcquisitionRestart = 40;
 constexpr float kReciprocalOfZero = 1e9f;
 constexpr int kDecadeLimit = 100;
 
@@ -411,8 +410,7 @@ void ApplyAllChannelScales() {
         ApplyChannelScale(channel, 0);
     }
     ConfigureChannelAcquisition();
-    WriteFpgaRegister(kRegAcquisitionRestart, 1);
-    WriteFpgaRegister(kRegAcquisitionRestart, 0);
+    PulseAcquisitionRestart();
     gSetupApplied = 1;
     RefreshAllChannelThresholds();
 }

@@ -385,9 +385,12 @@ struct SetupRecord {
 extern SetupRecord gSetup;
 
 // The acquisition mode as the run code reads it: direct (scrolling) when
-// the acquisition switch is off; a run to file when the file switch is on.
+// the acquisition switch is off; a run to file when the file switch is on;
+// the power-network analysis when its switch is on (validation keeps it 0
+// or 1).
 inline bool DirectMode() { return gSetup.AcquisitionModeOn == 0; }
 inline bool FileMode() { return gSetup.RecordToFile == 1; }
+inline bool AnalysisMode() { return gSetup.AnalysisMode == 1; }
 
 // Threshold s (0 S1, 1 S2) of channel c, and its enable byte.
 inline float SetupThreshold(const SetupRecord& setup, int c, int s) {

@@ -52,7 +52,6 @@ constexpr uint32_t kDataWaitMs = 5000;
 ClockTime gFreezeTime{};
 uint8_t gBitmapsClearedOnce = 0;
 
-bool AnalysisMode() { return gSetup.AnalysisMode != 0; }
 bool StoredView() { return gMemoryViewOn == 1; }
 bool RunActiveOrArmed() { return gAcquisitionState != kAcqIdle || gChartRunState != 0; }
 

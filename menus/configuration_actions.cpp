@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "acquisition/trace_ring.h"
-#include "core/record_data_writer.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/paper_drive.h"
@@ -14,6 +13,7 @@
 #include "runtime/melody.h"
 #include "runtime/program_entry.h"
 #include "storage/file_layer.h"
+#include "storage/record_data_writer.h"
 #include "storage/recording_status.h"
 #include "ui/shell/shared_brushes.h"
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "acquisition/channel_value_texts.h"
+#include "acquisition/frame_records.h"
 #include "acquisition/threshold_marks.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
@@ -16,7 +17,6 @@
 #include "power_analysis/epa_items.h"
 #include "menus/logic_channels.h"
 #include "remote/command_table.h"
-#include "runtime/hardware_tick.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "remote/system_commands.h"

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_print_format.h"
 #include "core/channel_scale.h"
@@ -21,7 +22,6 @@
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "remote/rest_service.h"
-#include "runtime/hardware_tick.h"
 #include "runtime/program_entry.h"
 
 namespace {

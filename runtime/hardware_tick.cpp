@@ -1,6 +1,5 @@
 #include "runtime/hardware_tick.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "acquisition/frame_chain.h"
@@ -10,7 +9,6 @@
 #include "core/device_files.h"
 #include "core/saved_state.h"
 #include "core/trace_export.h"
-#include "menus/engine_state_placeholders.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
@@ -27,16 +25,8 @@
 #include "ui/chart/ft_page_state.h"
 
 OsEvent* gTickEvent = nullptr;
-SharedWord<uint64_t> gFrameCounter = 0;
-SharedWord<uint32_t> gTraceFrameCount = 0;
-SharedWord<uint32_t> gSlowPassCounter = 0;
 SharedWord<uint8_t> gSlowPassPhase = 0;
 SharedWord<uint16_t> gUsageTickDivider = 0;
-uint16_t gChannelValues[245] = {};
-uint16_t gChannelMaxima[244] = {};
-uint16_t gChannelMinima[244] = {};
-// Set by the user interface, taken by the next frame.
-std::atomic<uint8_t> gChannelExtremesResetRequest{0};
 SharedWord<uint64_t> gTickPassCount = 0;
 SharedWord<uint8_t> gClockMillisecondsValid = 0;
 
@@ -167,24 +157,6 @@ void OnTickDivider() {
     ServiceTriggerResetRequest();
     AdvanceClockMilliseconds(5);
     CountDown(gRecordingStatusCountdown);
-}
-
-void RequestChannelExtremesReset() { gChannelExtremesResetRequest.store(1); }
-
-void UpdateChannelExtremes() {
-    if (gChannelExtremesResetRequest.exchange(0) != 0) ResetChannelExtremes();
-    for (int i = 0; i < kAnalogChannels; ++i) {
-        const uint16_t v = gRawFrame[i];
-        if (v > gChannelMaxima[i]) gChannelMaxima[i] = v;
-        if (v < gChannelMinima[i]) gChannelMinima[i] = v;
-    }
-}
-
-void ResetChannelExtremes() {
-    for (int i = 0; i < 244; ++i) {
-        gChannelMinima[i] = 0xFFFF;
-        gChannelMaxima[i] = 0;
-    }
 }
 
 void RequestMainLoopPass() { gMainLoopNoWait = 1; }

@@ -2,19 +2,14 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/frame_records.h"
 #include "platform/os/os_shared_word.h"
 
 struct OsEvent;
 
 extern OsEvent* gTickEvent;
-extern SharedWord<uint64_t> gFrameCounter;
-extern SharedWord<uint32_t> gTraceFrameCount;
-extern SharedWord<uint32_t> gSlowPassCounter;
 extern SharedWord<uint8_t> gSlowPassPhase;
 extern SharedWord<uint16_t> gUsageTickDivider;
-extern uint16_t gChannelValues[245];
-extern uint16_t gChannelMaxima[244];
-extern uint16_t gChannelMinima[244];
 // Passes of the tick thread since start (a pass per tick, or per 12 ms
 // when no tick comes).
 extern SharedWord<uint64_t> gTickPassCount;
@@ -28,11 +23,6 @@ void OnHardwareTick();
 void OnMultimediaTimer(void* context);
 void OnAcquisitionFrame();
 void OnTickDivider();
-void UpdateChannelExtremes();
-void ResetChannelExtremes();
-// Asks the tick to start the running extremes over at its next frame: the
-// arrays stay the tick's own, and no frame sees them half reset.
-void RequestChannelExtremesReset();
 // Keeps the auto-dim countdown inside its range (reloaded from the setting).
 void SanitizeBacklightCountdown();
 void RequestMainLoopPass();

@@ -27,6 +27,7 @@
 #include "runtime/ui_command.h"
 #include "storage/file_copy.h"
 #include "storage/recorder.h"
+#include "storage/recording_writer.h"
 #include "ui/shell/ui_action_queue.h"
 
 OsEvent* gMainLoopEvent = nullptr;
@@ -59,6 +60,17 @@ void ServeChartStopRequest() {
     if (!gChartStopRequest) return;
     gChartStopRequest = 0;
     StopChartRun();
+}
+
+// The recording's rows of step 9, written without the data lock; their
+// outcome (a full file, a medium's fault ending the run) is settled under it.
+RecordingRowWrite gRowWrite;
+bool gRowWriteOwed = false;
+
+void SettleOwedRowWrite() {
+    if (!gRowWriteOwed) return;
+    gRowWriteOwed = false;
+    SettleRecordingWrite(gRowWrite);
 }
 
 bool BlockEndsNow() { return gAcquisitionState != 0 && gAcqBlockEnded == 1; }
@@ -105,29 +117,29 @@ uint32_t MainLoopThread(void*) {
 void MainLoopStep() {
     // A pass works on the settings and on the tick's records throughout;
     // one that cannot have them is skipped, as a pass with nothing to do.
-    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-    if (!hold.held()) return;
+    if (OsWaitForMutex(gDataMutex, kDataMutexWaitMs) != kOsWaitSignaled) return;
     if (gHousekeepingRequest == 1) {
         gHousekeepingRequest = 0;
         RunPeriodicHousekeeping();
     }
     RunUiActions();
     StepTraceExport();
-    MainProcessingSteps();
+    if (!MainProcessingSteps()) return;  // the lock was lost on the way
     StepEpaFft();
     ProcessRemoteCommands();
     KeepScanListWithChannelsInUse();
     gMainLoopPasses = gMainLoopPasses + 1;
+    OsReleaseMutex(gDataMutex);
 }
 
 // The drawing-context step and the printer hook act on layers that draw
 // nothing in this instrument and are left out.
-void MainProcessingSteps() {
+bool MainProcessingSteps() {
     ServeManualStart();
     MeasureModuleTemperature();
     ApplyPendingPaperDrive();
     CopyPaperFault();
-    WriteRecordingData();
+    if (!WriteRecordingDataStep()) return false;
     StepRecordingStop();
     StepChartRecorder();
     StepFileCopy();
@@ -137,6 +149,18 @@ void MainProcessingSteps() {
     ApplyPendingRemoteState();
     OnPrintLabelsDone();
     DimBacklightWhenIdle();
+    return true;
+}
+
+bool WriteRecordingDataStep() {
+    SettleOwedRowWrite();
+    if (!TakeRecordingWrite(&gRowWrite)) return true;
+    gRowWriteOwed = true;
+    OsReleaseMutex(gDataMutex);
+    WriteRecordingRows(&gRowWrite);
+    if (OsWaitForMutex(gDataMutex, kDataMutexWaitMs) != kOsWaitSignaled) return false;
+    SettleOwedRowWrite();
+    return true;
 }
 
 void RunPeriodicHousekeeping() {

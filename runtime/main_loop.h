@@ -25,7 +25,15 @@ extern SharedWord<uint64_t> gMainLoopPasses;
 void StartMainLoopThread();
 uint32_t MainLoopThread(void* arg);
 void MainLoopStep();
-void MainProcessingSteps();
+// The step chain of a pass, run with the data lock held; false when the lock
+// could not be had again after the recording's write (the pass ends there).
+bool MainProcessingSteps();
+// Step 9, the recording's write: the rows are taken and their outcome settled
+// under the data lock, and the medium writes them with the lock given back,
+// so that a slow card stalls neither the tick, which takes the lock without
+// waiting, nor the user interface's setters, which wait for it. False when
+// the lock could not be had again; the next pass settles the write first.
+bool WriteRecordingDataStep();
 void RunPeriodicHousekeeping();
 void SetBacklightLevel(uint32_t level);
 // What SetBacklightLevel writes to the backlight register for level.

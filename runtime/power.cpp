@@ -16,13 +16,13 @@
 #include <string>
 
 #include "runtime/console_report.h"
-#include "runtime/host_window_hook.h"
 #include "runtime/instrument_threads.h"
 #include "runtime/melody.h"
 #include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 #include "runtime/ui_command.h"
 #include "storage/file_layer.h"
+#include "ui/shell/host_window_hook.h"
 
 SharedWord<uint8_t> gBatteryCallCount = 0;
 SharedWord<uint16_t> gBatteryFiltered = 0;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/record_data_writer.h"
 #include "core/trace_export.h"
 #include "menus/file_manager_page.h"
 #include "menus/reject_if_running.h"
@@ -15,6 +14,7 @@
 #include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
 #include "storage/file_layer.h"
+#include "storage/record_data_writer.h"
 #include "storage/recording_status.h"
 #include "storage/recording_writer.h"
 #include "storage/storage_media.h"

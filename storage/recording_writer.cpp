@@ -17,7 +17,6 @@
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "core/channel_scale.h"
-#include "core/record_data_writer.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_cleaning.h"
@@ -30,6 +29,7 @@
 #include "runtime/program_entry.h"
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"
+#include "storage/record_data_writer.h"
 #include "storage/record_format.h"
 #include "storage/record_reader.h"
 #include "storage/recording_status.h"
@@ -54,7 +54,7 @@ int32_t gRecordWriteThreshold = 1;
 SharedWord<uint8_t> gRecordWritePending = 0;
 int64_t gRecordFileLimitWords = kRecordUnlimitedWords;
 int64_t gRecordBytesWritten = 0;
-uint8_t gTriggerMarked = 0;
+std::atomic<uint8_t> gTriggerMarked{0};
 int32_t gRecordTriggerPosition = 0;
 uint32_t gRecordDataStart = 0;
 ClockTime gLatchedRecordTime = {};
@@ -94,8 +94,6 @@ const RateRow kMaxRates[] = {
     {1, 0, 1000, 1000},
     {1, 1, 1000, 1000},
 };
-
-bool AnalysisMode() { return gSetup.AnalysisMode != 0; }
 
 // Faster than 1 ms, and on the external clock, rows come from the
 // acquisition memory.
@@ -250,9 +248,37 @@ bool WriteRange(uint32_t from, uint32_t to) {
     const int64_t room = gRecordFileLimitWords * 2 - gRecordBytesWritten;
     if (bytes > room) bytes = room < 0 ? 0 : room;
     if (bytes <= 0) return gRecordingStatus == 1;
-    gRecordReadIndex.store(from, std::memory_order_relaxed);
-    gRecordBytesWritten += WriteBufferedSamples(static_cast<uint32_t>(bytes));
+    gRecordBytesWritten += WriteRingWords(from, static_cast<uint32_t>(bytes));
     return gRecordingStatus == 1;
+}
+
+// The writer's own index moves on once the words before it are in the file,
+// unless a trigger has meanwhile put it at the trigger's rows: those win, and
+// this write ends there.
+bool AdvanceReadIndex(uint32_t* from, uint32_t to) {
+    uint32_t expected = *from;
+    if (!gRecordReadIndex.compare_exchange_strong(expected, to, std::memory_order_release, std::memory_order_relaxed)) {
+        return false;
+    }
+    *from = to;
+    return true;
+}
+
+// Whether this pass writes, and from where to where; false leaves the
+// write and what follows it for a later pass.
+bool TakeRows(RecordingRowWrite* rows) {
+    if (gRecordWritePending == 0 || gRecordingBuffer == nullptr) return false;
+    // Before its trigger a file run's rows are only history: a run stopped
+    // before the trigger keeps its header and markers alone.
+    if (FileMode() && gTriggerMarked.load(std::memory_order_acquire) == 0) return false;
+    rows->from = gRecordReadIndex.load(std::memory_order_relaxed);
+    rows->to = gRecordWriteIndex.load(std::memory_order_acquire);
+    rows->written = false;
+    if (gWaitAfterTrigger != 0) {
+        if (rows->to == gTriggerWriteIndex) return false;
+        if (rows->to > gTriggerWriteIndex || rows->to >= rows->from) gWaitAfterTrigger = 0;
+    }
+    return true;
 }
 
 }  // namespace
@@ -387,7 +413,7 @@ void StartRecordingWriter(const ClockTime& clockTime) {
     gRecordBytesWritten = 0;
     gRowsBehindTrigger = 0;
     gWaitAfterTrigger = 0;
-    gTriggerMarked = 0;
+    gTriggerMarked.store(0, std::memory_order_relaxed);
     gRecordTriggerPosition = 0;
     ChannelSet columnsSet = RunRecordedChannels();
     ChannelSetIntersect(&columnsSet, gSetup.RecordedChannels);
@@ -540,28 +566,41 @@ void MarkRecordingTriggerPosition() {
     gRecordBufferWrapped = 0;
     gTriggerWriteIndex = gRecordWriteIndex.load(std::memory_order_acquire);
     gWaitAfterTrigger = 1;
-    gTriggerMarked = 1;
+    // Published last: the writer, which may run without the data lock, reads
+    // the trigger's places only once it sees the mark.
+    gTriggerMarked.store(1, std::memory_order_release);
 }
 
 void WriteRecordingData() {
-    if (gRecordWritePending == 0 || gRecordingBuffer == nullptr) return;
-    // Before its trigger a file run's rows are only history: a run stopped
-    // before the trigger keeps its header and markers alone.
-    if (FileMode() && gTriggerMarked == 0) return;
-    uint32_t read = gRecordReadIndex.load(std::memory_order_relaxed);
-    uint32_t write = gRecordWriteIndex.load(std::memory_order_acquire);
-    if (gWaitAfterTrigger != 0) {
-        if (write == gTriggerWriteIndex) return;
-        if (write > gTriggerWriteIndex || write >= read) gWaitAfterTrigger = 0;
-    }
+    RecordingRowWrite rows;
+    if (!TakeRows(&rows)) return;
+    WriteRecordingRows(&rows);
+    SettleRecordingWrite(rows);
+}
+
+bool TakeRecordingWrite(RecordingRowWrite* rows) {
+    if (!TakeRows(rows)) return false;
+    if (gTextRecording == 0) return true;
+    // A text row is formatted from the scales, which the user interface may
+    // change under the data lock: its rows are written while it is held.
+    WriteRecordingRows(rows);
+    SettleRecordingWrite(*rows);
+    return false;
+}
+
+void WriteRecordingRows(RecordingRowWrite* rows) {
     // A range the medium refused stays unread: the end of the run writes
     // what of it still fits, and no rows are skipped.
-    if (gRecordingStatus == 1 && write < read && WriteRange(read, gRecordBufferWords)) {
-        read = 0;
-        gRecordReadIndex.store(0, std::memory_order_release);
+    if (gRecordingStatus == 1 && rows->to < rows->from && WriteRange(rows->from, gRecordBufferWords)) {
+        if (!AdvanceReadIndex(&rows->from, 0)) return;
     }
-    if (gRecordingStatus == 1 && WriteRange(read, write)) {
-        gRecordReadIndex.store(write, std::memory_order_release);
+    if (gRecordingStatus == 1 && WriteRange(rows->from, rows->to)) {
+        rows->written = AdvanceReadIndex(&rows->from, rows->to);
+    }
+}
+
+void SettleRecordingWrite(const RecordingRowWrite& rows) {
+    if (rows.written) {
         gRecordPendingWords = 0;
         gRecordWritePending = 0;
     }
@@ -575,9 +614,12 @@ void WriteRecordingData() {
 }
 
 uint32_t WriteBufferedSamples(uint32_t byteCount) {
-    const uint32_t read = gRecordReadIndex.load(std::memory_order_relaxed);
-    if (gTextRecording == 0) return WriteExportData(gRecordingBuffer + read, byteCount);
-    return WriteRecordingTextRows(gRecordingBuffer + read, byteCount);
+    return WriteRingWords(gRecordReadIndex.load(std::memory_order_relaxed), byteCount);
+}
+
+uint32_t WriteRingWords(uint32_t from, uint32_t byteCount) {
+    if (gTextRecording == 0) return WriteExportData(gRecordingBuffer + from, byteCount);
+    return WriteRecordingTextRows(gRecordingBuffer + from, byteCount);
 }
 
 void StopRecordingWriter() {

@@ -33,7 +33,7 @@ extern int32_t gRecordWriteThreshold;
 extern SharedWord<uint8_t> gRecordWritePending;
 extern int64_t gRecordFileLimitWords;
 extern int64_t gRecordBytesWritten;
-extern uint8_t gTriggerMarked;
+extern std::atomic<uint8_t> gTriggerMarked;
 extern int32_t gRecordTriggerPosition;
 extern uint32_t gRecordDataStart;
 extern ClockTime gLatchedRecordTime;
@@ -70,8 +70,27 @@ void TransferMemoryIfFastRate();
 void TransferMemoryToRecordingBuffer();
 void CopyMemoryBlockToRecordingBuffer(uint32_t units);
 void MarkRecordingTriggerPosition();
+// One pass's write of the ring to the record file, whole: what the stop and
+// the end of a run call with the data lock held.
 void WriteRecordingData();
+// The same in three steps, so that the main loop gives back the data lock
+// while the medium writes: the tick and the user interface then never wait
+// on a slow card. Take and settle run under the data lock; the write without
+// it touches only the ring, which the tick fills on the other side, and the
+// writer's own file and counters.
+struct RecordingRowWrite {
+    uint32_t from = 0;  // the read index the write starts at
+    uint32_t to = 0;    // the write index it ends at
+    bool written = false;
+};
+// True when the rows are to be written now; a text recording writes them at
+// once, as its rows are formatted from the scales, and gives false.
+bool TakeRecordingWrite(RecordingRowWrite* rows);
+void WriteRecordingRows(RecordingRowWrite* rows);
+void SettleRecordingWrite(const RecordingRowWrite& rows);
 uint32_t WriteBufferedSamples(uint32_t byteCount);
+// byteCount bytes of the ring from word `from` to the record file.
+uint32_t WriteRingWords(uint32_t from, uint32_t byteCount);
 void StopRecordingWriter();
 void FlushAndStopRecordingWriter();
 void FreeRecordingBuffer();

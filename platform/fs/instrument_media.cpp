@@ -4,6 +4,8 @@
 #include <jansson.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 
@@ -15,12 +17,16 @@ struct MediumState {
     int64_t capacity = -1;
     bool protect = false;
     bool fail = false;
+    uint32_t latencyMs = 0;
     uint32_t generation = 0;
+    uint32_t waiting = 0;  // accesses in their latency now
 };
 
 // Changed from the board socket's thread while the program's threads read
 // and write files.
 std::mutex gMediaLock;
+// A new latency ends or lengthens the waits already begun.
+std::condition_variable gLatencyChanged;
 // Separate from gMediaLock: a write holds it while it asks for the faults.
 std::mutex gSpaceLock;
 MediumState gMedia[2];
@@ -119,9 +125,19 @@ FsError SetFlag(FsMedium medium, bool MediumState::*flag, bool on) {
 }  // namespace
 
 FsError FsMediumFault(FsMedium medium, FsAccess access) {
-    std::lock_guard<std::mutex> hold(gMediaLock);
-    const MediumState* state = StateOf(medium);
+    std::unique_lock<std::mutex> hold(gMediaLock);
+    MediumState* state = StateOf(medium);
     if (state == nullptr) return kFsOk;
+    // A slow card is slow for whoever asks it. The wait is measured against
+    // the latency set now, so that the board socket can end or lengthen it.
+    const auto start = std::chrono::steady_clock::now();
+    ++state->waiting;
+    for (;;) {
+        const auto until = start + std::chrono::milliseconds(state->latencyMs);
+        if (std::chrono::steady_clock::now() >= until) break;
+        gLatencyChanged.wait_until(hold, until);
+    }
+    --state->waiting;
     if (state->fail) return access == kFsWriteAccess ? kFsWriteFault : kFsReadFault;
     if (state->protect && access == kFsWriteAccess) return kFsWriteProtect;
     return kFsOk;
@@ -189,6 +205,15 @@ FsError FsSetMediumCapacity(FsMedium medium, int64_t capacity) {
     return kFsOk;
 }
 
+FsError FsSetMediumLatency(FsMedium medium, uint32_t milliseconds) {
+    std::lock_guard<std::mutex> hold(gMediaLock);
+    MediumState* state = StateOf(medium);
+    if (state == nullptr) return kFsInvalidParameter;
+    state->latencyMs = milliseconds;
+    gLatencyChanged.notify_all();
+    return kFsOk;
+}
+
 FsError FsSetMediumProtect(FsMedium medium, bool on) { return SetFlag(medium, &MediumState::protect, on); }
 
 FsError FsSetMediumFail(FsMedium medium, bool on) { return SetFlag(medium, &MediumState::fail, on); }
@@ -202,6 +227,8 @@ FsMediumFaults FsGetMediumFaults(FsMedium medium) {
     faults.capacity = state->capacity;
     faults.protect = state->protect;
     faults.fail = state->fail;
+    faults.latencyMs = state->latencyMs;
+    faults.waiting = state->waiting;
     return faults;
 }
 
@@ -211,7 +238,9 @@ void FsClearMediumFaults() {
         state.capacity = -1;
         state.protect = false;
         state.fail = false;
+        state.latencyMs = 0;
     }
+    gLatencyChanged.notify_all();
 }
 
 bool FsReadMediaSettings(const std::string& json, std::string* error) { return ReadMedia(json, false, error); }

@@ -9,7 +9,9 @@
 // that would pass it writes nothing (kFsDiskFull). A protected medium refuses
 // writes, creations, deletions and renames (kFsWriteProtect); a failing one
 // refuses every access (kFsWriteFault for what writes, kFsReadFault for what
-// reads). The flash disk has no faults.
+// reads). A slow one makes every access (an open, a read, a write, a listing)
+// wait its latency first, as a worn card does; a latency set meanwhile ends
+// or lengthens the waits begun. The flash disk has no faults.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,6 +23,8 @@ struct FsMediumFaults {
     int64_t capacity = -1;  // bytes; -1 none (the host's free space counts)
     bool protect = false;
     bool fail = false;
+    uint32_t latencyMs = 0;  // the wait of every access; 0 none
+    uint32_t waiting = 0;    // accesses in that wait now
 };
 
 // kFsSdCard or kFsUsbDisk; other media answer kFsInvalidParameter.
@@ -29,8 +33,10 @@ FsError FsRemoveMedium(FsMedium medium);
 FsError FsSetMediumCapacity(FsMedium medium, int64_t capacity);
 FsError FsSetMediumProtect(FsMedium medium, bool on);
 FsError FsSetMediumFail(FsMedium medium, bool on);
+FsError FsSetMediumLatency(FsMedium medium, uint32_t milliseconds);
 FsMediumFaults FsGetMediumFaults(FsMedium medium);
-// Clears capacity, protection and failure of both media (tests, start).
+// Clears capacity, protection, failure and latency of both media (tests,
+// start).
 void FsClearMediumFaults();
 
 // The "media" key of board.json:

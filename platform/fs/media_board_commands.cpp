@@ -1,6 +1,7 @@
 // The board socket's hands on the media: pull and insert the SD card or the
 // USB key, fill it, protect it, make it fail.
 #include <charconv>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 namespace {
 
 using Words = std::vector<std::string>;
+
+// Beyond a minute no lab's card answers at all.
+constexpr uint32_t kMaxLatencyMs = 60000;
 
 struct MediumName {
     const char* word;
@@ -51,31 +55,37 @@ bool ParseOnOff(const std::string& word, bool* on) {
     return true;
 }
 
-bool ParseBytes(const std::string& word, int64_t* bytes) {
+// A whole number from `low` to `high`, or "off" for `off`: a capacity in
+// bytes, a latency in milliseconds.
+template <typename T>
+bool ParseNumberOrOff(const std::string& word, T off, T low, T high, T* value) {
     if (word == "off") {
-        *bytes = -1;
+        *value = off;
         return true;
     }
-    if (word.empty() || word.size() > 18) return false;
     const char* end = word.data() + word.size();
-    auto [stop, failure] = std::from_chars(word.data(), end, *bytes);
-    return failure == std::errc() && stop == end && *bytes >= 0;
+    auto [stop, failure] = std::from_chars(word.data(), end, *value);
+    return !word.empty() && failure == std::errc() && stop == end && *value >= low && *value <= high;
 }
 
-// `medium sd|usb capacity BYTES|off`, `protect on|off`, `fail on|off`.
+// `medium sd|usb capacity BYTES|off`, `protect on|off`, `fail on|off`,
+// `latency MS|off`.
 bool RunMedium(const Words& words, std::string* reply) {
     FsMedium medium = kFsSdCard;
     if (words.size() != 4 || !FindMedium(words[1], &medium)) return false;
     const std::string& what = words[2];
     bool on = false;
+    uint32_t latency = 0;
     if (what == "capacity") {
         int64_t bytes = -1;
-        if (!ParseBytes(words[3], &bytes)) return false;
+        if (!ParseNumberOrOff<int64_t>(words[3], -1, 0, INT64_MAX, &bytes)) return false;
         FsSetMediumCapacity(medium, bytes);
     } else if (what == "protect" && ParseOnOff(words[3], &on)) {
         FsSetMediumProtect(medium, on);
     } else if (what == "fail" && ParseOnOff(words[3], &on)) {
         FsSetMediumFail(medium, on);
+    } else if (what == "latency" && ParseNumberOrOff<uint32_t>(words[3], 0, 0, kMaxLatencyMs, &latency)) {
+        FsSetMediumLatency(medium, latency);
     } else {
         return false;
     }
@@ -83,8 +93,12 @@ bool RunMedium(const Words& words, std::string* reply) {
     return true;
 }
 
+// What a lab's probe on the card's bus shows: the accesses waiting on a
+// slow medium now.
 void AppendMediaStatus(std::string* out) {
     *out += std::string("sd=") + PresenceText(kFsSdCard) + " usb=" + PresenceText(kFsUsbDisk);
+    *out += " sd_waiting=" + std::to_string(FsGetMediumFaults(kFsSdCard).waiting);
+    *out += " usb_waiting=" + std::to_string(FsGetMediumFaults(kFsUsbDisk).waiting);
 }
 
 }  // namespace
@@ -94,7 +108,8 @@ void FsRegisterMediaBoardCommands() {
     std::call_once(once, [] {
         BoardRegisterCommand("sd", "insert|remove", RunInsertRemove);
         BoardRegisterCommand("usb", "insert|remove", RunInsertRemove);
-        BoardRegisterCommand("medium", "sd|usb capacity BYTES|off | medium sd|usb protect on|off | medium sd|usb fail on|off",
+        BoardRegisterCommand("medium", "sd|usb capacity BYTES|off | medium sd|usb protect on|off | medium sd|usb fail on|off | "
+                             "medium sd|usb latency MS|off",
                              RunMedium);
         BoardAddStatusProvider(AppendMediaStatus);
     });

@@ -14,11 +14,11 @@
 #include "menus/menu_dispatch.h"
 #include "menus/menu_fixture.h"
 #include "platform/fs/instrument_media.h"
-#include "runtime/host_window_hook.h"
 #include "runtime/melody.h"
 #include "storage/file_copy.h"
 #include "storage/file_layer.h"
 #include "support/temp_root.h"
+#include "ui/shell/host_window_hook.h"
 
 namespace {
 

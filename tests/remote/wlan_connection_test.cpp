@@ -16,9 +16,9 @@
 #include "platform/xaml/host_window.h"
 #include "remote/network_settings.h"
 #include "remote/remote_services.h"
-#include "runtime/host_window_hook.h"
 #include "support/temp_root.h"
 #include "ui/shell/app.h"
+#include "ui/shell/host_window_hook.h"
 #include "ui/system/wnd_ssid.h"
 
 namespace {

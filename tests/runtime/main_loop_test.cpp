@@ -11,9 +11,9 @@
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
 #include "runtime/hardware_tick.h"
-#include "runtime/host_window_hook.h"
 #include "runtime/melody.h"
 #include "support/captured_main_window.h"
+#include "ui/shell/host_window_hook.h"
 
 namespace {
 

@@ -61,6 +61,30 @@ TEST_F(RecordingWriterTest, RingCarriesRowsBetweenTwoThreads) {
     for (int64_t n = 0; n < kRows; ++n) ASSERT_EQ(ReadFileSampleWord(3 * n + 1), 1000 + n) << n;
 }
 
+// The main loop's write in its three steps, the tick buffering rows between
+// them as it does while the medium writes without the data lock: the rows
+// taken are written, those that came meanwhile follow in the next write,
+// none is lost or doubled.
+TEST_F(RecordingWriterTest, RowsBufferedWhileTheMediumWritesFollowInTheNextWrite) {
+    StartRecording();
+    for (uint16_t n = 0; n < 100; ++n) BufferRow(n);
+    gRecordWritePending = 1;
+    RecordingRowWrite rows;
+    ASSERT_TRUE(TakeRecordingWrite(&rows));
+    for (uint16_t n = 100; n < 200; ++n) BufferRow(n);
+    WriteRecordingRows(&rows);
+    EXPECT_TRUE(rows.written);
+    EXPECT_EQ(gRecordReadIndex.load(), 300u) << "the taken rows, and only they, are read";
+    for (uint16_t n = 200; n < 300; ++n) BufferRow(n);
+    SettleRecordingWrite(rows);
+    EXPECT_EQ(gRecordingStatus, 1);
+    Flush();
+    StopRecordingWriter();
+    ASSERT_EQ(ReadRecordingFileHeader(1), 0);
+    ASSERT_EQ(gReviewDataLength, 300 * 6);
+    for (int64_t n = 0; n < 300; ++n) ASSERT_EQ(ReadFileSampleWord(3 * n), n) << n;
+}
+
 TEST_F(RecordingWriterTest, RunStoppedBeforeItsTriggerKeepsOnlyItsHeader) {
     gAcquisitionState = kAcqIdle;
     ASSERT_EQ(PrepareFileRecording(), 0);

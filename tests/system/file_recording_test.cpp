@@ -22,21 +22,11 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 constexpr int kLinkPort = 23;
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kRecordedChannels = 76;
-constexpr size_t kPeakHysteresis = 71;
-constexpr size_t kLogicEnabled = 109;
-constexpr size_t kLogicChannelCount = 110;
-constexpr size_t kAveraging = 12348;
-constexpr size_t kFileSizeLimit = 18128;
-constexpr size_t kFileSizeMode = 18132;
-constexpr size_t kFileSizeUnit = 18133;
-constexpr size_t kSamplingSpeedIndex = 18152;
-constexpr size_t kFilePreTrigger = 20116;
 constexpr size_t kTextFormat = 20099;
 constexpr size_t kRecordingMedium = 20100;
 constexpr size_t kChartChannels = 20292;
@@ -53,7 +43,6 @@ const char kRecordFolder[] = "SD card/FolderREC";
 const char kRecordFile[] = "SD card/FolderREC/File_Record_0001.rec";
 
 // The record file as the format lays it out.
-constexpr uint16_t kRecordMark = 576;
 constexpr size_t kFixedStart = 96;
 constexpr size_t kDescriptorBytes = 72;
 constexpr size_t kLogicNameBytes = 20;
@@ -158,8 +147,8 @@ protected:
         RecordFile file;
         file.bytes = ReadFile(instrument_.root() / relative);
         file.columns = static_cast<size_t>(run.inputs) + (run.logic ? 1 : 0);
-        file.markerBytes = At<uint32_t>(file.bytes, 60);
-        file.headerLength = At<uint32_t>(file.bytes, 64);
+        file.markerBytes = At<uint32_t>(file.bytes, kMarkerBytesAt);
+        file.headerLength = At<uint32_t>(file.bytes, kHeaderLengthAt);
         EXPECT_EQ(At<uint16_t>(file.bytes, 0), kRecordMark) << relative;
         EXPECT_EQ(file.markerBytes % kMarkerBytes, 0u) << relative;
         EXPECT_GE(file.bytes.size(), size_t{file.headerLength} + file.markerBytes) << relative;
@@ -215,6 +204,9 @@ protected:
     // every input rising along the rows and above the one before it. With
     // traceShown the chart page and its scrolling trace run beside it.
     void RecordAndCheckEveryRow(const RunCase& run, bool traceShown = false);
+    // The checks of the record file of a run that ended at its limit.
+    void CheckEveryRow(const RunCase& run);
+    uint64_t StatusNumber(const char* key) { return std::stoull(instrument_.Status()[key]); }
 
     InstrumentProcess instrument_;
 };
@@ -249,7 +241,10 @@ void FileRecording::RecordAndCheckEveryRow(const RunCase& run, bool traceShown) 
     auto status = WaitForTheEnd();
     EXPECT_EQ(status["rec_status"], "6") << instrument_.Log();
     EXPECT_EQ(link.Query("RECord ?"), ":RECORD OFF");
+    CheckEveryRow(run);
+}
 
+void FileRecording::CheckEveryRow(const RunCase& run) {
     const RecordFile file = ReadRecord(run);
     ASSERT_GT(file.bytes.size(), kFixedStart);
     EXPECT_EQ(At<uint16_t>(file.bytes, 0), kRecordMark);
@@ -295,6 +290,37 @@ void FileRecording::RecordAndCheckEveryRow(const RunCase& run, bool traceShown) 
             ++faults;
         }
     }
+}
+
+// A card that takes a minute for an access while the run's writer is on
+// it: the tick goes on taking frames and the screen goes on answering, as
+// the writer waits on the card without the data lock. The card then answers
+// in 200 ms an access, as a worn one, and the run still ends at its limit
+// with every row of its 200 inputs.
+TEST_F(FileRecording, SlowCardStallsNeitherTheTickNorTheScreenAndLosesNoRow) {
+    const RunCase run{"TwoHundredInputsSlowCard", 200, false, 27, 0.025f, 25, 400.0};
+    StartWithSetup(run);
+    auto link = LinkInFileMode();
+    StartRun(link.get());
+    ASSERT_EQ(WaitFor("writer", "2"), "2") << instrument_.Command("status");
+    ASSERT_TRUE(Board("medium sd latency 60000"));
+    ASSERT_TRUE(instrument_.WaitUntil([&] { return instrument_.Status()["sd_waiting"] != "0"; }))
+        << "the writer never reached the card: " << instrument_.Command("status");
+    const uint64_t frames = StatusNumber("frames");
+    const uint64_t ticks = StatusNumber("tick_passes");
+    // A second of ticks and frames more, all within the one stalled access.
+    EXPECT_TRUE(instrument_.WaitUntil([&] {
+        return StatusNumber("tick_passes") > ticks + 200 && StatusNumber("frames") > frames + 200;
+    })) << instrument_.Command("status");
+    EXPECT_TRUE(Board("page 10"));
+    EXPECT_TRUE(instrument_.WaitPage(10)) << instrument_.Command("status");
+    EXPECT_NE(instrument_.Status()["sd_waiting"], "0") << "the card's access ended before the test looked";
+    ASSERT_TRUE(Board("medium sd latency 200"));
+    auto status = WaitForTheEnd();
+    EXPECT_EQ(status["rec_status"], "6") << instrument_.Log();
+    ASSERT_TRUE(Board("medium sd latency off"));
+    EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
+    CheckEveryRow(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -346,7 +372,7 @@ TEST_F(FileRecording, ThreeWrittenTextsBecomeTheMarkerBlock) {
     EXPECT_EQ(WaitForTheEnd()["rec_status"], "6");
     const RecordFile file = ReadRecord(run);
     EXPECT_EQ(file.markerBytes, 456u);
-    EXPECT_EQ(file.rows, run.rows);
+    ASSERT_EQ(file.rows, run.rows);
     const std::string block = file.bytes.substr(file.bytes.size() - 456);
     size_t at = 0;
     for (const char* text : {"first mark", "second mark", "third mark"}) {

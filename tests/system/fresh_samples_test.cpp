@@ -21,6 +21,7 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
@@ -28,28 +29,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLinkPort = 23;
 constexpr int kDeadlineSeconds = 30;
-constexpr size_t kSetupSize = 34008;
 constexpr size_t kSetupBlock = kSetupSize + 6;  // READSETup / SENDSETup: length, sum, setup
-constexpr size_t kRecordedChannels = 76;
-constexpr size_t kPeakHysteresis = 71;
-constexpr size_t kLogicEnabled = 109;
-constexpr size_t kLogicChannelCount = 110;
 constexpr size_t kChannelType = 256;
-constexpr size_t kAveraging = 12348;
-constexpr size_t kFileSizeLimit = 18128;
-constexpr size_t kFileSizeMode = 18132;
-constexpr size_t kFileSizeUnit = 18133;
-constexpr size_t kSamplingSpeedIndex = 18152;
-constexpr size_t kFilePreTrigger = 20116;
 constexpr uint8_t kTypeCounter = 6;
 constexpr int kFirstSpecial = 200;
 constexpr int kSpecials = 4;
 constexpr uint16_t kLogicWord = 0x0A5;
-
-// The record file as the format lays it out.
-constexpr uint16_t kRecordMark = 576;
-constexpr size_t kMarkerBytesAt = 60;
-constexpr size_t kHeaderLengthAt = 64;
 
 std::string Label(int channel) {
     if (channel >= kFirstSpecial) return "K" + std::to_string(channel - kFirstSpecial + 1);

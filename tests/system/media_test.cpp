@@ -93,13 +93,22 @@ TEST_F(MediaSystem, MediumCommandsCheckTheirWords) {
         const char* line;
         const char* answer;
     };
+    const char* usage =
+        "error usage: medium sd|usb capacity BYTES|off | medium sd|usb protect on|off | medium sd|usb fail on|off | "
+        "medium sd|usb latency MS|off";
     const Case cases[] = {
         {"medium sd capacity 1000", "ok sd capacity=1000"},
         {"medium usb capacity off", "ok usb capacity=off"},
         {"medium sd protect on", "ok sd protect=on"},
         {"medium sd protect off", "ok sd protect=off"},
-        {"medium sd capacity -5", "error usage: medium sd|usb capacity BYTES|off | medium sd|usb protect on|off | medium sd|usb fail on|off"},
-        {"medium cd fail on", "error usage: medium sd|usb capacity BYTES|off | medium sd|usb protect on|off | medium sd|usb fail on|off"},
+        {"medium sd latency 200", "ok sd latency=200"},
+        {"medium usb latency off", "ok usb latency=off"},
+        {"medium sd latency 0", "ok sd latency=0"},
+        {"medium sd capacity -5", usage},
+        {"medium cd fail on", usage},
+        {"medium sd latency -1", usage},
+        {"medium sd latency 60001", usage},
+        {"medium sd latency 2ms", usage},
         {"sd eject", "error usage: sd insert|remove"},
     };
     for (const Case& c : cases) EXPECT_EQ(instrument.Command(c.line), c.answer) << c.line;

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "runtime/host_window_hook.h"
 #include "runtime/power.h"
 #include "ui/shell/app.h"
+#include "ui/shell/host_window_hook.h"
 #include "ui/shell/message_windows.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/page_timers.h"

@@ -6,9 +6,9 @@
 #include "core/setup_record.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
-#include "runtime/host_window_hook.h"
 #include "runtime/program_entry.h"
 #include "ui/shell/app.h"
+#include "ui/shell/host_window_hook.h"
 
 XRPtr<IXRSolidColorBrush> gChannelBrushes[kChannelBrushCount];
 XRPtr<IXRSolidColorBrush> gEpaColourBrushes[kEpaColourBrushCount];

@@ -352,6 +352,58 @@ TEST_F(FsFilesTest, UsbMediumAppearsWithItsFolder) {
     EXPECT_EQ(FsOpen("\\USB HD\\Log.csv", kFsOpenExisting, &file), kFsPathNotFound);
 }
 
+// A slow card makes each access of a file on it wait its latency, and only
+// on that card; the latency ends with the other faults.
+TEST_F(FsFilesTest, SlowCardMakesEveryAccessWait) {
+    using Clock = std::chrono::steady_clock;
+    constexpr uint32_t kLatencyMs = 40;
+    FsFile* file = MustOpen("\\SD card\\Slow.bin", kFsCreateAlways);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(FsSetMediumLatency(kFsSdCard, kLatencyMs), kFsOk);
+    EXPECT_EQ(FsGetMediumFaults(kFsSdCard).latencyMs, kLatencyMs);
+    EXPECT_EQ(FsGetMediumFaults(kFsUsbDisk).latencyMs, 0u);
+    const struct {
+        const char* what;
+        std::function<FsError()> access;
+    } accesses[] = {
+        {"write", [&] { return WriteText(file, "abc"); }},
+        {"seek", [&] { return FsSeek(file, 0, kFsSeekBegin, nullptr); }},
+        {"read", [&] { uint32_t done = 0; char text[3]; return FsRead(file, text, 3, &done); }},
+        {"list", [] { std::vector<FsEntry> entries; return FsListFolder("\\SD card\\", &entries); }},
+    };
+    for (const auto& row : accesses) {
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(row.access(), kFsOk) << row.what;
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(kLatencyMs)) << row.what;
+    }
+    EXPECT_EQ(FsSetMediumLatency(kFsFlashDisk, kLatencyMs), kFsInvalidParameter);
+    FsClearMediumFaults();
+    EXPECT_EQ(FsGetMediumFaults(kFsSdCard).latencyMs, 0u);
+    EXPECT_EQ(FsClose(file), kFsOk);
+}
+
+// A wait begun on a card of a minute's latency shows as waiting and ends as
+// soon as the card is made fast again: the board can free what it stalled.
+TEST_F(FsFilesTest, LatencyLiftedEndsTheWaitsInProgress) {
+    FsFile* file = MustOpen("\\SD card\\Stalled.bin", kFsCreateAlways);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(FsSetMediumLatency(kFsSdCard, 60000), kFsOk);
+    FsError written = kFsGeneralFailure;
+    std::thread writer([&] { written = WriteText(file, "row"); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (FsGetMediumFaults(kFsSdCard).waiting == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(FsGetMediumFaults(kFsSdCard).waiting, 1u);
+    EXPECT_EQ(FsGetMediumFaults(kFsUsbDisk).waiting, 0u);
+    ASSERT_EQ(FsSetMediumLatency(kFsSdCard, 0), kFsOk);
+    writer.join();
+    EXPECT_EQ(written, kFsOk);
+    EXPECT_EQ(FsGetMediumFaults(kFsSdCard).waiting, 0u);
+    EXPECT_EQ(FsFileSize(file), 3);
+    EXPECT_EQ(FsClose(file), kFsOk);
+}
+
 TEST_F(FsFilesTest, WriteStoppedPartWayFailsAsFullDisk) {
     FsFile* file = MustOpen("\\SD card\\Big.rec", kFsCreateAlways);
     ASSERT_NE(file, nullptr);

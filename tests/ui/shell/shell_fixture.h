@@ -8,9 +8,9 @@
 
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
-#include "runtime/host_window_hook.h"
 #include "runtime/program_entry.h"
 #include "ui/shell/app.h"
+#include "ui/shell/host_window_hook.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/page_timers.h"
 #include "ui/shell/popup_stack.h"

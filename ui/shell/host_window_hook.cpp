@@ -1,4 +1,4 @@
-#include "runtime/host_window_hook.h"
+#include "ui/shell/host_window_hook.h"
 
 #include <cstdio>
 #include <string>

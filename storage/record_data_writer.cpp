@@ -1,4 +1,4 @@
-#include "core/record_data_writer.h"
+#include "storage/record_data_writer.h"
 
 #include "platform/fs/instrument_fs.h"
 #include "storage/event_markers.h"
