@@ -50,6 +50,7 @@ const Given kGiven[] = {
     {"small target", "btngrdRight", "the value panel's page arrows are 32 x 32"},
     {"small target", "btngrdVoies_", "the channel table's header row is 40 high, its dots 15 x 15"},
     {"small target", "elpgrdVoies_", "the channel table's dots are 15 x 15"},
+    {"small target", "btnResetMinMax", "the multimeter page's tab bar is 40 high"},
     {"small target", "btngrdA", "the value panel is 263 x 541 for its 12 rows of tiles"},
     {"small target", "btngrdFA", "the value panel is 263 x 541 for its 12 rows of tiles"},
 };
