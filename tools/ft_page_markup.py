@@ -292,11 +292,19 @@ def echelle_y(depth):
             for j in range(c):
                 leaf(depth + 3, "Rectangle", None, Grid__Column=j, Width=2, HorizontalAlignment="Right",
                      Fill="#FF606060", Visibility="Collapsed")
-                open_(depth + 3, "Grid", None, Grid__Column=j, Width=SCALE_WIDTH - 4, Visibility="Collapsed")
-                rows(depth + 4, ["*"] * 11)
+                # Twenty half steps: graduation t stands centred on the
+                # boundary of rows 2t - 1 and 2t, the height where the trace
+                # draws its value; the two end ones stay inside the screen,
+                # their edge on the screen's edge. They end clear of the axis
+                # line at the column's right.
+                open_(depth + 3, "Grid", None, Grid__Column=j, Width=SCALE_WIDTH - 8, Margin="0,0,4,0",
+                      Visibility="Collapsed")
+                rows(depth + 4, ["*"] * 20)
                 for t in range(11):
-                    leaf(depth + 4, "TextBlock", None, Grid__Row=t, Text=str(500 - 100 * t), FontSize=10,
-                         Foreground="#FFF2F4F6", HorizontalAlignment="Right", VerticalAlignment="Center")
+                    place = {0: (0, 1, "Top"), 10: (19, 1, "Bottom")}.get(t, (2 * t - 1, 2, "Center"))
+                    leaf(depth + 4, "TextBlock", None, Grid__Row=place[0], Grid__RowSpan=place[1],
+                         Text=str(500 - 100 * t), FontSize=10, Foreground="#FFF2F4F6", HorizontalAlignment="Right",
+                         VerticalAlignment=place[2])
                 close(depth + 3, "Grid")
                 leaf(depth + 3, "TextBlock", scale_unit_name(k, n, j), Grid__Column=c, Text="", FontSize=11,
                      Foreground="#FFF2F4F6", HorizontalAlignment="Left", VerticalAlignment="Top",

@@ -74,12 +74,16 @@ def scale_y(depth):
     for k in range(10):
         leaf(depth + 1, "Rectangle", None, Width=2, Fill="#FFF2F4F6", Stroke="#FFF2F4F6", HorizontalAlignment="Left",
              Visibility=None if k == 0 else "Collapsed")
-        open_(depth + 1, "Grid", None, Grid__Column=1, Margin="0,-12,0,-12", Visibility=None if k == 0 else "Collapsed")
-        rows(depth + 2, ["*"] * 11)
+        # Twenty half steps of the plot: label j stands centred on the
+        # boundary of rows 2j - 1 and 2j, where the plot draws its value;
+        # the two end labels stay inside, their edge on the plot's edge.
+        open_(depth + 1, "Grid", None, Grid__Column=1, Visibility=None if k == 0 else "Collapsed")
+        rows(depth + 2, ["*"] * 20)
         for j in range(11):
-            leaf(depth + 2, "TextBlock", None, Grid__Row=j, Text=str(10 - j), FontSize=10, Foreground="#FFF2F4F6",
-                 FontFamily="Tahoma", HorizontalAlignment="Left", VerticalAlignment="Center",
-                 Margin="2,0,0,0")
+            place = {0: (0, 1, "Top"), 10: (19, 1, "Bottom")}.get(j, (2 * j - 1, 2, "Center"))
+            leaf(depth + 2, "TextBlock", None, Grid__Row=place[0], Grid__RowSpan=place[1], Text=str(10 - j),
+                 FontSize=10, Foreground="#FFF2F4F6", FontFamily="Tahoma", HorizontalAlignment="Left",
+                 VerticalAlignment=place[2], Margin="2,0,0,0")
         close(depth + 1, "Grid")
         name = "txtgrdEchelleY_%d" % (3 * k + 2)
         # Laid out across, then turned about its centre: a box wide enough

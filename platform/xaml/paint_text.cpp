@@ -199,6 +199,7 @@ void BreakParagraph(const std::u16string& text, size_t begin, size_t end, SizedF
         }
         const size_t lineEnd = breakAt > start ? breakAt : j;  // no blank: the word itself breaks
         emit(start, lineEnd);
+        out->back().splitsWord = breakAt <= start;
         i = lineEnd;
         while (i < glyphs.size() && IsBlank(glyphs[i].c)) ++i;
     } while (i < glyphs.size());

@@ -33,6 +33,9 @@ struct TextMetrics {
 struct TextLine {
     std::u16string text;  // without the line break and without trailing blanks
     float width = 0;
+    // The line ends inside a word that was too long for the width: the
+    // word goes on on the next line, with no hyphen.
+    bool splitsWord = false;
 };
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.

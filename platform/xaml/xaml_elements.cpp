@@ -1276,11 +1276,7 @@ IXRDependencyObject* IXRResourceDictionary::Find(const std::string& key) const {
 
 // -------------------------------------------------------------- the tree
 
-namespace {
-// A text that does not fit: a line wider than its box, more lines than its
-// box is tall, or the box itself reaching out of an enclosing one (a
-// scroll viewer's content excepted: it scrolls).
-bool TextDoesNotFit(IXRTextBlock* block) {
+bool XamlTextClipped(IXRTextBlock* block) {
     constexpr float kSlack = 0.5f;
     if (block->text.empty() || block->visibility != XRVisibility_Visible) return false;
     if (!block->IsVisibleInTree()) return false;  // a collapsed panel's texts are not shown
@@ -1302,6 +1298,7 @@ bool TextDoesNotFit(IXRTextBlock* block) {
     return false;
 }
 
+namespace {
 void Describe(IXRUIElement* element, int depth, std::string* out) {
     std::string name;
     if (auto* fe = dynamic_cast<IXRFrameworkElement*>(element)) name = fe->Name();
@@ -1330,7 +1327,7 @@ void Describe(IXRUIElement* element, int depth, std::string* out) {
         out->append(utf8);
         out->append("\"");
     }
-    if (auto* block = dynamic_cast<IXRTextBlock*>(element); block && TextDoesNotFit(block)) out->append(" clipped");
+    if (auto* block = dynamic_cast<IXRTextBlock*>(element); block && XamlTextClipped(block)) out->append(" clipped");
     // Where the last layout put it, in whole screen pixels before transforms.
     const XRRect& b = element->bounds;
     out->append(" @" + std::to_string(std::lround(b.x)) + "," + std::to_string(std::lround(b.y)) + "," +

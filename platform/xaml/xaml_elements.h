@@ -753,6 +753,9 @@ public:
     // within: how far the painted text may reach beyond the element's box.
     XRSize measuredLines;
     float measuredWidth = NAN;
+    // A wrapping text with a word too long for its width is set one font
+    // step smaller (the last measure decides), rather than cut inside it.
+    bool wordShrunk = false;
     HRESULT SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) override;
     HRESULT SetPropertyObject(const std::string& name, IXRDependencyObject* value) override;
     XRSize MeasureOverride(XRSize available) override;
@@ -1251,3 +1254,8 @@ std::string Utf16ToUtf8(const std::u16string& text);  // defined with the text p
 // "clipped" for a shown text that does not fit its box, and "@x,y,w,h",
 // its box of the last layout (the `tree` view).
 std::string DescribeElementTree(IXRUIElement* root);
+
+// Whether a shown text does not fit: a line wider than its box, more lines
+// than its box is tall, or the box reaching out of an enclosing one (a
+// scroll viewer's content excepted: it scrolls). The tree marks it clipped.
+bool XamlTextClipped(IXRTextBlock* block);

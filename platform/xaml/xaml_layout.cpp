@@ -409,6 +409,8 @@ FontSpec XamlFontSpec(const IXRUIElement* element) {
     font.family = EffectiveFontFamily(element);
     font.size = EffectiveFontSize(element);
     font.weight = EffectiveFontWeight(element);
+    if (auto* block = dynamic_cast<const IXRTextBlock*>(element); block && block->wordShrunk)
+        font.size *= kXamlFontStep;
     return font;
 }
 
@@ -773,6 +775,11 @@ void IXRBorder::ArrangeOverride(XRRect box) {
 
 XRSize IXRTextBlock::MeasureOverride(XRSize available) {
     const XRSize room = Shrink(available, padding);
+    wordShrunk = false;
+    if (textWrapping == XRTextWrapping_Wrap && std::isfinite(room.width)) {
+        const std::vector<TextLine> lines = LayoutText(text, XamlFontSpec(this), room.width, true);
+        wordShrunk = std::any_of(lines.begin(), lines.end(), [](const TextLine& line) { return line.splitsWord; });
+    }
     measuredLines = MeasureLines(this, text, room.width, textWrapping == XRTextWrapping_Wrap);
     measuredWidth = room.width;
     return Grow(measuredLines, padding);

@@ -15,8 +15,10 @@ void XamlLayoutTree(IXRUIElement* root, XRRect screen);
 void XamlUpdateLayoutTree(IXRUIElement* root, XRRect screen);
 
 // The font an element's text is measured and painted with (inherited size,
-// weight and family).
+// weight and family), one step smaller for a text block whose word would
+// not fit its width.
 FontSpec XamlFontSpec(const IXRUIElement* element);
+constexpr float kXamlFontStep = 0.875f;  // 16 px to 14
 // The height of one line of the element's text: a text block's LineHeight
 // when set, else the font's line box.
 float XamlLineHeight(const IXRUIElement* element);

@@ -279,6 +279,17 @@ XRRect CaretRect(const IXRTextBox& box, const FontSpec& font, const XRRect& area
 
 }  // namespace
 
+PaintBrush XamlTextBrush(const IXRUIElement* element) { return TextBrush(element); }
+
+float XamlPaintedOpacity(const IXRUIElement* element) {
+    float alpha = 1;
+    for (const IXRUIElement* e = element; e; e = e->Parent()) {
+        alpha *= e->opacity;
+        if (FadesAsDisabled(e)) alpha *= kDisabledOpacity;
+    }
+    return alpha;
+}
+
 // ------------------------------------------------------------ public helpers
 
 PaintBrush XamlPaintBrush(const IXRBrush* brush) {

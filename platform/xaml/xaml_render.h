@@ -35,6 +35,12 @@ XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect
 
 // What a brush of the element model paints with; a null brush paints nothing.
 PaintBrush XamlPaintBrush(const IXRBrush* brush);
+// The brush the element's text paints with: its own or inherited
+// Foreground, or the runtime's light text on an unstyled control.
+PaintBrush XamlTextBrush(const IXRUIElement* element);
+// How opaque the element paints on the screen: its own opacity times every
+// ancestor's, and the fade of a disabled control.
+float XamlPaintedOpacity(const IXRUIElement* element);
 
 // An image source's picture, decoded on first use and kept in its `decoded`
 // field: from the program's image resources (FindXamlResourceByName with

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 
 #include "tests/system/instrument_harness.h"
 #include "tests/system/trace_png.h"
+#include "tests/system/tree_labels.h"
 
 namespace {
 
@@ -144,6 +147,38 @@ TEST_F(TraceSystem, ADcLevelIsOneHorizontalLineThatRisesWithTheLevel) {
     EXPECT_LT(y50, y25);
     EXPECT_NEAR(y0 - y25, y25 - y50, 2.0) << y0 << " " << y25 << " " << y50;
     EXPECT_GT(y0 - y25, 20.0);
+}
+
+double LabelRow(const std::vector<std::pair<double, double>>& labels, double value) {
+    for (const auto& [v, row] : labels)
+        if (std::abs(v - value) < 1e-6) return row;
+    return -1000;
+}
+
+TEST_F(TraceSystem, TheScaleLabelsStandWhereTheTraceDrawsTheirValues) {
+    int plotTop = -1;
+    for (const std::string& line : instrument_.ListCommand("tree"))
+        if (line.find(" grdVoieFt ") != std::string::npos) sscanf(line.c_str() + line.rfind('@'), "@%*d,%d", &plotTop);
+    ASSERT_GE(plotTop, 0);
+    // The line of 2.5 V: once the chart shows it above the middle, it is
+    // drawn across the whole plot.
+    ASSERT_EQ(instrument_.Command("signal A1 dc 2.5").rfind("ok", 0), 0u);
+    double line = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int other = 0;
+        line = LineRow(Trace("scale.png"), plot_, &other);
+        if (line >= 0 && line < plot_.height / 2.0 - 20 && other == 0) break;
+        line = -1;
+    }
+    ASSERT_GE(line, 0) << "no line at 2.5 V";
+    const auto labels = ScaleLabels(instrument_.ListCommand("tree"), "grdFt1_1", true);
+    const double three = LabelRow(labels, 3), two = LabelRow(labels, 2), minus = LabelRow(labels, -2);
+    // 2.5 V lies midway between the labels 3 and 2; one volt is a tenth of
+    // the plot, as the trace draws it.
+    EXPECT_NEAR((three + two) / 2, plotTop + line, 2.0) << three << " " << two << " line " << plotTop + line;
+    EXPECT_NEAR(two - three, plot_.height / 10.0, 1.5);
+    EXPECT_NEAR(minus - two, 4 * plot_.height / 10.0, 2.0);
 }
 
 TEST_F(TraceSystem, TheCommandNeedsAFileAndReportsOneItCannotWrite) {

@@ -3,7 +3,9 @@
 // home page by touch, and the figure the screen shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
 #include "tests/system/trace_png.h"
+#include "tests/system/tree_labels.h"
 
 namespace {
 
@@ -196,6 +199,47 @@ TEST_F(XyPageSystem, ClearLeavesNoPointAndTracingOffAddsNone) {
     // A second and a half in which a tracing plot would have drawn points.
     Wait(1500);
     EXPECT_EQ(PointsOf(Screen("off.png"), square, Pixel(kA3Colour)).x.size(), 0u) << "tracing off adds none";
+}
+
+// Where the labels put a value: between the two labels around it.
+double LabelledAt(const std::vector<std::pair<double, double>>& labels, double value) {
+    for (size_t i = 0; i + 1 < labels.size(); ++i) {
+        const auto [v0, p0] = labels[i];
+        const auto [v1, p1] = labels[i + 1];
+        if ((value - v0) * (value - v1) > 0 || v0 == v1) continue;
+        return p0 + (value - v0) / (v1 - v0) * (p1 - p0);
+    }
+    return -1000;
+}
+
+TEST_F(XyPageSystem, TheScaleLabelsStandWhereThePlotDrawsTheirValues) {
+    // The Y scale is A1's, on -5..5 V; A2 on -1..1 V draws X.
+    Signal("A2 dc 0.3");
+    Signal("A1 dc 2.5");
+    ASSERT_TRUE(instrument_.TouchElement("btngrdBoutonsXY_2"));
+    const Rect square = RectOf(Tree(), "grdVoieXY");
+    // Once the square holds only the point of the two levels.
+    double x = -1, y = -1;
+    ASSERT_TRUE(instrument_.WaitUntil([&] {
+        const Points points = PointsOf(Screen("point.png"), square, Pixel(kA1Colour));
+        if (points.x.empty()) return false;
+        const auto [xLow, xHigh] = std::minmax_element(points.x.begin(), points.x.end());
+        const auto [yLow, yHigh] = std::minmax_element(points.y.begin(), points.y.end());
+        if (*xHigh - *xLow > 6 || *yHigh - *yLow > 6) {
+            EXPECT_TRUE(instrument_.TouchElement("btngrdBoutonsXY_2"));
+            return false;
+        }
+        x = square.x + (*xLow + *xHigh) / 2;
+        y = square.y + (*yLow + *yHigh) / 2;
+        return true;
+    })) << "one point drawn";
+    const std::vector<std::string> tree = Tree();
+    const auto vertical = ScaleLabels(tree, "grdEchelleY", true);
+    const auto across = ScaleLabels(tree, "grdEchelleX", false);
+    ASSERT_GE(vertical.size(), 11u);
+    ASSERT_GE(across.size(), 11u);
+    EXPECT_NEAR(LabelledAt(vertical, 2.5), y, 2.5) << "the Y scale puts 2.5 V where the point is";
+    EXPECT_NEAR(LabelledAt(across, 0.3), x, 2.5) << "the X scale puts 0.3 V where the point is";
 }
 
 }  // namespace

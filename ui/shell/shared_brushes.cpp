@@ -61,7 +61,7 @@ const ConstantBrush kConstantBrushes[] = {
     {std::addressof(gStatusLightRedBrush), 0xFFFF3C3C},
     {std::addressof(gBrushNormal), 0xF2F4F6},
     {std::addressof(gBrushHighlight), 0xFFD23C},
-    {std::addressof(gBrushOutOfRange), 0xFF5050},
+    {std::addressof(gBrushOutOfRange), 0xFF6464},
     {std::addressof(gBrushDefaultValue), 0x7CE07C},
 };
 XRPtr<IXRSolidColorBrush>* const kDisplayBrushes[] = {

@@ -100,6 +100,41 @@ TEST(XamlLayoutText, PaddingLineHeightAndWrap) {
     }
 }
 
+// A word wider than its wrapping box is not cut inside: the text goes one
+// font step smaller; a text whose words fit keeps its size, and so does
+// one that does not wrap.
+TEST(XamlLayoutText, AWordTooLongForItsWidthShrinksOneFontStep) {
+    const FontSpec font{"Tahoma", 16, 700};
+    const float word = MeasureText(u"Nennspannung", font).width;
+    struct Case {
+        const char* name;
+        std::u16string text;
+        XRTextWrapping wrapping;
+        float width;
+        float size;
+    };
+    const Case cases[] = {
+        {"the word fits", u"Nennspannung", XRTextWrapping_Wrap, std::ceil(word) + 1, 16},
+        {"words that fit wrap between them", u"Nenn spannung", XRTextWrapping_Wrap, std::ceil(word) - 4, 16},
+        {"the word is too long", u"Nennspannung", XRTextWrapping_Wrap, std::ceil(word) - 4, 16 * kXamlFontStep},
+        {"no wrapping: no shrinking", u"Nennspannung", XRTextWrapping_NoWrap, std::ceil(word) - 4, 16},
+    };
+    for (const Case& c : cases) {
+        auto block = XRMake<IXRTextBlock>();
+        block->SetText(c.text);
+        block->SetFontSize(16);
+        block->SetFontWeight(700);
+        block->textWrapping = c.wrapping;
+        block->width = c.width;
+        HostAtTopLeft(block.Get());
+        const FontSpec used = XamlFontSpec(block.Get());
+        EXPECT_FLOAT_EQ(used.size, c.size) << c.name;
+        if (c.wrapping != XRTextWrapping_Wrap) continue;
+        for (const TextLine& line : LayoutText(c.text, used, c.width, true))
+            EXPECT_FALSE(line.splitsWord) << c.name << ": " << Utf16ToUtf8(line.text);
+    }
+}
+
 TEST(XamlLayoutText, CaptionTakesTheButtonsFont) {
     auto button = XRMake<IXRButton>();
     button->SetFontSize(30);

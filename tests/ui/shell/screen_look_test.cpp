@@ -1,0 +1,341 @@
+// Every page and every pop-up window in each of the six languages, looked
+// at as a person reads and touches them: no text cut, none broken inside a
+// word, every text readable against what is painted behind it, every
+// control the size of a fingertip. What fails is listed by screen and
+// language, so that one run shows all that is left to mend.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/saved_state.h"
+#include "platform/xaml/paint_canvas.h"
+#include "platform/xaml/paint_text.h"
+#include "platform/xaml/xaml_layout.h"
+#include "platform/xaml/xaml_render.h"
+#include "tests/ui/functions/screen_fixture.h"
+#include "ui/shell/message_services.h"
+
+namespace {
+
+constexpr const char* kLanguages[] = {"fr", "en", "de", "es", "it", "sv"};
+// A finger, gloved: the smallest box a touch target may have.
+constexpr float kTouchMin = 44;
+constexpr double kTextContrast = 4.5;
+// Bold text from 18 px up, and any text from 24 px up, reads at less.
+constexpr double kLargeTextContrast = 3.0;
+constexpr float kStatusBarHeight = 59;
+// A text painted this faint is hidden, not shown dim.
+constexpr double kUnseen = 0.1;
+
+// Where the screen's own description gives the colour or the size, it
+// holds: these findings are its, not ours to mend. By the nearest named
+// element, a prefix of its name.
+struct Given {
+    const char* kind;
+    const char* element;
+    const char* why;
+};
+const Given kGiven[] = {
+    {"contrast", "grdVoies ", "the channel table's #DCDCDC cells on #929292, half opaque for a hidden threshold"},
+    {"contrast", "grdFonctions ", "the function table's #DCDCDC cells on #929292, half opaque for a hidden threshold"},
+    {"contrast", "LabelTitle_", "the value panel's page name is #E2E2E2 on its #707070 row"},
+    {"contrast", "grdTab ", "the function page's tab title is #E2E2E2 on its #707070 row"},
+    {"small target", "btngrdLeft", "the value panel's page arrows are 32 x 32"},
+    {"small target", "btngrdRight", "the value panel's page arrows are 32 x 32"},
+    {"small target", "btngrdVoies_", "the channel table's header row is 40 high, its dots 15 x 15"},
+    {"small target", "elpgrdVoies_", "the channel table's dots are 15 x 15"},
+    {"small target", "btnResetMinMax", "the multimeter page's tab bar is 40 high"},
+    {"small target", "btngrdA", "the value panel is 263 x 541 for its 12 rows of tiles"},
+    {"small target", "btngrdFA", "the value panel is 263 x 541 for its 12 rows of tiles"},
+};
+
+// What is left to mend, by screen and kind: the most findings any one
+// language has. A screen that gets worse fails, and so does one that got
+// better, so that this table only ever shrinks.
+struct Left {
+    const char* screen;
+    const char* kind;
+    int count;
+};
+const Left kLeft[] = {
+#include "screen_look_left.inc"
+};
+
+struct Finding {
+    std::string screen;
+    int language;
+    std::string kind;
+    std::string detail;
+};
+
+std::string Describe(IXRUIElement* element) {
+    std::string name;
+    for (IXRUIElement* e = element; e && name.empty(); e = e->Parent())
+        if (auto* fe = dynamic_cast<IXRFrameworkElement*>(e)) name = fe->Name();
+    std::ostringstream out;
+    out << element->TypeName() << " " << (name.empty() ? "-" : name) << " @" << std::lround(element->bounds.x) << ","
+        << std::lround(element->bounds.y) << "," << std::lround(element->bounds.width) << ","
+        << std::lround(element->bounds.height);
+    return out.str();
+}
+
+std::u16string TextOf(IXRUIElement* element) {
+    if (auto* block = dynamic_cast<IXRTextBlock*>(element)) return block->text;
+    if (auto* box = dynamic_cast<IXRTextBox*>(element)) return box->text;
+    return {};
+}
+
+double Channel(uint32_t argb, int shift) {
+    const double c = ((argb >> shift) & 0xFF) / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(uint32_t rgb) { return 0.2126 * Channel(rgb, 16) + 0.7152 * Channel(rgb, 8) + 0.0722 * Channel(rgb, 0); }
+
+double ContrastRatio(uint32_t a, uint32_t b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+uint32_t Over(uint32_t rgb, double alpha, uint32_t under) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const double c = ((rgb >> shift) & 0xFF) * alpha + ((under >> shift) & 0xFF) * (1 - alpha);
+        out |= static_cast<uint32_t>(std::lround(c)) << shift;
+    }
+    return out;
+}
+
+// A screen pixel as plain RGB (the screen is opaque).
+uint32_t ScreenPixel(const PaintCanvas& canvas, int x, int y) { return canvas.PixelAt(x, y) & 0xFFFFFFu; }
+
+// The colour painted behind a text: the most common colour of its box on
+// the screen (the glyphs cover the lesser part of it).
+bool BackgroundOf(const PaintCanvas& canvas, const XRRect& box, uint32_t* colour) {
+    const int x0 = std::max(0, static_cast<int>(std::ceil(box.x)));
+    const int y0 = std::max(0, static_cast<int>(std::ceil(box.y)));
+    const int x1 = std::min(canvas.Width(), static_cast<int>(std::floor(box.x + box.width)));
+    const int y1 = std::min(canvas.Height(), static_cast<int>(std::floor(box.y + box.height)));
+    std::map<uint32_t, int> counts;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) ++counts[ScreenPixel(canvas, x, y)];
+    if (counts.empty()) return false;
+    *colour = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })
+                  ->first;
+    return true;
+}
+
+bool InsideDisabledControl(const IXRUIElement* element) {
+    for (const IXRUIElement* e = element; e; e = e->Parent())
+        if (auto* control = dynamic_cast<const IXRControl*>(e); control && !control->isEnabled) return true;
+    return false;
+}
+
+bool HitTestableInTree(const IXRUIElement* element) {
+    for (const IXRUIElement* e = element; e; e = e->Parent())
+        if (!e->isHitTestVisible) return false;
+    return true;
+}
+
+bool Transformed(const IXRUIElement* element) {
+    for (const IXRUIElement* e = element; e; e = e->Parent())
+        if (e->renderTransform) return true;
+    return false;
+}
+
+// The part of the element's box a viewport lets show; empty when scrolled away.
+XRRect ShownPart(const IXRUIElement* element) {
+    XRRect r = element->bounds;
+    for (const IXRUIElement* e = element->Parent(); e; e = e->Parent()) {
+        if (!dynamic_cast<const IXRScrollViewer*>(e) && !dynamic_cast<const IXRListBox*>(e)) continue;
+        const XRRect& v = e->bounds;
+        const float x0 = std::max(r.x, v.x), y0 = std::max(r.y, v.y);
+        const float x1 = std::min(r.x + r.width, v.x + v.width), y1 = std::min(r.y + r.height, v.y + v.height);
+        r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    return r;
+}
+
+// What a finger can act on: controls that take a touch themselves, and
+// elements that listen for one.
+bool Touchable(const IXRUIElement* element) {
+    if (auto* box = dynamic_cast<const IXRTextBox*>(element)) return !box->isReadOnly;
+    if (dynamic_cast<const IXRButtonBase*>(element) || dynamic_cast<const IXRSlider*>(element) ||
+        dynamic_cast<const IXRListBoxItem*>(element))
+        return true;
+    return element->mouseLeftButtonDown.Count() > 0 || element->mouseLeftButtonUp.Count() > 0;
+}
+
+class ScreenLook : public ScreenFixture {
+protected:
+    static std::vector<Finding>& Findings() {
+        static std::vector<Finding> findings;
+        return findings;
+    }
+
+    // The screen as shown, painted.
+    static void Paint(PaintCanvas& canvas) {
+        Layout();
+        canvas.Clear(0xFF000000u);
+        XamlRenderTree(gVisualHost->Root(), canvas);
+        canvas.Flush();
+    }
+
+    // What a person reads and touches now: the window on top, else the
+    // whole screen (the page, the status bar, the bargraph).
+    static IXRUIElement* InFront() {
+        if (gMessageStack[0]) {
+            XRPtr<IXRCustomUserControlBase> window;
+            if (gMessageStack[gMessageDepth] && SUCCEEDED(gMessageStack[gMessageDepth]->GetRuntimeControl(&window)))
+                return window.Get();
+        }
+        if (auto window = Top()) return window.Get();
+        return gVisualHost->Root();
+    }
+
+    static void Add(const std::string& screen, int language, const char* kind, const std::string& detail) {
+        for (const Given& given : kGiven)
+            if (given.kind == std::string(kind) && detail.find(std::string(" ") + given.element) != std::string::npos)
+                return;
+        Findings().push_back({screen, language, kind, detail});
+    }
+
+    static void CheckText(const std::string& screen, int language, IXRUIElement* element, const PaintCanvas& canvas) {
+        const std::u16string text = TextOf(element);
+        if (text.empty() || !element->IsVisibleInTree()) return;
+        const XRRect shown = ShownPart(element);
+        if (!(shown.width > 0) || !(shown.height > 0)) return;
+        const std::string what = Describe(element) + " \"" + Utf16ToUtf8(text) + "\"";
+        auto* block = dynamic_cast<IXRTextBlock*>(element);
+        if (block && XamlTextClipped(block)) Add(screen, language, "clipped", what);
+        if (block && block->textWrapping == XRTextWrapping_Wrap) {
+            const XRRect inner = XamlInnerRect(block);
+            for (const TextLine& line : LayoutText(text, XamlFontSpec(block), inner.width, true))
+                if (line.splitsWord) Add(screen, language, "word broken", what + " at \"" + Utf16ToUtf8(line.text) + "\"");
+        }
+        if (InsideDisabledControl(element) || Transformed(element)) return;
+        const PaintBrush brush = XamlTextBrush(element);
+        if (brush.kind != PaintBrush::Solid) return;
+        uint32_t behind = 0;
+        const XRRect inner = XamlInnerRect(element);
+        const FontSpec font = XamlFontSpec(element);
+        const float lines = static_cast<float>(LayoutText(text, font, inner.width, false).size());
+        XRRect box{inner.x, inner.y, inner.width, std::min(inner.height, lines * XamlLineHeight(element))};
+        box = {std::max(box.x, shown.x), std::max(box.y, shown.y), box.width, box.height};
+        if (!BackgroundOf(canvas, box, &behind)) return;
+        const double alpha = (brush.argb >> 24) / 255.0 * brush.opacity * XamlPaintedOpacity(element);
+        if (alpha < kUnseen) return;  // faded out on purpose: a lamp's number while it is off
+        const uint32_t painted = Over(brush.argb & 0xFFFFFFu, alpha, behind);
+        const double ratio = ContrastRatio(painted, behind);
+        const bool large = font.size >= 24 || (font.size >= 18 && MapFontFace(font) == FontFace::SansBold);
+        if (ratio >= (large ? kLargeTextContrast : kTextContrast) - 0.005) return;
+        char detail[96];
+        std::snprintf(detail, sizeof detail, " #%06X on #%06X %.2f:1 (%g px)", painted, behind, ratio, font.size);
+        Add(screen, language, "contrast", what + detail);
+    }
+
+    static void CheckTarget(const std::string& screen, int language, IXRUIElement* element) {
+        if (!Touchable(element) || !element->IsVisibleInTree() || !HitTestableInTree(element)) return;
+        if (InsideDisabledControl(element)) return;
+        const XRRect shown = ShownPart(element);
+        if (!(shown.width > 0.5f) || !(shown.height > 0.5f)) return;
+        if (element->bounds.width >= kTouchMin - 0.5f && element->bounds.height >= kTouchMin - 0.5f) return;
+        Add(screen, language, "small target", Describe(element));
+    }
+
+    static void Walk(const std::string& screen, int language, IXRUIElement* element, const PaintCanvas& canvas) {
+        if (element->visibility != XRVisibility_Visible) return;
+        CheckText(screen, language, element, canvas);
+        CheckTarget(screen, language, element);
+        for (int i = 0; i < element->VisualChildCount(); ++i)
+            if (IXRUIElement* child = element->VisualChild(i)) Walk(screen, language, child, canvas);
+    }
+
+    static void Look(const std::string& screen, int language) {
+        PaintCanvas canvas(1024, 600);
+        Paint(canvas);
+        IXRUIElement* front = InFront();
+        Walk(screen, language, front, canvas);
+        // A window leaves the status bar, its clock among it, in sight.
+        const XRRect& box = front->bounds;
+        if (front != gVisualHost->Root() && (box.y < kStatusBarHeight - 0.5f || box.y + box.height > 600.5f))
+            Add(screen, language, "over the status bar", Describe(front));
+        if (!std::getenv("QES_LOOK_PNG")) return;
+        const std::string path = std::string(std::getenv("QES_LOOK_PNG")) + "/" + screen + "_" + kLanguages[language] + ".png";
+        cairo_surface_write_to_png(canvas.Surface(), path.c_str());
+    }
+
+    static void LeaveMessageTexts() {
+        const std::u16string text = u"Fichier introuvable sur la carte SD : vérifier le support et recommencer.";
+        std::copy(text.begin(), text.end() + 1, gAttentionText);
+        std::copy(text.begin(), text.end() + 1, gInfoText);
+        std::copy(text.begin(), text.end() + 1, gErrorText);
+    }
+
+    static std::string Report(const std::vector<Finding>& findings) {
+        std::ostringstream out;
+        for (const Finding& f : findings)
+            out << f.screen << " " << kLanguages[f.language] << " " << f.kind << ": " << f.detail << "\n";
+        return out.str();
+    }
+};
+
+TEST_F(ScreenLook, EveryScreenReadsAndTouchesInEveryLanguage) {
+    Findings().clear();
+    std::vector<std::string> unopened;
+    for (int language = 0; language < 6; ++language) {
+        gSavedState.Language = static_cast<uint8_t>(language);
+        for (int32_t page = 1; page <= kLastPageId; ++page) {
+            if (ShowPage(page) != S_OK) {
+                unopened.push_back("page " + std::to_string(page));
+                continue;
+            }
+            Dispatch();
+            Settle();
+            Look("page" + std::to_string(page), language);
+        }
+        ASSERT_EQ(ShowPage(2), S_OK);
+        for (int32_t id = 1; id <= kLastPopupId; ++id) {
+            if (!PopupClassName(id)) continue;
+            LeaveMessageTexts();
+            const bool opened = OpenWindow(id) == S_OK && (Settle(), gPopupStack[0] || gMessageStack[0]);
+            if (!opened) {
+                unopened.push_back("popup " + std::to_string(id));
+            } else {
+                Dispatch();
+                Look("popup" + std::to_string(id), language);
+            }
+            CloseAllMessageWindows();
+            CloseAllPopups();
+            Settle();
+        }
+    }
+    gSavedState.Language = 0;
+    EXPECT_TRUE(unopened.empty()) << ::testing::PrintToString(unopened);
+    // The most findings of one language, by screen and kind.
+    std::map<std::pair<std::string, std::string>, std::map<int, int>> counts;
+    for (const Finding& f : Findings()) ++counts[{f.screen, f.kind}][f.language];
+    std::map<std::pair<std::string, std::string>, int> most;
+    for (const auto& [key, byLanguage] : counts)
+        for (const auto& [language, n] : byLanguage) most[key] = std::max(most[key], n);
+    std::map<std::pair<std::string, std::string>, int> left;
+    for (const Left& row : kLeft) left[{row.screen, row.kind}] = row.count;
+    std::string table;
+    for (const auto& [key, n] : most) table += "    {\"" + key.first + "\", \"" + key.second + "\", " + std::to_string(n) + "},\n";
+    std::string worse, better;
+    for (const auto& [key, n] : most)
+        if (n > left[key]) worse += key.first + " " + key.second + ": " + std::to_string(n) + "\n";
+    for (const auto& [key, n] : left)
+        if (most[key] < n) better += key.first + " " + key.second + ": " + std::to_string(most[key]) + "\n";
+    EXPECT_EQ(worse, "") << "new findings\n" << Report(Findings());
+    EXPECT_EQ(better, "") << "mended: lower the table to\n" << table;
+    if (std::getenv("QES_LOOK_REPORT")) std::printf("%s\n%s", Report(Findings()).c_str(), table.c_str());
+}
+
+}  // namespace
