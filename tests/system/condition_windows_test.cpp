@@ -132,6 +132,7 @@ TEST_F(ConditionWindowsSystem, AThresholdStartSetByTouchIsWhatTheLinkReadsAndSta
     for (const char* line : {"VALid ALL,OFF", "VALid A1,ON", "CHannel A1", "RANGE 10,0,0", "MODE MEMory"})
         EXPECT_EQ(Run(line), 0) << line;
     ASSERT_TRUE(link_->SendLine("*LOC"));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_TRUE(Board("signal A1 dc 0"));
 
     ASSERT_TRUE(Board("popup 43"));
@@ -193,6 +194,7 @@ TEST_F(ConditionWindowsSystem, AnAlarmSetThroughItsTableFollowsTheInputEachWay) 
     for (const char* line : {"VALid ALL,OFF", "VALid A1,ON", "VALid B3,ON", "CHannel B3", "RANGE 10,0,0"})
         EXPECT_EQ(Run(line), 0) << line;
     ASSERT_TRUE(link_->SendLine("*LOC"));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_TRUE(Board("signal B3 dc 2"));
 
     ASSERT_TRUE(Board("popup 12"));
@@ -248,6 +250,7 @@ TEST_F(TenInputConditionWindowsSystem, TheCombinationTablePagesThroughTheModelsP
     ASSERT_TRUE(link_->SendLine("*REM"));
     EXPECT_EQ(Run("MODE MEMory"), 0);
     ASSERT_TRUE(link_->SendLine("*LOC"));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_TRUE(Board("popup 43"));
     ASSERT_TRUE(PopupShows("Wnd_Start"));
     Touch("rbtgrdStart_1");
