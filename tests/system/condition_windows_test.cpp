@@ -55,8 +55,11 @@ protected:
     }
     // The touches go to the screen in local mode; the link's commands
     // run in remote mode.
+    // After a failed touch the window is not where the next ones expect it:
+    // they are not made, rather than each waiting out the deadline.
     void Touch(const std::string& name) {
-        EXPECT_TRUE(instrument_.TouchElement(name)) << name;
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(instrument_.TouchElement(name)) << name;
         // What the touch asked of the main loop is done a pass later.
         instrument_.WaitLoopPasses();
     }
@@ -88,17 +91,24 @@ protected:
         return false;
     }
     // Arms the run, waits until the condition is looked at, raises the
-    // signal and sees the run pass its trigger and end.
+    // signal and sees the run pass its trigger and end. The end of the run
+    // shows the chart page again, which closes every window over it; the
+    // link reports the run off before that: the page is built again once
+    // more (page_shows) before a window opens over it.
     void RunOnSignal(const std::string& low, const std::string& high) {
         ASSERT_TRUE(Board(low));
         ASSERT_TRUE(link_->SendLine("*REM"));
         EXPECT_EQ(Run("RECord ON"), 0);
         EXPECT_EQ(RecordBecomes(":RECORD WAIT TRIGGER", 5000), ":RECORD WAIT TRIGGER");
         EXPECT_TRUE(AcquisitionStateBecomes("2", 20000)) << instrument_.Command("status");
+        const std::string shows = instrument_.Status()["page_shows"];
+        ASSERT_FALSE(shows.empty()) << instrument_.Command("status");
         ASSERT_TRUE(Board(high));
         const std::string after = RecordBecomes(":RECORD WAIT END", 10000);
         EXPECT_TRUE(after == ":RECORD WAIT END" || after == ":RECORD OFF") << after << instrument_.Command("status");
         EXPECT_EQ(RecordBecomes(":RECORD OFF", 20000), ":RECORD OFF");
+        EXPECT_TRUE(instrument_.WaitUntil([&] { return instrument_.Status()["page_shows"] != shows; }))
+            << "the end of the run shows the chart page again: " << instrument_.Command("status");
     }
 
     // The answer of `alarms` once it is expected, or the last one after 5 s.
@@ -122,6 +132,7 @@ TEST_F(ConditionWindowsSystem, AThresholdStartSetByTouchIsWhatTheLinkReadsAndSta
     for (const char* line : {"VALid ALL,OFF", "VALid A1,ON", "CHannel A1", "RANGE 10,0,0", "MODE MEMory"})
         EXPECT_EQ(Run(line), 0) << line;
     ASSERT_TRUE(link_->SendLine("*LOC"));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_TRUE(Board("signal A1 dc 0"));
 
     ASSERT_TRUE(Board("popup 43"));
@@ -183,6 +194,7 @@ TEST_F(ConditionWindowsSystem, AnAlarmSetThroughItsTableFollowsTheInputEachWay) 
     for (const char* line : {"VALid ALL,OFF", "VALid A1,ON", "VALid B3,ON", "CHannel B3", "RANGE 10,0,0"})
         EXPECT_EQ(Run(line), 0) << line;
     ASSERT_TRUE(link_->SendLine("*LOC"));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_TRUE(Board("signal B3 dc 2"));
 
     ASSERT_TRUE(Board("popup 12"));
@@ -238,6 +250,7 @@ TEST_F(TenInputConditionWindowsSystem, TheCombinationTablePagesThroughTheModelsP
     ASSERT_TRUE(link_->SendLine("*REM"));
     EXPECT_EQ(Run("MODE MEMory"), 0);
     ASSERT_TRUE(link_->SendLine("*LOC"));
+    ASSERT_TRUE(instrument_.WaitLocal());
     ASSERT_TRUE(Board("popup 43"));
     ASSERT_TRUE(PopupShows("Wnd_Start"));
     Touch("rbtgrdStart_1");

@@ -80,9 +80,25 @@ protected:
         }
         ASSERT_GT(plot_.width, 0);
         ASSERT_GT(plot_.height, 0);
+        // The page clears its bitmap to zeros as it loads, and the scroll
+        // brings the background in at the bitmap's right edge, beyond the
+        // plot: the plot holds only the background once a whole bitmap's
+        // width, not the plot's, has scrolled by since.
+        ASSERT_TRUE(ClearScrolledOut()) << "cleared pixels left in the plot";
     }
     void TearDown() override { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
 
+    bool ClearScrolledOut() {
+        for (InstrumentProcess::Deadline d; d.Pending(); d.Pause()) {
+            const Image image = Trace("cleared.png");
+            if (image.width != kWidth) return false;
+            bool cleared = false;
+            for (int y = 0; y < plot_.height && !cleared; ++y)
+                for (int x = 0; x < plot_.width && !cleared; ++x) cleared = image.At(x, y) == 0;
+            if (!cleared) return true;
+        }
+        return false;
+    }
     Image Trace(const std::string& name) {
         const std::string path = (instrument_.root() / name).string();
         EXPECT_EQ(instrument_.Command("trace " + path), "ok " + path);

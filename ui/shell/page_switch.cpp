@@ -10,6 +10,7 @@
 #include "ui/power/page_visualisation_epa.h"
 
 std::atomic<int32_t> gCurrentPageId{0};
+std::atomic<uint32_t> gPageShows{0};
 XRPtr<IXRCustomUserControl> gPublishedObjects[kPublishedObjectCount];
 IXRCustomUserControl* gDamierPage = nullptr;
 uint8_t gFtAlternateMode = 0;
@@ -74,6 +75,7 @@ HRESULT App::ShowPage(int32_t id) {
     const char* className = PageClassName(id);
     if (!className) return E_NOTIMPL;
     gCurrentPageId = id;
+    ++gPageShows;
     ReleasePageObjects();
     CloseAllPopups();
     pageReady = 1;

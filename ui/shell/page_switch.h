@@ -9,6 +9,10 @@
 // The page id shown; 0 before the first switch. Set on the user-interface
 // thread, read by the board socket's status.
 extern std::atomic<int32_t> gCurrentPageId;
+// How many times a page was built, the same page shown again included (the
+// end of a run shows the chart page again and closes the windows over it):
+// what the board socket's status gives for a lab to wait on.
+extern std::atomic<uint32_t> gPageShows;
 constexpr int32_t kFirstPageId = 1;
 constexpr int32_t kLastPageId = 18;
 constexpr int32_t kChannelValidationPageId = 8;

@@ -114,7 +114,8 @@ bool PopupCommand(const Words& words, std::string* reply) { return Show(words, O
 
 // "shell=PROGRAM[?PARAMETERS],..." of the execute requests kept, blanks of
 // the parameters written "+", and how many were made; "page=" the page
-// shown; "fading=1" while a pop-up window fades in or out.
+// shown and "page_shows=" how many times a page was built; "fading=1"
+// while a pop-up window fades in or out.
 void AppendShellStatus(std::string* out) {
     std::string requests;
     for (const OsShellRequest& request : OsShellRequests()) {
@@ -126,7 +127,8 @@ void AppendShellStatus(std::string* out) {
             if (c == ' ') c = '+';
         requests += "?" + parameters;
     }
-    *out += "page=" + std::to_string(gCurrentPageId.load()) + " fading=" + (PopupFading() ? "1" : "0") +
+    *out += "page=" + std::to_string(gCurrentPageId.load()) + " page_shows=" + std::to_string(gPageShows.load()) +
+            " fading=" + (PopupFading() ? "1" : "0") +
             " shell_count=" +
             std::to_string(OsShellRequestCount()) + " shell=" + requests;
 }

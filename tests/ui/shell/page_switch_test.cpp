@@ -33,9 +33,11 @@ TEST_F(PageSwitch, AnIdOutsideOneToEighteenChangesNothing) {
     ASSERT_TRUE(SetUiTimer(kTimerFtRefresh, 55, PageTimerProcedure(kTimerFtRefresh)));
     ASSERT_EQ(OpenWindow(10), S_OK);
     Settle();
+    const uint32_t shows = gPageShows;
     for (int32_t bad : {0, 19, -1}) {
         EXPECT_EQ(ShowPage(bad), E_NOTIMPL) << bad;
         EXPECT_EQ(gCurrentPageId, 10) << bad;
+        EXPECT_EQ(gPageShows, shows) << "no page was built";
         EXPECT_TRUE(TimerSet(kTimerFtRefresh)) << "the page keeps its timer";
         EXPECT_EQ(SlotClass(gPopupStack, 0), "Wnd_Num") << "and its pop-up";
         EXPECT_EQ(RootChildClass(0), "Page_Ft");
@@ -71,7 +73,9 @@ TEST_F(PageSwitch, TheSamePageAgainIsANewInstanceAndEverythingItPublishedGoes) {
     RootChildren()->GetItem(0, &first);
     gPublishedObjects[kPublishedConfig] = gPopupStack[0];  // whatever it held
     for (uint32_t id : {2u, 3u, 4u, 9u, 14u, 19u}) SetUiTimer(id, 100, PageTimerProcedure(id));
+    const uint32_t shows = gPageShows;
     ASSERT_EQ(ShowPage(gCurrentPageId), S_OK);
+    EXPECT_EQ(gPageShows, shows + 1) << "the same page shown again is counted";
     XRPtr<IXRUIElement> second;
     RootChildren()->GetItem(0, &second);
     EXPECT_NE(first.Get(), second.Get());
