@@ -85,7 +85,12 @@ bool HaveBitmaps() { return gTraceDrawBitmap != nullptr && gTraceShowBitmap != n
 int RingLength() { return std::clamp<int>(static_cast<int>(gTraceLength), 1, kTraceRingRows); }
 int PlotHeight() { return std::clamp<int>(gPlotHeight, 1, BitmapRows()); }
 
-uint32_t* TargetBitmap() { return gTraceOverwriteMode ? gTraceShowBitmap : gTraceDrawBitmap; }
+// Guarded by the renderer's lock.
+bool gDrawingOnShowBitmap = false;
+
+uint32_t* TargetBitmap() {
+    return gTraceOverwriteMode || gDrawingOnShowBitmap ? gTraceShowBitmap : gTraceDrawBitmap;
+}
 
 // The pixel column of a column position on the horizontal chart.
 int ColumnX(int position) {
@@ -222,6 +227,9 @@ RendererLock::RendererLock() {
 RendererLock::~RendererLock() {
     if (--tRendererLockDepth == 0) OsLeaveCriticalSection(Section());
 }
+
+ShowBitmapDrawing::ShowBitmapDrawing() : saved_(gDrawingOnShowBitmap) { gDrawingOnShowBitmap = true; }
+ShowBitmapDrawing::~ShowBitmapDrawing() { gDrawingOnShowBitmap = saved_; }
 
 int ColumnsPerScreen() { return std::clamp<int>(gPlotWidth, 1, std::min<int>(Stride(), 1024)); }
 

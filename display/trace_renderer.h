@@ -52,6 +52,20 @@ public:
     RendererLock& operator=(const RendererLock&) = delete;
 };
 
+// While one is held, the column primitives draw into the show bitmap: the
+// overlays laid over the composed image, not scrolled with the draw bitmap.
+class ShowBitmapDrawing {
+public:
+    ShowBitmapDrawing();
+    ~ShowBitmapDrawing();
+    ShowBitmapDrawing(const ShowBitmapDrawing&) = delete;
+    ShowBitmapDrawing& operator=(const ShowBitmapDrawing&) = delete;
+
+private:
+    RendererLock lock_;
+    bool saved_;
+};
+
 void UpdateScrollingTrace();
 void RestartScrollingTrace();
 void ResetTraceScroll();
