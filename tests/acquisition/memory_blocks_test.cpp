@@ -108,6 +108,55 @@ TEST_F(MemoryBlocksTest, SixRunsInFourBlocksMapOldestToNewest) {
     }
 }
 
+// A run of n channels and the logic inputs, stored by the tick's store step
+// and read back by the review: every channel's samples come back in their
+// own column, and the logic word only where the run stored it (not beside
+// exactly 16 channels).
+TEST_F(MemoryBlocksTest, EveryChannelReadsBackBesideTheLogicWordOrWithoutIt) {
+    struct Case {
+        int channels;
+        uint8_t wordsPerSample;
+        bool logicStored;
+    };
+    for (const Case& c : {Case{15, 16, true}, Case{16, 16, false}, Case{17, 18, true}}) {
+        SetUp();
+        gSetup.RecordedChannels = ChannelSet{};
+        for (int channel = 0; channel < c.channels; ++channel) ChannelSetAdd(&gSetup.RecordedChannels, 10 + channel);
+        gSetup.LogicEnabled = 1;
+        gSetup.LogicChannelCount = 4;
+        ClampSpeedIndex(kSoftwareSpeed);
+        AdvanceMemoryBlock();
+        SetUpAcquisitionRun(1);
+        ASSERT_EQ(gWordsPerSample, c.wordsPerSample) << c.channels;
+        const int samples = static_cast<int>(kMemoryWords / c.wordsPerSample);
+        for (int s = 0; s < samples; ++s) {
+            for (int channel = 0; channel < c.channels; ++channel) {
+                gOutputSample[10 + channel] = static_cast<uint16_t>(1000 * channel + s);
+            }
+            gOutputLogicWord = static_cast<uint16_t>(0xA000 + s);
+            StoreSampleToMemory();
+        }
+        gAcquisitionState = kAcqIdle;
+        FinishMemoryRecording();
+        FileRunBlock();
+        // The next run's setup leaves the stored one as it was recorded.
+        gSetup.LogicEnabled = 0;
+        SelectMemoryBlock(0);
+        EXPECT_EQ(gWordsPerSample, c.wordsPerSample) << c.channels;
+        RebuildReviewTrace(0);
+        for (int row : {0, 500, 990}) {
+            const int s = static_cast<int>(static_cast<int64_t>(samples) * row / 1000);
+            for (int channel = 0; channel < c.channels; ++channel) {
+                ASSERT_EQ(gTraceRing[row][10 + channel], 1000 * channel + s) << c.channels << " channels, row " << row;
+            }
+            if (c.logicStored) {
+                EXPECT_EQ(gTraceRing[row][kLogicWordChannel], 0xA000 + s) << c.channels;
+            }
+        }
+        TearDown();
+    }
+}
+
 TEST_F(MemoryBlocksTest, ABlockNumberPastTheRunsIsClamped) {
     gSetup.MemoryBlocks = 3;
     StoreRun(10, 5);
