@@ -580,6 +580,8 @@ uint32_t WriteBufferedSamples(uint32_t byteCount) {
     return WriteRecordingTextRows(gRecordingBuffer + read, byteCount);
 }
 
+void AskRecordingToStop() { gFileWriterState.ReplaceIf(2, 3); }
+
 void StopRecordingWriter() {
     FormatRecordingStatusLine(FileMode() ? 0 : 1, 2);
     if (gFileWriterState != 0) {

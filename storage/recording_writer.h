@@ -73,6 +73,9 @@ void MarkRecordingTriggerPosition();
 void WriteRecordingData();
 uint32_t WriteBufferedSamples(uint32_t byteCount);
 void StopRecordingWriter();
+// A writer that writes (state 2) takes no row more (state 3); in any other
+// state nothing changes. Safe from any thread.
+void AskRecordingToStop();
 void FlushAndStopRecordingWriter();
 void FreeRecordingBuffer();
 void FinishRecordingFile();
