@@ -462,13 +462,18 @@ INSTANTIATE_TEST_SUITE_P(Table, ChartStops,
                          ::testing::Values(StopCase{"manual never", 0, -1}, StopCase{"condition", 1, 30},
                                            StopCase{"delay", 2, 400}, StopCase{"paper length", 3, 160}));
 
-TEST(MemoryRunStop, StopConditionEndsThePostTriggerPart) {
+// A memory run whose stop condition holds once channel kCh is above kT.
+void ArmMemoryRunStop() {
     ClearEngine();
     AllocateAcqStatusRecord();
     gThresholdsRaw[kCh][0] = kT;
     gSetup.AcquisitionModeOn = 1;
     gSetup.StopTriggerKind = 1;
     gSetup.StopCondition = Single(0, 1);
+}
+
+TEST(MemoryRunStop, StopConditionEndsThePostTriggerPart) {
+    ArmMemoryRunStop();
     gAcquisitionState = kAcqPostTrigger;
     gAcqControlShadow = kControlRunEnable | 0x08;
     gChannelValues[kCh] = kT;
@@ -493,12 +498,7 @@ TEST(MemoryRunStop, AFiredStopEndsTheExportAndTheRecording) {
     };
     const Case cases[] = {{1, 2, 3, 3}, {2, 2, 3, 3}, {0, 0, 0, 0}, {3, 1, 3, 1}};
     for (const Case& c : cases) {
-        ClearEngine();
-        AllocateAcqStatusRecord();
-        gThresholdsRaw[kCh][0] = kT;
-        gSetup.AcquisitionModeOn = 1;
-        gSetup.StopTriggerKind = 1;
-        gSetup.StopCondition = Single(0, 1);
+        ArmMemoryRunStop();
         gAcquisitionState = kAcqPostTrigger;
         gExportState = c.export_;
         gFileWriterState = c.writer;
@@ -539,12 +539,7 @@ TEST(MemoryRunStop, AChartStopEndsTheExportAndTheRecordingToo) {
 }
 
 TEST(MemoryRunStop, AnAutomaticStartIgnoresTheStopCondition) {
-    ClearEngine();
-    AllocateAcqStatusRecord();
-    gThresholdsRaw[kCh][0] = kT;
-    gSetup.AcquisitionModeOn = 1;
-    gSetup.StopTriggerKind = 1;
-    gSetup.StopCondition = Single(0, 1);
+    ArmMemoryRunStop();
     gChannelValues[kCh] = kT + 1;
     // An automatic start ignores the stop condition.
     gAcquisitionState = kAcqPostTrigger;
