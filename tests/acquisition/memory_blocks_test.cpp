@@ -14,6 +14,7 @@
 #include "acquisition/run_control.h"
 #include "acquisition/review_flags.h"
 #include "acquisition/run_programming.h"
+#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
@@ -154,6 +155,34 @@ TEST_F(MemoryBlocksTest, EveryChannelReadsBackBesideTheLogicWordOrWithoutIt) {
             }
         }
         TearDown();
+    }
+}
+
+// The trigger's time from the start of the window shown, and the grid's
+// phases from it: the trace grid is drawn relative to the trigger.
+TEST_F(MemoryBlocksTest, TheGridPhasesAreTheTriggersTimeIntoTheWindow) {
+    struct Case {
+        double start, length;   // of the window, per cent of the run
+        int trigger;            // sample
+        double triggerSamples;  // into the window, in samples of the run
+    };
+    const Case cases[] = {{0, 100, 300, 300}, {0, 100, 1000, 1000}, {25, 50, 700, 700 - 256}};
+    for (const Case& c : cases) {
+        StoreRun(0, 1024);
+        gBlockTable.Blocks[0].TriggerPosition = static_cast<uint64_t>(c.trigger);
+        gReviewWindowStart = c.start / 100 * gReviewScale;
+        gReviewWindowLength = c.length / 100 * gReviewScale;
+        SelectMemoryBlock(0);
+        const double period = DescriptorPeriodUs(gAcqDescriptor);
+        ASSERT_GT(period, 0.0);
+        const double expected = c.triggerSamples * period;
+        EXPECT_NEAR(gTriggerTimeInWindow, expected, expected * 1e-5) << c.trigger;
+        const double division = gTimePerDivision;
+        const double quarter = gTimeQuarterDivision;
+        ASSERT_GT(division, 0.0);
+        EXPECT_NEAR(gGridPhaseDivision, std::fmod(expected, division), division * 1e-4) << c.trigger;
+        EXPECT_NEAR(gGridPhaseSub, std::fmod(expected, quarter), quarter * 1e-3) << c.trigger;
+        SetUp();
     }
 }
 
