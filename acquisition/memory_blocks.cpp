@@ -65,10 +65,11 @@ uint8_t gReviewDeferToSteps = 0;
 float gTriggerTimeInWindow = 0.0f;
 float gGridPhaseDivision = 0.0f;
 float gGridPhaseSub = 0.0f;
-// Placeholder until the user-interface shell reports its screens: the
-// trace screen is taken as shown, so a requested load always completes.
+// This system shows its traces on pages, never on the legacy menu's screen
+// 11: the trace screen is taken as shown, so a requested load completes.
 uint8_t gCurrentScreen = kTraceScreen;
 ChannelSet gReviewChannels{};
+uint8_t gShowingLiveData = 1;
 
 namespace {
 

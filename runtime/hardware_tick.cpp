@@ -10,7 +10,6 @@
 #include "core/device_files.h"
 #include "core/saved_state.h"
 #include "core/trace_export.h"
-#include "menus/engine_state_placeholders.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
@@ -25,6 +24,8 @@
 #include "runtime/start_system.h"
 #include "storage/recorder.h"
 #include "ui/chart/ft_page_state.h"
+
+uint16_t gConvertedFrame[245];
 
 OsEvent* gTickEvent = nullptr;
 SharedWord<uint64_t> gFrameCounter = 0;

@@ -37,3 +37,7 @@ void RequestChannelExtremesReset();
 void SanitizeBacklightCountdown();
 void RequestMainLoopPass();
 void RequestMainLoopHousekeeping();
+
+// Latest converted raw code of every channel 0..244 (0 and 65535 out of
+// range), rebuilt by the slow pass.
+extern uint16_t gConvertedFrame[245];
