@@ -37,7 +37,7 @@ extern float gNextMinorGridTime;
 extern float gMajorGridStep;
 extern float gMinorGridStep;
 extern float gGridPhase;
-// Kept for the column drawing's placeholders' callers.
+// The rows of the analog and logic areas together, as the layout gives them.
 extern int gTracePlotRows;
 
 // Columns one screen spans (the plot width, 1..1024).
