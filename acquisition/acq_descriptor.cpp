@@ -38,8 +38,8 @@ uint16_t PackChannelConfig(int channel) {
     return word;
 }
 
-// The network-analysis branch is left out: the analysis mode cannot be
-// entered in this system.
+// No network-analysis branch: every setup validation sets AnalysisMode to
+// 0 and nothing sets it to 1, so no run of this system is an analysis run.
 void BuildAcquisitionDescriptor() {
     // A run stores what its descriptor said when it began, up to its end
     // (channels, logic word, scales, start time): a setup applied meanwhile,
@@ -57,14 +57,12 @@ void BuildAcquisitionDescriptor() {
         gScaleTopCopy[channel] = gScaleTop[channel];
     }
     d.SamplePeriodUs = gSetup.ExternalClock == 1 ? 0.0f : GetSamplingPeriodValue(gSpeedIndex);
-    // The set and the logic flag are what the run stores: every run that
-    // records logic ends its samples with the logic word, whatever the
-    // count of its channels (16 of them included).
+    // The set and the logic flag are what the run stores.
     ChannelSet stored{};
     CountRecordedChannels(&stored);
     memcpy(d.RecordedChannels.Words, stored.Words, sizeof d.RecordedChannels.Words);
     d.RecordedChannels.FunctionFlag = stored.FunctionFlag;
-    d.LogicRecorded = gSetup.LogicEnabled != 0 ? 1 : 0;
+    d.LogicRecorded = RecordsLogicWord(stored) ? 1 : 0;
     d.TriggerPosition = 0;
     d.EndPosition = 0;
     CaptureStartTime();

@@ -11,6 +11,7 @@
 #include "runtime/melody.h"
 #include "runtime/program_entry.h"
 #include "storage/record_reader.h"
+#include "storage/recording_writer.h"
 
 uint16_t* gAcqStatusRecord = nullptr;
 AcqMemoryWindow* gAcqMemoryWindow = nullptr;
@@ -212,10 +213,14 @@ uint16_t ReadAcqMemoryWord(uint32_t index) {
     return ReadAcqMemoryData();
 }
 
-// A recording file open for review (source 2) is read through the record
-// reader. Placeholder until the file recorder keeps a RAM copy of a
-// recording: source 1 holds no words unless a reader is installed.
+// The RAM copy (source 1) is the file recorder's buffer, read at the low 32
+// bits of the index (0 past its end or without a buffer); a recording file
+// open for review (source 2) is read through the record reader.
 static uint16_t RecordingSourceWord(uint8_t source, uint64_t index) {
+    if (source == 1) {
+        const uint32_t at = static_cast<uint32_t>(index);
+        return gRecordingBuffer != nullptr && at < gRecordBufferWords ? gRecordingBuffer[at] : 0;
+    }
     if (source != 2 || index > static_cast<uint64_t>(INT64_MAX)) return 0;
     return ReadFileSampleWord(static_cast<int64_t>(index));
 }

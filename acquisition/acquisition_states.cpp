@@ -250,7 +250,8 @@ void SetUpAcquisitionRun(uint8_t fromStart) {
         words = 1;
     }
     if (fromStart == 1) BuildAcquisitionDescriptor();
-    SetRunRecordedChannels(recorded, gSetup.LogicEnabled != 0 ? 1 : 0);
+    const bool logicWord = RecordsLogicWord(recorded);
+    SetRunRecordedChannels(recorded, logicWord ? 1 : 0);
     gWordsPerSample = words;
     gRunChannelCount = words;
 
@@ -286,7 +287,7 @@ void SetUpAcquisitionRun(uint8_t fromStart) {
     gHwTriggerRowEnabled[0] = 0;
     gHwTriggerRowEnabled[1] = 0;
     if (gFpgaMemoryRun == 1 && FileMode()) SetFileRunMemoryBounds();
-    if (gFpgaMemoryRun == 1) ProgramAcquisitionRegisters(recorded, gSetup.LogicEnabled != 0);
+    if (gFpgaMemoryRun == 1) ProgramAcquisitionRegisters(recorded, logicWord);
 
     gAcquisitionTriggered = 0;
     gAcquisitionState = kAcqArmed;

@@ -4,8 +4,8 @@
 
 #include "platform/os/os_shared_word.h"
 
-// The chart's step counter; it advances while a chart runs (the paper
-// drive is not built, so it never does).
+// The chart's step counter; it advances while a chart runs on paper, and
+// this instrument has no paper output, so it never does.
 inline SharedWord<uint32_t> gChartStepCount = 0;
 // The annotation row of the chart line and its two line counters.
 extern uint8_t gChartAnnotationRow;

@@ -7,6 +7,7 @@
 #include "acquisition/module_bus.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
+#include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/trace_view.h"
 #include "core/channel_scale.h"
@@ -27,7 +28,9 @@ uint16_t gDisplayHistory[kDisplayHistoryRows][kDisplayRowWords];
 uint16_t gReviewFrame[kDisplayRowWords];
 uint16_t gLastDisplayedRow[kDisplayRowWords];
 int gLastDisplayedRowIndex = 0;
-const uint16_t* gTemplateCurves[2] = {nullptr, nullptr};
+// The template test's band, one point a trace row.
+static_assert(kTemplatePoints == kTraceRingRows);
+const uint16_t* gTemplateCurves[2] = {gGoNoGoTemplate.LowerLimit, gGoNoGoTemplate.UpperLimit};
 const uint16_t* gReviewSourceRow = nullptr;
 
 namespace {

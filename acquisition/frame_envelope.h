@@ -29,8 +29,8 @@ extern uint16_t gReviewFrame[kDisplayRowWords];
 extern uint16_t gLastDisplayedRow[kDisplayRowWords];
 extern int gLastDisplayedRowIndex;
 
-// Rows BuildDisplayRow reads for kind 2: the template's two curves, one
-// code per trace row (nullptr: no template, nothing drawn).
+// Rows BuildDisplayRow reads for kind 2: the template's two curves (its
+// lower and upper limits), one code per trace row.
 extern const uint16_t* gTemplateCurves[2];
 
 // While a stored run is reviewed, the row of the review buffer that stands

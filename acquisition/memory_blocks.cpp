@@ -11,6 +11,7 @@
 #include "acquisition/run_programming.h"
 #include "acquisition/sweep_capture.h"
 #include "acquisition/template_test.h"
+#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/trace_view.h"
@@ -64,10 +65,11 @@ uint8_t gReviewDeferToSteps = 0;
 float gTriggerTimeInWindow = 0.0f;
 float gGridPhaseDivision = 0.0f;
 float gGridPhaseSub = 0.0f;
-// Placeholder until the user-interface shell reports its screens: the
-// trace screen is taken as shown, so a requested load always completes.
+// This system shows its traces on pages, never on the legacy menu's screen
+// 11: the trace screen is taken as shown, so a requested load completes.
 uint8_t gCurrentScreen = kTraceScreen;
 ChannelSet gReviewChannels{};
+uint8_t gShowingLiveData = 1;
 
 namespace {
 
@@ -330,10 +332,8 @@ void FinalizeAcquisitionBlock() {
         return;
     }
     gAcqBlockEnded = 0;
-    // Placeholder until the end of a file run reopens its file as the
-    // stored run: the finished file is reviewed once it is loaded by the
-    // file window or the playback window, and a file run has no memory
-    // block of its own.
+    // A file run has no memory block of its own: its finished file is
+    // reviewed once the file window or the playback window loads it.
     if (gSetup.RecordToFile == 1) return;
     // A new stored run is another block: a load the user declined before
     // does not keep it from being shown.
@@ -480,16 +480,16 @@ void ClampReviewWindow() {
     double words = static_cast<double>(BlockWords());
     if (words == 0.0) words = 1.0;
     const double span = length == 0.0 ? 1.0 : length;
-    // Placeholder until the time axis is built: one trace row a column over
-    // the 1,000-column view, one tenth of the screen a division.
-    const double timePerColumn = gSamplePeriodUs;
-    const double timePerDivision = timePerColumn * rows / 10.0;
-    const double timePerStep = timePerDivision / 5.0;
-    gTriggerTimeInWindow = ToTime(timePerColumn * ((t / words) * scale - start) / span * rows);
+    // The time axis of the window first: the trigger's time is counted in
+    // this window's columns (as many as the time axis divides the window
+    // into), not in those of the window shown before.
+    UpdateTimeAxisScale();
+    const double columns = std::max<int>(gPlotWidth, 1);
+    gTriggerTimeInWindow = ToTime(static_cast<double>(gTimePerColumn) * ((t / words) * scale - start) / span * columns);
     if (gSetup.TimeAxisAbsolute == 1 && period != 0.0f) return;
     const auto remainder = [](double x, double d) { return d > 0.0 && std::isfinite(x) ? x - std::trunc(x / d) * d : 0.0; };
-    gGridPhaseDivision = ToTime(remainder(gTriggerTimeInWindow, timePerDivision));
-    gGridPhaseSub = ToTime(remainder(gTriggerTimeInWindow, timePerStep));
+    gGridPhaseDivision = ToTime(remainder(gTriggerTimeInWindow, gTimePerDivision));
+    gGridPhaseSub = ToTime(remainder(gTriggerTimeInWindow, gTimeQuarterDivision));
     PostUiCommand(kUiCommandTracePageRefresh, nullptr);
 }
 
@@ -567,9 +567,9 @@ void RebuildReviewTrace(uint8_t toReference) {
     }
     const int16_t rows = static_cast<int16_t>(RingRows());
     for (gReviewRow = 0; gReviewRow < rows; ++gReviewRow) {
+        // The recorder's writing step runs on every main-loop pass; one
+        // rebuild of at most a ring of rows holds it up no longer than a pass.
         LoadReviewRow(toReference);
-        // Placeholder until the file recorder's step exists: a running
-        // recording is written by its own thread here.
     }
 }
 
@@ -693,8 +693,8 @@ void ShowStoredAcquisition() {
     gSweepMode = 0;
     ResetTraceLength();
     SelectMemoryBlock(1);
-    // A block made with another analysis set-up is not shown. Placeholder
-    // until the message windows exist: no message says so.
+    // A block made with another analysis set-up is not shown (no block of
+    // this system is: no run is an analysis run).
     if (AnalysisMode() && CompareEpaBlockSetup() == 1) return;
     const bool data = RunRecordedSinceStart() || FileSource();
     if (!(gReviewLoaded == 1 && data)) SetTraceRingWriteIndex(0);
@@ -712,8 +712,8 @@ void ShowStoredAcquisition() {
 void SelectAcqMemorySource() { gReadSource = 0; }
 
 void SetReviewProgress(uint8_t percent) {
-    // Placeholder until text edits exist: none is ever open to keep the
-    // progress from changing.
+    // No text edit of this system stays open over the trace, so none holds
+    // the progress where it was.
     gComputingPercent = percent;
 }
 

@@ -67,6 +67,9 @@ extern float gGridPhaseDivision;
 extern float gGridPhaseSub;
 // The screen shown now (the progressive load runs on the trace screen only).
 extern uint8_t gCurrentScreen;
+// 1 while the views show the running or last acquisition, 0 while they show
+// stored data.
+extern uint8_t gShowingLiveData;
 // The displayed channel set of the review.
 extern ChannelSet gReviewChannels;
 

@@ -41,8 +41,13 @@ uint8_t CountRecordedChannels(ChannelSet* out) {
     }
     *out = gSetup.RecordedChannels;
     if (out->FunctionFlag == 1) AddFunctionSources(out);
-    const int logic = gSetup.LogicEnabled != 0 ? 1 : 0;
+    const int logic = RecordsLogicWord(*out) ? 1 : 0;
     return static_cast<uint8_t>(CountChannelsInSetBelow204(*out) + logic);
+}
+
+bool RecordsLogicWord(const ChannelSet& set) {
+    constexpr int kChannelsWithoutLogicWord = 16;
+    return gSetup.LogicEnabled != 0 && CountChannelsInSetBelow204(set) != kChannelsWithoutLogicWord;
 }
 
 void ResetSpeedLimitIndex() { gSpeedLimitIndex = kOneMillisecondIndex; }

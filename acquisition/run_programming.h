@@ -13,6 +13,13 @@
 // channels below 204 and the logic word when it is recorded.
 uint8_t CountRecordedChannels(ChannelSet* out);
 
+// Whether each sample of a run storing the set (its function sources
+// included) ends with the logic word: the logic inputs on, except beside
+// exactly 16 channels below 204, whose samples are those 16 words alone.
+// The descriptor, the tick, the controller and the record file all follow
+// this one rule, so that what is stored and what is read agree.
+bool RecordsLogicWord(const ChannelSet& set);
+
 // The run's memory blocks: 2^c blocks of the acquisition memory, c the
 // setup's block-count code.
 extern uint8_t gCurrentBlock;

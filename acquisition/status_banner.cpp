@@ -14,7 +14,7 @@
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
-#include "menus/engine_state_placeholders.h"
+#include "acquisition/memory_blocks.h"
 #include "storage/recording_status.h"
 #include "texts/text_tables.h"
 

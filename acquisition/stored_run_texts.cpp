@@ -15,6 +15,7 @@
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "display/display_pages.h"
+#include "display/trace_cursors.h"
 #include "remote/clock_texts.h"
 #include "storage/record_reader.h"
 #include "storage/recording_status.h"
@@ -97,9 +98,10 @@ ReviewBarLayout DrawPositionBar(int16_t width, uint8_t height, uint8_t kind, uin
     double a = 0.0;
     double b = w / f;
     if (kind != 0 && kind != 3) {
-        // Placeholder until the record duration of the review window is
-        // built: both kinds measure the window against the review scale.
-        const double r = gReviewScale > 0.0 ? gReviewScale : 1.0;
+        // Kind 2 measures the window against the review scale, kind 1
+        // against how far the record really holds samples.
+        const double scale = kind == 2 ? gReviewScale : gRecordDuration;
+        const double r = scale > 0.0 ? scale : 1.0;
         a = gReviewWindowStart * w / (f * r);
         b = (gReviewWindowStart + gReviewWindowLength) * w / (f * r);
     }

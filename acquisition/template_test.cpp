@@ -15,6 +15,8 @@
 #include "display/display_controls.h"
 #include "display/display_pages.h"
 #include "menus/reject_if_running.h"
+#include "platform/os/os_sync.h"
+#include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"
@@ -70,17 +72,26 @@ void BoundTolerances() {
 uint32_t SaveGoNoGoFile() { return WriteDataFileWhole(kGoNoGoFilePath, &gGoNoGoTemplate, sizeof gGoNoGoTemplate); }
 
 void LoadGoNoGoFile() {
+    // Read aside, then taken over under the data lock: the trace view draws
+    // the band and the tick compares against it.
+    GoNoGoTemplate loaded;
+    {
+        const OsMutexLock data(gDataMutex, kOsInfinite);
+        loaded = gGoNoGoTemplate;
+    }
     const int n = Points();
     for (int i = 0; i < n; ++i) {
-        gGoNoGoTemplate.LowerLimit[i] = static_cast<uint16_t>(0x7E00 - i);
-        gGoNoGoTemplate.UpperLimit[i] = static_cast<uint16_t>(0x8200 + i);
+        loaded.LowerLimit[i] = static_cast<uint16_t>(0x7E00 - i);
+        loaded.UpperLimit[i] = static_cast<uint16_t>(0x8200 + i);
     }
     DataFileHandle file = nullptr;
     if (OpenDataFile(kGoNoGoFilePath, 0, &file) == 0) {
         uint32_t read = 0;
-        ReadFileBlock(file, &gGoNoGoTemplate, sizeof gGoNoGoTemplate, &read);
+        ReadFileBlock(file, &loaded, sizeof loaded, &read);
         CloseDataFile(&file);
     }
+    const OsMutexLock data(gDataMutex, kOsInfinite);
+    gGoNoGoTemplate = loaded;
     gTemplateLoaded = 1;
 }
 

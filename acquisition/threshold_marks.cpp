@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "acquisition/acq_memory.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trace_column.h"
+#include "acquisition/trace_ring.h"
 #include "acquisition/trace_view.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
 #include "core/legacy_drawing.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "display/display_pages.h"
 #include "display/trace_bitmaps.h"
 #include "display/trace_renderer.h"
 #include "ui/chart/chart_bands.h"
@@ -53,6 +57,23 @@ void DrawXyThresholdLines() {
     }
 }
 
+int ColumnGridKind(int b) {
+    return gColumnGridKinds != nullptr && b < gTraceBitmapStride ? gColumnGridKinds[b] : 0;
+}
+
+// The template band at column position b: the trace row that column shows,
+// the last row at the view's right edge. Drawn over the composed image, the
+// renderer's own column left where it was.
+void DrawTemplateColumn(int b, int width) {
+    const int length = static_cast<int>(gTraceLength);
+    const int row = length - b * length / width;
+    const uint16_t column = gTraceColumnPos;
+    const ShowBitmapDrawing overlay;
+    gTraceColumnPos = static_cast<uint16_t>(b);
+    DrawTraceColumn(2, row);
+    gTraceColumnPos = column;
+}
+
 }  // namespace
 
 void UpdateChannelThresholdMarks(int channel) {
@@ -78,11 +99,27 @@ void UpdateChannelThresholdMarks(int channel) {
 void UpdateAnnotationFlag() { gTraceAnnotationFlag = gSetup.EditionPanelMode != 0 ? 1 : 0; }
 
 void DrawChannelTraces() {
+    RendererLock lock;
     const bool xy = gSetup.DisplayView == 1;
     if (xy && gSavedState.CustomGrid == 1) return;
-    // The template's envelope columns and the stored run's grid phases are
-    // not drawn yet: every view redraws its grid columns alone.
+    const bool templateShown = gTemplateShown == 1;
+    // The band is drawn afresh over the whole view: its curves start with
+    // no previous point.
+    if (templateShown) gCurvePreviousY[1][0] = gCurvePreviousY[1][1] = kNoColumnY;
     const int width = std::min<int>(gPlotWidth, std::min<int>(gTraceBitmapStride, kMaxPlotWidth));
-    for (int b = 0; b < width; ++b) DrawGridColumn(b, gColumnGridKinds != nullptr ? gColumnGridKinds[b] : 0);
+    if (gLiveTraceRun != 0 && !xy) {
+        // A recording file's view has one column more, its rightmost.
+        const int columns = width + (gReadSource != 0 ? 1 : 0);
+        for (int b = 0; b < columns; ++b) DrawGridColumn(b, ColumnGridKind(b));
+        // The grid of a stored run scrolls on from the trigger's phase.
+        gNextMajorGridTime = gGridPhaseDivision;
+        gNextMinorGridTime = gGridPhaseSub;
+        gGridColumnCounter = 0;
+        return;
+    }
+    for (int b = 0; b < width; ++b) {
+        DrawGridColumn(b, ColumnGridKind(b));
+        if (templateShown) DrawTemplateColumn(b, width);
+    }
     if (xy) DrawXyThresholdLines();
 }

@@ -15,5 +15,7 @@ extern uint8_t gTraceAnnotationFlag;
 void UpdateAnnotationFlag();
 
 // The full redraw of the trace view's grid columns after a redraw request,
-// with the dotted threshold lines of the cursor channel in XY display.
+// over the show bitmap: with the template band while the template is shown
+// (not over a live trace, which takes the stored run's grid phases instead),
+// and with the dotted threshold lines of the cursor channel in XY display.
 void DrawChannelTraces();

@@ -36,8 +36,8 @@ int XyRow(uint16_t value, int height) {
 }  // namespace
 
 void LoadDisplayChannelSet() {
-    // The drawn channel-menu screen, which shows its edited channel alone,
-    // and the analysis display set are not built: the view shows the
+    // The legacy channel-menu screen (its edited channel alone) is never
+    // shown here, and no run is an analysis run: the view shows the
     // recorded set.
     gDisplayChannelSet = gSetup.RecordedChannels;
 }

@@ -27,8 +27,8 @@ void UpdateXyPlot();
 void UpdateXyValues();
 // The XY page's timer step: while a stored run is shown, plots its next
 // piece (StepDrawnReview); otherwise presents the plotted points to the
-// chart bitmap. The current-point marks around the last points are a
-// PLACEHOLDER: none is drawn.
+// chart bitmap. The current-point marks around the last points belong to
+// the legacy drawn screen, which draws nothing in this system.
 void DrawChannelPositionMarks();
 
 void ToggleChannelInUse(uint8_t channel, int keep);

@@ -7,11 +7,13 @@
 #include "acquisition/template_test.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/saved_state.h"
+#include "core/trace_export.h"
 #include "core/setup_record.h"
 #include "menus/setting_actions.h"
 #include "remote/remote_services.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/melody.h"
+#include "storage/recording_writer.h"
 
 namespace {
 
@@ -33,10 +35,12 @@ uint8_t WaitReached(uint8_t option, uint8_t isStop) {
     return option == kWaitAtDate ? IsTriggerDateReached(isStop) : CountDownTriggerDelay(isStop);
 }
 
-// PLACEHOLDER call site: the trace export's state and the file recording's
-// state do not exist yet, so a running export or recording cannot be told to
-// finish here.
-void TellExportAndRecordingToStop() {}
+// A stop that fires ends what records the run: a running trace export
+// finishes, and a recording that writes takes no row more.
+void TellExportAndRecordingToStop() {
+    AskTraceExportToFinish();
+    AskRecordingToStop();
+}
 
 }  // namespace
 

@@ -11,7 +11,6 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/display_pages.h"
-#include "menus/engine_state_placeholders.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "runtime/hardware_tick.h"

@@ -59,8 +59,9 @@ enum ChannelTypeCode : uint8_t {
 // The EMF in volts that the thermocouple gives at the level in °C.
 float ThermocoupleTableValue(uint8_t type, float level) { return EmfOfTemperature(level, type); }
 
-// Placeholder until the acquisition status record words can be written:
-// the counter's level is computed but not handed to the memory controller.
+// The controller's status record lays out no word for a counter's level
+// (its level pairs are the trigger levels of channels 0..3), so the count
+// computed for a counter channel goes nowhere.
 void SetStatusRecordWord(int, int, uint16_t) {}
 
 float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }

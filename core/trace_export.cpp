@@ -347,6 +347,10 @@ void BeginTraceExport() {
     PostRecordingErrorMessage();
 }
 
+void AskTraceExportToFinish() {
+    if (!gExportState.ReplaceIf(kExportRows, kExportFinish)) gExportState.ReplaceIf(kExportStored, kExportFinish);
+}
+
 void StepTraceExport() {
     switch (gExportState) {
     case kExportRows: ExportTraceRows(); break;

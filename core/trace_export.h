@@ -24,6 +24,9 @@ constexpr uint32_t kExportWriteBytes = 2000000;  // a buffer fuller than this is
 // From the file pages: the review flag chooses the source; refused while a
 // run or a chart is going; always binary.
 void StartTraceExport();
+// A running export (state 1 or 2) finishes at its next step; an idle or
+// finishing one is left as it is. Safe from any thread.
+void AskTraceExportToFinish();
 void PrepareTraceExport();
 // Creates gCurrentFilePath and enters state 1; an existing file (status 4)
 // or a failed creation posts its status and starts nothing.

@@ -1,7 +1,7 @@
 #include "display/chart_paper.h"
 
-// Placeholders until the chart recorder and the read-out rows are built.
 SharedWord<uint16_t> gLegacyRefreshCountdown = 0;
 
+// The read-out rows are laid out on the legacy drawn screen, which draws
+// nothing in this system: there are no row metrics to take.
 void InitReadoutRowMetrics() {}
-void ClearPaperStepConfig() {}

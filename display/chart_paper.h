@@ -9,4 +9,3 @@ extern SharedWord<uint16_t> gLegacyRefreshCountdown;
 
 void PollPaperPrintoutEnd();
 void InitReadoutRowMetrics();
-void ClearPaperStepConfig();

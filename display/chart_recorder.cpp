@@ -32,8 +32,8 @@ void StartStage() {
     gSavedState.CursorOnTrace = 0;
     StopPaperDrive();
     // Paper output is disabled (IsPaperOutputDisabled answers 1): the stage
-    // ends here and the recorder is idle again. The printing stages behind
-    // it are not built.
+    // ends here and the recorder is idle again; the printing stages behind
+    // it never run and are left out.
 }
 
 }  // namespace

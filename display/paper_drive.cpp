@@ -152,12 +152,14 @@ void SetupPaperDrive(uint8_t speedIndex) {
     StartPaperMotor(row.microstepping != 0);
 }
 
+void ClearPaperStepConfig() { WriteStatusWord(kPaperStepConfigWord, 0); }
+
 void StopPaperDrive() {
     gPaperDriveReady = 0;
     WriteStatusWord(kPaperMotorEnableWord, 0);
     WriteStatusWord(kPaperMotorControlWord, 0);
     sStrobeRunning = 0;
-    WriteStatusWord(kPaperStepConfigWord, 0);
+    ClearPaperStepConfig();
     OsSleep(kStopPauseMs);
     OsSleep(kStopPauseMs);
     sHeadBusy = 0;

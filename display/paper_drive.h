@@ -42,6 +42,8 @@ uint16_t HeadStrobeValue(uint32_t ohms);
 // the motor.
 void SetupPaperDrive(uint8_t speedIndex);
 void StopPaperDrive();
+// Clears the drive's step configuration word (microstep code and divider).
+void ClearPaperStepConfig();
 // The legacy "Avance" item: a temporary advance at speed 15.
 void RequestPaperAdvance(uint8_t printoutRunning);
 // Main loop: ends a temporary advance.

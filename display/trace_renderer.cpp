@@ -120,8 +120,11 @@ uint32_t& DrawPixelAt(int x, int y) {
     return gTraceDrawBitmap[y * Stride() + (x + gDrawOrigin) % Stride()];
 }
 
+// Guarded by the renderer's lock.
+bool gDrawingOnShowBitmap = false;
+
 uint32_t& TargetPixel(int x, int y) {
-    return gTraceOverwriteMode ? gTraceShowBitmap[y * Stride() + x] : DrawPixelAt(x, y);
+    return gTraceOverwriteMode || gDrawingOnShowBitmap ? gTraceShowBitmap[y * Stride() + x] : DrawPixelAt(x, y);
 }
 
 // The show bitmap made from the draw bitmap, its origin undone.
@@ -279,6 +282,9 @@ RendererLock::RendererLock() {
 RendererLock::~RendererLock() {
     if (--tRendererLockDepth == 0) OsLeaveCriticalSection(Section());
 }
+
+ShowBitmapDrawing::ShowBitmapDrawing() : saved_(gDrawingOnShowBitmap) { gDrawingOnShowBitmap = true; }
+ShowBitmapDrawing::~ShowBitmapDrawing() { gDrawingOnShowBitmap = saved_; }
 
 int ColumnsPerScreen() { return std::clamp<int>(gPlotWidth, 1, std::min<int>(Stride(), 1024)); }
 

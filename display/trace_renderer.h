@@ -37,7 +37,7 @@ extern float gNextMinorGridTime;
 extern float gMajorGridStep;
 extern float gMinorGridStep;
 extern float gGridPhase;
-// Kept for the column drawing's placeholders' callers.
+// The rows of the analog and logic areas together, as the layout gives them.
 extern int gTracePlotRows;
 
 // Columns one screen spans (the plot width, 1..1024).
@@ -50,6 +50,20 @@ public:
     ~RendererLock();
     RendererLock(const RendererLock&) = delete;
     RendererLock& operator=(const RendererLock&) = delete;
+};
+
+// While one is held, the column primitives draw into the show bitmap: the
+// overlays laid over the composed image, not scrolled with the draw bitmap.
+class ShowBitmapDrawing {
+public:
+    ShowBitmapDrawing();
+    ~ShowBitmapDrawing();
+    ShowBitmapDrawing(const ShowBitmapDrawing&) = delete;
+    ShowBitmapDrawing& operator=(const ShowBitmapDrawing&) = delete;
+
+private:
+    RendererLock lock_;
+    bool saved_;
 };
 
 void UpdateScrollingTrace();

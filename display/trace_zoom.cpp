@@ -8,6 +8,7 @@
 #include "acquisition/channel_programming.h"
 #include "acquisition/run_control.h"
 #include "acquisition/memory_blocks.h"
+#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
@@ -109,7 +110,8 @@ void ZoomBetweenTimeCursors() {
 }
 
 void ScrollReviewWindow(int16_t steps) {
-    const float screen = gTimePerColumn * gTraceViewWidth;
+    // The window's time: the time axis divides it into the plot's columns.
+    const float screen = gTimePerColumn * std::max<int>(gPlotWidth, 1);
     float perWindow = 1.0f;
     if (gScrollStep == 0) perWindow = screen / gSamplePeriodUs;
     if (gScrollStep == 1) perWindow = screen / static_cast<float>(gTimePerDivision);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/setup_record.h"
-#include "menus/engine_state_placeholders.h"
+#include "acquisition/memory_blocks.h"
 #include "power_analysis/epa_items.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "display/trace_renderer.h"
 #include "menus/channel_display_names.h"
 #include "menus/channel_texts.h"
-#include "menus/engine_state_placeholders.h"
+#include "runtime/hardware_tick.h"
 #include "menus/setting_actions.h"
 #include "power_analysis/epa_item_values.h"
 #include "texts/text_tables.h"

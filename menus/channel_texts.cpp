@@ -11,7 +11,7 @@
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "menus/channel_display_names.h"
-#include "menus/engine_state_placeholders.h"
+#include "runtime/hardware_tick.h"
 #include "texts/text_tables.h"
 
 namespace {

@@ -182,9 +182,7 @@ void RestrictEpaInputSet() {
 uint8_t CompareEpaBlockSetup() {
     if (gBlockTable.Mark != kBlockMarkAnalysis) return 2;
     gAcqDescriptor = gBlockTable.Blocks[gViewBlock % kBlockTableSize];
-    if (gSetup.AnalysisMode == 0) return 0;
-    // Placeholder until the loaded recording header's analysis block is
-    // read: its network type, variant and items are taken as the current
-    // ones, so no stored block is refused.
+    // Every setup validation keeps AnalysisMode at 0, so no analysis block
+    // of this system is ever compared: none is refused.
     return 0;
 }

@@ -61,7 +61,10 @@ uint64_t NextPosition(uint64_t p) {
 // The first packet: the header of the stored run, its size and the window.
 bool StartTransfer(uint32_t* words, int32_t* checksum) {
     const uint8_t perRow = DescriptorWordsPerSample(gAcqDescriptor);
-    ApplyAllChannelScales();
+    // Every channel change is applied as it is made, during a run too, so
+    // a run has nothing to re-apply: its scan list is not reprogrammed under
+    // the samples it is taking.
+    if (gAcquisitionState == kAcqIdle) ApplyAllChannelScales();
     gReviewLoadState = 0;
     ComputeStoredRunBounds();
     const uint64_t rows = gReviewAvailableSamples == 0 ? 1 : gReviewAvailableSamples;

@@ -27,3 +27,4 @@ void OnTickDivider();
 void SanitizeBacklightCountdown();
 void RequestMainLoopPass();
 void RequestMainLoopHousekeeping();
+

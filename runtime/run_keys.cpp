@@ -25,9 +25,9 @@ constexpr uint8_t kTraceMenuScreen = 11;
 constexpr uint8_t kChartRunning = 1;
 constexpr uint8_t kChartArmed = 2;
 
-// ---- Placeholder: the chart start option of a stored run is off.
-bool ChartStartOptionPlaceholder() { return false; }
-// ----
+// No setting of this system is the chart start option of a stored run, so
+// the chart key does not start a chart over one.
+bool ChartStartsOverStoredRun() { return false; }
 
 bool AcquisitionActive() { return gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest; }
 bool ChartRunning() { return gChartRunState == kChartRunning; }
@@ -115,7 +115,7 @@ void ChartStartKey(uint8_t mode) {
     if (gMenuScreen != kTraceMenuScreen) return;
     const bool running = AcquisitionActive() || ChartRunning();
     if (gMemoryViewOn == 1) {
-        if (!running && ChartStartOptionPlaceholder()) StartChartRecording();
+        if (!running && ChartStartsOverStoredRun()) StartChartRecording();
         return;
     }
     if (gSetup.DisplayView != 0 || running) return;

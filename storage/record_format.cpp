@@ -141,7 +141,7 @@ int CountRecordedColumns(ChannelSet* set) {
             ChannelSetAdd(set, gSetup.func_chY[f]);
         }
     }
-    return CountChannelsInSetBelow204(*set) + (gSetup.LogicEnabled != 0 ? 1 : 0);
+    return CountChannelsInSetBelow204(*set) + (RecordsLogicWord(*set) ? 1 : 0);
 }
 
 uint32_t BuildRecordingHeader(uint8_t* buffer, int forExport, int forStream) {

@@ -288,7 +288,7 @@ int CheckDiskTransferRate() {
     if (DirectMode() && gSetup.NumericMode == 0 && gSetup.ChartSpeedIndex > 15) return 1;
     if (gSetup.ExternalClock != 0) return 0;
     ChannelSet set = gSetup.RecordedChannels;
-    int columns = CountChannelsInSetBelow204(set) + (gSetup.LogicEnabled != 0 ? 1 : 0);
+    int columns = CountChannelsInSetBelow204(set) + (RecordsLogicWord(set) ? 1 : 0);
     if (columns < 1) columns = 1;
     const float period = SamplingPeriodUs();
     if (period <= 0) return 0;
@@ -386,7 +386,7 @@ int StartFileRecording() {
             gRecordFromAcqMemory = 1;
             gRecordMemoryBlockWords = (1000000u / (2u * gRecordColumns)) * 2u * gRecordColumns;
             gRecordMemoryPosition = 0;
-            ProgramAcquisitionRegisters(gSetup.RecordedChannels, gSetup.LogicEnabled != 0);
+            ProgramAcquisitionRegisters(gSetup.RecordedChannels, RecordsLogicWord(gSetup.RecordedChannels));
         } else {
             gRecordFromAcqMemory = 0;
             const int32_t reload = static_cast<int32_t>(SamplingPeriodUs() / 1000.0f);
@@ -621,6 +621,8 @@ uint32_t WriteRingWords(uint32_t from, uint32_t byteCount) {
     if (gTextRecording == 0) return WriteExportData(gRecordingBuffer + from, byteCount);
     return WriteRecordingTextRows(gRecordingBuffer + from, byteCount);
 }
+
+void AskRecordingToStop() { gFileWriterState.ReplaceIf(2, 3); }
 
 void StopRecordingWriter() {
     FormatRecordingStatusLine(FileMode() ? 0 : 1, 2);

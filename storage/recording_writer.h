@@ -92,6 +92,9 @@ uint32_t WriteBufferedSamples(uint32_t byteCount);
 // byteCount bytes of the ring from word `from` to the record file.
 uint32_t WriteRingWords(uint32_t from, uint32_t byteCount);
 void StopRecordingWriter();
+// A writer that writes (state 2) takes no row more (state 3); in any other
+// state nothing changes. Safe from any thread.
+void AskRecordingToStop();
 void FlushAndStopRecordingWriter();
 void FreeRecordingBuffer();
 void FinishRecordingFile();

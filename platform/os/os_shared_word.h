@@ -43,6 +43,11 @@ public:
         return *this;
     }
     T exchange(T value) { return value_.exchange(value, std::memory_order_relaxed); }
+    // Stores desired only while the word holds expected, as one operation:
+    // a change another thread makes meanwhile is not overwritten.
+    bool ReplaceIf(T expected, T desired) {
+        return value_.compare_exchange_strong(expected, desired, std::memory_order_relaxed);
+    }
 
 private:
     std::atomic<T> value_;

@@ -8,6 +8,7 @@
 #include "acquisition/record_header_channels.h"
 #include "acquisition/record_start_time.h"
 #include "acquisition/run_control.h"
+#include "acquisition/run_programming.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 
@@ -56,18 +57,31 @@ TEST_F(AcqDescriptorTest, ExternalClockRecordsNoPeriod) {
     EXPECT_EQ(gAcqDescriptor.SamplePeriodUs, 1000.0f);
 }
 
-// Sixteen channels and the logic inputs: the rows still end with the logic word.
-TEST_F(AcqDescriptorTest, LogicIsRecordedWhateverTheChannelCount) {
-    for (int count : {1, 15, 16, 17}) {
+// With the logic inputs on, the rows end with the logic word, except beside
+// exactly 16 channels below 204; function channels count by their sources,
+// channels from 204 on not at all.
+TEST_F(AcqDescriptorTest, LogicIsRecordedExceptBesideExactlySixteenChannels) {
+    struct Case {
+        int channels;       // 0 .. channels - 1
+        int functions;      // function channels 204 .. on top
+        uint8_t logic;
+    };
+    const Case cases[] = {{1, 0, 1}, {15, 0, 1}, {16, 0, 0}, {17, 0, 1}, {16, 3, 0}, {15, 1, 1}};
+    for (const Case& c : cases) {
         gSetup.RecordedChannels = ChannelSet{};
-        for (int channel = 0; channel < count; ++channel) ChannelSetAdd(&gSetup.RecordedChannels, channel);
+        for (int channel = 0; channel < c.channels; ++channel) ChannelSetAdd(&gSetup.RecordedChannels, channel);
+        for (int f = 0; f < c.functions; ++f) ChannelSetAdd(&gSetup.RecordedChannels, 204 + f);
+        // Their sources (channel 0, the zeroed setup's) are recorded already.
+        gSetup.RecordedChannels.FunctionFlag = c.functions > 0 ? 1 : 0;
         gSetup.LogicEnabled = 1;
         BuildRecordHeaderChannels();
-        EXPECT_EQ(gRunRecordsLogicWord, 1) << count;
-        EXPECT_EQ(gAcqDescriptor.LogicRecorded, 1) << count;
+        EXPECT_EQ(gRunRecordsLogicWord, c.logic) << c.channels << " + " << c.functions;
+        EXPECT_EQ(gAcqDescriptor.LogicRecorded, c.logic) << c.channels << " + " << c.functions;
+        ChannelSet stored{};
+        EXPECT_EQ(CountRecordedChannels(&stored), c.channels + c.logic) << "words a sample";
         gSetup.LogicEnabled = 0;
         BuildRecordHeaderChannels();
-        EXPECT_EQ(gRunRecordsLogicWord, 0) << count;
+        EXPECT_EQ(gRunRecordsLogicWord, 0) << c.channels;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "acquisition/acq_memory.h"
+#include "storage/recording_writer.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/frame_chain.h"
 #include "acquisition/run_control.h"
@@ -46,6 +47,25 @@ TEST_F(AcqMemoryTest, ReadSequenceDeliversConsecutiveWordsAfterThePrimingRead) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(ReadAcqMemoryData(), 1002 + i) << i;
     EXPECT_EQ(ReadAcqMemoryWord(107), 1007);
     EXPECT_EQ(ReadStoredWord(100), 1000);
+}
+
+// The RAM copy of a recording is the recorder's buffer, read at the low 32
+// bits of the index; nothing is read past its end or without one.
+TEST_F(AcqMemoryTest, TheRamCopyIsReadFromTheRecordersBuffer) {
+    uint16_t words[4] = {11, 22, 33, 44};
+    uint16_t* const buffer = gRecordingBuffer;
+    const uint32_t size = gRecordBufferWords;
+    gRecordingBuffer = words;
+    gRecordBufferWords = 4;
+    gReadSource = 1;
+    EXPECT_EQ(ReadStoredWord(2), 33);
+    EXPECT_EQ(ReadStoredWord((1ull << 32) + 1), 22) << "the low 32 bits";
+    EXPECT_EQ(ReadStoredWord(4), 0) << "past the buffer";
+    gRecordingBuffer = nullptr;
+    EXPECT_EQ(ReadStoredWord(0), 0) << "no buffer";
+    gRecordingBuffer = buffer;
+    gRecordBufferWords = size;
+    gReadSource = 0;
 }
 
 TEST_F(AcqMemoryTest, WritePositionCarriesIntoTheHighHalf) {

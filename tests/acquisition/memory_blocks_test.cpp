@@ -14,6 +14,7 @@
 #include "acquisition/run_control.h"
 #include "acquisition/review_flags.h"
 #include "acquisition/run_programming.h"
+#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
@@ -105,6 +106,83 @@ TEST_F(MemoryBlocksTest, SixRunsInFourBlocksMapOldestToNewest) {
         EXPECT_EQ(gTraceRing[0][0], c.first) << int(c.logical);
         EXPECT_EQ(gTraceRing[1][0], c.first) << "one sample a row: 256 samples over 1,000 rows";
         EXPECT_EQ(gTraceRing[4][0], c.first + 1);
+    }
+}
+
+// A run of n channels and the logic inputs, stored by the tick's store step
+// and read back by the review: every channel's samples come back in their
+// own column, and the logic word only where the run stored it (not beside
+// exactly 16 channels).
+TEST_F(MemoryBlocksTest, EveryChannelReadsBackBesideTheLogicWordOrWithoutIt) {
+    struct Case {
+        int channels;
+        uint8_t wordsPerSample;
+        bool logicStored;
+    };
+    for (const Case& c : {Case{15, 16, true}, Case{16, 16, false}, Case{17, 18, true}}) {
+        SetUp();
+        gSetup.RecordedChannels = ChannelSet{};
+        for (int channel = 0; channel < c.channels; ++channel) ChannelSetAdd(&gSetup.RecordedChannels, 10 + channel);
+        gSetup.LogicEnabled = 1;
+        gSetup.LogicChannelCount = 4;
+        ClampSpeedIndex(kSoftwareSpeed);
+        AdvanceMemoryBlock();
+        SetUpAcquisitionRun(1);
+        ASSERT_EQ(gWordsPerSample, c.wordsPerSample) << c.channels;
+        const int samples = static_cast<int>(kMemoryWords / c.wordsPerSample);
+        for (int s = 0; s < samples; ++s) {
+            for (int channel = 0; channel < c.channels; ++channel) {
+                gOutputSample[10 + channel] = static_cast<uint16_t>(1000 * channel + s);
+            }
+            gOutputLogicWord = static_cast<uint16_t>(0xA000 + s);
+            StoreSampleToMemory();
+        }
+        gAcquisitionState = kAcqIdle;
+        FinishMemoryRecording();
+        FileRunBlock();
+        // The next run's setup leaves the stored one as it was recorded.
+        gSetup.LogicEnabled = 0;
+        SelectMemoryBlock(0);
+        EXPECT_EQ(gWordsPerSample, c.wordsPerSample) << c.channels;
+        RebuildReviewTrace(0);
+        for (int row : {0, 500, 990}) {
+            const int s = static_cast<int>(static_cast<int64_t>(samples) * row / 1000);
+            for (int channel = 0; channel < c.channels; ++channel) {
+                ASSERT_EQ(gTraceRing[row][10 + channel], 1000 * channel + s) << c.channels << " channels, row " << row;
+            }
+            if (c.logicStored) {
+                EXPECT_EQ(gTraceRing[row][kLogicWordChannel], 0xA000 + s) << c.channels;
+            }
+        }
+        TearDown();
+    }
+}
+
+// The trigger's time from the start of the window shown, and the grid's
+// phases from it: the trace grid is drawn relative to the trigger.
+TEST_F(MemoryBlocksTest, TheGridPhasesAreTheTriggersTimeIntoTheWindow) {
+    struct Case {
+        double start, length;   // of the window, per cent of the run
+        int trigger;            // sample
+        double triggerSamples;  // into the window, in samples of the run
+    };
+    const Case cases[] = {{0, 100, 300, 300}, {0, 100, 1000, 1000}, {25, 50, 700, 700 - 256}};
+    for (const Case& c : cases) {
+        StoreRun(0, 1024);
+        gBlockTable.Blocks[0].TriggerPosition = static_cast<uint64_t>(c.trigger);
+        gReviewWindowStart = c.start / 100 * gReviewScale;
+        gReviewWindowLength = c.length / 100 * gReviewScale;
+        SelectMemoryBlock(0);
+        const double period = DescriptorPeriodUs(gAcqDescriptor);
+        ASSERT_GT(period, 0.0);
+        const double expected = c.triggerSamples * period;
+        EXPECT_NEAR(gTriggerTimeInWindow, expected, expected * 1e-5) << c.trigger;
+        const double division = gTimePerDivision;
+        const double quarter = gTimeQuarterDivision;
+        ASSERT_GT(division, 0.0);
+        EXPECT_NEAR(gGridPhaseDivision, std::fmod(expected, division), division * 1e-4) << c.trigger;
+        EXPECT_NEAR(gGridPhaseSub, std::fmod(expected, quarter), quarter * 1e-3) << c.trigger;
+        SetUp();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/stored_run_texts.h"
+#include "display/trace_cursors.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "storage/recording_status.h"
@@ -73,6 +74,22 @@ TEST_F(StoredRunTextsTest, TheWindowMarkerOfTheSecondHalf) {
     const ReviewBarLayout middle = DrawPositionBar(400, 10, 0, 0);
     EXPECT_EQ(middle.markFrom, 0);
     EXPECT_EQ(middle.markTo, 200);
+}
+
+// Kind 1 measures the window against how far the record holds samples,
+// kind 2 against the whole review scale.
+TEST_F(StoredRunTextsTest, TheWindowMarkerOfARecordShorterThanTheScale) {
+    const double duration = gRecordDuration;
+    gRecordDuration = 5e8;
+    gReviewWindowStart = 2.5e8;
+    gReviewWindowLength = 2.5e8;
+    const ReviewBarLayout held = DrawPositionBar(400, 10, 1, 0);
+    EXPECT_EQ(held.markFrom, 200);
+    EXPECT_EQ(held.markTo, 400);
+    const ReviewBarLayout scale = DrawPositionBar(400, 10, 2, 0);
+    EXPECT_EQ(scale.markFrom, 100);
+    EXPECT_EQ(scale.markTo, 200);
+    gRecordDuration = duration;
 }
 
 TEST_F(StoredRunTextsTest, TheTriggerMarkStandsWhereTheTriggerIs) {

@@ -3,14 +3,20 @@
 
 #include <vector>
 
+#include "acquisition/acq_memory.h"
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
+#include "acquisition/template_test.h"
+#include "acquisition/trace_ring.h"
 #include "acquisition/threshold_marks.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
 #include "acquisition/trace_column.h"
 #include "acquisition/trace_view.h"
 #include "core/legacy_drawing.h"
+#include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "display/display_pages.h"
 #include "display/trace_bitmaps.h"
 #include "display/trace_renderer.h"
 #include "tests/ui/chart/chart_screen_setup.h"
@@ -145,6 +151,163 @@ TEST(ThresholdMarks, XyThresholdLinesAreDottedColumnsInsideTheBitmap) {
     EXPECT_EQ(lit, 300);
     gTraceShowBitmap = nullptr;
     gSetup = saved;
+}
+
+// The full redraw pass over an 8 x 16 view: eight trace rows, one a column,
+// the band of every curve the whole plot height.
+class TraceGridPass : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 8;
+    static constexpr int kStride = 10;   // two bytes of column kinds past the view
+    static constexpr int kHeight = 16;
+    static constexpr uint32_t kTemplate = 0x00FF00;
+    static constexpr uint32_t kGrid = 0x123456;
+
+    void SetUp() override {
+        saved_ = gSetup;
+        savedTemplate_ = gGoNoGoTemplate;
+        gTraceDrawBitmap = draw_.data();
+        gTraceShowBitmap = shown_.data();
+        gTraceBitmapStride = kStride;
+        gTraceBitmapHeight = kHeight;
+        gPlotWidth = kWidth;
+        gPlotHeight = kHeight;
+        gTraceLength = kWidth;
+        gTraceOnChartPage = 0;
+        gTraceOverwriteMode = 0;
+        gSetup.DisplayView = 0;
+        gSetup.TemplateColour = kTemplate;
+        gSetup.GridColour = kGrid;
+        for (auto& marks : gThresholdRows) marks[0] = marks[1] = kNoThreshold;
+        for (int k = 0; k < 4; ++k) gGridPatternRows[k] = patterns_[k].data();
+        gColumnGridKinds = kinds_.data();
+        // The lower curve at row r of the trace on pixel row r, the upper
+        // one on row 14 throughout.
+        for (int r = 0; r <= kWidth; ++r) {
+            gGoNoGoTemplate.LowerLimit[r] = static_cast<uint16_t>(65535 - r * 4096);
+            gGoNoGoTemplate.UpperLimit[r] = static_cast<uint16_t>(65535 - 14 * 4096);
+        }
+    }
+    void TearDown() override {
+        gSetup = saved_;
+        gGoNoGoTemplate = savedTemplate_;
+        gTraceDrawBitmap = gTraceShowBitmap = nullptr;
+        for (auto& row : gGridPatternRows) row = nullptr;
+        gColumnGridKinds = nullptr;
+        gTraceBitmapStride = 1024;
+        gTraceBitmapHeight = 600;
+        gPlotWidth = kMaxPlotWidth;
+        gPlotHeight = kMaxPlotHeight;
+        gTraceLength = 1000;
+        gTraceOnChartPage = 1;
+        gTemplateShown = 0;
+        gLiveTraceRun = 0;
+        gReadSource = 0;
+        gSavedState.CustomGrid = 0;
+    }
+    // The rows lit in pixel column x of the show bitmap.
+    std::vector<int> LitRows(int x, uint32_t pixel) const {
+        std::vector<int> rows;
+        for (int y = 0; y < kHeight; ++y) {
+            if (shown_[y * kStride + x] == pixel) rows.push_back(y);
+        }
+        return rows;
+    }
+    bool DrawBitmapEmpty() const {
+        for (uint32_t p : draw_) {
+            if (p != 0) return false;
+        }
+        return true;
+    }
+
+    std::vector<uint32_t> draw_ = std::vector<uint32_t>(kStride * kHeight, 0);
+    std::vector<uint32_t> shown_ = std::vector<uint32_t>(kStride * kHeight, 0);
+    // Every row of every pattern a grid pixel.
+    std::vector<uint8_t> patterns_[4] = {std::vector<uint8_t>(kHeight, 1), std::vector<uint8_t>(kHeight, 1),
+                                         std::vector<uint8_t>(kHeight, 1), std::vector<uint8_t>(kHeight, 1)};
+    std::vector<uint8_t> kinds_ = std::vector<uint8_t>(kStride, 0);
+    SetupRecord saved_;
+    GoNoGoTemplate savedTemplate_;
+};
+
+TEST_F(TraceGridPass, TheTemplateBandIsDrawnOverTheShownImageColumnByColumn) {
+    gTemplateShown = 1;
+    gTraceColumnPos = 5;
+    gCurvePreviousY[1][0] = 0;   // a stale point of an earlier pass
+    DrawChannelTraces();
+    const uint32_t band = ColourToOpaqueArgb(kTemplate);
+    // Column position b shows trace row 8 - b at pixel column 7 - b; the
+    // lower curve joins each point to the one right of it.
+    EXPECT_EQ(LitRows(7, band), (std::vector<int>{8, 14})) << "the stale point is forgotten";
+    for (int b = 1; b < kWidth; ++b) {
+        const int row = kWidth - b;
+        EXPECT_EQ(LitRows(7 - b, band), (std::vector<int>{row, row + 1, 14})) << "column position " << b;
+    }
+    EXPECT_TRUE(DrawBitmapEmpty()) << "the band is an overlay: it must not scroll with the traces";
+    EXPECT_EQ(gTraceColumnPos, 5) << "the renderer's own column is left where it was";
+}
+
+TEST_F(TraceGridPass, PointsOutsideTheTestedSpanAreNotDrawn) {
+    gTemplateShown = 1;
+    for (int r = 0; r <= 5; ++r) gGoNoGoTemplate.LowerLimit[r] = gGoNoGoTemplate.UpperLimit[r] = kPointNotTested;
+    DrawChannelTraces();
+    const uint32_t band = ColourToOpaqueArgb(kTemplate);
+    for (int b = 3; b < kWidth; ++b) EXPECT_TRUE(LitRows(7 - b, band).empty()) << "column position " << b;
+    EXPECT_EQ(LitRows(7, band), (std::vector<int>{8, 14}));
+}
+
+TEST_F(TraceGridPass, NoBandWithoutTheTemplateNorOnALiveTrace) {
+    DrawChannelTraces();
+    gTemplateShown = 1;
+    gLiveTraceRun = 1;
+    DrawChannelTraces();
+    for (uint32_t p : shown_) EXPECT_EQ(p, 0u);
+}
+
+TEST_F(TraceGridPass, ALiveTraceTakesTheStoredRunsGridPhases) {
+    gGridPhaseDivision = 1250.0f;
+    gGridPhaseSub = 250.0f;
+    gNextMajorGridTime = gNextMinorGridTime = 0.0f;
+    gGridColumnCounter = 77;
+    gLiveTraceRun = 0;
+    DrawChannelTraces();
+    EXPECT_EQ(gGridColumnCounter, 77) << "outside a live trace the grid clock is left alone";
+    gLiveTraceRun = 1;
+    DrawChannelTraces();
+    EXPECT_EQ(gNextMajorGridTime, 1250.0f);
+    EXPECT_EQ(gNextMinorGridTime, 250.0f);
+    EXPECT_EQ(gGridColumnCounter, 0);
+    gSetup.DisplayView = 1;   // XY: not a scrolling trace
+    gGridColumnCounter = 77;
+    DrawChannelTraces();
+    EXPECT_EQ(gGridColumnCounter, 77);
+}
+
+TEST_F(TraceGridPass, ARecordingFilesLiveTraceHasOneGridColumnMore) {
+    // Only the column past the view has a grid kind; it lands on the
+    // leftmost pixel column.
+    kinds_[kWidth] = 2;
+    gLiveTraceRun = 1;
+    DrawChannelTraces();
+    EXPECT_TRUE(LitRows(0, kGrid).empty());
+    gReadSource = 2;
+    DrawChannelTraces();
+    EXPECT_EQ(LitRows(0, kGrid).size(), static_cast<size_t>(kHeight));
+}
+
+TEST_F(TraceGridPass, GridColumnsFollowTheirKinds) {
+    kinds_[2] = 3;
+    DrawChannelTraces();
+    for (int x = 0; x < kWidth; ++x) EXPECT_EQ(LitRows(x, kGrid).size(), x == 7 - 2 ? static_cast<size_t>(kHeight) : 0u) << x;
+}
+
+TEST_F(TraceGridPass, NothingInXyDisplayWithTheCustomGrid) {
+    kinds_[2] = 3;
+    gTemplateShown = 1;
+    gSetup.DisplayView = 1;
+    gSavedState.CustomGrid = 1;
+    DrawChannelTraces();
+    for (uint32_t p : shown_) EXPECT_EQ(p, 0u);
 }
 
 }  // namespace

@@ -18,10 +18,12 @@
 #include "core/channel_scale.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "core/trace_export.h"
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/melody.h"
+#include "storage/recording_writer.h"
 
 namespace {
 
@@ -460,13 +462,18 @@ INSTANTIATE_TEST_SUITE_P(Table, ChartStops,
                          ::testing::Values(StopCase{"manual never", 0, -1}, StopCase{"condition", 1, 30},
                                            StopCase{"delay", 2, 400}, StopCase{"paper length", 3, 160}));
 
-TEST(MemoryRunStop, StopConditionEndsThePostTriggerPart) {
+// A memory run whose stop condition holds once channel kCh is above kT.
+void ArmMemoryRunStop() {
     ClearEngine();
     AllocateAcqStatusRecord();
     gThresholdsRaw[kCh][0] = kT;
     gSetup.AcquisitionModeOn = 1;
     gSetup.StopTriggerKind = 1;
     gSetup.StopCondition = Single(0, 1);
+}
+
+TEST(MemoryRunStop, StopConditionEndsThePostTriggerPart) {
+    ArmMemoryRunStop();
     gAcquisitionState = kAcqPostTrigger;
     gAcqControlShadow = kControlRunEnable | 0x08;
     gChannelValues[kCh] = kT;
@@ -478,6 +485,62 @@ TEST(MemoryRunStop, StopConditionEndsThePostTriggerPart) {
     EXPECT_EQ(gAcqControlShadow, 0x08);
     EXPECT_EQ(StatusWord(kStatusControl), 0x08);
 
+    gAcquisitionState = kAcqIdle;
+}
+
+// The stop that fires ends what records the run: an export that runs
+// finishes at its next step, a writer that writes takes no row more; what is
+// idle, finishing or not yet writing is left as it is.
+TEST(MemoryRunStop, AFiredStopEndsTheExportAndTheRecording) {
+    struct Case {
+        uint8_t export_, writer;
+        uint8_t exportAfter, writerAfter;
+    };
+    const Case cases[] = {{1, 2, 3, 3}, {2, 2, 3, 3}, {0, 0, 0, 0}, {3, 1, 3, 1}};
+    for (const Case& c : cases) {
+        ArmMemoryRunStop();
+        gAcquisitionState = kAcqPostTrigger;
+        gExportState = c.export_;
+        gFileWriterState = c.writer;
+        gChannelValues[kCh] = kT;
+        CheckStopCondition();
+        EXPECT_EQ(gExportState, c.export_) << "the condition does not hold yet";
+        EXPECT_EQ(gFileWriterState, c.writer);
+        gChannelValues[kCh] = kT + 1;
+        CheckStopCondition();
+        EXPECT_EQ(gExportState, c.exportAfter) << int{c.export_};
+        EXPECT_EQ(gFileWriterState, c.writerAfter) << int{c.writer};
+    }
+    gExportState = 0;
+    gFileWriterState = 0;
+    gAcquisitionState = kAcqIdle;
+}
+
+TEST(MemoryRunStop, AChartStopEndsTheExportAndTheRecordingToo) {
+    ClearEngine();
+    gThresholdsRaw[kCh][0] = kT;
+    gSetup.StopTriggerKind = 1;
+    gSetup.StopCondition = Single(0, 0);
+    ArmTriggerTimers();
+    gChartRunState = 1;
+    gExportState = 1;
+    gFileWriterState = 2;
+    // Below the threshold, then above it: the edge the condition waits for.
+    for (int pass = 0; pass < 100 && gChartStopRequest == 0; ++pass) {
+        gChannelValues[kCh] = pass < 30 ? 0 : 2000;
+        TickTriggerEvaluation();
+    }
+    ASSERT_EQ(gChartStopRequest, 1);
+    EXPECT_EQ(gExportState, 3);
+    EXPECT_EQ(gFileWriterState, 3);
+    gExportState = 0;
+    gFileWriterState = 0;
+    gChartRunState = 0;
+}
+
+TEST(MemoryRunStop, AnAutomaticStartIgnoresTheStopCondition) {
+    ArmMemoryRunStop();
+    gChannelValues[kCh] = kT + 1;
     // An automatic start ignores the stop condition.
     gAcquisitionState = kAcqPostTrigger;
     gSetup.StartTriggerKind = 3;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "acquisition/acq_memory.h"
+#include "acquisition/chart_grid.h"
 #include "acquisition/chart_run.h"
 #include "acquisition/run_control.h"
 #include "core/channel_set.h"
@@ -96,6 +97,18 @@ TEST_F(PaperDrive, StopClearsTheMotorWords) {
     for (int word : {kPaperMotorControlWord, kPaperMotorEnableWord, kPaperStepConfigWord}) {
         EXPECT_EQ(StatusWord(word), 0) << word;
     }
+}
+
+// Clearing the print masks also clears the drive's step configuration,
+// and only that word.
+TEST_F(PaperDrive, ClearingThePrintMasksClearsTheStepConfiguration) {
+    SetupPaperDrive(14);
+    ASSERT_NE(StatusWord(kPaperStepConfigWord), 0);
+    const uint16_t control = StatusWord(kPaperMotorControlWord);
+    ClearPrintMasks();
+    EXPECT_EQ(StatusWord(kPaperStepConfigWord), 0);
+    EXPECT_EQ(StatusWord(kPaperMotorControlWord), control);
+    StopPaperDrive();
 }
 
 TEST_F(PaperDrive, AdvanceHoldsSpeedFifteenUntilTheMainLoopEndsIt) {

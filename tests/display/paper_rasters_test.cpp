@@ -15,7 +15,7 @@
 #include "display/chart_paper.h"
 #include "display/paper_rasters.h"
 #include "menus/channel_texts.h"
-#include "menus/engine_state_placeholders.h"
+#include "runtime/hardware_tick.h"
 #include "menus/setting_actions.h"
 #include "remote/clock_texts.h"
 

@@ -7,7 +7,7 @@
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "menus/channel_display_names.h"
-#include "menus/engine_state_placeholders.h"
+#include "acquisition/memory_blocks.h"
 #include "power_analysis/epa_items.h"
 
 namespace {

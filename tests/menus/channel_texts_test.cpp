@@ -10,7 +10,7 @@
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "menus/channel_texts.h"
-#include "menus/engine_state_placeholders.h"
+#include "runtime/hardware_tick.h"
 
 namespace {
 

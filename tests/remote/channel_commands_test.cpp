@@ -9,7 +9,6 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
-#include "menus/engine_state_placeholders.h"
 #include "power_analysis/epa_item_values.h"
 #include "power_analysis/epa_items.h"
 #include "remote/channel_commands.h"

@@ -42,6 +42,38 @@ TEST_F(RecordingWriterTest, RowsReadBackInOrderWithEveryColumn) {
     EXPECT_EQ(strncmp(gReviewLogicNames[1], "Pump", 4), 0);
 }
 
+// Sixteen channels and the logic inputs: the file's rows are the sixteen
+// channels alone, its header says so, and every column reads back as it
+// was recorded.
+TEST_F(RecordingWriterTest, SixteenChannelsRecordWithoutTheLogicWordAndReadBackWhole) {
+    gSetup.RecordedChannels = ChannelSet{};
+    for (int channel = 0; channel < 16; ++channel) ChannelSetAdd(&gSetup.RecordedChannels, 40 + channel);
+    // The logic switch and count live in the set's pad bytes.
+    gSetup.LogicEnabled = 1;
+    gSetup.LogicChannelCount = 2;
+    StartRecording();
+    ASSERT_EQ(gRecordingStatus, 1);
+    EXPECT_EQ(gRecordColumns, 16);
+    constexpr uint16_t kRows = 300;
+    for (uint16_t n = 0; n < kRows; ++n) {
+        for (int channel = 0; channel < 16; ++channel) gOutputSample[40 + channel] = static_cast<uint16_t>(100 * channel + n);
+        gOutputLogicWord = 0xFFFF;
+        BufferRecordingSample();
+    }
+    Flush();
+    StopRecordingWriter();
+
+    ASSERT_EQ(ReadRecordingFileHeader(1), 0);
+    EXPECT_EQ(gStoredColumns, 16);
+    EXPECT_EQ(gReviewLogicNamesFlag, 0) << "no logic word in the rows";
+    EXPECT_EQ(gReviewDataLength, kRows * 16 * 2);
+    for (int64_t n = 0; n < kRows; ++n) {
+        for (int channel = 0; channel < 16; ++channel) {
+            ASSERT_EQ(ReadFileSampleWord(16 * n + channel), 100 * channel + n) << "row " << n << ", column " << channel;
+        }
+    }
+}
+
 // The tick and the main loop on threads of their own, as in the program:
 // the ring alone carries the rows from one to the other.
 TEST_F(RecordingWriterTest, RingCarriesRowsBetweenTwoThreads) {

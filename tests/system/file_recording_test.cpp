@@ -764,4 +764,35 @@ TEST_F(FileRecording, StreamFileReadsBackAsHeaderAndCaptures) {
     EXPECT_LE((failed.size() - header) / 6, 5u) << "nothing after the fault";
 }
 
+// A channel changed over the link during a file run takes effect at once:
+// the query answers the new span, and the next run's file describes the
+// channel with it, while the running file keeps what its run began with.
+TEST_F(FileRecording, ASpanChangedDuringARunIsWhatTheNextFileDescribes) {
+    const RunCase run{"SpanDuringARun", 2, false, 22, 1000.0f, 0, 100.0};
+    StartWithSetup(run);
+    auto link = LinkInFileMode();
+    StartRun(link.get());
+    ASSERT_EQ(WaitFor("writer", "2"), "2") << instrument_.Command("status");
+    const RecordFile first = ReadRecord(run);
+    const float spanBefore = At<float>(first.bytes, kFixedStart + 8);
+    ASSERT_NE(spanBefore, 5.0f);
+    ASSERT_TRUE(link->SendLine("CHannel A1"));
+    ASSERT_TRUE(link->SendLine("RANGE 5,1,0"));
+    EXPECT_EQ(link->Query("RANGE ?").rfind(":RANGE +5.000E+00,+1.000E+00", 0), 0u);
+    EXPECT_EQ(link->Error(), 0) << "no change during a run is refused over the link";
+    ASSERT_TRUE(link->SendLine("RECord OFF"));
+    ASSERT_EQ(WaitFor("writer", "0"), "0");
+    EXPECT_EQ(At<float>(ReadRecord(run).bytes, kFixedStart + 8), spanBefore) << "the first run's header";
+
+    StartRun(link.get());
+    ASSERT_EQ(WaitFor("writer", "2"), "2") << instrument_.Command("status");
+    ASSERT_TRUE(link->SendLine("RECord OFF"));
+    ASSERT_EQ(WaitFor("writer", "0"), "0");
+    const RecordFile next = ReadRecord(run, std::string(kRecordFolder) + "/" + RecordName("File_Record_", 2));
+    // A1's descriptor, the first: raw offset, gain, span, position.
+    EXPECT_EQ(At<float>(next.bytes, kFixedStart + 8), 5.0f);
+    EXPECT_EQ(At<float>(next.bytes, kFixedStart + 12), 1.0f);
+    EXPECT_EQ(link->Query("RANGE ?").rfind(":RANGE +5.000E+00,+1.000E+00", 0), 0u);
+}
+
 }  // namespace

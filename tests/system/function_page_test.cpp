@@ -211,6 +211,30 @@ TEST_F(FunctionPageSystem, TheRangeSetOnThePageIsTheOneTheValueIsComputedIn) {
     EXPECT_TRUE(formula);
 }
 
+// The range keypad is open when a file run starts over the link: the range
+// typed then is applied during the run, so that the page, the link's query
+// and the value computed all go by it.
+TEST_F(FunctionPageSystem, ARangeTypedDuringARunIsTheOneTheRunComputesIn) {
+    ASSERT_TRUE(instrument_.TouchElement("btngrdFonction_78"));
+    bool open = false;
+    for (InstrumentProcess::Deadline until; until.Pending() && !open; until.Pause()) open = TreeHasWindow("Wnd_Num");
+    ASSERT_TRUE(open) << "the keypad opens";
+    for (const char* line : {"*REM", "MODE FILE", "RECord ON", "RECord TRIG"}) EXPECT_TRUE(link_->SendLine(line)) << line;
+    ASSERT_EQ(link_->Query("RECord ?"), ":RECORD WAIT END");
+    EXPECT_TRUE(link_->SendLine("*LOC"));
+    ASSERT_TRUE(instrument_.WaitLocal());
+    for (const char* key : {"btngrdNum_6", "btngrdNum_18"}) ASSERT_TRUE(TouchWhenShown(key)) << key;
+    for (InstrumentProcess::Deadline until; until.Pending() && open; until.Pause()) open = TreeHasWindow("Wnd_Num");
+    ASSERT_FALSE(open) << "OK closes the keypad";
+    EXPECT_TRUE(HasText(Tree(), "6")) << "the range cell";
+    // 4 V + 3 V computed in -3 .. 3 stops at its top.
+    EXPECT_NEAR(ValueOfFa1(3.0), 3.0, 0.05);
+    for (const char* line : {"*REM", "CHannel FA1"}) EXPECT_TRUE(link_->SendLine(line)) << line;
+    EXPECT_EQ(link_->Query("RANGE ?").rfind(":RANGE +6.000E+00", 0), 0u);
+    EXPECT_EQ(link_->Query("RECord ?"), ":RECORD WAIT END") << "the run went on";
+    EXPECT_TRUE(link_->SendLine("RECord OFF"));
+}
+
 TEST_F(FunctionPageSystem, WithFourModulesLeftShowsTheLastGroupAndRightComesBack) {
     ASSERT_TRUE(instrument_.TouchElement("btngrdLeft"));
     ASSERT_TRUE(instrument_.WaitUntil([&] { return HasText(Tree(), "D1-D20 : FD"); }));

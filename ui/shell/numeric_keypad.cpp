@@ -454,9 +454,8 @@ private:
         return S_OK;
     }
 
-    // Placeholder of the pre-trigger dialog's duration hint: it reads the
-    // entry back; the duration itself waits for the recording set-up's
-    // duration formatting.
+    // The pre-trigger dialog's duration hint: the time the entered value
+    // stands for, a file run's rows or a memory block's per cent.
     void ShowPretriggerDuration() {
         if (!e.durationHint) return;
         ParseEntry();

@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "acquisition/acquisition_states.h"
-#include "acquisition/run_control.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
@@ -31,7 +29,11 @@ void ApplyMarkedChannels() {
         ConsoleSay("channel apply skipped: the data lock is busy");
         return;
     }
-    if (gAcquisitionState != kAcqIdle) return;
+    // Applied during a run too, as a change over the command link is: the
+    // page then shows what the acquisition measures with, and what the next
+    // record file's header describes. The changes that cannot be made during
+    // a recording are refused before they are stored, where their windows
+    // open.
     for (int c = 0; c < kChannelSlots; ++c) {
         if (!(marks[c / 32] & (1u << (c % 32)))) continue;
         ValidateChannelSettings(c);

@@ -10,8 +10,7 @@
 void QueueSetupCommitOnce();
 // QueueSetupCommitOnce, then marks channel (0..243) and, unless an apply is
 // waiting already, queues one that applies every marked channel under the
-// data lock (nothing while an acquisition runs). A mark clears when the
-// apply starts.
+// data lock, during a run as well. A mark clears when the apply starts.
 void QueueChannelApply(int channel);
 // True while channel is marked for the waiting apply.
 bool IsChannelApplyMarked(int channel);

@@ -21,7 +21,6 @@
 #include "core/value_format.h"
 #include "display/display_pages.h"
 #include "menus/channel_texts.h"
-#include "menus/engine_state_placeholders.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/xaml_elements.h"
 #include "runtime/hardware_tick.h"

@@ -17,7 +17,7 @@
 #include "core/value_format.h"
 #include "display/display_pages.h"
 #include "menus/channel_texts.h"
-#include "menus/engine_state_placeholders.h"
+#include "runtime/hardware_tick.h"
 #include "platform/xaml/xaml_elements.h"
 #include "tests/ui/dmm/unclipped.h"
 #include "tests/ui/shell/shell_fixture.h"

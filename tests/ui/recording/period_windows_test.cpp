@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "acquisition/acquisition_states.h"
 #include "acquisition/channel_programming.h"
+#include "core/channel_scale.h"
 #include "core/value_format.h"
 #include "tests/ui/recording/recording_fixture.h"
 #include "ui/channels/page_voie.h"
@@ -146,6 +148,27 @@ TEST_F(PeriodWindows, ATapStoresTheWindowsChannelWhateverIsSelectedLater) {
     EXPECT_FALSE(IsChannelApplyMarked(3));
     RunUiActions();
     EXPECT_FALSE(IsChannelApplyMarked(22)) << "the mark clears when its apply runs";
+}
+
+// A change stored during a run is applied as at rest: what the page shows
+// is what the channel is measured and scaled with.
+TEST_F(PeriodWindows, AChangeStoredDuringARunIsAppliedAtOnce) {
+    gSetup.ChannelOffset[7] = 5000;
+    gSetup.range[7] = 10.0f;
+    gSetup.zeroPosition[7] = 0.0f;
+    RecomputeChannelScale(7);
+    const float top = gScaleTop[7];
+    gSetup.range[7] = 2.0f;
+    for (uint8_t state : {kAcqArmed, kAcqRunning, kAcqPostTrigger}) {
+        gAcquisitionState = state;
+        QueueChannelApply(7);
+        RunUiActions();
+        EXPECT_EQ(gSetup.ChannelOffset[7], 999) << "validated, state " << int{state};
+        EXPECT_NE(gScaleTop[7], top) << "the new span scales the channel, state " << int{state};
+        EXPECT_FALSE(IsChannelApplyMarked(7));
+        gSetup.ChannelOffset[7] = 5000;
+    }
+    gAcquisitionState = kAcqIdle;
 }
 
 TEST_F(PeriodWindows, QuickTapsQueueOneCommitAndOneApply) {
