@@ -20,6 +20,7 @@
 #include "platform/xaml/xaml_render.h"
 #include "tests/ui/functions/screen_fixture.h"
 #include "ui/shell/message_services.h"
+#include "ui/shell/ui_action_queue.h"
 
 namespace {
 
@@ -299,6 +300,10 @@ TEST_F(ScreenLook, EveryScreenReadsAndTouchesInEveryLanguage) {
             Dispatch();
             Settle();
             Look("page" + std::to_string(page), language);
+            // What the screen asked of the main loop is dropped (there is no
+            // main loop here): a full queue would make every later request
+            // wait its time-out.
+            gUiActionCount = 0;
         }
         ASSERT_EQ(ShowPage(2), S_OK);
         for (int32_t id = 1; id <= kLastPopupId; ++id) {
@@ -311,6 +316,7 @@ TEST_F(ScreenLook, EveryScreenReadsAndTouchesInEveryLanguage) {
                 Dispatch();
                 Look("popup" + std::to_string(id), language);
             }
+            gUiActionCount = 0;
             CloseAllMessageWindows();
             CloseAllPopups();
             Settle();
