@@ -332,6 +332,11 @@ TEST_F(NtpExchange, PausesDoNotNest) {
     EXPECT_TRUE(waitFor(resumedAt + 2));
     gQuitFlag = 1;
     EXPECT_TRUE(OsJoinThread(gNtpThread, 10000, nullptr)) << "the thread ends with the instrument";
+    // The next test of this process starts without the thread, as a fresh
+    // instrument does.
+    OsCloseThread(gNtpThread);
+    gNtpThread = nullptr;
+    gQuitFlag = 0;
 }
 
 }  // namespace
