@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "acquisition/channel_conversion.h"
 #include "acquisition/channel_programming.h"
 #include "core/device_files.h"
+#include "core/input_ranges.h"
 #include "core/setup_record.h"
 #include "fake_fpga.h"
 #include "runtime/program_entry.h"
@@ -153,6 +155,10 @@ protected:
         FakeFpgaTest::SetUp();
         ResetModuleTemperatures();
         memset(gModuleTemperatureGlitches, 0, sizeof gModuleTemperatureGlitches);
+        // A range or filter another test left would move the scan's slots.
+        memset(gRangeIndex, 0, sizeof gRangeIndex);
+        memset(gResistanceRange, 0, sizeof gResistanceRange);
+        memset(gFilterControl, 0, sizeof gFilterControl);
     }
 };
 
