@@ -624,11 +624,16 @@ bool TapText(InstrumentProcess& instrument, const std::string& text) {
     return found && instrument.TapLine(shown);
 }
 
-// A run of the given mode recorded over the link, a second long.
-void RecordRun(CommandLinkClient& link, const char* mode, int ms) {
+// A run of the given mode recorded over the link, a second long. Its end
+// shows the chart page again, closing every window over it, after the link
+// already reports the run off: the page is built once more (page_shows)
+// before the test goes on.
+void RecordRun(InstrumentProcess& instrument, CommandLinkClient& link, const char* mode, int ms) {
     for (const char* line : {"*REM", mode, "RECord ON", "RECord TRIG"}) ASSERT_TRUE(link.SendLine(line)) << line;
     // The run's own length.
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const std::string shows = instrument.Status()["page_shows"];
+    ASSERT_FALSE(shows.empty()) << instrument.Command("status");
     ASSERT_TRUE(link.SendLine("RECord OFF"));
     std::string state;
     // A loaded machine takes seconds to end the run.
@@ -637,6 +642,8 @@ void RecordRun(CommandLinkClient& link, const char* mode, int ms) {
         if (state != ":RECORD OFF") std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_EQ(state, ":RECORD OFF");
+    EXPECT_TRUE(instrument.WaitUntil([&] { return instrument.Status()["page_shows"] != shows; }))
+        << "the end of the run shows the chart page again: " << instrument.Command("status");
     ASSERT_TRUE(link.SendLine("*LOC"));
 }
 
@@ -646,7 +653,7 @@ void RecordRun(CommandLinkClient& link, const char* mode, int ms) {
 TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     Signal("A1 dc 2.5");
     ASSERT_TRUE(TileReads("grdA1_0", 2.5));
-    RecordRun(*link_, "MODE FILE", 2000);
+    RecordRun(instrument_, *link_, "MODE FILE", 2000);
     Signal("A1 dc -2.5");
     ASSERT_TRUE(instrument_.WaitPage(10));
     const Rect area = RectOf(Tree(), "grdVoieFt");
@@ -685,7 +692,7 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
 // zoom and the arrows choose, and the whole record disables it.
 TEST_F(FtPageSystem, AMemoryRunIsScrolledWithTheReviewBarByTouch) {
     Signal("A2 square 4 2");
-    RecordRun(*link_, "MODE MEMory", 2500);
+    RecordRun(instrument_, *link_, "MODE MEMory", 2500);
     ASSERT_TRUE(instrument_.WaitPage(10));
     std::vector<std::string> tree;
     for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
@@ -733,7 +740,7 @@ TEST_F(FtPageSystem, AMemoryRunIsScrolledWithTheReviewBarByTouch) {
 // two tolerances.
 TEST_F(FtPageSystem, TheTemplateIsEditedAndSavedByTouchFromTheRecordingPage) {
     Signal("A1 dc 2.5");
-    RecordRun(*link_, "MODE MEMory", 1500);
+    RecordRun(instrument_, *link_, "MODE MEMory", 1500);
     for (const char* line : {"*REM", "MODE GONOgo", "*LOC"}) ASSERT_TRUE(link_->SendLine(line)) << line;
     ASSERT_TRUE(instrument_.WaitPage(10));
     ASSERT_TRUE(instrument_.WaitLocal());
