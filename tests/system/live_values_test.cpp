@@ -91,8 +91,15 @@ TEST_F(LiveValuesSystem, GetAnswersTheChannelAndLogicValues) {
     });
     ASSERT_EQ(values.size(), static_cast<size_t>(kSlots));
     EXPECT_NEAR(values[0], 2.5, 0.05);
-    const std::string shown = instrument.Command("value A1");
-    ASSERT_EQ(shown.rfind("ok value A1=", 0), 0u) << shown;
+    // The block is built from each tick's frame, the shown value from the
+    // slow pass after it: the level is compared once the screen has it too.
+    std::string shown;
+    const bool settled = instrument.WaitUntil([&] {
+        shown = instrument.Command("value A1");
+        if (shown.rfind("ok value A1=", 0) != 0) return false;
+        return std::fabs(std::stod(shown.substr(shown.find('=') + 1)) - 2.5) < 0.05;
+    });
+    ASSERT_TRUE(settled) << shown;
     EXPECT_NEAR(values[0], std::stod(shown.substr(shown.find('=') + 1)), 0.05);
     const float logic[12] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int bit = 0; bit < 12; ++bit) EXPECT_EQ(values[204 + bit], logic[bit]) << "logic input " << bit + 1;

@@ -135,7 +135,10 @@ TEST_F(RestSystem, ValuesFollowTheInputs) {
         json_decref(values);
         values = Json("/values");
         ASSERT_TRUE(json_is_array(values));
-        if (std::fabs(ValueOf(values, 0) - 2.5) < 0.05) break;
+        // The body is built from each tick's frame and the shown value on the
+        // slow pass: both have taken the new level once they agree on it.
+        if (std::fabs(ValueOf(values, 0) - 2.5) < 0.05 && std::fabs(ShownValue(instrument, "A1") - 2.5) < 0.05)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (Clock::now() < deadline);
     ASSERT_EQ(json_array_size(values), 245u);
