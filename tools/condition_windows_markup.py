@@ -225,7 +225,7 @@ def window(cls, comment, body):
     return ('<!-- %s -->\n<UserControl x:Class="QES.%s"\n'
             '    xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation"\n'
             '    xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml">\n'
-            '    <Border BorderBrush="{StaticResource WindowBorderBrush}" BorderThickness="6">\n        %s\n'
+            '    <Border BorderBrush="{StaticResource WindowBorderBrush}" BorderThickness="2">\n        %s\n'
             '    </Border>\n</UserControl>\n' % (comment, cls, body))
 
 
@@ -368,7 +368,7 @@ def threshold_panels(root, panel_names, with_edges):
                         radio("%s_5" % rbt, at(2, 1), group, "Front descendant"),
                         warning(at(3, 0) + ' HorizontalAlignment="Left"'),
                         text(at(3, 0, None, 2), "", 16, ' Margin="40,0,4,0"')]
-            rows = ["60", "56", "56", "44"]
+            rows = ["52", "50", "50", "40"]
         else:
             children = [check(chk, at(0, 0), caption), button(btn, at(0, 1), ""),
                         radio("%s_2" % rbt, at(1, 0), group, "&lt; inf\u00e9rieur"),
@@ -383,7 +383,8 @@ def threshold_panels(root, panel_names, with_edges):
 def seuil_window():
     panels = threshold_panels("grdSeuil", lambda s: ("grdSeuilS%d" % s, "chkgrdSeuilS%d_0" % s,
                                                       "btngrdSeuilS%d_1" % s, "rbtgrdSeuilS%d" % s), True)
-    body = grid("grdSeuil", "", ["230", "230", "70"], None,
+    # Clear of the status bar: a centred window is at most 482 high.
+    body = grid("grdSeuil", "", ["200", "200", "70"], None,
                 panels + [image_button("btngrdSeuil_2", at(2) + ' HorizontalAlignment="Center" Width="180"', "door")],
                 ' Background="%s"' % BACK)
     return window("Wnd_Seuil", "The threshold window of one channel of a trigger combination: S1 and S2, "
@@ -413,7 +414,7 @@ def pente_window():
     children.append(image_button("btngrdPente_22", at(8, 0, None, 6) + ' HorizontalAlignment="Center" Width="180"',
                                  "door"))
     assert len(children) == 24
-    body = grid("grdPente", "", ["64", "40"] + ["54"] * 6 + ["66"], ["125"] * 6, children,
+    body = grid("grdPente", "", ["64", "40"] + ["50"] * 6 + ["66"], ["125"] * 6, children,
                 ' Background="%s"' % BACK)
     return window("Wnd_Pente", "The slope window of one channel: its part in the slope condition, the slope "
                   "amplitude and the eighteen periods. grdPente's child order binds.", body)

@@ -36,7 +36,7 @@ constexpr double kUnseen = 0.1;
 
 // Where the screen's own description gives the colour or the size, it
 // holds: these findings are its, not ours to mend. By the nearest named
-// element, a prefix of its name.
+// element, a prefix of its name (a window by its class).
 struct Given {
     const char* kind;
     const char* element;
@@ -54,6 +54,11 @@ const Given kGiven[] = {
     {"small target", "btnResetMinMax", "the multimeter page's tab bar is 40 high"},
     {"small target", "btngrdA", "the value panel is 263 x 541 for its 12 rows of tiles"},
     {"small target", "btngrdFA", "the value panel is 263 x 541 for its 12 rows of tiles"},
+    {"over the status bar", "Wnd_Fichier", "the folder and file lists are 500 high, the space bar below them"},
+    {"over the status bar", "Wnd_Verrouillage", "the lock window covers the whole 1024 x 600 screen"},
+    {"over the status bar", "Wnd_Start", "the combination table's ten 44 px channel rows and the choices above them pass the 482 px a centred window has"},
+    {"over the status bar", "Wnd_Stop", "the combination table's ten 44 px channel rows and the choices above them pass the 482 px a centred window has"},
+    {"over the status bar", "Wnd_Alarme", "the combination table's ten 44 px channel rows and the choices above them pass the 482 px a centred window has"},
 };
 
 // What is left to mend, by screen and kind: the most findings any one
@@ -202,7 +207,7 @@ protected:
 
     static void Add(const std::string& screen, int language, const char* kind, const std::string& detail) {
         for (const Given& given : kGiven)
-            if (given.kind == std::string(kind) && detail.find(std::string(" ") + given.element) != std::string::npos)
+            if (given.kind == std::string(kind) && (" " + detail).find(std::string(" ") + given.element) != std::string::npos)
                 return;
         Findings().push_back({screen, language, kind, detail});
     }
