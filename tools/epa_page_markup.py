@@ -194,8 +194,10 @@ def harmonics():
         for j in range(49):
             out.append(f'            <Rectangle Grid.Column="{j}" Height="0" Width="2" HorizontalAlignment="Left" '
                        f'VerticalAlignment="Bottom" Margin="{2 * c + 1},0,0,0" Fill="{colours[c]}"/>')
+    # The cursor is a 1 px line: a finger pressing on it reaches the
+    # histogram behind, whose press picks the rank under it just the same.
     out.append('            <Path x:Name="plnCurseurHarmonique" Grid.Column="3" Width="1" HorizontalAlignment="Center" '
-               'Data="M 0,0 L 0,100" Stretch="Fill" Stroke="#FFFFFFFF" StrokeThickness="1"/>')
+               'Data="M 0,0 L 0,100" Stretch="Fill" Stroke="#FFFFFFFF" StrokeThickness="1" IsHitTestVisible="False"/>')
     out.append("        </Grid>")
     out.append("    </Grid>")
     out.append('    <Grid x:Name="grdEchelleXHarmonique" Grid.Row="2" Margin="40,0,8,0">')

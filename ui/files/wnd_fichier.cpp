@@ -82,6 +82,8 @@ constexpr uint32_t kSaveSettleMs = 100;
 constexpr size_t kPatternLength = 99;
 constexpr size_t kFolderSettingSize = 256;
 constexpr size_t kImageNameSize = 33;
+// A folder row of the large list: a fingertip high, whatever its label.
+constexpr float kFolderRowHeight = 48;
 constexpr int kBadHeaderStatus = 10;
 // The file uses: 0 configurations, 1 recordings, 2 data files, 3 images.
 constexpr uint8_t kDataFileUse = 2;
@@ -234,6 +236,7 @@ private:
     void AddFolderItem(const std::string& name, const std::string& fullPath) {
         const std::string pattern = fullPath.empty() ? ShownRootPattern() : fullPath + "\\*";
         auto item = XRMake<IXRListBoxItem>();
+        item->minHeight = kFolderRowHeight;
         item->SetContent(FolderItemLabel(Widen(name), fullPath).c_str());
         folderPatterns_.push_back(pattern);
         lstDossier->AddItem(item.Get());

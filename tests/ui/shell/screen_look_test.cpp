@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/colour_palette.h"
 #include "core/saved_state.h"
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/paint_text.h"
@@ -20,6 +21,7 @@
 #include "platform/xaml/xaml_render.h"
 #include "tests/ui/functions/screen_fixture.h"
 #include "ui/shell/message_services.h"
+#include "ui/shell/shared_brushes.h"
 #include "ui/shell/ui_action_queue.h"
 
 namespace {
@@ -47,6 +49,17 @@ const Given kGiven[] = {
     {"contrast", "grdFonctions ", "the function table's #DCDCDC cells on #929292, half opaque for a hidden threshold"},
     {"contrast", "LabelTitle_", "the value panel's page name is #E2E2E2 on its #707070 row"},
     {"contrast", "grdTab ", "the function page's tab title is #E2E2E2 on its #707070 row"},
+    {"contrast", "btnSeuilVoie_", "the level button of a threshold whose line is not drawn is at half opacity"},
+    {"contrast", "chkgrdVoie_", "a channel that is not recorded is shown at opacity 0.3, yet may be put on the page"},
+    {"contrast", "chkgrdFonction_", "a channel that is not recorded is shown at opacity 0.3, yet may be put on the page"},
+    {"contrast", "grdParamEPA ", "an inactive item's texts are at half opacity on the white item table"},
+    {"contrast", "grdLogique ", "a logic input's name is drawn in that input's colour"},
+    {"contrast", "grdFresnelRight ", "the analysis values are drawn in the analysis and channel colours"},
+    {"contrast", "grdValeursEPA ", "the strip's values are drawn in the analysis and channel colours"},
+    {"contrast", "grdValeurLogiqueEPA ", "the strip's logic inputs are drawn in their colours, at 0.4 when not recorded"},
+    {"contrast", "grdLegendeHarmonique ", "the harmonic legend takes the graticule brush (#333333 by default)"},
+    {"contrast", "grdReticuleHarmonique ", "the harmonic scale takes the graticule brush (#333333 by default)"},
+    {"contrast", "grdEchelleXHarmonique ", "the harmonic scale takes the graticule brush (#333333 by default)"},
     {"small target", "btngrdLeft", "the value panel's page arrows are 32 x 32"},
     {"small target", "btngrdRight", "the value panel's page arrows are 32 x 32"},
     {"small target", "btngrdVoies_", "the channel table's header row is 40 high, its dots 15 x 15"},
@@ -54,6 +67,11 @@ const Given kGiven[] = {
     {"small target", "btnResetMinMax", "the multimeter page's tab bar is 40 high"},
     {"small target", "btngrdA", "the value panel is 263 x 541 for its 12 rows of tiles"},
     {"small target", "btngrdFA", "the value panel is 263 x 541 for its 12 rows of tiles"},
+    {"small target", "chkgrdValeursFresnel_", "the 261 x 541 analysis strip holds the 225 px phasor, eleven value rows and the logic inputs"},
+    {"small target", "btngrdValeursFresnel_", "the 261 x 541 analysis strip holds the 225 px phasor, eleven value rows and the logic inputs"},
+    {"small target", "chkgrdLogiqueEPA_", "the 261 x 541 analysis strip holds the 225 px phasor, eleven value rows and the logic inputs"},
+    {"small target", "btngrdLogiqueEPA_", "the 261 x 541 analysis strip holds the 225 px phasor, eleven value rows and the logic inputs"},
+    {"small target", "elpgrdFonction_", "the function table's colour dots are 25 x 25"},
     {"over the status bar", "Wnd_Fichier", "the folder and file lists are 500 high, the space bar below them"},
     {"over the status bar", "Wnd_Verrouillage", "the lock window covers the whole 1024 x 600 screen"},
     {"over the status bar", "Wnd_Start", "the combination table's ten 44 px channel rows and the choices above them pass the 482 px a centred window has"},
@@ -69,7 +87,7 @@ struct Left {
     const char* kind;
     int count;
 };
-const Left kLeft[] = {
+const std::vector<Left> kLeft = {
 #include "screen_look_left.inc"
 };
 
@@ -180,6 +198,15 @@ bool Touchable(const IXRUIElement* element) {
 
 class ScreenLook : public ScreenFixture {
 protected:
+    // As the instrument starts: the palette mixed, the setup read, then the
+    // shared brushes coloured from it. Without them every channel colour
+    // would be black.
+    void SetUp() override {
+        InitColourPalette();
+        ScreenFixture::SetUp();
+        UpdateSharedBrushColours();
+    }
+
     static std::vector<Finding>& Findings() {
         static std::vector<Finding> findings;
         return findings;
