@@ -232,10 +232,19 @@ protected:
         return gVisualHost->Root();
     }
 
+    // How often each entry of kGiven took a finding: one that takes none
+    // any more would hide a finding of a later screen of that name.
+    static std::map<const Given*, int>& GivenUses() {
+        static std::map<const Given*, int> uses;
+        return uses;
+    }
+
     static void Add(const std::string& screen, int language, const char* kind, const std::string& detail) {
         for (const Given& given : kGiven)
-            if (given.kind == std::string(kind) && (" " + detail).find(std::string(" ") + given.element) != std::string::npos)
+            if (given.kind == std::string(kind) && (" " + detail).find(std::string(" ") + given.element) != std::string::npos) {
+                ++GivenUses()[&given];
                 return;
+            }
         Findings().push_back({screen, language, kind, detail});
     }
 
@@ -321,6 +330,7 @@ protected:
 
 TEST_F(ScreenLook, EveryScreenReadsAndTouchesInEveryLanguage) {
     Findings().clear();
+    GivenUses().clear();
     std::vector<std::string> unopened;
     for (int language = 0; language < 6; ++language) {
         gSavedState.Language = static_cast<uint8_t>(language);
@@ -356,6 +366,10 @@ TEST_F(ScreenLook, EveryScreenReadsAndTouchesInEveryLanguage) {
     }
     gSavedState.Language = 0;
     EXPECT_TRUE(unopened.empty()) << ::testing::PrintToString(unopened);
+    std::string unused;
+    for (const Given& given : kGiven)
+        if (GivenUses()[&given] == 0) unused += std::string(given.kind) + " " + given.element + "\n";
+    EXPECT_EQ(unused, "") << "given findings no screen shows any more";
     // The most findings of one language, by screen and kind.
     std::map<std::pair<std::string, std::string>, std::map<int, int>> counts;
     for (const Finding& f : Findings()) ++counts[{f.screen, f.kind}][f.language];
