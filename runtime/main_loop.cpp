@@ -18,6 +18,7 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_engine.h"
+#include "remote/remote_interpreter.h"
 #include "remote/remote_services.h"
 #include "runtime/data_stream.h"
 #include "runtime/instrument_status.h"
@@ -81,7 +82,8 @@ struct MediumStep {
 };
 MediumStep gRowStep{TakeRows, WriteRows, SettleRows, false};
 MediumStep gCopyStep{TakeFileCopyStep, RunFileCopyStep, SettleFileCopyStep, false};
-MediumStep* const kMediumSteps[] = {&gRowStep, &gCopyStep};
+MediumStep gRemoteStep{TakeRemoteMediumWork, RunRemoteMediumWork, SettleRemoteMediumWork, false};
+MediumStep* const kMediumSteps[] = {&gRowStep, &gCopyStep, &gRemoteStep};
 
 void SettleOwed(MediumStep& step) {
     if (!step.owed) return;
@@ -157,6 +159,7 @@ void MainLoopStep() {
     if (!MainProcessingSteps()) return;  // the lock was lost on the way
     StepEpaFft();
     ProcessRemoteCommands();
+    if (!RunWithLockGivenBack(gRemoteStep)) return;  // the lock was lost on the way
     KeepScanListWithChannelsInUse();
     gMainLoopPasses = gMainLoopPasses + 1;
     OsReleaseMutex(gDataMutex);

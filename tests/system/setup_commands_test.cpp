@@ -107,6 +107,22 @@ TEST_F(SetupCommands, StoreWritesTheServedSetupAndNeverOverwritesIt) {
     EXPECT_EQ(FileConfig()[kBenchMode], 0) << "the stored bench mode is back";
 }
 
+// A card that takes a minute for one access stalls neither the tick nor the
+// screen while STORe waits on it. The command behind it waits its turn: the
+// file holds the setup as it was, whole, and the store answers no error.
+TEST_F(SetupCommands, ASlowCardStallsNeitherTheTickNorTheScreenDuringAStore) {
+    const std::string before = FileConfig();
+    ASSERT_EQ(before.size(), kSetupSize);
+    ASSERT_EQ(instrument_.Command("medium sd latency 60000").rfind("ok", 0), 0u);
+    ASSERT_TRUE(link_->SendLine("STORe 'SLOW'"));
+    ASSERT_TRUE(link_->SendLine("BANC BIS"));
+    EXPECT_TRUE(instrument_.MovesOnWhileMediumWaits("sd_waiting", 10));
+    ASSERT_EQ(instrument_.Command("medium sd latency off").rfind("ok", 0), 0u);
+    EXPECT_EQ(link_->Error(), 0);
+    EXPECT_TRUE(ReadFile(Card("SLOW.cnf")) == before) << "the file holds the setup the store found";
+    EXPECT_EQ(FileConfig()[kBenchMode], 1) << "the command behind the store ran after it";
+}
+
 // A missing file is refused as an argument; a file that holds no setup as
 // the state found; the setup stays as it was either way.
 TEST_F(SetupCommands, RecallReportsAMissingOrUnreadableFile) {
