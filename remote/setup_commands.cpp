@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "core/setup_files.h"
 #include "core/setup_record.h"
@@ -64,6 +65,27 @@ void SettleStoredSetup() {
     } else if (gStoreStatus != kStatusWritten) {
         SetRemoteError(kRemoteErrorContext);
     }
+}
+
+// RECAll's file and what the card gave, from the command to the card and
+// back to the setup, which is applied under the data lock.
+char gRecallPath[sizeof kSetupFolder + kRemoteStringSize + 5];
+bool gRecallMissing = false;
+bool gRecallRead = false;
+std::vector<uint8_t> gRecallBytes;
+
+void ReadRecalledSetup() {
+    gRecallMissing = IsFileMissing(gRecallPath) != 0;
+    gRecallRead = !gRecallMissing && ReadSetupFileBytes(gRecallPath, &gRecallBytes);
+}
+
+void ApplyRecalledSetup() {
+    if (gRecallMissing) {
+        SetRemoteError(kRemoteErrorProhibitedArgument);
+    } else if (!gRecallRead || ApplySetupFileBytes(gRecallPath, gRecallBytes) != 0) {
+        SetRemoteError(kRemoteErrorContext);
+    }
+    gRecallBytes.clear();
 }
 
 bool TakeSetupFilePath(char* path, size_t size) {
@@ -159,14 +181,10 @@ void StoreSetupCommand() {
 // A name the card does not hold is refused as an argument; a file that is
 // there but holds no setup this instrument takes, as the state it found.
 void RecallSetupCommand() {
-    char path[sizeof kSetupFolder + kRemoteStringSize + 5];
-    if (!TakeSetupFilePath(path, sizeof path - 5)) return;
-    snprintf(path + strlen(path), 5, ".cnf");
-    if (IsFileMissing(path) != 0) {
-        SetRemoteError(kRemoteErrorProhibitedArgument);
-        return;
-    }
-    if (LoadSetupFile(path) != 0) SetRemoteError(kRemoteErrorContext);
+    if (!TakeSetupFilePath(gRecallPath, sizeof gRecallPath - 5)) return;
+    snprintf(gRecallPath + strlen(gRecallPath), 5, ".cnf");
+    // The card is read with the data lock given back.
+    DeferRemoteMediumWork(ReadRecalledSetup, ApplyRecalledSetup);
 }
 
 void SetBenchCommand() {

@@ -123,6 +123,20 @@ TEST_F(SetupCommands, ASlowCardStallsNeitherTheTickNorTheScreenDuringAStore) {
     EXPECT_EQ(FileConfig()[kBenchMode], 1) << "the command behind the store ran after it";
 }
 
+// RECAll waits on a slow card without the data lock as STORe does: the
+// setup it reads is applied once the card has given it, whole.
+TEST_F(SetupCommands, ASlowCardStallsNeitherTheTickNorTheScreenDuringARecall) {
+    ASSERT_EQ(Run("STORe 'SLOW'"), 0);
+    ASSERT_EQ(Run("BANC BIS"), 0);
+    ASSERT_EQ(FileConfig()[kBenchMode], 1);
+    ASSERT_EQ(instrument_.Command("medium sd latency 60000").rfind("ok", 0), 0u);
+    ASSERT_TRUE(link_->SendLine("RECAll 'SLOW'"));
+    EXPECT_TRUE(instrument_.MovesOnWhileMediumWaits("sd_waiting", 10));
+    ASSERT_EQ(instrument_.Command("medium sd latency off").rfind("ok", 0), 0u);
+    EXPECT_EQ(link_->Error(), 0);
+    EXPECT_EQ(FileConfig()[kBenchMode], 0) << "the stored bench mode is back";
+}
+
 // A missing file is refused as an argument; a file that holds no setup as
 // the state found; the setup stays as it was either way.
 TEST_F(SetupCommands, RecallReportsAMissingOrUnreadableFile) {
