@@ -18,6 +18,7 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_engine.h"
+#include "power_analysis/epa_harmonics_file.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_services.h"
 #include "runtime/data_stream.h"
@@ -83,7 +84,8 @@ struct MediumStep {
 MediumStep gRowStep{TakeRows, WriteRows, SettleRows, false};
 MediumStep gCopyStep{TakeFileCopyStep, RunFileCopyStep, SettleFileCopyStep, false};
 MediumStep gRemoteStep{TakeRemoteMediumWork, RunRemoteMediumWork, SettleRemoteMediumWork, false};
-MediumStep* const kMediumSteps[] = {&gRowStep, &gCopyStep, &gRemoteStep};
+MediumStep gHarmonicsStep{TakeHarmonicsText, WriteHarmonicsText, SettleHarmonicsText, false};
+MediumStep* const kMediumSteps[] = {&gRowStep, &gHarmonicsStep, &gCopyStep, &gRemoteStep};
 
 void SettleOwed(MediumStep& step) {
     if (!step.owed) return;
@@ -173,6 +175,7 @@ bool MainProcessingSteps() {
     ApplyPendingPaperDrive();
     CopyPaperFault();
     if (!WriteRecordingDataStep()) return false;
+    if (!RunWithLockGivenBack(gHarmonicsStep)) return false;
     StepRecordingStop();
     StepChartRecorder();
     if (!RunWithLockGivenBack(gCopyStep)) return false;
