@@ -15,14 +15,13 @@
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 #include "tests/system/trace_png.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 constexpr int kLinkPort = 23;
-constexpr size_t kBlockHead = 6;
-constexpr size_t kSetupSize = 34008;
 
 int DepthOf(const std::string& line) { return std::atoi(line.c_str()); }
 

@@ -19,12 +19,12 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
-constexpr size_t kSetupSize = 34008;
 constexpr size_t kBenchMode = 20112;
 constexpr size_t kLogicTraceHeight = 18934;
 constexpr size_t kLogicPosition = 18936;
