@@ -203,7 +203,9 @@ void BM_EpaHarmonicsLine(benchmark::State& state) {
     int64_t n = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        // The tick formats the line, the main loop writes it.
         WriteHarmonicsTextLine();
+        WriteWaitingHarmonicsText();
         ++n;
     }
     ReportShares(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n, 1);

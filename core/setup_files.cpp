@@ -78,7 +78,9 @@ std::string BaseNameOf(const char* path) {
     return name;
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
+}  // namespace
+
+bool ReadSetupFileBytes(const char* path, std::vector<uint8_t>* bytes) {
     DataFileHandle file = nullptr;
     if (OpenDataFile(path, 1, &file) != 0) return false;
     const int64_t size = GetDataFileSize(file);
@@ -97,8 +99,6 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
     CloseDataFile(&file);
     return ok;
 }
-
-}  // namespace
 
 bool IsSetupFileSize(int64_t size) {
     for (size_t accepted : {kOldSetupSize, kOlderSetupSize, kSetupRecordSize}) {
@@ -119,14 +119,20 @@ int LoadSetupImage(const uint8_t* bytes, size_t size) {
 
 int ReadSetupFile(const char* path) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes)) return 1;
+    if (!ReadSetupFileBytes(path, &bytes)) return 1;
     return LoadSetupImage(bytes.data(), bytes.size());
 }
 
 int ReadConfigSetupFile() { return ReadSetupFile(ConfigPath("qes580.cnf").c_str()); }
 
 int LoadSetupFile(const char* path) {
-    if (ReadSetupFile(path) != 0) return 1;
+    std::vector<uint8_t> bytes;
+    if (!ReadSetupFileBytes(path, &bytes)) return 1;
+    return ApplySetupFileBytes(path, bytes);
+}
+
+int ApplySetupFileBytes(const char* path, const std::vector<uint8_t>& bytes) {
+    if (LoadSetupImage(bytes.data(), bytes.size()) != 0) return 1;
     gSavedState.ActiveUse = 1;
     ValidateActiveFolder();
     ApplySetup();

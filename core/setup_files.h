@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Set by whoever changes the application configuration; the next complete
 // save writes "ConfApp.bin" and clears it.
@@ -22,9 +23,15 @@ int LoadSetupImage(const uint8_t* bytes, size_t size);
 int ReadSetupFile(const char* path);
 // The setup file of the configuration folder, "qes580.cnf".
 int ReadConfigSetupFile();
+// The bytes of a setup file of an accepted size (what LoadSetupImage takes);
+// false when it cannot be read whole or has no setup's size.
+bool ReadSetupFileBytes(const char* path, std::vector<uint8_t>* bytes);
 // Loads a setup file and applies it. 0 on success, 1 on failure (gSetup
 // unchanged).
 int LoadSetupFile(const char* path);
+// The same with the file's bytes already read (path names the setup loaded):
+// what needs the data lock, without the medium.
+int ApplySetupFileBytes(const char* path, const std::vector<uint8_t>& bytes);
 // Loads the setup and state files at start-up; a missing or refused setup
 // file resets the setup to its defaults.
 void LoadStartupSettings();

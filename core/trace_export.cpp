@@ -374,9 +374,11 @@ void ExportTraceRows() {
     // logic inputs, and the rows keep the word.
     if (gExportFromStore == 1) gRunRecordsLogicWord = gAcqDescriptor.LogicRecorded == 1 ? 1 : 0;
     // The text form's header is its heading lines.
+    const RecordingRowShape shape = RecordingRowShapeFor(0);
+    TakeRecordingRowShape(shape);
     gExportFill = gTextRecording != 0
                       ? BuildRecordingTextHeading(reinterpret_cast<char*>(gExportBuffer), kExportBufferBytes)
-                      : BuildRecordingHeader(gExportBuffer, 1, 0);
+                      : BuildRecordingHeader(gExportBuffer, shape, 1);
     gTextRowCounter = 0;
     for (int channel = 0; channel < gAnalogChannelLimit; ++channel) ApplyChannelScale(channel, 0);
     PostUiCommand(kUiCommandSavingProgress, nullptr);

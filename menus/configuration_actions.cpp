@@ -47,12 +47,6 @@ uint8_t SaveConfigurationFile(char* path) {
     const int running = RejectIfRunning();
     if (running != 0) return static_cast<uint8_t>(running);
     gConfigSaveAsText = 0;
-    strcat(path, kConfigExtension);
-    if (IsFileMissing(path) == 0) {
-        gRecordingStatus = kStatusExists;
-        EndFailedSave(path, false);
-        return 0;
-    }
     // The image as it stands at this moment, whole: the pages write the
     // setup under the data mutex.
     static SetupRecord image;
@@ -64,6 +58,16 @@ uint8_t SaveConfigurationFile(char* path) {
             return 0;
         }
         memcpy(&image, &gSetup, sizeof image);
+    }
+    return WriteConfigurationFile(path, image);
+}
+
+uint8_t WriteConfigurationFile(char* path, const SetupRecord& image) {
+    strcat(path, kConfigExtension);
+    if (IsFileMissing(path) == 0) {
+        gRecordingStatus = kStatusExists;
+        EndFailedSave(path, false);
+        return 0;
     }
     const uint32_t created = CreateRecordingFile(kFileUsePathMedium, path);
     if (gRecordingStatus != kStatusOk) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/setup_record.h"
+
 // 0 the binary image, other a text listing; every save writes the image.
 extern uint8_t gConfigSaveAsText;
 
@@ -16,6 +18,9 @@ uint8_t RejectConfigChangeIfRunning();
 // when refused because running; else the outcome is gRecordingStatus (1
 // written and closed). A failure leaves no file behind and is posted.
 uint8_t SaveConfigurationFile(char* path);
+// The same save of an image of the setup taken under the data lock, once
+// the run check has passed: what touches the medium, run without the lock.
+uint8_t WriteConfigurationFile(char* path, const SetupRecord& image);
 // Back to the default configuration, refused while running.
 void ResetConfiguration();
 // Bench mode 0 NORMAL, 1 BIS, 2 SIMU; non-zero when refused.

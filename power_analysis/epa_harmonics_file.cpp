@@ -29,9 +29,21 @@ constexpr size_t kLinePart = 500;
 constexpr uint32_t kSlowPassUs = 5000;
 constexpr char kHeadingWord[] = "Harmonique";
 
-void WritePart(const std::string& text) {
+// The text the tick has formatted and the main loop not yet taken (data
+// lock); the text the main loop writes without the lock, and its file; what
+// a close asked for during that write leaves for the write's settle.
+std::string gWaitingText;
+std::string gWritingText;
+DataFileHandle gWritingFile = nullptr;
+std::string gClosingText;
+bool gCloseOwed = false;
+
+void WritePart(const std::string& text) { gWaitingText += text; }
+
+void WriteText(DataFileHandle file, std::string& text) {
     uint32_t written = 0;
-    if (!text.empty()) WriteFileBlock(gHarmonicsFile, text.data(), static_cast<uint32_t>(text.size()), &written);
+    if (file != nullptr && !text.empty()) WriteFileBlock(file, text.data(), static_cast<uint32_t>(text.size()), &written);
+    text.clear();
 }
 
 // Parts of a long line go out as soon as they pass 500 characters.
@@ -187,6 +199,41 @@ void WriteHarmonicsTextLine() {
 }
 
 void CloseHarmonicsTextFile() {
-    if (gHarmonicsFile != nullptr) CloseDataFile(&gHarmonicsFile);
     gHarmonicsExportActive = 0;
+    if (gWritingFile != nullptr && gWritingFile == gHarmonicsFile) {
+        // The main loop writes to it without the lock: the write's settle
+        // writes the rest and closes it.
+        gClosingText.swap(gWaitingText);
+        gWaitingText.clear();
+        gHarmonicsFile = nullptr;
+        gCloseOwed = true;
+        return;
+    }
+    WriteText(gHarmonicsFile, gWaitingText);
+    if (gHarmonicsFile != nullptr) CloseDataFile(&gHarmonicsFile);
+}
+
+bool TakeHarmonicsText() {
+    if (gWaitingText.empty() || gHarmonicsFile == nullptr) return false;
+    gWritingText.swap(gWaitingText);
+    gWaitingText.clear();
+    gWritingFile = gHarmonicsFile;
+    return true;
+}
+
+void WriteHarmonicsText() { WriteText(gWritingFile, gWritingText); }
+
+void SettleHarmonicsText() {
+    DataFileHandle file = gWritingFile;
+    gWritingFile = nullptr;
+    if (!gCloseOwed) return;
+    gCloseOwed = false;
+    WriteText(file, gClosingText);
+    CloseDataFile(&file);
+}
+
+void WriteWaitingHarmonicsText() {
+    if (!TakeHarmonicsText()) return;
+    WriteHarmonicsText();
+    SettleHarmonicsText();
 }

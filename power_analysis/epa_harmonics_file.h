@@ -20,6 +20,18 @@ extern DataFileHandle gHarmonicsFile;
 bool BuildHarmonicsFilePath(const char* recordPath, char* path, int size);
 void SelectExportedHarmonicInputs();
 void OpenHarmonicsTextFile();
-// Called on every slow pass of the tick.
+// Called on every slow pass of the tick: the line is formatted and left
+// for the main loop, so that the tick never waits on the card.
 void WriteHarmonicsTextLine();
+// Writes what waits and closes the file. During the main loop's write of
+// the file the close is that write's to finish, once the lock is back.
 void CloseHarmonicsTextFile();
+// The main loop's write of the waiting text with the data lock given back:
+// the take (under the lock) answers true when text waits, the write runs
+// without the lock and touches only the taken text and file, the settle
+// (under the lock) ends a close asked for meanwhile.
+bool TakeHarmonicsText();
+void WriteHarmonicsText();
+void SettleHarmonicsText();
+// The three at once, with the lock held.
+void WriteWaitingHarmonicsText();

@@ -51,6 +51,14 @@ struct Reader {
 };
 
 Reader gReader = {};
+// A command whose medium work waits for the data lock to be given back: its
+// node, and the work and settle its handler named.
+struct DeferredWork {
+    void (*work)() = nullptr;
+    void (*settle)() = nullptr;
+    int node = 0;
+};
+DeferredWork gDeferred;
 char gWord[kWordSize] = {};
 char gArgument[kWordSize] = {};
 int gKeptDepth = 0;
@@ -509,6 +517,14 @@ void ExecuteRemoteCommand() {
             RunWithArguments(node, access);
         }
     }
+    if (gDeferred.work != nullptr) {
+        gDeferred.node = node;
+        return;
+    }
+    EndRemoteCommand(node);
+}
+
+void EndRemoteCommand(int node) {
     SkipRest();
     ReportError(node);
     // Released after the reply is in the ring: the link closes a client whose
@@ -517,7 +533,29 @@ void ExecuteRemoteCommand() {
     if (gReader.lineFeed) gKeptDepth = 0;
 }
 
+void DeferRemoteMediumWork(void (*work)(), void (*settle)()) {
+    gDeferred.work = work;
+    gDeferred.settle = settle;
+}
+
+bool TakeRemoteMediumWork() { return gDeferred.work != nullptr; }
+
+void RunRemoteMediumWork() { gDeferred.work(); }
+
+void SettleRemoteMediumWork() {
+    const DeferredWork done = gDeferred;
+    gDeferred = {};
+    done.settle();
+    EndRemoteCommand(done.node);
+}
+
 void ProcessRemoteCommands() {
+    // Work a caller left undone, not giving the data lock back, is done
+    // before the next command.
+    if (TakeRemoteMediumWork()) {
+        RunRemoteMediumWork();
+        SettleRemoteMediumWork();
+    }
     // The count is read before the boundary: an end counted for a new
     // client is seen only with the boundary that precedes its bytes.
     (void)gRemotePendingCount.load(std::memory_order_acquire);
@@ -586,6 +624,7 @@ void SetRemoteLock(uint8_t on) {
 }
 
 void ResetRemoteInterpreter() {
+    gDeferred = {};
     ResetRemoteInput();
     ClearRemoteReplies();
     CancelSetupUpload();

@@ -46,6 +46,20 @@ extern uint8_t gRemoteBusy;
 // The first error of a command stays.
 void SetRemoteError(uint8_t code);
 void ExecuteRemoteCommand();
+// What ends a command once its handler has run: the rest of it skipped, its
+// error reported, its count given back.
+void EndRemoteCommand(int node);
+// A command that works on a medium does so with the data lock given back:
+// its set handler (under the lock) names the work, which runs without the
+// lock, and the settle, which runs under it again and gives the command its
+// error; the command ends after the settle, and no next command begins
+// before. The main loop takes (true when a handler left work), runs and
+// settles it right after the commands; any other caller's next
+// ProcessRemoteCommands does it whole first.
+void DeferRemoteMediumWork(void (*work)(), void (*settle)());
+bool TakeRemoteMediumWork();
+void RunRemoteMediumWork();
+void SettleRemoteMediumWork();
 void EnterRemoteMode();
 void ReturnToLocal();
 

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "menus/configuration_actions.h"
+#include "menus/reject_if_running.h"
 #include "menus/system_actions.h"
 #include "platform/os/os_clock.h"
 #include "remote/clock_texts.h"
@@ -39,6 +41,53 @@ constexpr int32_t kBaseSpeedValues[] = {1, 2, 5, 10, 20, 25, 50, 100, 200};
 // The client names a file of the card's root, and nothing else: a name with
 // a separator, a drive or "..", or a character no file name holds, would
 // reach another folder or medium.
+// STORe's file (room for the folder, the name and the extension the save
+// appends) and the outcome of its write, from the command (under the data
+// lock) to the card (without it) and back.
+char gStorePath[sizeof kSetupFolder + kRemoteStringSize + 5];
+SetupRecord gStoreImage;
+uint8_t gStoreRefused = 0;
+uint8_t gStoreStatus = 0;
+
+void WriteStoredSetup() {
+    gStoreRefused = WriteConfigurationFile(gStorePath, gStoreImage);
+    gStoreStatus = gRecordingStatus;
+}
+
+// The save reports on the instrument's screen; the client learns of a
+// refusal too: a name already on the card is the argument's fault, a card
+// that takes no file the instrument's state.
+void SettleStoredSetup() {
+    if (gStoreRefused != 0) {
+        SetRemoteError(kRemoteErrorContext);
+    } else if (gStoreStatus == kStatusExists) {
+        SetRemoteError(kRemoteErrorProhibitedArgument);
+    } else if (gStoreStatus != kStatusWritten) {
+        SetRemoteError(kRemoteErrorContext);
+    }
+}
+
+// RECAll's file and what the card gave, from the command to the card and
+// back to the setup, which is applied under the data lock.
+char gRecallPath[sizeof kSetupFolder + kRemoteStringSize + 5];
+bool gRecallMissing = false;
+bool gRecallRead = false;
+std::vector<uint8_t> gRecallBytes;
+
+void ReadRecalledSetup() {
+    gRecallMissing = IsFileMissing(gRecallPath) != 0;
+    gRecallRead = !gRecallMissing && ReadSetupFileBytes(gRecallPath, &gRecallBytes);
+}
+
+void ApplyRecalledSetup() {
+    if (gRecallMissing) {
+        SetRemoteError(kRemoteErrorProhibitedArgument);
+    } else if (!gRecallRead || ApplySetupFileBytes(gRecallPath, gRecallBytes) != 0) {
+        SetRemoteError(kRemoteErrorContext);
+    }
+    gRecallBytes.clear();
+}
+
 bool TakeSetupFilePath(char* path, size_t size) {
     if (!IsPlainFileName(gRemoteStringParam)) {
         SetRemoteError(kRemoteErrorProhibitedArgument);
@@ -113,36 +162,29 @@ void SetAlarmKindCommand() { gSetup.AlarmKind[gRemoteSelectedAlarm] = static_cas
 void PrintSetupCommand() { PrintSetupOnPaper(); }
 
 void StoreSetupCommand() {
-    // Room for the folder, the name and the extension the save appends.
-    char path[sizeof kSetupFolder + kRemoteStringSize + 5];
-    if (!TakeSetupFilePath(path, sizeof path - 5)) {
+    if (!TakeSetupFilePath(gStorePath, sizeof gStorePath - 5)) {
         gRecordingStatus = kStatusBadName;
         PostRecordingErrorMessage();
         return;
     }
-    // The save reports on the instrument's screen; the client learns of a
-    // refusal too: a name already on the card is the argument's fault, a
-    // run or a card that takes no file the instrument's state.
-    if (SaveConfigurationFile(path) != 0) {
+    if (RejectIfRunning() != 0) {
         SetRemoteError(kRemoteErrorContext);
-    } else if (gRecordingStatus == kStatusExists) {
-        SetRemoteError(kRemoteErrorProhibitedArgument);
-    } else if (gRecordingStatus != kStatusWritten) {
-        SetRemoteError(kRemoteErrorContext);
+        return;
     }
+    gConfigSaveAsText = 0;
+    // The setup as the command finds it; the card is written with the data
+    // lock given back.
+    memcpy(&gStoreImage, &gSetup, sizeof gStoreImage);
+    DeferRemoteMediumWork(WriteStoredSetup, SettleStoredSetup);
 }
 
 // A name the card does not hold is refused as an argument; a file that is
 // there but holds no setup this instrument takes, as the state it found.
 void RecallSetupCommand() {
-    char path[sizeof kSetupFolder + kRemoteStringSize + 5];
-    if (!TakeSetupFilePath(path, sizeof path - 5)) return;
-    snprintf(path + strlen(path), 5, ".cnf");
-    if (IsFileMissing(path) != 0) {
-        SetRemoteError(kRemoteErrorProhibitedArgument);
-        return;
-    }
-    if (LoadSetupFile(path) != 0) SetRemoteError(kRemoteErrorContext);
+    if (!TakeSetupFilePath(gRecallPath, sizeof gRecallPath - 5)) return;
+    snprintf(gRecallPath + strlen(gRecallPath), 5, ".cnf");
+    // The card is read with the data lock given back.
+    DeferRemoteMediumWork(ReadRecalledSetup, ApplyRecalledSetup);
 }
 
 void SetBenchCommand() {

@@ -70,7 +70,9 @@ bool CreateStreamFile() {
 
 bool WriteStreamHeader() {
     std::vector<uint8_t> header(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames) + kRecordAnalysisBlockSize);
-    const uint32_t length = BuildRecordingHeader(header.data(), 0, 1);
+    const RecordingRowShape shape = RecordingRowShapeFor(1);
+    TakeRecordingRowShape(shape);
+    const uint32_t length = BuildRecordingHeader(header.data(), shape, 0);
     uint32_t written = 0;
     return WriteFileBlock(gStreamFile, header.data(), length, &written) == 0 && written == length;
 }

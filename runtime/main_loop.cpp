@@ -18,6 +18,8 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_engine.h"
+#include "power_analysis/epa_harmonics_file.h"
+#include "remote/remote_interpreter.h"
 #include "remote/remote_services.h"
 #include "runtime/data_stream.h"
 #include "runtime/instrument_status.h"
@@ -65,12 +67,43 @@ void ServeChartStopRequest() {
 // The recording's rows of step 9, written without the data lock; their
 // outcome (a full file, a medium's fault ending the run) is settled under it.
 RecordingRowWrite gRowWrite;
-bool gRowWriteOwed = false;
+bool TakeRows() { return TakeRecordingWrite(&gRowWrite); }
+void WriteRows() { WriteRecordingRows(&gRowWrite); }
+void SettleRows() { SettleRecordingWrite(gRowWrite); }
 
-void SettleOwedRowWrite() {
-    if (!gRowWriteOwed) return;
-    gRowWriteOwed = false;
-    SettleRecordingWrite(gRowWrite);
+// A step whose medium work runs with the data lock given back: the take
+// (under the lock) answers whether there is such work and takes what it
+// needs, the work touches only what no other thread changes meanwhile, and
+// the settle (under the lock again) tells the rest of the instrument.
+struct MediumStep {
+    bool (*take)();
+    void (*work)();
+    void (*settle)();
+    bool owed;
+};
+MediumStep gRowStep{TakeRows, WriteRows, SettleRows, false};
+MediumStep gCopyStep{TakeFileCopyStep, RunFileCopyStep, SettleFileCopyStep, false};
+MediumStep gRemoteStep{TakeRemoteMediumWork, RunRemoteMediumWork, SettleRemoteMediumWork, false};
+MediumStep gHarmonicsStep{TakeHarmonicsText, WriteHarmonicsText, SettleHarmonicsText, false};
+MediumStep* const kMediumSteps[] = {&gRowStep, &gHarmonicsStep, &gCopyStep, &gRemoteStep};
+
+void SettleOwed(MediumStep& step) {
+    if (!step.owed) return;
+    step.owed = false;
+    step.settle();
+}
+
+// False when the lock could not be had again after the work: the pass ends
+// there, and the next one settles the work first.
+bool RunWithLockGivenBack(MediumStep& step) {
+    SettleOwed(step);
+    if (!step.take()) return true;
+    step.owed = true;
+    OsReleaseMutex(gDataMutex);
+    step.work();
+    if (OsWaitForMutex(gDataMutex, kDataMutexWaitMs) != kOsWaitSignaled) return false;
+    SettleOwed(step);
+    return true;
 }
 
 bool BlockEndsNow() { return gAcquisitionState != 0 && gAcqBlockEnded == 1; }
@@ -118,6 +151,7 @@ void MainLoopStep() {
     // A pass works on the settings and on the tick's records throughout;
     // one that cannot have them is skipped, as a pass with nothing to do.
     if (OsWaitForMutex(gDataMutex, kDataMutexWaitMs) != kOsWaitSignaled) return;
+    for (MediumStep* step : kMediumSteps) SettleOwed(*step);
     if (gHousekeepingRequest == 1) {
         gHousekeepingRequest = 0;
         RunPeriodicHousekeeping();
@@ -127,6 +161,7 @@ void MainLoopStep() {
     if (!MainProcessingSteps()) return;  // the lock was lost on the way
     StepEpaFft();
     ProcessRemoteCommands();
+    if (!RunWithLockGivenBack(gRemoteStep)) return;  // the lock was lost on the way
     KeepScanListWithChannelsInUse();
     gMainLoopPasses = gMainLoopPasses + 1;
     OsReleaseMutex(gDataMutex);
@@ -140,9 +175,10 @@ bool MainProcessingSteps() {
     ApplyPendingPaperDrive();
     CopyPaperFault();
     if (!WriteRecordingDataStep()) return false;
+    if (!RunWithLockGivenBack(gHarmonicsStep)) return false;
     StepRecordingStop();
     StepChartRecorder();
-    StepFileCopy();
+    if (!RunWithLockGivenBack(gCopyStep)) return false;
     FlushStreamBuffer();
     ServiceRunRequests();
     ServeChartStopRequest();
@@ -152,16 +188,7 @@ bool MainProcessingSteps() {
     return true;
 }
 
-bool WriteRecordingDataStep() {
-    SettleOwedRowWrite();
-    if (!TakeRecordingWrite(&gRowWrite)) return true;
-    gRowWriteOwed = true;
-    OsReleaseMutex(gDataMutex);
-    WriteRecordingRows(&gRowWrite);
-    if (OsWaitForMutex(gDataMutex, kDataMutexWaitMs) != kOsWaitSignaled) return false;
-    SettleOwedRowWrite();
-    return true;
-}
+bool WriteRecordingDataStep() { return RunWithLockGivenBack(gRowStep); }
 
 void RunPeriodicHousekeeping() {
     PollPaperPrintoutEnd();

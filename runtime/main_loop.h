@@ -26,7 +26,8 @@ void StartMainLoopThread();
 uint32_t MainLoopThread(void* arg);
 void MainLoopStep();
 // The step chain of a pass, run with the data lock held; false when the lock
-// could not be had again after the recording's write (the pass ends there).
+// could not be had again after a step that gave it back while a medium
+// worked (the recording's write, a file copy's chunk): the pass ends there.
 bool MainProcessingSteps();
 // Step 9, the recording's write: the rows are taken and their outcome settled
 // under the data lock, and the medium writes them with the lock given back,

@@ -57,16 +57,29 @@ DataFileHandle sDestination = nullptr;
 // next file would fail the same way.
 bool sDestinationFailed = false;
 // The copy's own outcome: another output (a configuration save) may set the
-// shared status between two steps. Every change is published.
+// shared status between two steps. Every change is published, under the data
+// lock: a step that works without it owes its status and its message until
+// it is settled.
 uint8_t sStatus = 0;
+bool sLockGivenBack = false;
+bool sStatusOwed = false;
+bool sMessageOwed = false;
 
 void SetStatus(uint8_t status) {
     sStatus = status;
+    if (sLockGivenBack) {
+        sStatusOwed = true;
+        return;
+    }
     gRecordingStatus = status;
 }
 
 // Posts the copy's outcome as the message of its status.
 void PostCopyStatus() {
+    if (sLockGivenBack) {
+        sMessageOwed = true;
+        return;
+    }
     gRecordingStatus = sStatus;
     PostRecordingErrorMessage();
 }
@@ -280,13 +293,33 @@ void PrepareNextCopyEntry() {
 }
 
 void StepFileCopy() {
+    if (!TakeFileCopyStep()) return;
+    RunFileCopyStep();
+    SettleFileCopyStep();
+}
+
+bool TakeFileCopyStep() {
+    if (gCopyState == kCopyFinished) FinishCopy();
+    if (gCopyState != kCopyOpen && gCopyState != kCopyChunk && gCopyState != kCopyNextEntry) return false;
+    sLockGivenBack = true;
+    return true;
+}
+
+void RunFileCopyStep() {
     switch (gCopyState) {
         case kCopyOpen: OpenCurrentFile(); break;
         case kCopyChunk: CopyChunk(); break;
         case kCopyNextEntry: PrepareNextCopyEntry(); break;
-        case kCopyFinished: FinishCopy(); break;
         default: break;
     }
+}
+
+void SettleFileCopyStep() {
+    sLockGivenBack = false;
+    if (sStatusOwed) gRecordingStatus = sStatus;
+    sStatusOwed = false;
+    if (sMessageOwed) PostCopyStatus();
+    sMessageOwed = false;
 }
 
 void CancelFileCopy() {

@@ -28,8 +28,17 @@ extern SharedWord<uint8_t> gCopyProgress;
 // export is going.
 void StartCopyToUsbKey();
 void StartCopyToSdCard();
-// One step of a running copy (main loop).
+// One step of a running copy (main loop), whole, with the data lock held.
 void StepFileCopy();
+// The same in three steps, so that the main loop gives the data lock back
+// while the media read and write: the take and the settle run under the
+// lock, the run without it, touching only the copy's own files and block.
+// The take ends a finished copy itself (no medium is touched) and answers
+// true when a step is to run; the settle publishes the step's status and
+// posts its message.
+bool TakeFileCopyStep();
+void RunFileCopyStep();
+void SettleFileCopyStep();
 // Stops a running copy; its unfinished file is deleted.
 void CancelFileCopy();
 // The entry of the walk of root numbered n (from 1): each folder's entries

@@ -144,37 +144,46 @@ int CountRecordedColumns(ChannelSet* set) {
     return CountChannelsInSetBelow204(*set) + (RecordsLogicWord(*set) ? 1 : 0);
 }
 
-uint32_t BuildRecordingHeader(uint8_t* buffer, int forExport, int forStream) {
-    ChannelSet set = RunRecordedChannels();
-    int columns = 0;
+RecordingRowShape RecordingRowShapeFor(int forStream) {
+    RecordingRowShape shape;
+    shape.set = RunRecordedChannels();
     if (forStream) {
-        set = gSetup.ChartChannels;
-        columns = CountChannelsInSetBelow204(set);
+        shape.set = gSetup.ChartChannels;
+        shape.columns = CountChannelsInSetBelow204(shape.set);
     } else {
-        ChannelSetIntersect(&set, gSetup.RecordedChannels);
-        set.FunctionFlag = gSetup.RecordedChannels.FunctionFlag;
-        columns = CountRecordedColumns(&set);
-        ChannelSetDropFunctionChannels(&set);
+        ChannelSetIntersect(&shape.set, gSetup.RecordedChannels);
+        shape.set.FunctionFlag = gSetup.RecordedChannels.FunctionFlag;
+        shape.columns = CountRecordedColumns(&shape.set);
+        ChannelSetDropFunctionChannels(&shape.set);
     }
-    gRecordedSet = set;
-    gRecordedLogicCount = gSetup.LogicEnabled != 0 ? gSetup.LogicChannelCount : 0;
-    if (gRecordedLogicCount > kMaxLogicNames) gRecordedLogicCount = kMaxLogicNames;
-    gLogicNamesInHeader = !forStream && gRunRecordsLogicWord != 0 && gRecordedLogicCount != 0 ? 1 : 0;
-    if (gLogicNamesInHeader == 0) gRecordedLogicCount = 0;
-    if (columns < 1) columns = 1;
+    int logic = gSetup.LogicEnabled != 0 ? gSetup.LogicChannelCount : 0;
+    if (logic > kMaxLogicNames) logic = kMaxLogicNames;
+    shape.logicNames = !forStream && gRunRecordsLogicWord != 0 && logic != 0 ? 1 : 0;
+    shape.logicCount = static_cast<uint8_t>(shape.logicNames != 0 ? logic : 0);
+    if (shape.columns < 1) shape.columns = 1;
+    return shape;
+}
 
+void TakeRecordingRowShape(const RecordingRowShape& shape) {
+    gRecordedSet = shape.set;
+    gRecordedLogicCount = shape.logicCount;
+    gLogicNamesInHeader = shape.logicNames;
+}
+
+uint32_t BuildRecordingHeader(uint8_t* buffer, const RecordingRowShape& shape, int forExport) {
+    const ChannelSet& set = shape.set;
     int32_t trigger = 0;
-    if (forExport) trigger = static_cast<int32_t>(gTriggerPosition / (2 * static_cast<uint64_t>(columns)));
+    if (forExport) trigger = static_cast<int32_t>(gTriggerPosition / (2 * static_cast<uint64_t>(shape.columns)));
     RecordHeaderStart* start = reinterpret_cast<RecordHeaderStart*>(buffer);
     FillRecordingHeaderStart(start, trigger);
     start->Channels = set;
-    HeaderLogicNamesFlag(*start) = gLogicNamesInHeader;
-    HeaderLogicNameCount(*start) = gRecordedLogicCount;
+    HeaderLogicNamesFlag(*start) = shape.logicNames;
+    HeaderLogicNameCount(*start) = shape.logicCount;
     start->Channels.Pad[2] = 0;
 
     uint8_t* at = buffer + kRecordHeaderStartSize;
     at += kChannelDescriptorSize * AppendDescriptors(set, at);
-    for (int i = 0; i < gRecordedLogicCount; ++i, at += kLogicNameSize) memcpy(at, gSetup.LogicName[i], kLogicNameSize);
+    for (int i = 0; i < shape.logicCount; ++i, at += kLogicNameSize) memcpy(at, gSetup.LogicName[i], kLogicNameSize);
     memcpy(at, &gSetup, kSetupRecordSize);
     at += kSetupRecordSize;
     start->SetupByteSum = SetupByteSum(gSetup);

@@ -166,10 +166,24 @@ void FillRecordingHeaderStart(RecordHeaderStart* header, int32_t triggerPosition
 // join it) and answers the 16-bit columns of a row: channels 0-203, plus 1
 // when logic is recorded.
 int CountRecordedColumns(ChannelSet* set);
-// Builds the whole header into buffer (room for RecordHeaderLength(244, 16)
-// bytes) and answers its length. Also leaves gRecordedSet, gRecordedLogicCount
-// and gLogicNamesInHeader.
-uint32_t BuildRecordingHeader(uint8_t* buffer, int forExport, int forStream);
+// What a header says of the rows behind it: the set recorded (a stream's:
+// the chart's channels), the logic inputs it names (none unless the rows
+// carry the logic word) and the 16-bit columns of a row (at least 1).
+struct RecordingRowShape {
+    ChannelSet set{};
+    uint8_t logicCount = 0;
+    uint8_t logicNames = 0;
+    int columns = 1;
+};
+RecordingRowShape RecordingRowShapeFor(int forStream);
+// The shape the rows are written in from now on (gRecordedSet,
+// gRecordedLogicCount, gLogicNamesInHeader): a writer, an export or a stream
+// takes it once, at its start, with its header.
+void TakeRecordingRowShape(const RecordingRowShape& shape);
+// Builds the whole header of that shape into buffer (room for
+// RecordHeaderLength(244, 16) bytes) and answers its length; an export's
+// carries the trigger position. Changes nothing else.
+uint32_t BuildRecordingHeader(uint8_t* buffer, const RecordingRowShape& shape, int forExport);
 // The byte sum of the setup copy, modulo 65536.
 uint16_t SetupByteSum(const SetupRecord& setup);
 // 1 when bytes 0-1 hold 576 (and the review state takes the header's

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "acquisition/channel_programming.h"
 #include "acquisition/record_start_time.h"
@@ -30,8 +29,6 @@ constexpr int kRowValues = 245;  // one word per channel number
 }  // namespace
 
 uint32_t BuildRecordingTextHeading(char* buffer, size_t size) {
-    std::vector<uint8_t> scratch(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames) + kRecordAnalysisBlockSize);
-    BuildRecordingHeader(scratch.data(), 0, 0);
     std::string text = Tr(kTxtDeclencheur);
     char time[64] = {};
     FormatRecordStartTime(time, sizeof(time), 1);

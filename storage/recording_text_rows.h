@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The heading lines into buffer; answers their length. Leaves the recorded
-// set and logic decision as BuildRecordingHeader does.
+// The heading lines into buffer, for the row shape taken
+// (TakeRecordingRowShape); answers their length.
 uint32_t BuildRecordingTextHeading(char* buffer, size_t size);
 // One row of the ring (its columns in channel order, then the logic word)
 // as the text line of row gTextRowCounter (without CR LF); the counter grows.

@@ -443,11 +443,13 @@ void StartRecordingWriter(const ClockTime& clockTime) {
     }
     // The header is built in the ring before any row is there.
     std::vector<uint8_t> header(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames) + kRecordAnalysisBlockSize);
+    const RecordingRowShape shape = RecordingRowShapeFor(0);
+    TakeRecordingRowShape(shape);
     uint32_t length = 0;
     if (gTextRecording != 0) {
         length = BuildRecordingTextHeading(reinterpret_cast<char*>(header.data()), header.size());
     } else {
-        length = BuildRecordingHeader(header.data(), 0, 0);
+        length = BuildRecordingHeader(header.data(), shape, 0);
     }
     TakeRowChannels();
     WriteExportData(header.data(), length);

@@ -2,13 +2,17 @@
 // its cells and lines, and a table a spreadsheet reader opens.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "epa_fixture.h"
+#include "platform/fs/instrument_media.h"
 #include "power_analysis/epa_harmonics_file.h"
 #include "storage/file_layer.h"
 #include "support/temp_root.h"
@@ -42,8 +46,13 @@ protected:
         CloseHarmonicsTextFile();
         EpaFixture::TearDown();
     }
+    // The file once the main loop has written what the tick left for it.
+    std::string Written() {
+        WriteWaitingHarmonicsText();
+        return root_.Read("SD card/REC0001.txt");
+    }
     std::vector<std::string> Lines() {
-        std::vector<std::string> lines = Split(root_.Read("SD card/REC0001.txt"), "\r\n");
+        std::vector<std::string> lines = Split(Written(), "\r\n");
         EXPECT_EQ(lines.back(), "") << "every line ends with CR LF";
         lines.pop_back();
         return lines;
@@ -115,7 +124,7 @@ TEST_F(EpaHarmonicsFile, ALineFollowsEveryTwoHundredSlowPassesAtOneSecond) {
     OpenHarmonicsTextFile();
     for (int pass = 1; pass <= 400; ++pass) {
         WriteHarmonicsTextLine();
-        const size_t lines = Split(root_.Read("SD card/REC0001.txt"), "\r\n").size() - 1;
+        const size_t lines = Split(Written(), "\r\n").size() - 1;
         const size_t expected = 2 + pass / 200;
         ASSERT_EQ(lines, expected) << "after pass " << pass;
     }
@@ -123,6 +132,47 @@ TEST_F(EpaHarmonicsFile, ALineFollowsEveryTwoHundredSlowPassesAtOneSecond) {
     EXPECT_EQ(gHarmonicsExportActive, 0);
     WriteHarmonicsTextLine();
     EXPECT_EQ(Split(root_.Read("SD card/REC0001.txt"), "\r\n").size() - 1, 4u);
+}
+
+// The tick only formats its lines: on a card that takes a minute for an
+// access it never waits, and the main loop's write then puts every line
+// into the file in order.
+TEST_F(EpaHarmonicsFile, TheTickNeverWaitsOnASlowCard) {
+    OpenHarmonicsTextFile();
+    WriteWaitingHarmonicsText();
+    ASSERT_EQ(FsSetMediumLatency(kFsSdCard, 60000), kFsOk);
+    std::atomic<bool> done{false};
+    std::thread tick([&] {
+        for (int pass = 1; pass <= 400; ++pass) WriteHarmonicsTextLine();
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done && FsGetMediumFaults(kFsSdCard).waiting == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(FsGetMediumFaults(kFsSdCard).waiting, 0u) << "the tick waits on the card";
+    ASSERT_EQ(FsSetMediumLatency(kFsSdCard, 0), kFsOk);
+    tick.join();
+    EXPECT_TRUE(done);
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 4u) << "the heading, the first line and one each 200 passes";
+    EXPECT_EQ(lines[0].rfind("Harmonique\t", 0), 0u);
+}
+
+// A close during the main loop's write of the file is that write's to end:
+// the lines that waited behind it follow, and the file is closed after.
+TEST_F(EpaHarmonicsFile, ACloseDuringTheWriteEndsWithTheWrite) {
+    OpenHarmonicsTextFile();
+    ASSERT_TRUE(TakeHarmonicsText());
+    for (int pass = 1; pass <= 200; ++pass) WriteHarmonicsTextLine();
+    CloseHarmonicsTextFile();
+    EXPECT_EQ(gHarmonicsExportActive, 0);
+    EXPECT_EQ(gHarmonicsFile, nullptr);
+    WriteHarmonicsText();
+    SettleHarmonicsText();
+    EXPECT_FALSE(TakeHarmonicsText());
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 3u) << "the heading, the first line, the line of pass 200";
 }
 
 TEST_F(EpaHarmonicsFile, OnlyAnEarlierHarmonicsFileIsReplaced) {

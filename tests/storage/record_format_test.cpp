@@ -38,7 +38,8 @@ TEST_F(RecordFormatTest, BuiltHeaderHasItsFieldsAtTheirBytes) {
     SetRunRecordedChannels(gSetup.RecordedChannels, gSetup.LogicEnabled);
     std::vector<uint8_t> header(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames));
     BuildRecordHeaderChannels();
-    const uint32_t length = BuildRecordingHeader(header.data(), 0, 0);
+    const RecordingRowShape shape = RecordingRowShapeFor(0);
+    const uint32_t length = BuildRecordingHeader(header.data(), shape, 0);
     EXPECT_EQ(length, 34288u);
     EXPECT_EQ(At<uint16_t>(header, 0), 576);
     EXPECT_EQ(header[2], 3);
@@ -53,7 +54,30 @@ TEST_F(RecordFormatTest, BuiltHeaderHasItsFieldsAtTheirBytes) {
     EXPECT_EQ(header[96 + 72 + 32], 'B') << "second descriptor's name";
     EXPECT_EQ(memcmp(header.data() + 96 + 144 + 20, "Pump", 4), 0);
     EXPECT_EQ(memcmp(header.data() + 96 + 144 + 40, &gSetup, sizeof gSetup), 0);
+    EXPECT_EQ(shape.logicCount, 2);
+}
+
+// A header is built without touching the rows a writer writes: only the
+// writer's start takes a shape, and then the whole of it.
+TEST_F(RecordFormatTest, BuildingAHeaderLeavesTheWritersRowShape) {
+    SetRunRecordedChannels(gSetup.RecordedChannels, gSetup.LogicEnabled);
+    BuildRecordHeaderChannels();
+    ChannelSet writing{};
+    ChannelSetAdd(&writing, 9);
+    gRecordedSet = writing;
+    gRecordedLogicCount = 0;
+    gLogicNamesInHeader = 0;
+    std::vector<uint8_t> header(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames));
+    const RecordingRowShape shape = RecordingRowShapeFor(0);
+    ASSERT_EQ(shape.logicNames, 1);
+    BuildRecordingHeader(header.data(), shape, 0);
+    EXPECT_EQ(memcmp(&gRecordedSet, &writing, sizeof writing), 0);
+    EXPECT_EQ(gRecordedLogicCount, 0);
+    EXPECT_EQ(gLogicNamesInHeader, 0);
+    TakeRecordingRowShape(shape);
+    EXPECT_EQ(memcmp(&gRecordedSet, &shape.set, sizeof shape.set), 0);
     EXPECT_EQ(gRecordedLogicCount, 2);
+    EXPECT_EQ(gLogicNamesInHeader, 1);
 }
 
 // The header's type word of each channel is the run descriptor's: a PT100
@@ -76,7 +100,7 @@ TEST_F(RecordFormatTest, HeaderTypeWordsAreTheRunDescriptors) {
     gAcquisitionState = kAcqIdle;
     BuildRecordHeaderChannels();
     gAcquisitionState = kAcqPostTrigger;
-    BuildRecordingHeader(header.data(), 0, 0);
+    BuildRecordingHeader(header.data(), RecordingRowShapeFor(0), 0);
     const uint16_t expected[2] = {0x4102, 0x8103};
     for (int i = 0; i < 2; ++i) {
         ChannelDescriptor d;

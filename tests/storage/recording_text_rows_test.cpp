@@ -24,6 +24,7 @@ protected:
     }
     std::string Heading() {
         char text[2048] = {};
+        TakeRecordingRowShape(RecordingRowShapeFor(0));
         const uint32_t length = BuildRecordingTextHeading(text, sizeof text);
         return std::string(text, length);
     }

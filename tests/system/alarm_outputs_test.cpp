@@ -12,17 +12,11 @@
 #include <thread>
 
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kAlarmKindOffset = 19100;
-constexpr size_t kAlarmConditionOffset = 19108;
 // Offsets inside a condition record.
-constexpr size_t kIsLogic = 0;
-constexpr size_t kAnyLogicInput = 7;
-constexpr size_t kLogicLevels = 152;
-constexpr size_t kLogicIgnoreMask = 156;
 constexpr size_t kChannelMode = 1;
 constexpr size_t kConditionChannel = 3;
 constexpr size_t kThresholdIndex = 4;

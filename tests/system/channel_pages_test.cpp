@@ -15,6 +15,7 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/system/setup_offsets.h"
 #include "tests/system/trace_png.h"
 
 namespace {
@@ -76,16 +77,9 @@ TEST(ChannelOverviewByTouch, PagingAndARangeTypedOnTheKeypad) {
 
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
-constexpr size_t kSetupBlock = 34014;
-constexpr size_t kSetupHead = 6;
-constexpr size_t kRecordedChannels = 76;
 constexpr size_t kScalingLaw = 4336;
-constexpr size_t kSpan = 4540;
-constexpr size_t kCentre = 5516;
 constexpr size_t kNumberFormat = 14956;
 constexpr size_t kZeroPercent = 10396;
-constexpr size_t kNames = 24194;
-constexpr size_t kColours = 10884;
 constexpr size_t kUnits = 30782;
 
 // One line of `tree`: "depth Type name visibility ["text"] @x,y,w,h".
@@ -247,7 +241,7 @@ protected:
         EXPECT_TRUE(link_->SendLine("READSETup ?"));
         EXPECT_TRUE(link_->ReadBytes(kSetupBlock, &block));
         Local();
-        return block.size() == kSetupBlock ? block.substr(kSetupHead) : std::string(kSetupBlock - kSetupHead, '\0');
+        return block.size() == kSetupBlock ? block.substr(kBlockHead) : std::string(kSetupBlock - kBlockHead, '\0');
     }
     static float FloatAt(const std::string& image, size_t offset) {
         float value = 0;
@@ -351,13 +345,13 @@ TEST_F(ChannelPagesSystem, NameRangeLimitsAndTypeOfA2OnTheOverview) {
     EXPECT_TRUE(Shows(tree, "10 V"));
     EXPECT_TRUE(Shows(tree, "-10 V"));
     setup = SetupImage();
-    EXPECT_FLOAT_EQ(FloatAt(setup, kSpan + 4), 20.0f);
+    EXPECT_FLOAT_EQ(FloatAt(setup, kRange + 4), 20.0f);
 
     Touch("btngrdVoies_151");  // A2's maximum
     Keypad("8");
     setup = SetupImage();
-    EXPECT_FLOAT_EQ(FloatAt(setup, kSpan + 4), 18.0f) << "the minimum stays at -10";
-    EXPECT_FLOAT_EQ(FloatAt(setup, kCentre + 4), -1.0f);
+    EXPECT_FLOAT_EQ(FloatAt(setup, kRange + 4), 18.0f) << "the minimum stays at -10";
+    EXPECT_FLOAT_EQ(FloatAt(setup, kZeroPosition + 4), -1.0f);
 
     Touch("btngrdVoies_161");  // A2's minimum, then cancel
     Keypad("5", false);
@@ -440,7 +434,7 @@ TEST_F(ChannelPagesSystem, K1InRevolutionsAMinuteAndNoChangeDuringARun) {
     Remote({"CHannel K1", "RANGE 100,0,0"});
     std::string setup = SetupImage();
     ASSERT_EQ(setup[256 + 200], 4) << "K1 counts a frequency";
-    ASSERT_FLOAT_EQ(FloatAt(setup, kSpan + 4 * 200), 100.0f);
+    ASSERT_FLOAT_EQ(FloatAt(setup, kRange + 4 * 200), 100.0f);
     ASSERT_EQ(instrument_.Command("page 6"), "ok page 6 Page_Voie");
     // The overview opens on the group of the channel the link chose last.
     ASSERT_TRUE(WaitFor([&] { return Find("grdPgVoies").w > 0; }));
@@ -450,14 +444,14 @@ TEST_F(ChannelPagesSystem, K1InRevolutionsAMinuteAndNoChangeDuringARun) {
     Touch("btngrdTypeVoie_8");  // rpm
     setup = SetupImage();
     EXPECT_EQ(setup[kScalingLaw + 200], 2);
-    EXPECT_FLOAT_EQ(FloatAt(setup, kSpan + 4 * 200), 6000.0f);
+    EXPECT_FLOAT_EQ(FloatAt(setup, kRange + 4 * 200), 6000.0f);
     EXPECT_EQ(setup[kNumberFormat + 200], 2);
     EXPECT_EQ(setup.substr(kUnits + 7 * 200, 7), std::string("tr/min") + '\0');
     EXPECT_TRUE(Shows(Tree(), "aX + b"));
     Touch("btngrdTypeVoie_8");
     setup = SetupImage();
     EXPECT_EQ(setup[kScalingLaw + 200], 0);
-    EXPECT_FLOAT_EQ(FloatAt(setup, kSpan + 4 * 200), 100.0f);
+    EXPECT_FLOAT_EQ(FloatAt(setup, kRange + 4 * 200), 100.0f);
     EXPECT_EQ(setup[kNumberFormat + 200], 0);
 
     // A run started over the link: the settings refuse, paging still works.
@@ -474,7 +468,7 @@ TEST_F(ChannelPagesSystem, K1InRevolutionsAMinuteAndNoChangeDuringARun) {
     bool refused = false;
     for (const Element& e : tree) refused |= e.text.find("Arr\xc3\xaater le trac\xc3\xa9") != std::string::npos;
     EXPECT_TRUE(refused) << "Arrêter le tracé ou l'acquisition";
-    EXPECT_EQ(SetupImage().substr(kSpan, 4 * 244), before.substr(kSpan, 4 * 244));
+    EXPECT_EQ(SetupImage().substr(kRange, 4 * 244), before.substr(kRange, 4 * 244));
     // The channel page refuses its range button too.
     ASSERT_EQ(instrument_.Command("page 14"), "ok page 14 Page_VoieAnalogique");
     ASSERT_TRUE(WaitFor([&] { return !Opened("Wnd_Erreur") && Find("grdPgVoie").w > 0; }));
@@ -496,12 +490,12 @@ TEST_F(ChannelPagesSystem, TheCalibreAndPositionWindowsChangeTheChartsChannel) {
     ASSERT_GE(label.size(), 2u);
     ASSERT_EQ(label[0], 'A') << "a channel of module A: " << title;
     const int channel = std::atoi(label.c_str() + 1) - 1;
-    const float span = FloatAt(SetupImage(), kSpan + 4 * channel);
+    const float span = FloatAt(SetupImage(), kRange + 4 * channel);
     ASSERT_GT(span, 0.0f);
     Touch("rbtngrdFtCalibre_2");  // span up
     EXPECT_TRUE(WaitFor([&] {
-        return std::fabs(FloatAt(SetupImage(), kSpan + 4 * channel) - span * 1.01f) < span * 1e-4f;
-    })) << FloatAt(SetupImage(), kSpan + 4 * channel);
+        return std::fabs(FloatAt(SetupImage(), kRange + 4 * channel) - span * 1.01f) < span * 1e-4f;
+    })) << FloatAt(SetupImage(), kRange + 4 * channel);
     EXPECT_EQ(ChildText("grdCalibre", 3).rfind("Calibre : ", 0), 0u) << ChildText("grdCalibre", 3);
     Touch("btngrdFtCalibre_12");
     ASSERT_TRUE(WaitFor([&] { return Opened("Wnd_PositionVoie"); }));

@@ -17,17 +17,14 @@
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 constexpr int kLinkPort = 23;
-constexpr size_t kBlockHead = 6;
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kRecordedChannels = 76;
 constexpr size_t kFunctionFlag = 108;
 constexpr size_t kLogicFlag = 109;
 constexpr size_t kTemplateChannels = 20124;
-constexpr size_t kRange = 4540;  // the channels' spans, four bytes each
 constexpr int kFtPage = 10;
 
 using Tree = std::vector<std::string>;

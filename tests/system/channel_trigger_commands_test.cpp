@@ -20,12 +20,11 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 constexpr int kLinkPort = 23;
-constexpr size_t kBlockHead = 6;
-constexpr size_t kSetupSize = 34008;
 constexpr int kTriggerEvent = 128;
 constexpr int kRunStartedEvent = 32;
 constexpr int kHttpPort = 8080;
@@ -33,7 +32,6 @@ constexpr size_t kLiveValuesSize = 864;
 constexpr int kB3 = 22;
 constexpr int kChartPage = 10;
 // The channels the chart page shows, which it stores as it loads.
-constexpr size_t kShownChannels = 23412;
 constexpr size_t kShownChannelsSize = 36;
 
 // The first offset where two images differ (a size difference counts),

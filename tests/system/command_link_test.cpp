@@ -9,13 +9,12 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kCommandPort = 23;
-constexpr size_t kSetupBlock = 34014;
-constexpr size_t kTitleOffset = 6 + 24068;
 
 class CommandLinkSystem : public ::testing::Test {
 protected:
@@ -159,16 +158,16 @@ TEST_F(CommandLinkSystem, SetupReadAndWrittenBack) {
     EXPECT_EQ(client.Error(), 0);
 
     std::string titled = block;
-    memcpy(&titled[kTitleOffset], "LAB TITLE", 9);
+    memcpy(&titled[kBlockHead + kTitleOffset], "LAB TITLE", 9);
     receptions = Receptions();
     ASSERT_TRUE(client.Send("SENDSETup   " + SetupBlockWithSum(titled)));  // three blanks
     AwaitReception(receptions);
     EXPECT_EQ(client.Error(), 0);
     const std::string applied = ReadSetup(client);
-    EXPECT_EQ(applied.substr(kTitleOffset, 9), "LAB TITLE");
+    EXPECT_EQ(applied.substr(kBlockHead + kTitleOffset, 9), "LAB TITLE");
 
     std::string broken = applied;
-    broken[kTitleOffset] = 'X';  // the sum is left as it was
+    broken[kBlockHead + kTitleOffset] = 'X';  // the sum is left as it was
     receptions = Receptions();
     ASSERT_TRUE(client.Send("SENDSETup " + broken));
     AwaitReception(receptions);

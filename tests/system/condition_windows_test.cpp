@@ -13,12 +13,11 @@
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 constexpr int kLinkPort = 23;
-constexpr size_t kBlockHead = 6;
-constexpr size_t kSetupSize = 34008;
 
 class ConditionWindowsSystem : public ::testing::Test {
 protected:

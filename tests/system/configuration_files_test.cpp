@@ -15,14 +15,13 @@
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 #include "tests/system/trace_png.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 constexpr int kLinkPort = 23;
-constexpr size_t kBlockHead = 6;
-constexpr size_t kSetupSize = 34008;
 
 int DepthOf(const std::string& line) { return std::atoi(line.c_str()); }
 
@@ -182,21 +181,37 @@ TEST(ConfigurationByTouch, SaveUnderATypedNameThenLoadItBack) {
     EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
 }
 
-TEST(ConfigurationByTouch, AFileCopiedToTheUsbKeyArrivesWhole) {
-    Lab lab("config-copy");
-    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
-    std::string big(20 * 1024 * 1024, '\0');
-    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 24);
+// The file window's copy of big.bin to the USB key, asked and confirmed.
+void CopyBigFileByTouch(Lab& lab) {
+    ASSERT_TRUE(lab.TapText("Wnd_Fichier", "big.bin"));
+    ASSERT_TRUE(lab.Tap("Wnd_Fichier", "btngrdFichier_4"));
+    ASSERT_TRUE(lab.WaitWindow("Wnd_Attention", true));
+    ASSERT_TRUE(lab.Tap("Wnd_Attention", "btngrdAttention_2"));
+}
+
+// A started instrument with big.bin (these bytes) on the card, the USB key
+// in and the file window of the configuration page open.
+void OpenFileWindowOver(Lab& lab, const std::string& big) {
     lab.process().PlaceFile("SD card/big.bin", big);
     ASSERT_EQ(lab.process().Command("usb insert").rfind("ok", 0), 0u);
     ASSERT_EQ(lab.process().Command("page 3"), "ok page 3 Page_Config");
     ASSERT_TRUE(lab.WaitWindow("Page_Config", true));
     ASSERT_TRUE(lab.Tap("Page_Config", "btngrdConfig_2"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Fichier", true));
-    ASSERT_TRUE(lab.TapText("Wnd_Fichier", "big.bin"));
-    ASSERT_TRUE(lab.Tap("Wnd_Fichier", "btngrdFichier_4"));
-    ASSERT_TRUE(lab.WaitWindow("Wnd_Attention", true));
-    ASSERT_TRUE(lab.Tap("Wnd_Attention", "btngrdAttention_2"));
+}
+
+std::string BigFile(size_t size) {
+    std::string big(size, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 24);
+    return big;
+}
+
+TEST(ConfigurationByTouch, AFileCopiedToTheUsbKeyArrivesWhole) {
+    Lab lab("config-copy");
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    const std::string big = BigFile(20 * 1024 * 1024);
+    ASSERT_NO_FATAL_FAILURE(OpenFileWindowOver(lab, big));
+    ASSERT_NO_FATAL_FAILURE(CopyBigFileByTouch(lab));
     const std::filesystem::path copied = lab.process().root() / "USB HD" / "big.bin";
     ASSERT_TRUE(WaitFile(copied, big.size(), 30000));
     EXPECT_TRUE(ReadFile(copied) == big);
@@ -210,15 +225,33 @@ TEST(ConfigurationByTouch, AFileCopiedToTheUsbKeyArrivesWhole) {
         ASSERT_TRUE(lab.Tap("Page_Config", "btngrdConfig_2"));
         ASSERT_TRUE(lab.WaitWindow("Wnd_Fichier", true));
     }
-    ASSERT_TRUE(lab.TapText("Wnd_Fichier", "big.bin"));
-    ASSERT_TRUE(lab.Tap("Wnd_Fichier", "btngrdFichier_4"));
-    ASSERT_TRUE(lab.WaitWindow("Wnd_Attention", true));
-    ASSERT_TRUE(lab.Tap("Wnd_Attention", "btngrdAttention_2"));
+    ASSERT_NO_FATAL_FAILURE(CopyBigFileByTouch(lab));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Erreur", true));
     bool full = false;
     for (const std::string& line : lab.Window("Wnd_Erreur")) full = full || line.find("Disque plein") != std::string::npos;
     EXPECT_TRUE(full);
     EXPECT_FALSE(std::filesystem::exists(copied));
+    EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
+}
+
+// A key that takes a minute for one access stalls neither the tick nor the
+// screen while the copy waits on it, and the file still arrives whole.
+TEST(ConfigurationByTouch, ASlowKeyStallsNeitherTheTickNorTheScreenDuringACopy) {
+    Lab lab("config-copy-slow");
+    ASSERT_TRUE(lab.process().StartAndWaitReady({"--screen", "none"}));
+    // Five chunks of the copy, each a few accesses of the key.
+    const std::string big = BigFile(5 * 498000);
+    ASSERT_EQ(lab.process().Command("medium usb latency 100").rfind("ok", 0), 0u);
+    ASSERT_NO_FATAL_FAILURE(OpenFileWindowOver(lab, big));
+    ASSERT_NO_FATAL_FAILURE(CopyBigFileByTouch(lab));
+    const std::filesystem::path copied = lab.process().root() / "USB HD" / "big.bin";
+    // The copy has begun its file: every access from now waits a minute.
+    ASSERT_TRUE(lab.process().WaitUntil([&] { return std::filesystem::exists(copied); }));
+    ASSERT_EQ(lab.process().Command("medium usb latency 60000").rfind("ok", 0), 0u);
+    EXPECT_TRUE(lab.process().MovesOnWhileMediumWaits("usb_waiting", 10));
+    ASSERT_EQ(lab.process().Command("medium usb latency off").rfind("ok", 0), 0u);
+    ASSERT_TRUE(WaitFile(copied, big.size(), 30000));
+    EXPECT_TRUE(ReadFile(copied) == big);
     EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
 }
 

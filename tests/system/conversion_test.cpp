@@ -16,28 +16,21 @@
 #include <thread>
 
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // Where the setup file keeps what these tests change (channel c).
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kRecordedChannels = 76;  // 256 bits, then the function-channel flag
-constexpr size_t kChannelType = 256;
-constexpr size_t kShunt = 868;             // float per channel, ohms
 constexpr size_t kProbeWiring = 1684;
 constexpr size_t kThermocoupleType = 1888;
 constexpr size_t kColdJunctionMode = 2092;
 constexpr size_t kTemperatureUnit = 2296;
-constexpr size_t kFilterOn = 2500;
 constexpr size_t kFilterCutOff = 3520;     // float per channel
-constexpr size_t kRange = 4540;            // float per channel
-constexpr size_t kZeroPosition = 5516;     // float per channel
 constexpr size_t kGainFirst = 6492;        // float per channel
 constexpr size_t kFunctionOffset = 7468;   // float per channel
 constexpr size_t kGainSecond = 8444;       // float per channel
-constexpr size_t kAveraging = 12348;
 constexpr size_t kManualLead = 13652;      // float per channel, hundredths of an ohm a wire
 constexpr size_t kFunctionFirstSource = 17436;  // + channel
 constexpr size_t kFunctionSecondSource = 17476;

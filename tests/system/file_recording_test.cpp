@@ -206,7 +206,6 @@ protected:
     void RecordAndCheckEveryRow(const RunCase& run, bool traceShown = false);
     // The checks of the record file of a run that ended at its limit.
     void CheckEveryRow(const RunCase& run);
-    uint64_t StatusNumber(const char* key) { return std::stoull(instrument_.Status()[key]); }
 
     InstrumentProcess instrument_;
 };
@@ -304,17 +303,7 @@ TEST_F(FileRecording, SlowCardStallsNeitherTheTickNorTheScreenAndLosesNoRow) {
     StartRun(link.get());
     ASSERT_EQ(WaitFor("writer", "2"), "2") << instrument_.Command("status");
     ASSERT_TRUE(Board("medium sd latency 60000"));
-    ASSERT_TRUE(instrument_.WaitUntil([&] { return instrument_.Status()["sd_waiting"] != "0"; }))
-        << "the writer never reached the card: " << instrument_.Command("status");
-    const uint64_t frames = StatusNumber("frames");
-    const uint64_t ticks = StatusNumber("tick_passes");
-    // A second of ticks and frames more, all within the one stalled access.
-    EXPECT_TRUE(instrument_.WaitUntil([&] {
-        return StatusNumber("tick_passes") > ticks + 200 && StatusNumber("frames") > frames + 200;
-    })) << instrument_.Command("status");
-    EXPECT_TRUE(Board("page 10"));
-    EXPECT_TRUE(instrument_.WaitPage(10)) << instrument_.Command("status");
-    EXPECT_NE(instrument_.Status()["sd_waiting"], "0") << "the card's access ended before the test looked";
+    EXPECT_TRUE(instrument_.MovesOnWhileMediumWaits("sd_waiting", 10));
     ASSERT_TRUE(Board("medium sd latency 200"));
     auto status = WaitForTheEnd();
     EXPECT_EQ(status["rec_status"], "6") << instrument_.Log();

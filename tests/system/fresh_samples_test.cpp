@@ -29,8 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLinkPort = 23;
 constexpr int kDeadlineSeconds = 30;
-constexpr size_t kSetupBlock = kSetupSize + 6;  // READSETup / SENDSETup: length, sum, setup
-constexpr size_t kChannelType = 256;
 constexpr uint8_t kTypeCounter = 6;
 constexpr int kFirstSpecial = 200;
 constexpr int kSpecials = 4;

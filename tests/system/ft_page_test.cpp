@@ -19,25 +19,17 @@
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 #include "tests/system/trace_png.h"
 #include "tests/system/loopback_client.h"
 
 namespace {
 
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kRecordedChannels = 76;
-constexpr size_t kColours = 10884;
 constexpr size_t kChartScreens = 18172;
 constexpr size_t kTimeBase = 18920;
-constexpr size_t kSpans = 4540;
-constexpr size_t kCentres = 5516;
 constexpr size_t kShowScales = 18925;
 constexpr size_t kNumericDisplay = 18927;
-constexpr size_t kBackground = 20080;
-constexpr size_t kGrid = 20084;
 constexpr size_t kCursor = 20088;
-constexpr size_t kShownChannels = 23412;
-constexpr size_t kChartKind = 23449;
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
 
@@ -50,7 +42,6 @@ std::string ReadFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 void PutWord(std::string* image, size_t offset, uint32_t word) { memcpy(&(*image)[offset], &word, 4); }
-
 
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -588,22 +579,21 @@ TEST_F(FtPageSystem, ALevelCursorOnTheTraceReadsItsLevelAndItsZoomIsUndone) {
     std::string zoomed;
     for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         zoomed = FileConfig();
-        if (zoomed.size() == kSetupSize && zoomed.compare(kSpans, 4, before, kSpans, 4) != 0) break;
+        if (zoomed.size() == kSetupSize && zoomed.compare(kRange, 4, before, kRange, 4) != 0) break;
     }
     ASSERT_EQ(zoomed.size(), kSetupSize);
-    EXPECT_NE(zoomed.substr(kSpans, 4), before.substr(kSpans, 4)) << "A1's span follows the cursors";
-    EXPECT_NE(zoomed.substr(kCentres, 4), before.substr(kCentres, 4)) << "and its centre";
+    EXPECT_NE(zoomed.substr(kRange, 4), before.substr(kRange, 4)) << "A1's span follows the cursors";
+    EXPECT_NE(zoomed.substr(kZeroPosition, 4), before.substr(kZeroPosition, 4)) << "and its centre";
     ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_28"));
     std::string undone;
     for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         undone = FileConfig();
-        if (undone.size() == kSetupSize && undone.compare(kSpans, 4, before, kSpans, 4) == 0) break;
+        if (undone.size() == kSetupSize && undone.compare(kRange, 4, before, kRange, 4) == 0) break;
     }
     ASSERT_EQ(undone.size(), kSetupSize);
-    EXPECT_EQ(undone.substr(kSpans, 4), before.substr(kSpans, 4)) << "undo puts the span back";
-    EXPECT_EQ(undone.substr(kCentres, 4), before.substr(kCentres, 4)) << "and the centre";
+    EXPECT_EQ(undone.substr(kRange, 4), before.substr(kRange, 4)) << "undo puts the span back";
+    EXPECT_EQ(undone.substr(kZeroPosition, 4), before.substr(kZeroPosition, 4)) << "and the centre";
 }
-
 
 // ---- stored runs reviewed on the page
 
@@ -732,7 +722,6 @@ TEST_F(FtPageSystem, AMemoryRunIsScrolledWithTheReviewBarByTouch) {
     }
     EXPECT_NE(LineOf(tree, "sldgrdSlider_1").find(" disabled"), std::string::npos);
 }
-
 
 // The GO/NO-GO template edited by touch on page 17, reached from the
 // recording page over a stored memory run: the amplitude tolerance stepped

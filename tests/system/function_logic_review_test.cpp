@@ -18,14 +18,13 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/system/setup_offsets.h"
 #include "tests/system/trace_png.h"
 
 namespace {
 
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
-constexpr size_t kBlockHead = 6;
-constexpr size_t kSetupSize = 34008;
 
 using Lines = std::vector<std::string>;
 

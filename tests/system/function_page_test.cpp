@@ -20,14 +20,10 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kRecordedChannels = 76;
-constexpr size_t kSpan = 4540;
-constexpr size_t kCentre = 5516;
-constexpr size_t kNames = 24194;
 constexpr size_t kNameSize = 27;
 constexpr int kFa1 = 204;
 constexpr int kLinkPort = 23;
@@ -193,14 +189,14 @@ TEST_F(FunctionPageSystem, TheRangeSetOnThePageIsTheOneTheValueIsComputedIn) {
     Type("btngrdFonction_78", {"btngrdNum_6"});
     std::string setup = FileConfig();
     ASSERT_EQ(setup.size(), kSetupSize);
-    EXPECT_FLOAT_EQ(FloatAt(setup, kSpan + 4 * kFa1), 6.0f);
+    EXPECT_FLOAT_EQ(FloatAt(setup, kRange + 4 * kFa1), 6.0f);
     // 4 V + 3 V computed in that range stops at its top.
     EXPECT_NEAR(ValueOfFa1(3.0), 3.0, 0.05);
     // A maximum of 8 keeps the minimum: span 11, centre 2.5.
     Type("btngrdFonction_86", {"btngrdNum_8"});
     setup = FileConfig();
-    EXPECT_FLOAT_EQ(FloatAt(setup, kSpan + 4 * kFa1), 11.0f);
-    EXPECT_FLOAT_EQ(FloatAt(setup, kCentre + 4 * kFa1), 2.5f);
+    EXPECT_FLOAT_EQ(FloatAt(setup, kRange + 4 * kFa1), 11.0f);
+    EXPECT_FLOAT_EQ(FloatAt(setup, kZeroPosition + 4 * kFa1), 2.5f);
     // -3 .. 8 holds the sum: FA1 reads 7, no longer the old top of 3.
     EXPECT_NEAR(ValueOfFa1(7.0), 7.0, 0.05);
     // FA1's head: its channel page shows the formula with its coefficients.

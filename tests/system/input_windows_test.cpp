@@ -14,18 +14,13 @@
 
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 constexpr int kHttpPort = 8080;
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kChannelType = 256;
-constexpr size_t kShunt = 868;
 constexpr size_t kThermocouple = 1888;
-constexpr size_t kFilterOn = 2500;
 constexpr size_t kFilter = 3520;
-constexpr size_t kRange = 4540;
-constexpr size_t kAveraging = 12348;
 constexpr size_t kThreshold1 = 15200;
 
 template <typename T>

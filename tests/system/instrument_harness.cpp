@@ -425,6 +425,26 @@ bool InstrumentProcess::WaitPage(int page, int timeoutMs) {
     return WaitStatus("page", std::to_string(page), timeoutMs);
 }
 
+::testing::AssertionResult InstrumentProcess::MovesOnWhileMediumWaits(const std::string& waiting, int page) {
+    if (!WaitUntil([&] { return Status()[waiting] != "0"; })) {
+        return ::testing::AssertionFailure() << "no access of the medium began: " << Command("status");
+    }
+    const auto count = [this](const char* key) { return std::strtoull(Status()[key].c_str(), nullptr, 10); };
+    const unsigned long long ticks = count("tick_passes");
+    const unsigned long long frames = count("frames");
+    if (!WaitUntil([&] { return count("tick_passes") > ticks + 200 && count("frames") > frames + 200; })) {
+        return ::testing::AssertionFailure() << "the tick or the frames stood still: " << Command("status");
+    }
+    const std::string shown = Command("page " + std::to_string(page));
+    if (shown.rfind("ok", 0) != 0 || !WaitPage(page)) {
+        return ::testing::AssertionFailure() << "the screen stood still (" << shown << "): " << Command("status");
+    }
+    if (Status()[waiting] == "0") {
+        return ::testing::AssertionFailure() << "the medium's access ended before the test looked";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 namespace {
 
 bool TreeHolds(const std::vector<std::string>& tree, const std::string& text) {

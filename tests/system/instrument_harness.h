@@ -81,6 +81,11 @@ public:
     bool WaitLoopPasses(int passes = 2, int timeoutMs = kWaitMs);
     // Until `status` names page as the one shown.
     bool WaitPage(int page, int timeoutMs = kWaitMs);
+    // A slow medium stalls nothing else: once an access of it waits (`status`
+    // waiting, "sd_waiting" or "usb_waiting", not 0), the tick and the frames
+    // move on by a second's 200 passes and the screen goes to page, all
+    // while that access still waits.
+    ::testing::AssertionResult MovesOnWhileMediumWaits(const std::string& waiting, int page);
     // Until a line of the `tree` holds text (" btnOk ", "\"Done\"", ...).
     bool WaitTreeHas(const std::string& text, int timeoutMs = kWaitMs);
     // Until it holds none.

@@ -14,14 +14,11 @@
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 constexpr int kLinkPort = 23;
-// The setup block of READSETup: six bytes of header, then the setup image.
-constexpr size_t kSetupBlock = 34014;
-constexpr size_t kHeader = 6;
-constexpr size_t kTitleOffset = 24068;
 constexpr size_t kTitleLength = 124;
 constexpr size_t kPaperKindOffset = 18134;
 constexpr size_t kAnnotateBoundaryOffset = 18915;
@@ -36,7 +33,7 @@ struct ChartCase {
 
 std::string WithSum(std::string block) {
     uint16_t sum = 0;
-    for (size_t i = kHeader; i < block.size(); ++i) sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(block[i]));
+    for (size_t i = kBlockHead; i < block.size(); ++i) sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(block[i]));
     block[4] = static_cast<char>(sum & 0xFF);
     block[5] = static_cast<char>(sum >> 8);
     return block;
@@ -79,10 +76,10 @@ TEST_P(LegacyMenusSystem, ManualChartArmsAndStopsWithAFullTitle) {
         ASSERT_TRUE(link.SendLine("READSETup ?"));
         ASSERT_TRUE(link.ReadBytes(kSetupBlock, &block));
         ASSERT_EQ(block.size(), kSetupBlock);
-        std::memset(&block[kHeader + kTitleOffset], 'T', kTitleLength);
-        block[kHeader + kPaperKindOffset] = static_cast<char>(GetParam().numericPrint);
-        block[kHeader + kAnnotateBoundaryOffset] = static_cast<char>(GetParam().annotateBoundary);
-        block[kHeader + kChartStartOffset] = static_cast<char>(kManualStart);
+        std::memset(&block[kBlockHead + kTitleOffset], 'T', kTitleLength);
+        block[kBlockHead + kPaperKindOffset] = static_cast<char>(GetParam().numericPrint);
+        block[kBlockHead + kAnnotateBoundaryOffset] = static_cast<char>(GetParam().annotateBoundary);
+        block[kBlockHead + kChartStartOffset] = static_cast<char>(kManualStart);
         const std::string receptions = instrument_.Status()["uploads"];
         ASSERT_TRUE(link.Send("SENDSETup " + WithSum(block)));
         // The reception drops whatever follows the block until it ends.

@@ -16,13 +16,12 @@
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 constexpr int kLinkPort = 23;
 constexpr int kModbusPort = 502;
-constexpr size_t kSetupBlock = 34014;
-constexpr size_t kSetupHead = 6;
 constexpr size_t kNetworkType = 21124;
 constexpr size_t kCurrentInput = 20344;
 constexpr size_t kNominalVoltageUnit = 20352;
@@ -146,7 +145,7 @@ protected:
         EXPECT_TRUE(link_->ReadBytes(kSetupBlock, &block));
         EXPECT_TRUE(link_->SendLine("*LOC"));
         EXPECT_TRUE(instrument_.WaitLocal());
-        return block.size() == kSetupBlock ? block.substr(kSetupHead) : std::string(kSetupBlock - kSetupHead, '\0');
+        return block.size() == kSetupBlock ? block.substr(kBlockHead) : std::string(kSetupBlock - kBlockHead, '\0');
     }
     InstrumentProcess instrument_{"power-setup"};
     std::unique_ptr<CommandLinkClient> link_;

@@ -18,18 +18,13 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kFileSizeLimit = 18128;
-constexpr size_t kFileSizeMode = 18132;
-constexpr size_t kFileSizeUnit = 18133;
 constexpr size_t kExternalClock = 18145;
-constexpr size_t kSamplingSpeedIndex = 18152;
-constexpr size_t kRecordedChannels = 76;
 constexpr size_t kHeaderPeriod = 20;
 constexpr size_t kRecordFolder = 33358;
 constexpr size_t kBlockExponent = 18160;

@@ -20,12 +20,12 @@
 
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kHttpPort = 8080;
-constexpr size_t kSetupSize = 34008;
 // Longer than any wait of the service: a connection it has not closed by
 // then it would never close.
 constexpr int kAnswerWaitMs = InstrumentProcess::kWaitMs;

@@ -19,12 +19,12 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
-constexpr size_t kSetupSize = 34008;
 constexpr size_t kBenchMode = 20112;
 constexpr size_t kLogicTraceHeight = 18934;
 constexpr size_t kLogicPosition = 18936;
@@ -104,6 +104,36 @@ TEST_F(SetupCommands, StoreWritesTheServedSetupAndNeverOverwritesIt) {
     EXPECT_NE(Messages().find("Le fichier existe d\xC3\xA9j\xC3\xA0"), std::string::npos) << "in UTF-8";
 
     EXPECT_EQ(Run("RECAll 'CFG1'"), 0);
+    EXPECT_EQ(FileConfig()[kBenchMode], 0) << "the stored bench mode is back";
+}
+
+// A card that takes a minute for one access stalls neither the tick nor the
+// screen while STORe waits on it. The command behind it waits its turn: the
+// file holds the setup as it was, whole, and the store answers no error.
+TEST_F(SetupCommands, ASlowCardStallsNeitherTheTickNorTheScreenDuringAStore) {
+    const std::string before = FileConfig();
+    ASSERT_EQ(before.size(), kSetupSize);
+    ASSERT_EQ(instrument_.Command("medium sd latency 60000").rfind("ok", 0), 0u);
+    ASSERT_TRUE(link_->SendLine("STORe 'SLOW'"));
+    ASSERT_TRUE(link_->SendLine("BANC BIS"));
+    EXPECT_TRUE(instrument_.MovesOnWhileMediumWaits("sd_waiting", 10));
+    ASSERT_EQ(instrument_.Command("medium sd latency off").rfind("ok", 0), 0u);
+    EXPECT_EQ(link_->Error(), 0);
+    EXPECT_TRUE(ReadFile(Card("SLOW.cnf")) == before) << "the file holds the setup the store found";
+    EXPECT_EQ(FileConfig()[kBenchMode], 1) << "the command behind the store ran after it";
+}
+
+// RECAll waits on a slow card without the data lock as STORe does: the
+// setup it reads is applied once the card has given it, whole.
+TEST_F(SetupCommands, ASlowCardStallsNeitherTheTickNorTheScreenDuringARecall) {
+    ASSERT_EQ(Run("STORe 'SLOW'"), 0);
+    ASSERT_EQ(Run("BANC BIS"), 0);
+    ASSERT_EQ(FileConfig()[kBenchMode], 1);
+    ASSERT_EQ(instrument_.Command("medium sd latency 60000").rfind("ok", 0), 0u);
+    ASSERT_TRUE(link_->SendLine("RECAll 'SLOW'"));
+    EXPECT_TRUE(instrument_.MovesOnWhileMediumWaits("sd_waiting", 10));
+    ASSERT_EQ(instrument_.Command("medium sd latency off").rfind("ok", 0), 0u);
+    EXPECT_EQ(link_->Error(), 0);
     EXPECT_EQ(FileConfig()[kBenchMode], 0) << "the stored bench mode is back";
 }
 

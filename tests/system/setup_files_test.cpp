@@ -15,11 +15,9 @@
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
-
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kTitleOffset = 24068;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -16,21 +16,14 @@
 
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-constexpr size_t kSetupSize = 34008;
 constexpr size_t kDisplayViewOffset = 23449;
-// Alarm A of the setup: its kind, and its condition on the logic inputs.
-constexpr size_t kAlarmKindOffset = 19100;
-constexpr size_t kAlarmConditionOffset = 19108;
-constexpr size_t kIsLogic = 0;
-constexpr size_t kAnyLogicInput = 7;
-constexpr size_t kLogicLevels = 152;
-constexpr size_t kLogicIgnoreMask = 156;
 
 void PutWord32(std::string* bytes, size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) (*bytes)[offset + i] = static_cast<char>(value >> (8 * i) & 0xFF);

@@ -17,17 +17,11 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
 constexpr int kLinkPort = 23;
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kRecordedChannels = 76;
-constexpr size_t kPeakHysteresis = 71;
-constexpr size_t kLogicEnabled = 109;
-constexpr size_t kLogicChannelCount = 110;
-constexpr size_t kAveraging = 12348;
-constexpr size_t kSamplingSpeedIndex = 18152;
 constexpr size_t kMemoryBlocks = 18160;
 constexpr uint8_t kOneMillisecond = 19;
 // The descriptor as the wire carries it.

@@ -16,22 +16,14 @@
 #include <vector>
 
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 #include "tests/system/trace_png.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kRecordedChannels = 76;  // 256 bits
-constexpr size_t kRange = 4540;           // float per channel
-constexpr size_t kZeroPosition = 5516;    // float per channel
-constexpr size_t kColours = 10884;        // colour word per channel
-constexpr size_t kAveraging = 12348;      // code per channel
-constexpr size_t kSamplingSpeedIndex = 18152;
 constexpr size_t kDisplayTimeBase = 18920;
-constexpr size_t kBackground = 20080;
-constexpr size_t kGrid = 20084;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 600;
 // A2 carries the wave. A1 is recorded beside it because a module's first

@@ -16,18 +16,12 @@
 #include <vector>
 
 #include "tests/system/instrument_harness.h"
+#include "tests/system/setup_offsets.h"
 #include "tests/system/trace_png.h"
 #include "tests/system/tree_labels.h"
 
 namespace {
 
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kRecordedChannels = 76;  // 256 bits
-constexpr size_t kRange = 4540;           // float per channel
-constexpr size_t kZeroPosition = 5516;    // float per channel
-constexpr size_t kColours = 10884;        // colour word per channel
-constexpr size_t kBackground = 20080;
-constexpr size_t kGrid = 20084;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 600;
 
@@ -42,7 +36,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 void PutWord(std::string* image, size_t offset, uint32_t word) { memcpy(&(*image)[offset], &word, 4); }
 void PutFloat(std::string* image, size_t offset, float value) { memcpy(&(*image)[offset], &value, 4); }
-
 
 // The trace area of the page: the bitmap's top-left plotWidth x plotHeight.
 struct Plot {

@@ -20,19 +20,14 @@
 #include "tests/system/command_link_client.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/system/setup_offsets.h"
 #include "tests/system/trace_png.h"
 #include "tests/system/tree_labels.h"
 
 namespace {
 
-constexpr size_t kSetupSize = 34008;
-constexpr size_t kRecordedChannels = 76;
-constexpr size_t kColours = 10884;
 constexpr size_t kXyChartFlag = 18165;
 constexpr size_t kXChannel = 18167;
-constexpr size_t kBackground = 20080;
-constexpr size_t kGrid = 20084;
-constexpr size_t kChartKind = 23449;
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
 constexpr double kPi = 3.14159265358979323846;
