@@ -399,6 +399,7 @@ protected:
     std::vector<uint32_t> Shown() const { return {gTraceShowBitmap, gTraceShowBitmap + Pixels()}; }
     XRPtr<IXRWriteableBitmap> page_;
     uint32_t* pixels_ = nullptr;
+    uint64_t seen_ = 0;   // what the painter read
 };
 
 TEST_F(UnwatchedChart, AnUpdateCopiesNothingUntilThePictureIsRead) {
@@ -432,6 +433,38 @@ TEST_F(UnwatchedChart, WhatIsDrawnAfterAnUpdateWaitsForItsOwnPresentation) {
     ClearTraceBitmaps();
     FlushTracePresentation();
     EXPECT_EQ(pixels_[10 * gTraceBitmapStride + 10], ColourToOpaqueArgb(0x00FF00));
+}
+
+}  // namespace
+
+namespace {
+
+// The user-interface thread painting (which hands over what is held back)
+// while the chart updates on another: the renderer's lock and the display
+// lock keep them apart (the sanitizers see no race), and the page ends with
+// the last picture.
+TEST_F(UnwatchedChart, APaintAndAnUpdateTogether) {
+    std::thread updates([this] {
+        for (int i = 0; i < 100; ++i) {
+            {
+                OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+                if (hold.held()) StoreTraceRow();
+            }
+            UpdateScrollingTrace();
+        }
+    });
+    std::thread paints([this] {
+        for (int i = 0; i < 100; ++i) {
+            FlushTracePresentation();
+            page_->Lock();
+            seen_ += pixels_[static_cast<size_t>(i) * 97];
+            page_->Unlock();
+        }
+    });
+    updates.join();
+    paints.join();
+    FlushTracePresentation();
+    EXPECT_TRUE(PageShows(Shown()));
 }
 
 }  // namespace
