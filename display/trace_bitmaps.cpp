@@ -109,8 +109,9 @@ bool TracePresentationHeld() { return gPresentationHeld.load(); }
 
 void PresentHeldTraceBitmap() {
     if (!gPresentationHeld.load() || gDisplayBufferLock == nullptr) return;
-    // Held by a page writing its own pixels, which drops what is held back.
-    if (!OsTryEnterCriticalSection(gDisplayBufferLock)) return;
+    // Waited for: whoever reads or draws next relies on the copy being
+    // made. Nothing holding the display lock waits for the renderer's.
+    OsEnterCriticalSection(gDisplayBufferLock);
     if (gPresentationHeld) CopyShowToPage();
     OsLeaveCriticalSection(gDisplayBufferLock);
 }
