@@ -1,12 +1,16 @@
 #include "display/trace_bitmaps.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/legacy_drawing.h"
 #include "display/screen_surface.h"
+#include "display/trace_renderer.h"
 #include "platform/os/os_sync.h"
+#include "platform/screen/screen.h"
+#include "platform/xaml/xaml_application.h"
 #include "platform/xaml/xaml_elements.h"
 #include "runtime/program_entry.h"
 
@@ -27,6 +31,22 @@ size_t gDrawBitmapHeld = 0;
 size_t gShowBitmapHeld = 0;
 size_t gPatternRowsHeld[kGridPatternKinds] = {};
 size_t gColumnKindsHeld = 0;
+
+// Set and cleared inside gDisplayBufferLock; read without it only to skip
+// taking the lock when nothing is held back.
+std::atomic<bool> gPresentationHeld{false};
+
+// Inside gDisplayBufferLock.
+void CopyShowToPage() {
+    gPresentationHeld = false;
+    if (gXamlTraceBitmap != nullptr && gXamlTracePixels != nullptr && gTraceShowBitmap != nullptr) {
+        // The painter reads the pixels under the bitmap's own lock.
+        gXamlTraceBitmap->Lock();
+        memcpy(gXamlTracePixels, gTraceShowBitmap, static_cast<size_t>(gTraceBitmapBytes));
+        gXamlTraceBitmap->Invalidate();
+        gXamlTraceBitmap->Unlock();
+    }
+}
 
 // The instrument cannot run without its bitmaps: a failed allocation ends
 // the program with a message instead of drawing through a null pointer.
@@ -61,6 +81,7 @@ void AllocateTraceBitmaps() {
     gColumnGridKinds = ZeroFilledBlock(gColumnGridKinds, gColumnKindsHeld, rowBytes);
     gTraceBytesPerPixel = 4;
     gTraceShowBitmap = ZeroFilledBlock(gTraceShowBitmap, gShowBitmapHeld, bitmapBytes);
+    XamlSetBeforePaint(FlushTracePresentation);
 }
 
 void PresentTraceBitmap(int, int, int, int) {
@@ -69,12 +90,30 @@ void PresentTraceBitmap(int, int, int, int) {
     // A drawing thread never waits for the user interface: the next update
     // presents again.
     if (!OsTryEnterCriticalSection(gDisplayBufferLock)) return;
-    if (gXamlTraceBitmap != nullptr && gXamlTracePixels != nullptr && gTraceShowBitmap != nullptr) {
-        // The painter reads the pixels under the bitmap's own lock.
-        gXamlTraceBitmap->Lock();
-        memcpy(gXamlTracePixels, gTraceShowBitmap, static_cast<size_t>(gTraceBitmapBytes));
-        gXamlTraceBitmap->Invalidate();
-        gXamlTraceBitmap->Unlock();
-    }
+    CopyShowToPage();
     OsLeaveCriticalSection(gDisplayBufferLock);
 }
+
+void PresentTraceBitmapWhenShown() {
+    if (ScreenPaintsEachFrame()) {
+        PresentTraceBitmap(0, 0, gTraceBitmapStride, gTraceBitmapHeight);
+        return;
+    }
+    if (gDisplayBufferLock == nullptr || !OsTryEnterCriticalSection(gDisplayBufferLock)) return;
+    // Without a page's bitmap there is nothing to present, now or later.
+    gPresentationHeld = gXamlTraceBitmap != nullptr && gXamlTracePixels != nullptr;
+    OsLeaveCriticalSection(gDisplayBufferLock);
+}
+
+bool TracePresentationHeld() { return gPresentationHeld.load(); }
+
+void PresentHeldTraceBitmap() {
+    if (!gPresentationHeld.load() || gDisplayBufferLock == nullptr) return;
+    // Waited for: whoever reads or draws next relies on the copy being
+    // made. Nothing holding the display lock waits for the renderer's.
+    OsEnterCriticalSection(gDisplayBufferLock);
+    if (gPresentationHeld) CopyShowToPage();
+    OsLeaveCriticalSection(gDisplayBufferLock);
+}
+
+void DropHeldTracePresentation() { gPresentationHeld = false; }

@@ -36,3 +36,19 @@ void AllocateTraceBitmaps();
 // thread holds gDisplayBufferLock, and without a pixel buffer nothing is
 // copied.
 void PresentTraceBitmap(int left, int top, int right, int bottom);
+// The scrolling chart's presentation after each update. While the screen is
+// painted (a window, a remote-screen viewer) it is PresentTraceBitmap; while
+// nothing paints it, the copy is held back and made only when something
+// would read the page's picture (FlushTracePresentation): a frame nobody
+// sees costs no copy. Call with the renderer's lock held, as the update does.
+void PresentTraceBitmapWhenShown();
+// True while a presentation is held back.
+bool TracePresentationHeld();
+// Makes the presentation held back, if any: the page's pixels become the
+// show bitmap, as PresentTraceBitmap would have made them. Call with the
+// renderer's lock held (FlushTracePresentation takes it).
+void PresentHeldTraceBitmap();
+// The page's pixels were written by the page itself (a clear, a new
+// bitmap): a presentation held back from before is dropped, as the next
+// update would have replaced it. Call inside gDisplayBufferLock.
+void DropHeldTracePresentation();

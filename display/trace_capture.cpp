@@ -34,6 +34,9 @@ void CopyRows(const uint32_t* from, int width, int height, unsigned char* data, 
 // renderer presented again). Without a chart page shown, the show bitmap is
 // the picture.
 void CopyShownTrace(int width, int height, unsigned char* data, int stride) {
+    // A presentation held back while nothing painted the screen is the
+    // picture the page would show.
+    FlushTracePresentation();
     if (gDisplayBufferLock != nullptr) {
         OsEnterCriticalSection(gDisplayBufferLock);
         if (gXamlTraceBitmap != nullptr && gXamlTracePixels != nullptr) {

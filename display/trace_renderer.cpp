@@ -222,12 +222,12 @@ void ComposeAndPresent() {
     if (!HaveBitmaps()) return;
     if (gTraceOverwriteMode) {
         DrawMarkersOnTrace();
-        PresentTraceBitmap(0, 0, Stride(), BitmapRows());
+        PresentTraceBitmapWhenShown();
         return;
     }
     CopyDrawToShow();
     DrawChannelTraces();
-    PresentTraceArea();
+    PresentTraceBitmapWhenShown();
 }
 
 void FillBackground(uint32_t* from, size_t count) {
@@ -277,6 +277,11 @@ const uint8_t* PatternOfKind(int kind) {
 thread_local int tRendererLockDepth = 0;
 
 RendererLock::RendererLock() {
+    if (tRendererLockDepth++ != 0) return;
+    OsEnterCriticalSection(Section());
+    if (TracePresentationHeld()) PresentHeldTraceBitmap();
+}
+RendererLock::RendererLock(ContinuingUpdate) {
     if (tRendererLockDepth++ == 0) OsEnterCriticalSection(Section());
 }
 RendererLock::~RendererLock() {
@@ -302,7 +307,8 @@ void UpdateScrollingTrace() {
     // drawn. Always taken before the renderer's own lock.
     OsMutexLock data(gDataMutex, kDataWaitMs);
     if (!data.held()) return;
-    RendererLock lock;
+    // Draws nothing without new rows, and what it draws it presents.
+    RendererLock lock{RendererLock::ContinuingUpdate{}};
     // The ring's position is taken once: rows below it are whole, and the
     // running count tells how many arrived, laps included.
     const TraceRingPosition ring = LoadTraceRingPosition();
@@ -531,6 +537,12 @@ void PresentTraceArea() {
     // its clear button): the copy reads what the drawing writes.
     RendererLock lock;
     PresentTraceBitmap(0, 0, Stride(), BitmapRows());
+}
+
+void FlushTracePresentation() {
+    if (!TracePresentationHeld()) return;
+    RendererLock lock;
+    PresentHeldTraceBitmap();
 }
 
 void PresentTraceAreaInBands() {

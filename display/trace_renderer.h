@@ -43,11 +43,17 @@ extern int gTracePlotRows;
 // Columns one screen spans (the plot width, 1..1024).
 int ColumnsPerScreen();
 
-// Holds the renderer's lock for a scope (re-entrant).
+// Holds the renderer's lock for a scope (re-entrant). The first hold of a
+// thread makes the presentation the last update held back while nothing
+// painted the screen, so that whatever it then reads or draws finds the
+// page showing the picture last presented: only the update itself, which
+// ends in a presentation, goes on from it.
 class RendererLock {
 public:
     RendererLock();
     ~RendererLock();
+    struct ContinuingUpdate {};
+    explicit RendererLock(ContinuingUpdate);
     RendererLock(const RendererLock&) = delete;
     RendererLock& operator=(const RendererLock&) = delete;
 };
@@ -90,6 +96,11 @@ void StepGridColumn();
 void DrawGridColumn(int position, int kind);
 void PresentTraceArea();
 void PresentTraceAreaInBands();
+// Brings the chart page's pixels to the picture last presented, where the
+// copy was held back while nothing painted the screen; run before each paint
+// of the screen, so that a capture or a new viewer sees what a shown screen
+// would.
+void FlushTracePresentation();
 
 // The source of the view's colours: 1 while the stored view of a power
 // analysis draws its items (colours of the analysis items), else 0 (the

@@ -45,8 +45,9 @@ void ServeLiveValuesConnection(int client) {
     // Each receive overwrites the start of the window only, so "GE" then "T"
     // is no request while "GET" then "G" is one.
     char window[3] = {};
-    while (WaitSocketReady(client, POLLIN, kIdleClientMs)) {
-        const ssize_t received = recv(client, window, sizeof window, 0);
+    if (!SliceReceives(client)) return;
+    for (;;) {
+        const long received = ReceiveWithin(client, window, sizeof window, kIdleClientMs);
         if (received <= 0) return;
         if (memcmp(window, kRequest, sizeof kRequest) == 0 && !SendBlock(client)) return;
     }

@@ -65,6 +65,23 @@ bool WaitSocketReady(int fd, short events, int timeoutMs, StopCheck stopping) {
     }
 }
 
+bool SliceReceives(int fd) {
+    const timeval slice{0, kPollSliceMs * 1000};
+    return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice) == 0;
+}
+
+long ReceiveWithin(int fd, void* into, size_t length, int limitMs, StopCheck stopping) {
+    const uint32_t start = OsGetTickCount();
+    for (;;) {
+        if (stopping()) return -1;
+        const ssize_t n = recv(fd, into, length, 0);
+        if (n >= 0) return static_cast<long>(n);
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        if (RemainingMs(start, limitMs) == 0) return -1;
+    }
+}
+
 int SendAllWithin(int fd, const void* bytes, size_t length, int limitMs) {
     const auto* data = static_cast<const char*>(bytes);
     const uint32_t start = OsGetTickCount();

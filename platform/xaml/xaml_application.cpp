@@ -2,6 +2,7 @@
 // program's resources, the visual host on the screen, the processing loop.
 #include "platform/xaml/xaml_application.h"
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -249,8 +250,16 @@ void IXRVisualHost::UpdateLayout() {
     XamlUpdateLayoutTree(root_.Get(), kScreenRect);
 }
 
+namespace {
+// Set at start-up, possibly from another thread than the painting one.
+std::atomic<void (*)()> gBeforePaint{nullptr};
+}  // namespace
+
+void XamlSetBeforePaint(void (*beforePaint)()) { gBeforePaint = beforePaint; }
+
 // Only what changed is painted again: the screen surface keeps the last paint.
 void IXRVisualHost::PaintScreen() {
+    if (void (*before)() = gBeforePaint.load()) before();
     UpdateLayout();
     // What layout and painting change again shows at the next frame.
     XamlClearPending();

@@ -150,6 +150,11 @@ private:
 // The frame period of the processing loop: input clock, layout, painting.
 constexpr uint32_t kXamlFramePeriodMs = 10;
 
+// Run on the user-interface thread at the start of each paint of the screen
+// (null for none): where the program held pixels back from the element tree
+// while nothing painted it, it hands them over here.
+void XamlSetBeforePaint(void (*beforePaint)());
+
 // ----------------------------------------------------------- the application
 
 class IXRApplication : public IXRDependencyObject {

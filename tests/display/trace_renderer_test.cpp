@@ -20,6 +20,7 @@
 #include "display/trace_bitmaps.h"
 #include "display/trace_renderer.h"
 #include "platform/os/os_sync.h"
+#include "platform/xaml/xaml_elements.h"
 #include "runtime/program_entry.h"
 #include "runtime/ui_message_log.h"
 
@@ -360,6 +361,110 @@ TEST_F(Renderer, TwoThreadsUpdateAndRestartTogether) {
     main.join();
     UpdateScrollingTrace();
     EXPECT_EQ(gTraceReadIndex, LoadTraceRingPosition().writeIndex);
+}
+
+}  // namespace
+
+namespace {
+
+// While no window and no remote-screen viewer paints the screen, an update
+// leaves the chart page's pixels alone; whatever then reads them (a capture,
+// the paint a new viewer brings, another drawing) finds the picture the
+// update presented, and not what was drawn after it.
+class UnwatchedChart : public Renderer {
+protected:
+    void SetUp() override {
+        Renderer::SetUp();
+        if (gDisplayBufferLock == nullptr) gDisplayBufferLock = OsCreateCriticalSection();
+        page_ = XRMake<IXRWriteableBitmap>();
+        ASSERT_EQ(page_->Init(gTraceBitmapStride, gTraceBitmapHeight), S_OK);
+        ASSERT_EQ(page_->GetPixels(&pixels_), S_OK);
+        OsEnterCriticalSection(gDisplayBufferLock);
+        gXamlTraceBitmap = page_.Get();
+        gXamlTracePixels = pixels_;
+        OsLeaveCriticalSection(gDisplayBufferLock);
+    }
+    void TearDown() override {
+        OsEnterCriticalSection(gDisplayBufferLock);
+        gXamlTraceBitmap = nullptr;
+        gXamlTracePixels = nullptr;
+        DropHeldTracePresentation();
+        OsLeaveCriticalSection(gDisplayBufferLock);
+        Renderer::TearDown();
+    }
+    size_t Pixels() const { return static_cast<size_t>(gTraceBitmapStride) * gTraceBitmapHeight; }
+    bool PageShows(const std::vector<uint32_t>& picture) const {
+        return std::equal(picture.begin(), picture.end(), pixels_);
+    }
+    std::vector<uint32_t> Shown() const { return {gTraceShowBitmap, gTraceShowBitmap + Pixels()}; }
+    XRPtr<IXRWriteableBitmap> page_;
+    uint32_t* pixels_ = nullptr;
+    uint64_t seen_ = 0;   // what the painter read
+};
+
+TEST_F(UnwatchedChart, AnUpdateCopiesNothingUntilThePictureIsRead) {
+    gSetup.BackgroundColour = 0x00FF00;
+    for (int update = 0; update < 3; ++update) {
+        Store(40);
+        UpdateScrollingTrace();
+    }
+    const std::vector<uint32_t> presented = Shown();
+    ASSERT_GT(std::count_if(presented.begin(), presented.end(), [](uint32_t p) { return p != 0; }), 0)
+        << "the update composed a picture";
+    EXPECT_EQ(std::count(pixels_, pixels_ + Pixels(), 0u), static_cast<long>(Pixels())) << "nothing copied yet";
+    FlushTracePresentation();   // what a paint of the screen runs first
+    EXPECT_TRUE(PageShows(presented));
+}
+
+TEST_F(UnwatchedChart, WhatIsDrawnAfterAnUpdateWaitsForItsOwnPresentation) {
+    gSetup.BackgroundColour = 0x0000FF;
+    Store(40);
+    UpdateScrollingTrace();
+    const std::vector<uint32_t> presented = Shown();
+    // Drawn over the show bitmap, not presented yet (the XY plot draws its
+    // points and presents them once it is done).
+    PutTracePixel(10, 10, 0x00FF00);
+    FlushTracePresentation();
+    EXPECT_NE(std::count(pixels_, pixels_ + Pixels(), 0u), static_cast<long>(Pixels())) << "copied";
+    EXPECT_TRUE(PageShows(presented)) << "the page shows the update's picture, without the new point";
+    PresentTraceArea();
+    EXPECT_EQ(pixels_[10 * gTraceBitmapStride + 10], ColourToOpaqueArgb(0x00FF00));
+    // A clear that is never presented stays off the page as well.
+    ClearTraceBitmaps();
+    FlushTracePresentation();
+    EXPECT_EQ(pixels_[10 * gTraceBitmapStride + 10], ColourToOpaqueArgb(0x00FF00));
+}
+
+}  // namespace
+
+namespace {
+
+// The user-interface thread painting (which hands over what is held back)
+// while the chart updates on another: the renderer's lock and the display
+// lock keep them apart (the sanitizers see no race), and the page ends with
+// the last picture.
+TEST_F(UnwatchedChart, APaintAndAnUpdateTogether) {
+    std::thread updates([this] {
+        for (int i = 0; i < 100; ++i) {
+            {
+                OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+                if (hold.held()) StoreTraceRow();
+            }
+            UpdateScrollingTrace();
+        }
+    });
+    std::thread paints([this] {
+        for (int i = 0; i < 100; ++i) {
+            FlushTracePresentation();
+            page_->Lock();
+            seen_ += pixels_[static_cast<size_t>(i) * 97];
+            page_->Unlock();
+        }
+    });
+    updates.join();
+    paints.join();
+    FlushTracePresentation();
+    EXPECT_TRUE(PageShows(Shown()));
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "acquisition/value_blocks.h"
+#include "runtime/start_system.h"
 
 namespace {
 
@@ -91,6 +94,36 @@ TEST_F(LiveValuesConnection, BlocksFollowTheThreeByteWindow) {
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
         server = std::thread([this] { ServeLiveValuesConnection(ends[0]); });
     }
+}
+
+// The server waits for a request in slices of 100 ms: a client that pauses
+// longer than a slice, well inside the 5 s a client may stay silent, is
+// still served.
+TEST_F(LiveValuesConnection, AClientPausingSeveralWaitSlicesIsStillServed) {
+    SendPieces({"GET"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));  // the client's pause
+    SendPieces({"GET"});
+    EXPECT_EQ(Finish().size(), 2 * kBlock);
+}
+
+// The shutdown ends a connection waiting for its next request, without the
+// client closing it.
+TEST_F(LiveValuesConnection, TheShutdownEndsAConnectionWaitingForARequest) {
+    SendPieces({"GET"});
+    std::promise<void> ended;
+    std::future<void> endedFuture = ended.get_future();
+    std::thread joiner([this, &ended] {
+        server.join();
+        ended.set_value();
+    });
+    gQuitFlag = 1;
+    // Seen within a slice; the 5 s a silent client is given would end it too,
+    // later than this bound.
+    const bool endedInTime = endedFuture.wait_for(std::chrono::seconds(4)) == std::future_status::ready;
+    if (!endedInTime) shutdown(ends[1], SHUT_WR);   // lets the thread end all the same
+    joiner.join();
+    gQuitFlag = 0;
+    EXPECT_TRUE(endedInTime);
 }
 
 TEST_F(LiveValuesConnection, BlockIsTheValuesLittleEndianValueZeroFirst) {

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -94,6 +95,43 @@ TEST(Screen, TheCoverPageIsPaintedListedAndItsStartPageAnswersATouch) {
     ASSERT_EQ(instrument.Command("screen " + after), "ok " + after);
     EXPECT_NE(Colours(before), Colours(after)) << "the home page shows on the screen";
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
+}
+
+// Nobody watching (no window, no viewer), the chart still scrolls on: each
+// capture paints the screen as a shown one would be, the chart's picture
+// as last drawn included, not the one of the page's first paint.
+TEST(Screen, CapturesFollowTheScrollingChartWhileNobodyWatches) {
+    InstrumentProcess instrument("screen-chart");
+    ASSERT_TRUE(instrument.StartAndWaitReady({"--screen", "none"}));
+    ASSERT_TRUE(instrument.WaitPage(10));
+    ASSERT_TRUE(instrument.WaitTreeHas(" ImageVoies "));
+    Box chart;
+    ASSERT_TRUE(BoxOf(LineOf(instrument.ListCommand("tree"), "ImageVoies"), &chart));
+    ASSERT_GT(chart.width, 0);
+    const auto pixelsOfChart = [&](const std::string& name) {
+        const std::string path = (instrument.root() / name).string();
+        std::vector<uint32_t> pixels;
+        if (instrument.Command("screen " + path) != "ok " + path) return pixels;
+        cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+            const unsigned char* data = cairo_image_surface_get_data(image);
+            const int stride = cairo_image_surface_get_stride(image);
+            // The bitmap reaches past the screen's edges: what shows of it.
+            const int right = std::min(chart.x + chart.width, cairo_image_surface_get_width(image));
+            const int bottom = std::min(chart.y + chart.height, cairo_image_surface_get_height(image));
+            for (int y = std::max(chart.y, 0); y < bottom; ++y)
+                for (int x = std::max(chart.x, 0); x < right; ++x)
+                    pixels.push_back(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
+        }
+        cairo_surface_destroy(image);
+        return pixels;
+    };
+    const std::vector<uint32_t> first = pixelsOfChart("first.png");
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(instrument.WaitUntil([&] {
+        const std::vector<uint32_t> now = pixelsOfChart("now.png");
+        return !now.empty() && now != first;
+    })) << "the chart in the captures never moved";
 }
 
 }  // namespace

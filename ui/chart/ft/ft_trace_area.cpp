@@ -446,6 +446,7 @@ bool AttachChartBitmap(IXRImage* image) {
     }
     // The picture the renderer last presented, until it presents again.
     if (gTraceShowBitmap) std::memcpy(pixels, gTraceShowBitmap, static_cast<size_t>(gTraceBitmapBytes));
+    DropHeldTracePresentation();
     gXamlTracePixels = pixels;
     bitmap->Invalidate();
     bitmap->Unlock();
@@ -469,6 +470,7 @@ void Page_Ft::ClearTraceBitmap() {
     if (gXamlTraceBitmap && gXamlTracePixels) {
         gXamlTraceBitmap->Lock();
         std::fill(gXamlTracePixels, gXamlTracePixels + gTraceBitmapStride * gTraceBitmapHeight, background);
+        DropHeldTracePresentation();
         gXamlTraceBitmap->Invalidate();
         gXamlTraceBitmap->Unlock();
     }
