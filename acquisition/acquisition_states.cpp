@@ -349,6 +349,7 @@ void OnTrigger() {
     if (FileMode()) MarkRecordingTriggerPosition();
     gAcquisitionState = kAcqPostTrigger;
     gMemoryViewOn = 1;
+    gShowingLiveData = 1;
     if (gTemplateRepeat == 1 && gTemplatePhase == 0) gTemplatePhase = 1;
     PostUiCommand(kUiCommandRunTriggered, nullptr);
     if (!MemoryOrFileMode() || (!TemplateRun() && gLiveTraceUpdates == 1)) {
