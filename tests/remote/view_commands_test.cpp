@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/acquisition_states.h"
 #include "acquisition/chart_grid.h"
 #include "acquisition/module_record.h"
+#include "acquisition/run_control.h"
 #include "acquisition/trace_ring.h"
 #include "command_link_fixture.h"
 #include "core/channel_set.h"
@@ -139,6 +141,42 @@ TEST_F(ViewCommands, PagesArePostedByTheirCodes) {
     }
     EXPECT_EQ(gReplayView, 0) << "SCOpe leaves the replay view";
     EXPECT_EQ(Ask("PAGe ?\n"), ":PAGE SCOpe\n");
+}
+
+// The replay page of a run in progress leaves the playback of records and
+// the chart pages' marks on the user-interface thread, asks the chart for
+// its trigger refresh once the F(t) run has triggered, and keeps the replay
+// view outside template runs; without a run the stored run is played back.
+TEST_F(ViewCommands, TheReplayPageOfARunInProgressIsAskedOfTheUserInterface) {
+    const struct {
+        const char* name;
+        uint8_t state;
+        uint8_t view;
+        uint8_t templateMode;
+        std::vector<uint32_t> posted;
+        uint8_t replay;
+    } cases[] = {
+        // The stored run's window, shown again, refreshes the time base.
+        {"idle", kAcqIdle, 0, 0,
+         {kUiCommandReplayStoredRun, kUiCommandTracePageRefresh, kUiCommandMeasurementPage}, 1},
+        {"triggered F(t) run", kAcqPostTrigger, 0, 0,
+         {kUiCommandReplayRunningRun, kUiCommandTriggerRefresh, kUiCommandMeasurementPage}, 1},
+        {"triggered template run", kAcqPostTrigger, 0, 1,
+         {kUiCommandReplayRunningRun, kUiCommandTriggerRefresh, kUiCommandMeasurementPage}, 0},
+        {"triggered XY run", kAcqPostTrigger, 1, 0, {kUiCommandReplayRunningRun, kUiCommandMeasurementPage}, 1},
+        {"F(t) run before its trigger", kAcqRunning, 0, 0, {kUiCommandReplayRunningRun, kUiCommandMeasurementPage}, 1},
+    };
+    for (const auto& c : cases) {
+        gSetup.AcquisitionModeOn = 1;
+        gSetup.DisplayView = c.view;
+        gSetup.TemplateMode = c.templateMode;
+        gAcquisitionState = c.state;
+        gReplayView = c.replay == 0 ? 1 : 0;
+        EXPECT_EQ(ErrorAfter("PAGe REPLay"), 0) << c.name;
+        EXPECT_EQ(PostedCodes(), c.posted) << c.name;
+        EXPECT_EQ(gReplayView, c.replay) << c.name;
+    }
+    gAcquisitionState = kAcqIdle;
 }
 
 TEST_F(ViewCommands, DirectPlotKindOutsideMemoryMode) {
