@@ -3,6 +3,7 @@
 // their replies and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,12 +23,14 @@
 #include "display/readout_rows.h"
 #include "menus/colour_percentages.h"
 #include "menus/setting_actions.h"
+#include "platform/os/os_sync.h"
 #include "remote/annotation_commands.h"
 #include "remote/command_handlers.h"
 #include "remote/command_table.h"
 #include "remote/keyboard_lock.h"
 #include "remote/system_commands.h"
 #include "remote/view_commands.h"
+#include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
 #include "runtime/ui_message_log.h"
 #include "setup_image.h"
@@ -177,6 +180,30 @@ TEST_F(ViewCommands, TheReplayPageOfARunInProgressIsAskedOfTheUserInterface) {
         EXPECT_EQ(gReplayView, c.replay) << c.name;
     }
     gAcquisitionState = kAcqIdle;
+}
+
+// A layout change redraws the trace screen; in the replay view the held
+// stored rows are drawn again into the cleared trace (the renderer's new
+// rows ask the chart page for its refresh), in the live view the samples
+// to come draw it.
+TEST_F(ViewCommands, ALayoutChangeDrawsTheReplayViewsRowsAgain) {
+    OsMutex* const saved = gDataMutex;
+    if (!gDataMutex) gDataMutex = OsCreateMutex();
+    for (uint8_t replay : {0, 1}) {
+        gMenuScreen = kTraceMenuScreen;
+        gReplayView = replay;
+        gTraceHold = 1;
+        SetTraceRingWriteIndex(999);
+        TakeLoggedUiCommands();
+        EXPECT_EQ(ErrorAfter("GRID 2,G5Fine"), 0);
+        const std::vector<uint32_t> posted = PostedCodes();
+        const bool drawn = std::find(posted.begin(), posted.end(), kUiCommandChartRefresh) != posted.end();
+        EXPECT_EQ(drawn, replay == 1) << int(replay);
+    }
+    SetTraceRingWriteIndex(0);
+    gTraceHold = 0;
+    if (saved != gDataMutex) OsDestroyMutex(gDataMutex);
+    gDataMutex = saved;
 }
 
 TEST_F(ViewCommands, DirectPlotKindOutsideMemoryMode) {
