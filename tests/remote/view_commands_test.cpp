@@ -387,6 +387,18 @@ namespace {
 // Every node a command can reach has its own handlers now: none answers the
 // context error of an unbuilt family. A node whose path an earlier node
 // already has is never found (the search takes the first).
+// The context error is left only to the nodes no command reaches: the
+// repeated COEFf, READCyclique and TEXT nodes, the pathless node no list
+// names and the math definitions' reply node.
+TEST(CommandHandlers, OnlyTheNodesNoCommandReachesAnswerTheContextError) {
+    std::vector<int> left;
+    for (int node = 0; node < kRemoteNodeCount; ++node) {
+        if (gRemoteNodeHandlers[node].set == &RemoteContextError || gRemoteNodeHandlers[node].query == &RemoteContextError)
+            left.push_back(node);
+    }
+    EXPECT_EQ(left, (std::vector<int>{41, 116, 141, 199, 210, 211}));
+}
+
 TEST(CommandHandlers, NoReachableNodeIsLeftToThePlaceholder) {
     const auto samePath = [](int a, int b) {
         return memcmp(gRemoteNodes[a].path, gRemoteNodes[b].path, sizeof gRemoteNodes[a].path) == 0;
