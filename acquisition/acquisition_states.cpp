@@ -19,6 +19,7 @@
 #include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/trigger_conditions.h"
+#include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "core/system_utils.h"
 #include "display/display_pages.h"
@@ -50,7 +51,6 @@ uint8_t gRunEventCode = 0;
 
 // Trace-view commands of a run.
 constexpr uint32_t kUiCommandRunTriggered = 27;
-constexpr uint32_t kUiCommandTraceRefresh = 28;
 constexpr uint32_t kDefaultTraceLength = 1000;
 constexpr float kExternalClockPointUs = 5000.0f;
 constexpr float kShortestPointUs = 400.0f;
@@ -212,6 +212,9 @@ void StartAcquisition() {
 
     // The new run's live trace replaces a stored one under review.
     gStoredAcquisitionShown = 0;
+    // The run's stored words are shown with the factors in force now, not
+    // with those of a setting changed after it began.
+    ResetChannelScaleCopies();
     gUserStopped = 0;
     gTemplateRepeat = gSetup.TemplateMode;
     gTemplatePhase = 0;
@@ -349,10 +352,11 @@ void OnTrigger() {
     if (FileMode()) MarkRecordingTriggerPosition();
     gAcquisitionState = kAcqPostTrigger;
     gMemoryViewOn = 1;
+    gShowingLiveData = 1;
     if (gTemplateRepeat == 1 && gTemplatePhase == 0) gTemplatePhase = 1;
     PostUiCommand(kUiCommandRunTriggered, nullptr);
     if (!MemoryOrFileMode() || (!TemplateRun() && gLiveTraceUpdates == 1)) {
-        PostUiCommand(kUiCommandTraceRefresh, nullptr);
+        PostUiCommand(kUiCommandTriggerRefresh, nullptr);
     }
     gAcquisitionTriggered = 1;
     if (gHwTriggerRowEnabled[0] != 1) gPostTriggerCount = PostTriggerSamples(share);

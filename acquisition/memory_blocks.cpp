@@ -69,7 +69,7 @@ float gGridPhaseSub = 0.0f;
 // 11: the trace screen is taken as shown, so a requested load completes.
 uint8_t gCurrentScreen = kTraceScreen;
 ChannelSet gReviewChannels{};
-uint8_t gShowingLiveData = 1;
+SharedWord<uint8_t> gShowingLiveData = 1;
 
 namespace {
 
@@ -324,6 +324,12 @@ void FileRunBlock() {
     gAcqDescriptor.TriggerPosition = gTriggerPosition;
     gAcqDescriptor.EndPosition = gAcqEndPosition;
     gBlockTable.Blocks[TableIndex(gCurrentBlock)] = gAcqDescriptor;
+}
+
+bool LastRunBlockHoldsSamples() {
+    const AcqDescriptor& block = gBlockTable.Blocks[TableIndex(gCurrentBlock)];
+    const uint64_t start = static_cast<uint64_t>(gCurrentBlock) * (gAcqMemoryWords / (1u << (gBlockCountCode & 7)));
+    return block.MemoryState == 1 || block.EndPosition > start;
 }
 
 void FinalizeAcquisitionBlock() {

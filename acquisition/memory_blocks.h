@@ -67,14 +67,18 @@ extern float gGridPhaseDivision;
 extern float gGridPhaseSub;
 // The screen shown now (the progressive load runs on the trace screen only).
 extern uint8_t gCurrentScreen;
-// 1 while the views show the running or last acquisition, 0 while they show
-// stored data.
-extern uint8_t gShowingLiveData;
+// 1 while the views show the running or last acquisition of the memory, 0
+// while they show stored data (a finished run's block, a loaded recording).
+// Written by the main loop and the file review, read by the status bar.
+extern SharedWord<uint8_t> gShowingLiveData;
 // The displayed channel set of the review.
 extern ChannelSet gReviewChannels;
 
 // 1 once a run has been stored since start-up.
 inline bool RunRecordedSinceStart() { return gBlockTable.Mark != 0; }
+// True when the block the last memory run filed holds at least one sample:
+// it wrapped, or its end lies past its start.
+bool LastRunBlockHoldsSamples();
 // The channels the current run stores, as its descriptor records them.
 ChannelSet RunRecordedChannels();
 void SetRunRecordedChannels(const ChannelSet& set, uint8_t logic);

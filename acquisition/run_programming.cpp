@@ -9,11 +9,14 @@
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/setup_hooks.h"
+#include "acquisition/status_banner.h"
 #include "acquisition/sweep_capture.h"
 #include "acquisition/trace_ring.h"
+#include "acquisition/trace_view.h"
 #include "core/channel_scale.h"
 #include "core/condition_record.h"
 #include "core/setup_record.h"
+#include "display/display_controls.h"
 #include "menus/menu_model.h"
 #include "platform/os/os_sync.h"
 #include "runtime/program_entry.h"
@@ -350,14 +353,21 @@ uint8_t ShowMemoryScreenIfPending() {
 
 void SwitchToMemoryMode() {
     gSetup.DisplayView = 0;
+    gShowingLiveData = 1;
     gMemoryViewOn = 1;
-    // Placeholder until the stored trace screen and the file review exist:
-    // the review is rebuilt and loaded without a screen to show it on, and
-    // a file run's review waits for its file.
+    if (gBannerRequest != 0) RedrawStatusArea();
+    // A file run's samples are in its file, not in a memory block: until the
+    // file is the stored run there is no block of this run to show, and the
+    // review would load another run's samples.
     if (gSetup.RecordToFile == 1) return;
+    // The run's own block (the newest, since the run started), not the one
+    // viewed before it.
+    SelectCurrentBlockIndex();
+    ShowStoredTraceScreen();
     ResetTraceBuffer();
     ComputeStoredRunBounds();
     RebuildReviewTrace(0);
+    RedrawTraceView();
     RequestReviewLoad();
 }
 
@@ -368,6 +378,7 @@ void StartLiveTraceAfterTrigger() {
     gLiveTraceRun = 1;
     gLiveTraceUpdates = 1;
     gMemoryViewOn = 1;
+    gShowingLiveData = 1;
     FinalizeAcquisitionBlock();
     SwitchToMemoryMode();
 }

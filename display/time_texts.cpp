@@ -10,7 +10,10 @@
 #include "acquisition/acq_descriptor.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trace_ring.h"
+#include "core/legacy_drawing.h"
+#include "core/setup_record.h"
 #include "core/string_utils.h"
+#include "display/channel_labels.h"
 #include "platform/os/os_clock.h"
 #include "remote/clock_texts.h"
 #include "runtime/ui_command.h"
@@ -316,7 +319,15 @@ void FormatAbsoluteCursorTime(float seconds, char* out, size_t size) {
 
 void RequestTracePageRefresh() { PostUiCommand(kUiCommandTracePageRefresh, nullptr); }
 
-void ApplyTimeBaseChange() { RequestTracePageRefresh(); }
+// No mark-text entry stays open over the trace in this system (nothing
+// opens the record's mark-text keyboard), so none holds the layout back.
+void ApplyTimeBaseChange() {
+    gBackgroundColour = gSetup.BackgroundColour;
+    RequestTracePageRefresh();
+    SetTextTransparent(1);
+    SelectDefaultFont();
+    LayoutChartScales(1);
+}
 
 bool IsMemoryViewActive() {
     if (gMemoryViewOn == 0) return false;

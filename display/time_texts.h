@@ -43,8 +43,9 @@ void FormatAbsoluteCursorTime(float seconds, char* out, size_t size);
 
 // Asks the F(t) page to refresh its time base (UiCommand 23).
 void RequestTracePageRefresh();
-// After a change of the time base: the page refresh. The scale layout that
-// follows it belongs to the chart scale texts, not built yet.
+// After a change of the time base: the drawing background is the setup's,
+// the page refreshes its time base and the chart scale texts are laid out
+// again (transparent text, the default font).
 void ApplyTimeBaseChange();
 // The memory view is on, and while a run is active that run shows its
 // memory as it goes.

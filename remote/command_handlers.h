@@ -1,6 +1,8 @@
-// The handlers of the command nodes, bound by node index. A node whose
-// command family is not built answers the context error through one shared
-// placeholder, so that no command is ever accepted silently.
+// The handlers of the command nodes, bound by node index. Every node a
+// command can reach has its family's handlers; the nodes none reaches (a
+// path repeated after an earlier node that the search finds first: 41, 199,
+// 210, 211; a pathless node no reply list names: 116, 141) keep the context
+// error, so that nothing is ever accepted silently.
 #pragma once
 #include <array>
 
@@ -19,5 +21,5 @@ struct RemoteBoundNode {
 
 extern const std::array<RemoteNodeHandlers, kRemoteNodeCount> gRemoteNodeHandlers;
 
-// The placeholder: error 14, nothing changed, nothing printed.
+// Error 14, nothing changed, nothing printed.
 void RemoteContextError();

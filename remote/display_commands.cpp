@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "acquisition/memory_blocks.h"
+#include "acquisition/trace_view.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
+#include "display/display_refresh.h"
 #include "display/trace_renderer.h"
 #include "menus/setting_actions.h"
 #include "remote/period_codes.h"
@@ -41,9 +43,12 @@ constexpr float kDefaultExternalSpeed = 16.0f;
 
 float gExternalSpeed = kDefaultExternalSpeed;
 
-// The replay refresh is the stored-run view's, not built yet.
+// The replay view's trace is held, not scrolled in by new samples: the
+// stored rows the bitmaps lost are drawn again.
 void RedrawTraceIfShown() {
-    if (gMenuScreen == kTraceScreen) ClearAndRedrawTrace();
+    if (gMenuScreen != kTraceScreen) return;
+    ClearAndRedrawTrace();
+    if (gReplayView == 1) RedrawTraceView();
 }
 
 void SetGridCommand() {

@@ -26,6 +26,8 @@ namespace {
 enum PageChoice : int32_t { kPageSetup, kPageChannels, kPageTrigger, kPageChart, kPageScope, kPageReplay };
 
 constexpr uint8_t kWidthBlock = 5;
+// Setup byte 23449, the display kind: 0 the F(t) chart.
+constexpr uint8_t kDisplayKindFt = 0;
 constexpr uint32_t kDefaultPacketBytes = 1000;
 // Packet head: filled length, start value, checksum (32 bits each); the
 // first packet adds the total size.
@@ -122,14 +124,18 @@ void SetPageCommand() {
         return;
     default: break;
     }
+    // The playback flag and the chart pages' marks are the user-interface
+    // thread's: the posted command changes them there, before the page.
     const bool active = gAcquisitionState != kAcqIdle && gSetup.AcquisitionModeOn == 1;
     if (active) {
-        // PLACEHOLDER: the playback flag and the chart pages' per-channel
-        // marks are the user-interface thread's and are not cleared from
-        // here, nor is the trace refresh at PostTrigger asked for.
+        PostUiCommand(kUiCommandReplayRunningRun, nullptr);
         gReplayView = gSetup.TemplateMode != 0 ? 0 : 1;
+        if (gSetup.DisplayView == kDisplayKindFt && gAcquisitionState == kAcqPostTrigger) {
+            PostUiCommand(kUiCommandTriggerRefresh, nullptr);
+        }
         if (gAcquisitionState == kAcqArmed) StartStopRecording();
     } else {
+        PostUiCommand(kUiCommandReplayStoredRun, nullptr);
         gReplayView = 1;
         ShowStoredAcquisition();
     }

@@ -1,5 +1,5 @@
 // The messages that worker threads post to the host window: WM_USER with a
-// UiCommand code (1 to 39) in wParam and, for code 16, a text in lParam.
+// UiCommand code (1 to 41) in wParam and, for code 16, a text in lParam.
 #pragma once
 #include <cstdint>
 
@@ -18,6 +18,8 @@ enum UiCommand : uint32_t {
     kUiCommandTracePageRefresh = 23,
     kUiCommandReviewBySteps = 24,
     kUiCommandReviewProgress = 25,
+    // The chart page's refresh after a trigger.
+    kUiCommandTriggerRefresh = 28,
     kUiCommandChartRefresh = 33,
     kUiCommandIdleTwoHours = 30,
     kUiCommandLowBattery = 31,
@@ -31,6 +33,12 @@ enum UiCommand : uint32_t {
     // The command link leaves the review of stored records: the playback
     // state the pages read is reset on the user-interface thread.
     kUiCommandLeaveFilePlayback = 39,
+    // The command link chooses the replay view: of the run in progress (no
+    // playback of records, the chart pages' per-channel marks cleared), or
+    // of the stored run (the playback of stored records), on the
+    // user-interface thread that owns that state.
+    kUiCommandReplayRunningRun = 40,
+    kUiCommandReplayStoredRun = 41,
 };
 
 // Posts to gMainWindow from any thread; before the host window is shown

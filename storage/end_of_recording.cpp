@@ -133,6 +133,7 @@ void StepReplay() {
     }
     if (gReplayRequested == 0) {
         ResetReviewRange();
+        gShowingLiveData = 0;
         gReviewLoadState = 0;
         RequestChartStart();
         gReplayRequested = 1;
@@ -177,8 +178,11 @@ void StepRearm() {
 void StepFinal() {
     gEndOfRecordingStep = 0;
     StopStreamingToFile();
-    const bool nothingStored = gStoppedBeforeTrigger != 0 || gRecordWordIndex <= 0;
-    if (!FileMode() && !DirectMode()) {
+    const bool memoryRun = !FileMode() && !DirectMode();
+    // A memory run's samples are in its block; a recording's in its file.
+    const bool stored = memoryRun ? LastRunBlockHoldsSamples() : gRecordWordIndex > 0;
+    const bool nothingStored = gStoppedBeforeTrigger != 0 || !stored;
+    if (memoryRun) {
         if (gStoppedBeforeTrigger != 0) gBinaryFileRecorded = 0;
         if (gStoppedBeforeTrigger == 0 && gRecordWordIndex > 0) gTraceHold = 1;
         gMenuUiState = kMenuShown;
@@ -187,7 +191,12 @@ void StepFinal() {
     }
     // A file run's file is not reopened for review here: the memory block
     // is what the views show, and the file is loaded from the file window.
+    // A memory run that stored something is shown as stored data (the
+    // banner then names the stored block); a run that stored nothing, and
+    // the runs of the other modes, whose file is not the stored run, leave
+    // the views on the run's own data.
     gMemoryViewOn = nothingStored ? 0 : 1;
+    gShowingLiveData = nothingStored || !memoryRun ? 1 : 0;
     PostUiCommand(kUiCommandMeasurementPage, nullptr);
     gStoppedBeforeTrigger = 0;
 }

@@ -217,6 +217,7 @@ void LoadRecordingForReview() {
     ClearReferenceFlags();
     FinishFileReview(samples * width);
     gMemoryViewOn = 0;
+    gShowingLiveData = 0;
     SelectMemoryBlock(1);
     ApplyBlockChannelSettings(1);
     ResetReviewWindow();

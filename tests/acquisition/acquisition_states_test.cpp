@@ -19,6 +19,7 @@
 #include "acquisition/setup_hooks.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/trigger_conditions.h"
+#include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "runtime/hardware_tick.h"
 #include "support/temp_root.h"
@@ -267,6 +268,26 @@ TEST_F(RunFixture, TheTriggerAsksForTheBanner) {
     OnTrigger();
     EXPECT_EQ(gBannerRequest, kBannerTriggered);
     gBannerRequest = 0;
+}
+
+// A memory run's stored words are drawn and read with the conversion
+// factors in force when it began: the start takes copies of them, and a
+// factor changed during the run leaves the copies alone.
+TEST_F(RunFixture, ARunKeepsTheConversionFactorsItBeganWith) {
+    const float offset = gCodeOffset[0];
+    const float scale = gCodeScale[0];
+    gCodeOffset[0] = 32768.0f;
+    gCodeScale[0] = 0.00019f;
+    gRecordedCodeOffset[0] = 0.0f;
+    gRecordedCodeScale[0] = 0.0f;
+    Reach(From::Armed);
+    EXPECT_FLOAT_EQ(gRecordedCodeOffset[0], 32768.0f);
+    EXPECT_FLOAT_EQ(gRecordedCodeScale[0], 0.00019f);
+    gCodeScale[0] = 0.0005f;
+    OnTrigger();
+    EXPECT_FLOAT_EQ(gRecordedCodeScale[0], 0.00019f);
+    gCodeOffset[0] = offset;
+    gCodeScale[0] = scale;
 }
 
 TEST_F(RunFixture, ARunStartsWithoutTheMarkersOfTheRunBefore) {

@@ -16,10 +16,14 @@
 #include "acquisition/run_programming.h"
 #include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
+#include "acquisition/trace_view.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "menus/setting_actions.h"
+#include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
+#include "runtime/program_entry.h"
 #include "power_analysis/epa_setup.h"
 #include "storage/end_of_recording.h"
 
@@ -436,6 +440,50 @@ TEST_F(MemoryBlocksTest, ClampedWindowStaysInsideTheScale) {
         EXPECT_DOUBLE_EQ(gReviewWindowStart, c.start_);
         EXPECT_DOUBLE_EQ(gReviewWindowLength, c.length_);
     }
+}
+
+// The acquisition key during a run whose trace is shown live switches to
+// the memory view: the trace screen on the F(t) kind, the run's own data,
+// only the channels the run stores, and the run's block (not the one viewed
+// before) loaded into the ring with the progressive load asked for. A file run has no block to show: its
+// screen and ring are left alone.
+TEST_F(MemoryBlocksTest, TheMemoryViewShowsTheRunsBlockOnTheTraceScreen) {
+    OsMutex* const saved = gDataMutex;
+    if (!gDataMutex) gDataMutex = OsCreateMutex();
+    gSetup.MemoryBlocks = 1;
+    StoreRun(100, 200);
+    StoreRun(500, 200);
+    // Set up since, but not in the stored run.
+    ChannelSetAdd(&gSetup.RecordedChannels, 3);
+    struct Case {
+        uint8_t toFile;
+        bool shown;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
+        gSetup.RecordToFile = c.toFile;
+        gSetup.DisplayView = 2;
+        gMenuScreen = 0;
+        gShowingLiveData = 0;
+        gReviewLoadState = 0;
+        gReviewLoaded = 0;
+        gDisplayChannelSet = ChannelSet{};
+        ChannelSetAdd(&gDisplayChannelSet, 7);
+        std::memset(gTraceRing, 0, sizeof gTraceRing);
+        // The older run was the one viewed before.
+        gViewBlock = 0;
+        SwitchToMemoryMode();
+        EXPECT_EQ(gSetup.DisplayView, 0) << int(c.toFile);
+        EXPECT_EQ(gShowingLiveData, 1) << int(c.toFile);
+        EXPECT_EQ(gMenuScreen == kTraceScreen, c.shown) << int(c.toFile);
+        EXPECT_EQ(gTraceRing[0][0] == 500, c.shown) << int(c.toFile);
+        EXPECT_EQ(gReviewLoadState == 1, c.shown) << int(c.toFile);
+        EXPECT_EQ(ChannelSetHasBit(gDisplayChannelSet, 0), c.shown) << "the stored channel";
+        EXPECT_NE(ChannelSetHasBit(gDisplayChannelSet, 7), c.shown) << "a channel the run does not store";
+        EXPECT_FALSE(ChannelSetHasBit(gDisplayChannelSet, 3)) << int(c.toFile);
+    }
+    gMenuScreen = 0;
+    if (saved != gDataMutex) OsDestroyMutex(gDataMutex);
+    gDataMutex = saved;
 }
 
 }  // namespace

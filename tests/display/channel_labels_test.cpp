@@ -7,8 +7,12 @@
 #include "acquisition/run_control.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
+#include "core/legacy_drawing.h"
 #include "display/channel_labels.h"
+#include "display/time_texts.h"
 #include "power_analysis/epa_items.h"
+#include "runtime/ui_command.h"
+#include "runtime/ui_message_log.h"
 
 namespace {
 
@@ -40,6 +44,26 @@ TEST_F(ChannelLabelsTest, LabelAndNameWithoutTrailingBlanks) {
     FormatChannelNameWithUnit(text, sizeof(text), 0);
     EXPECT_EQ(std::string(text).rfind("Temp [", 0), 0u) << text;
     EXPECT_EQ(text[strlen(text) - 1], ']');
+}
+
+// A change of the time base lays the chart scales out again, on the
+// setup's background with transparent text, and asks the page for its
+// time-base refresh.
+TEST_F(ChannelLabelsTest, ATimeBaseChangeLaysTheScalesOutAgain) {
+    gScreenGraduations[0] = 4;
+    Channel(0, -10, 10);
+    gSetup.BackgroundColour = 0x102030;
+    gBackgroundColour = 0;
+    gTextTransparent = 0;
+    gChartScaleTextCount = 0;
+    TakeLoggedUiCommands();
+    ApplyTimeBaseChange();
+    EXPECT_EQ(gChartScaleTextCount, 5) << "the scale's n + 1 texts";
+    EXPECT_EQ(gBackgroundColour, 0x102030u);
+    EXPECT_EQ(gTextTransparent, 1);
+    bool refresh = false;
+    for (const LoggedUiCommand& c : TakeLoggedUiCommands()) refresh = refresh || c.code == kUiCommandTracePageRefresh;
+    EXPECT_TRUE(refresh);
 }
 
 TEST_F(ChannelLabelsTest, SharedScreensKeepOneScaleUnlessTheRangesDiffer) {

@@ -3,13 +3,16 @@
 // their replies and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "acquisition/acquisition_states.h"
 #include "acquisition/chart_grid.h"
 #include "acquisition/module_record.h"
+#include "acquisition/run_control.h"
 #include "acquisition/trace_ring.h"
 #include "command_link_fixture.h"
 #include "core/channel_set.h"
@@ -20,12 +23,14 @@
 #include "display/readout_rows.h"
 #include "menus/colour_percentages.h"
 #include "menus/setting_actions.h"
+#include "platform/os/os_sync.h"
 #include "remote/annotation_commands.h"
 #include "remote/command_handlers.h"
 #include "remote/command_table.h"
 #include "remote/keyboard_lock.h"
 #include "remote/system_commands.h"
 #include "remote/view_commands.h"
+#include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
 #include "runtime/ui_message_log.h"
 #include "setup_image.h"
@@ -139,6 +144,66 @@ TEST_F(ViewCommands, PagesArePostedByTheirCodes) {
     }
     EXPECT_EQ(gReplayView, 0) << "SCOpe leaves the replay view";
     EXPECT_EQ(Ask("PAGe ?\n"), ":PAGE SCOpe\n");
+}
+
+// The replay page of a run in progress leaves the playback of records and
+// the chart pages' marks on the user-interface thread, asks the chart for
+// its trigger refresh once the F(t) run has triggered, and keeps the replay
+// view outside template runs; without a run the stored run is played back.
+TEST_F(ViewCommands, TheReplayPageOfARunInProgressIsAskedOfTheUserInterface) {
+    const struct {
+        const char* name;
+        uint8_t state;
+        uint8_t view;
+        uint8_t templateMode;
+        std::vector<uint32_t> posted;
+        uint8_t replay;
+    } cases[] = {
+        // The stored run's window, shown again, refreshes the time base.
+        {"idle", kAcqIdle, 0, 0,
+         {kUiCommandReplayStoredRun, kUiCommandTracePageRefresh, kUiCommandMeasurementPage}, 1},
+        {"triggered F(t) run", kAcqPostTrigger, 0, 0,
+         {kUiCommandReplayRunningRun, kUiCommandTriggerRefresh, kUiCommandMeasurementPage}, 1},
+        {"triggered template run", kAcqPostTrigger, 0, 1,
+         {kUiCommandReplayRunningRun, kUiCommandTriggerRefresh, kUiCommandMeasurementPage}, 0},
+        {"triggered XY run", kAcqPostTrigger, 1, 0, {kUiCommandReplayRunningRun, kUiCommandMeasurementPage}, 1},
+        {"F(t) run before its trigger", kAcqRunning, 0, 0, {kUiCommandReplayRunningRun, kUiCommandMeasurementPage}, 1},
+    };
+    for (const auto& c : cases) {
+        gSetup.AcquisitionModeOn = 1;
+        gSetup.DisplayView = c.view;
+        gSetup.TemplateMode = c.templateMode;
+        gAcquisitionState = c.state;
+        gReplayView = c.replay == 0 ? 1 : 0;
+        EXPECT_EQ(ErrorAfter("PAGe REPLay"), 0) << c.name;
+        EXPECT_EQ(PostedCodes(), c.posted) << c.name;
+        EXPECT_EQ(gReplayView, c.replay) << c.name;
+    }
+    gAcquisitionState = kAcqIdle;
+}
+
+// A layout change redraws the trace screen; in the replay view the held
+// stored rows are drawn again into the cleared trace (the renderer's new
+// rows ask the chart page for its refresh), in the live view the samples
+// to come draw it.
+TEST_F(ViewCommands, ALayoutChangeDrawsTheReplayViewsRowsAgain) {
+    OsMutex* const saved = gDataMutex;
+    if (!gDataMutex) gDataMutex = OsCreateMutex();
+    for (uint8_t replay : {0, 1}) {
+        gMenuScreen = kTraceMenuScreen;
+        gReplayView = replay;
+        gTraceHold = 1;
+        SetTraceRingWriteIndex(999);
+        TakeLoggedUiCommands();
+        EXPECT_EQ(ErrorAfter("GRID 2,G5Fine"), 0);
+        const std::vector<uint32_t> posted = PostedCodes();
+        const bool drawn = std::find(posted.begin(), posted.end(), kUiCommandChartRefresh) != posted.end();
+        EXPECT_EQ(drawn, replay == 1) << int(replay);
+    }
+    SetTraceRingWriteIndex(0);
+    gTraceHold = 0;
+    if (saved != gDataMutex) OsDestroyMutex(gDataMutex);
+    gDataMutex = saved;
 }
 
 TEST_F(ViewCommands, DirectPlotKindOutsideMemoryMode) {
@@ -322,6 +387,18 @@ namespace {
 // Every node a command can reach has its own handlers now: none answers the
 // context error of an unbuilt family. A node whose path an earlier node
 // already has is never found (the search takes the first).
+// The context error is left only to the nodes no command reaches: the
+// repeated COEFf, READCyclique and TEXT nodes, the pathless node no list
+// names and the math definitions' reply node.
+TEST(CommandHandlers, OnlyTheNodesNoCommandReachesAnswerTheContextError) {
+    std::vector<int> left;
+    for (int node = 0; node < kRemoteNodeCount; ++node) {
+        if (gRemoteNodeHandlers[node].set == &RemoteContextError || gRemoteNodeHandlers[node].query == &RemoteContextError)
+            left.push_back(node);
+    }
+    EXPECT_EQ(left, (std::vector<int>{41, 116, 141, 199, 210, 211}));
+}
+
 TEST(CommandHandlers, NoReachableNodeIsLeftToThePlaceholder) {
     const auto samePath = [](int a, int b) {
         return memcmp(gRemoteNodes[a].path, gRemoteNodes[b].path, sizeof gRemoteNodes[a].path) == 0;

@@ -18,6 +18,7 @@
 #include "storage/end_of_recording.h"
 #include "storage/recorder.h"
 #include "storage/recording_status.h"
+#include "storage/recording_writer.h"
 
 namespace {
 
@@ -93,6 +94,48 @@ TEST_F(EndOfRecordingTest, MemoryRunPassesEveryStepAndSwitchesTheViewsOnce) {
         EXPECT_EQ(Posted(kUiCommandViews), 1) << c.name;
         EXPECT_EQ(gMenuUiState, 2) << c.name << ": the menu is shown again";
     }
+}
+
+// The end of a run says what the views show: a memory run whose block holds
+// samples is shown as stored data (the status banner then names the block,
+// and the tick leaves the stored trace alone); one stopped before its
+// trigger, or whose block stayed empty, and a file run, whose file is not
+// made the stored run, leave the views on the run's own data.
+TEST_F(EndOfRecordingTest, OnlyAMemoryRunWhoseBlockHoldsSamplesIsShownAsStoredData) {
+    struct Case {
+        const char* name;
+        uint8_t toFile;
+        uint8_t stoppedBeforeTrigger;
+        uint64_t blockEnd;   // word position, the block starting at 0
+        int64_t fileWords;
+        uint8_t live;
+        uint8_t memoryView;
+    };
+    const Case cases[] = {
+        {"memory run that stored samples", 0, 0, 300, 0, 0, 1},
+        {"memory run stopped before its trigger", 0, 1, 300, 0, 1, 0},
+        {"memory run whose block stayed empty", 0, 0, 0, 0, 1, 0},
+        {"file run", 1, 0, 0, 300, 1, 1},
+    };
+    for (const Case& c : cases) {
+        gSetup.AcquisitionModeOn = 1;
+        gSetup.RecordToFile = c.toFile;
+        gAcquisitionState = kAcqIdle;
+        gStoppedBeforeTrigger = c.stoppedBeforeTrigger;
+        gCurrentBlock = 0;
+        gBlockCountCode = 0;
+        gBlockTable.Blocks[0].MemoryState = 0;
+        gBlockTable.Blocks[0].EndPosition = c.blockEnd;
+        gRecordWordIndex = c.fileWords;
+        gShowingLiveData = c.live == 0 ? 1 : 0;
+        gEndOfRecordingStep = 5;
+        StepRecordingStop();
+        EXPECT_EQ(gShowingLiveData, c.live) << c.name;
+        EXPECT_EQ(gMemoryViewOn, c.memoryView) << c.name;
+        EXPECT_EQ(Posted(kUiCommandViews), 1) << c.name;
+    }
+    gRecordWordIndex = 0;
+    gShowingLiveData = 1;
 }
 
 // The menu state is the memory run's to set: a file run leaves it alone.

@@ -678,6 +678,44 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     EXPECT_NEAR(ColourRow(Capture("trace", "later.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour)), recorded, 1.5);
 }
 
+// A memory run that has ended is shown as stored data: the chart keeps the
+// level the run stored while the live level moves on, and the status bar
+// names the stored block, its trigger and its points per channel instead of
+// the acquisition line of a run.
+TEST_F(FtPageSystem, AnEndedMemoryRunStaysOnTheChartAndItsBlockIsNamed) {
+    Signal("A1 dc 2.5");
+    ASSERT_TRUE(TileReads("grdA1_0", 2.5));
+    RecordRun(instrument_, *link_, "MODE MEMory", 1500);
+    Signal("A1 dc -2.5");
+    ASSERT_TRUE(instrument_.WaitPage(10));
+    // The status bar's two text lines, by the texts they hold.
+    std::string block;
+    std::string points;
+    std::string shown;
+    for (InstrumentProcess::Deadline until; until.Pending() && points.empty(); until.Pause()) {
+        shown.clear();
+        for (const std::string& line : ChildTexts(Tree(), "grdStatus", 40)) {
+            if (!line.empty()) shown += "[" + line + "]";
+            if (line.rfind("1/1 ", 0) == 0) block = line;
+            if (line.find("points/voie") != std::string::npos) points = line;
+        }
+    }
+    EXPECT_NE(block.find("D\xC3\xA9" "cl."), std::string::npos) << "the block, its period and trigger: " << shown;
+    EXPECT_FALSE(points.empty()) << "the points per channel: " << shown;
+
+    const Rect area = RectOf(Tree(), "grdVoieFt");
+    ASSERT_GT(area.h, 100);
+    const double recorded = LevelRow(2.5, 1, area.h);
+    double row = -1;
+    for (InstrumentProcess::Deadline until; until.Pending() && std::fabs(row - recorded) > 1.5; until.Pause())
+        row = ColourRow(Capture("trace", "stored.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
+    EXPECT_NEAR(row, recorded, 1.5) << "the run's level";
+    // A second in which a live chart would have moved to the live level.
+    Wait(1000);
+    EXPECT_NEAR(ColourRow(Capture("trace", "later.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour)), recorded, 1.5)
+        << "the live signal does not take the chart back";
+}
+
 // A memory run reviewed on the page: the review bar follows the window the
 // zoom and the arrows choose, and the whole record disables it.
 TEST_F(FtPageSystem, AMemoryRunIsScrolledWithTheReviewBarByTouch) {

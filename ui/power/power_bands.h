@@ -15,6 +15,6 @@ extern SharedWord<float> gEpaScopeHeight;
 
 // The live view's scope: every trace has its whole height.
 TraceBand GetEpaTraceBand(int rank);
-// Page 13 hands out the scope's band; the other pages not built for traces
-// give every rank the whole analog area of the trace view.
+// Page 13 hands out the scope's band. No other page outside the chart pages
+// has a trace view of its own: they give every rank the whole analog area.
 TraceBand GetRankBand(int rank);

@@ -35,6 +35,13 @@ void ResetFilePlayback() {
     gFtViewMode = 0;
 }
 
+void ShowReplayOfRunningRun() {
+    gFilePlayback = 0;
+    std::memset(gChannelZoomSaved, 0, sizeof gChannelZoomSaved);
+}
+
+void ShowReplayOfStoredRun() { gFilePlayback = 1; }
+
 KeySettings ReadKeySettings() {
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     return {gSetup.DisplayView,  gSetup.AcquisitionModeOn, gSetup.RecordToFile,    gSetup.TemplateMode,

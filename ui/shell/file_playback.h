@@ -10,6 +10,11 @@ extern uint8_t gFilePlayback;
 // Leaves the review of stored data: the trace view's review state put back
 // when it was on, then the playback, replay and F(t) view flags cleared.
 void ResetFilePlayback();
+// The replay view chosen from the command link: of the run in progress (no
+// playback of records, the chart pages' per-channel marks cleared), or of
+// the stored run (the playback of stored records).
+void ShowReplayOfRunningRun();
+void ShowReplayOfStoredRun();
 
 // The settings the record, view and page keys follow, read under
 // gDataMutex.

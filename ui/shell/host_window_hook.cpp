@@ -242,6 +242,8 @@ void DispatchUiCommand(uint32_t code, const char* text) {
     case 36: OpenLockWindowUnlessOpen(); break;
     case 37: CloseLockWindow(); break;
     case 39: ResetFilePlayback(); break;
+    case 40: ShowReplayOfRunningRun(); break;
+    case 41: ShowReplayOfStoredRun(); break;
     case 38:
         if (text) {
             gInfoHasButton = 1;

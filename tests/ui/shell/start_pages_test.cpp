@@ -326,6 +326,22 @@ TEST_F(StartPages, TheLinksLeaveOfThePlaybackResetsItOnThisThread) {
     EXPECT_EQ(gFtViewMode, 0);
 }
 
+// The link's replay page: of a run in progress, no playback of records and
+// the chart pages' per-channel marks cleared; of the stored run, its
+// playback.
+TEST_F(StartPages, TheLinksReplayPageSetsThePlaybackOnThisThread) {
+    gFilePlayback = 1;
+    gChannelZoomSaved[0] = 1;
+    gChannelZoomSaved[kChannelZoomFlags - 1] = 1;
+    DispatchUiCommand(kUiCommandReplayRunningRun, nullptr);
+    EXPECT_EQ(gFilePlayback, 0);
+    EXPECT_EQ(gChannelZoomSaved[0], 0);
+    EXPECT_EQ(gChannelZoomSaved[kChannelZoomFlags - 1], 0);
+    DispatchUiCommand(kUiCommandReplayStoredRun, nullptr);
+    EXPECT_EQ(gFilePlayback, 1);
+    ResetFilePlayback();
+}
+
 TEST_F(StartPages, TheEndOfAReviewWaitClosesNoWindowOfTheUser) {
     ASSERT_EQ(ShowPage(2), S_OK);
     XRPtr<IXRButton> button;
