@@ -492,7 +492,11 @@ TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
                         area, Pixel(kCursorColour));
     EXPECT_TRUE(HasColumnNear(lines, 1 + area.w / 2.0, 1.5)) << "cursor 1 in the middle";
     EXPECT_FALSE(HasColumnNear(lines, 1 + area.w * 0.1, 1.5)) << "and no longer at 100";
-    tree = Tree();
+    // The read-out is written on a pass of its own beside the drawn cursor.
+    tree = TreeWhen([](const std::vector<std::string>& t) {
+        const std::string text = QuotedText(LineOf(t, "txtCurseurFt"));
+        return text.rfind("\xCE\x94 T=", 0) == 0 && std::fabs(std::atof(text.c_str() + 5) + 300.0) <= 15.0;
+    });
     const std::string delta = QuotedText(LineOf(tree, "txtCurseurFt"));
     // T2 - T1: 200 - 500 thousandths of a 1 s chart.
     ASSERT_EQ(delta.rfind("\xCE\x94 T=", 0), 0u) << delta;
