@@ -130,7 +130,7 @@ TEST(StartPagesSystem, TheMenuKeyReachesTheHomePageAndEachButtonItsPage) {
         Lines tree = screens.Tree();
         EXPECT_EQ(LineOf(tree, "btngrdStatus_38").find(" visible "), std::string::npos) << "no menu key at home";
         ASSERT_TRUE(screens.Touch(button));
-        EXPECT_TRUE(screens.WaitPage(page, 2000)) << button;
+        EXPECT_TRUE(screens.WaitPage(page)) << button;
     }
     EXPECT_EQ(screens.process().Stop(), 0) << screens.process().Log();
 }
@@ -234,7 +234,7 @@ TEST(StartPagesSystem, TheWlanMarkerIsDeletedAndTheInstrumentCloses) {
     Screens screens("wlan_marker");
     screens.process().PlaceFile("FlashDisk/wifi.txt", "");
     ASSERT_TRUE(screens.Start());
-    EXPECT_EQ(screens.process().WaitExit(15000), 0) << screens.process().Log();
+    EXPECT_EQ(screens.process().WaitExit(InstrumentProcess::kWaitMs), 0) << screens.process().Log();
     EXPECT_FALSE(fs::exists(screens.process().root() / "FlashDisk/wifi.txt"));
     EXPECT_TRUE(fs::exists(screens.process().root() / "FlashDisk/qes580.cnf")) << "closed as after the power key";
 }
