@@ -57,15 +57,21 @@ int RawCode(InstrumentProcess& instrument, const std::string& channel) {
     return std::stoi(match[1]);
 }
 
+uint64_t Frames(InstrumentProcess& instrument) { return std::stoull(Field(instrument.Status(), "frames")); }
+
 // The raw code of A1 once a new level has arrived: the code has left the
-// previous one and then held for three readings. A conversion takes up to a
-// scan of the module, so the wait is bounded at 3 s.
+// previous one and then held for three readings, each after new frames (a
+// stalled tick on a loaded machine holds any code, a settled one too).
 int SettledCode(InstrumentProcess& instrument, const std::string& level, int previous) {
     EXPECT_EQ(instrument.Command("signal A1 dc " + level).rfind("ok", 0), 0u);
     int code = -1;
     int held = 0;
+    uint64_t frames = Frames(instrument);
     for (InstrumentProcess::Deadline until; until.Pending() && held < 3;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const uint64_t framesNow = Frames(instrument);
+        if (framesNow == frames) continue;
+        frames = framesNow;
         const int now = RawCode(instrument, "A1");
         held = now == code && now != previous ? held + 1 : 0;
         code = now;
@@ -73,8 +79,6 @@ int SettledCode(InstrumentProcess& instrument, const std::string& level, int pre
     EXPECT_EQ(held, 3) << "A1 did not settle at dc " << level;
     return code;
 }
-
-uint64_t Frames(InstrumentProcess& instrument) { return std::stoull(Field(instrument.Status(), "frames")); }
 
 void ExpectFramesFlow(InstrumentProcess& instrument) {
     const uint64_t before = Frames(instrument);

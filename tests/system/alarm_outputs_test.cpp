@@ -78,7 +78,9 @@ TEST(AlarmOutputsSystem, AlarmOnALogicInputFollowsTheInput) {
     EXPECT_EQ(AlarmsOnce(instrument, off), off) << "input 1 low";
     ASSERT_EQ(instrument.Command("signal logic word 3"), "ok signal logic=word 3");
     EXPECT_EQ(AlarmsOnce(instrument, on), on) << "input 1 high";
-    EXPECT_NE(instrument.Command("status").find(" alarms=0x000F"), std::string::npos);
+    // The status shows the outputs on a path of its own.
+    EXPECT_TRUE(instrument.WaitUntil([&] { return instrument.Command("status").find(" alarms=0x000F") != std::string::npos; }))
+        << instrument.Command("status");
     ASSERT_EQ(instrument.Command("signal logic word 0"), "ok signal logic=word 0");
     EXPECT_EQ(AlarmsOnce(instrument, off), off) << "input 1 low again";
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();

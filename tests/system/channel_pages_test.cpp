@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,12 +39,24 @@ bool HasText(const std::vector<std::string>& tree, const std::string& text) {
     return false;
 }
 
+// The element's middle, once the tree holds it with a box (a window just
+// opened may hold it before its layout), touched once no window fades.
 void Touch(InstrumentProcess& instrument, const std::string& scope, const std::string& name) {
-    const std::string centre = InstrumentProcess::CentreOf(LineIn(instrument.ListCommand("tree"), scope, name));
-    ASSERT_FALSE(centre.empty()) << name;
-    ASSERT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
-    ASSERT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string line;
+    const bool placed = instrument.WaitUntil([&] {
+        line = LineIn(instrument.ListCommand("tree"), scope, name);
+        return !InstrumentProcess::CentreOf(line).empty();
+    });
+    ASSERT_TRUE(placed) << name;
+    ASSERT_TRUE(instrument.TapLine(line)) << name;
+}
+
+// The tree once it holds() what the test asserts next, or the last one read.
+std::vector<std::string> TreeWhen(InstrumentProcess& instrument,
+                                  const std::function<bool(const std::vector<std::string>&)>& holds) {
+    std::vector<std::string> tree;
+    instrument.WaitUntil([&] { return holds(tree = instrument.ListCommand("tree")); });
+    return tree;
 }
 
 TEST(ChannelOverviewByTouch, PagingAndARangeTypedOnTheKeypad) {
@@ -57,17 +70,23 @@ TEST(ChannelOverviewByTouch, PagingAndARangeTypedOnTheKeypad) {
     EXPECT_TRUE(HasText(tree, "A10"));
     EXPECT_FALSE(HasText(tree, "A11"));
     Touch(instrument, "", "btngrdRight");
-    tree = instrument.ListCommand("tree");
+    tree = TreeWhen(instrument, [](const std::vector<std::string>& now) {
+        return HasText(now, "A11") && HasText(now, "A20") && !HasText(now, "A1");
+    });
     EXPECT_TRUE(HasText(tree, "A11"));
     EXPECT_TRUE(HasText(tree, "A20"));
     EXPECT_FALSE(HasText(tree, "A1"));
     Touch(instrument, "", "btngrdLeft");
-    EXPECT_TRUE(HasText(instrument.ListCommand("tree"), "A1"));
+    EXPECT_TRUE(instrument.WaitTreeHas("\"A1\""));
     // The range cell of A2, then 2, 0 and OK on the keypad.
     Touch(instrument, "", "btngrdVoies_131");
-    ASSERT_NE(LineIn(instrument.ListCommand("tree"), "", "Wnd_Num"), "");
+    ASSERT_TRUE(instrument.WaitTreeHas(" Wnd_Num "));
     for (const char* key : {"btngrdNum_2", "btngrdNum_0", "btngrdNum_18"}) Touch(instrument, "Wnd_Num", key);
-    tree = instrument.ListCommand("tree");
+    // The keypad fades out before it goes; the range's texts follow it.
+    tree = TreeWhen(instrument, [](const std::vector<std::string>& now) {
+        return LineIn(now, "", "Wnd_Num").empty() && HasText(now, "20 V") && HasText(now, "10 V") &&
+               HasText(now, "-10 V");
+    });
     EXPECT_EQ(LineIn(tree, "", "Wnd_Num"), "");
     EXPECT_TRUE(HasText(tree, "20 V"));
     EXPECT_TRUE(HasText(tree, "10 V"));
@@ -236,6 +255,8 @@ protected:
     // The setup image as the link reads it; the link then leaves the
     // screen to the lab's touches again.
     std::string SetupImage() {
+        // What a touch queued for the main loop is stored on its next pass.
+        EXPECT_TRUE(instrument_.WaitLoopPasses());
         std::string block;
         EXPECT_TRUE(link_->SendLine("*REM"));
         EXPECT_TRUE(link_->SendLine("READSETup ?"));
@@ -340,7 +361,12 @@ TEST_F(ChannelPagesSystem, NameRangeLimitsAndTypeOfA2OnTheOverview) {
 
     Touch("btngrdVoies_131");  // A2's range
     Keypad("20");
-    std::vector<Element> tree = Tree();
+    // The range's texts are shown once the keypad's entry is applied.
+    std::vector<Element> tree;
+    WaitFor([&] {
+        tree = Tree();
+        return Shows(tree, "20 V") && Shows(tree, "10 V") && Shows(tree, "-10 V");
+    });
     EXPECT_TRUE(Shows(tree, "20 V"));
     EXPECT_TRUE(Shows(tree, "10 V"));
     EXPECT_TRUE(Shows(tree, "-10 V"));
@@ -412,17 +438,26 @@ TEST_F(ChannelPagesSystem, TheChannelPageRecordsAChannelAndColoursIt) {
     Touch("btngrdCouleur_50");
     Touch("btngrdCouleur_51");
     ASSERT_TRUE(WaitFor([&] { return !Opened("Wnd_Couleur"); }));
-    const std::string config = FileConfig();  // the setup file as the web server gives it
-    ASSERT_GE(config.size(), kColours + 8);
+    // The setup file as the web server gives it: written by the main loop
+    // after the window closed.
+    std::string config;
     uint32_t word = 0;
-    std::memcpy(&word, config.data() + kColours + 4, sizeof word);
+    WaitFor([&] {
+        config = FileConfig();
+        if (config.size() < kColours + 8) return false;
+        std::memcpy(&word, config.data() + kColours + 4, sizeof word);
+        return word == 0x0000FFu;
+    });
+    ASSERT_GE(config.size(), kColours + 8);
     EXPECT_EQ(word, 0x0000FFu) << "red in the low byte";
     const uint32_t red = Pixel(0x0000FF);
     Element name;
     for (const Element& e : Tree())
         if (e.type == "TextBox" && e.visible) name = e;
     ASSERT_GT(name.w, 0);
-    EXPECT_GT(PixelsOf(Screen("channel_page.png"), name, red), 20) << "the name in red";
+    int redPixels = 0;
+    WaitFor([&] { return (redPixels = PixelsOf(Screen("channel_page.png"), name, red)) > 20; });
+    EXPECT_GT(redPixels, 20) << "the name in red";
     ASSERT_EQ(instrument_.Command("page 6"), "ok page 6 Page_Voie");
     ASSERT_TRUE(WaitFor([&] { return Find("elpgrdVoies_71").w > 0; }));
     const Element dot = Find("elpgrdVoies_71");
@@ -502,7 +537,8 @@ TEST_F(ChannelPagesSystem, TheCalibreAndPositionWindowsChangeTheChartsChannel) {
     Touch("btngrdPosition_2");  // "Max."
     ASSERT_TRUE(WaitFor([&] { return !Opened("Wnd_PositionVoie"); }));
     EXPECT_EQ(static_cast<int8_t>(SetupImage()[kZeroPercent + channel]), 100);
-    EXPECT_EQ(ChildText("grdCalibre", 11), "Position : 100 %");
+    EXPECT_TRUE(WaitFor([&] { return ChildText("grdCalibre", 11) == "Position : 100 %"; }))
+        << ChildText("grdCalibre", 11);
     Touch("btngrdFtCalibre_13");
     EXPECT_TRUE(WaitFor([&] { return !Opened("Wnd_Calibre"); }));
     ASSERT_EQ(instrument_.Command("popup 15"), "ok popup 15 Wnd_Couleur");

@@ -88,9 +88,10 @@ protected:
         // The link's connection puts the instrument in remote mode, which
         // dims the screen: the local mode takes touches.
         ASSERT_TRUE(link_->SendLine("*LOC"));
+        ASSERT_TRUE(instrument_->WaitLocal());
         // The chart page comes after the cover and stores its own settings
         // as it loads: the home page is shown once it has.
-        ASSERT_TRUE(instrument_->WaitPage(kFtPage, 15000)) << instrument_->Command("status");
+        ASSERT_TRUE(instrument_->WaitPage(kFtPage)) << instrument_->Command("status");
         ASSERT_EQ(instrument_->Command("page 2"), "ok page 2 Page_Home");
     }
 
@@ -116,12 +117,16 @@ protected:
     // The setup image and VALid ? over the link; remote mode only while
     // they are read, so that the screen takes touches again.
     std::string ReadSetupImage() {
+        // What a touch queued for the main loop is stored on its next pass.
+        EXPECT_TRUE(instrument_->WaitLoopPasses());
         EXPECT_TRUE(link_->SendLine("*REM"));
         std::string block;
         EXPECT_TRUE(link_->SendLine("READSETup ?"));
         EXPECT_TRUE(link_->ReadBytes(kSetupSize + kBlockHead, &block));
         valid_ = link_->Query("VALid ?");
         EXPECT_TRUE(link_->SendLine("*LOC"));
+        // The next touch comes once the screen has left remote mode.
+        EXPECT_TRUE(instrument_->WaitLocal());
         return block.size() > kBlockHead ? block.substr(kBlockHead) : std::string();
     }
     static float RealAt(const std::string& image, size_t offset) {
@@ -173,7 +178,12 @@ TEST_F(ChannelPickersByTouch, TheRecordedChannelsOfAThreeModuleRecorder) {
     EXPECT_EQ(Byte(image, 77), 0xFF);
     EXPECT_EQ(Byte(image, 78), 0x4F) << "A17-A20 and B3";
 
-    tree = Touch("btngrdAcquisitionGroupe_Spe_10");
+    Touch("btngrdAcquisitionGroupe_Spe_10");
+    // The special group's boxes are read once they all show it.
+    tree = TreeWhen([](const Tree& t) {
+        return LineHas(t, "grdVoiesLogiques", "visible") && LineHas(t, "chkgrdVoie_3", "visible") &&
+               LineHas(t, "chkgrdVoie_4", "collapsed");
+    });
     EXPECT_TRUE(LineHas(tree, "grdVoiesLogiques", "visible"));
     EXPECT_TRUE(LineHas(tree, "chkgrdVoie_3", "visible"));
     EXPECT_TRUE(LineHas(tree, "chkgrdVoie_4", "collapsed"));
@@ -227,7 +237,13 @@ TEST_F(ChannelPickersByTouch, TheTenChannelRecorderOpensItsOwnWindow) {
     EXPECT_EQ(Byte(image, 76), 0xFF);
     EXPECT_EQ(Byte(image, 77) & 0x03, 0x03);
     EXPECT_EQ(Byte(image, 77) & 0xFC, 0x00) << "ten channels only";
-    tree = Touch("btngrdAcquisitionGroupe_Spe_10");
+    Touch("btngrdAcquisitionGroupe_Spe_10");
+    // The special group's boxes are read once they all show it.
+    tree = TreeWhen([](const Tree& t) {
+        for (int i = 0; i < 10; ++i)
+            if (!LineHas(t, "chkgrdVoie_" + std::to_string(i), i < 4 ? "visible" : "collapsed")) return false;
+        return true;
+    });
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(LineHas(tree, "chkgrdVoie_" + std::to_string(i), i < 4 ? "visible" : "collapsed")) << i;
     Touch("chkgrdVoie_0", "checked");
@@ -289,6 +305,7 @@ TEST_F(ChannelPickersByTouch, TheCopyWindowCopiesTheEditedChannelOnOk) {
         EXPECT_EQ(link_->Error(), 0) << line;
     }
     ASSERT_TRUE(link_->SendLine("*LOC"));
+    ASSERT_TRUE(instrument_->WaitLocal());
     const std::string start = ReadSetupImage();
     ASSERT_FLOAT_EQ(RealAt(start, kRange), 20.0f);
     ASSERT_NE(RealAt(start, kRange + 4), 20.0f);

@@ -139,12 +139,12 @@ protected:
         EXPECT_TRUE(Board("signal A1 dc 0"));
         link_->Query("SRQ_TYPE ?");  // clears the events of the start-up
         EXPECT_EQ(Run("RECord ON"), 0);
-        EXPECT_EQ(RecordBecomes(":RECORD WAIT TRIGGER", 5000), ":RECORD WAIT TRIGGER");
+        EXPECT_EQ(RecordBecomes(":RECORD WAIT TRIGGER", InstrumentProcess::kWaitMs), ":RECORD WAIT TRIGGER");
         // The link says "WAIT TRIGGER" while the pre-trigger part still fills,
         // when an edge is not looked for yet: the board's state tells when it is.
-        EXPECT_TRUE(AcquisitionStateBecomes("2", 20000)) << instrument_.Command("status");
+        EXPECT_TRUE(AcquisitionStateBecomes("2", InstrumentProcess::kWaitMs)) << instrument_.Command("status");
         EXPECT_TRUE(Board("signal A1 dc 2.5"));
-        const std::string after = RecordBecomes(":RECORD WAIT END", 10000);
+        const std::string after = RecordBecomes(":RECORD WAIT END", InstrumentProcess::kWaitMs);
         // On a loaded machine the post-trigger block may fill before a poll
         // sees it waiting for its end: a run that ended has passed through it.
         EXPECT_TRUE(after == ":RECORD WAIT END" || after == ":RECORD OFF") << after << instrument_.Command("status");
@@ -221,14 +221,15 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     EXPECT_NEAR(live[0], a1, 0.05);
     EXPECT_NEAR(live[kB3], b3, 0.05);
     EXPECT_EQ(Run("RECord OFF"), 0);
-    EXPECT_EQ(RecordBecomes(":RECORD OFF", 10000), ":RECORD OFF");
-    EXPECT_EQ(instrument_.Status()["acq_state"], "0");
+    EXPECT_EQ(RecordBecomes(":RECORD OFF", InstrumentProcess::kWaitMs), ":RECORD OFF");
+    // The link answers the run off before the acquisition has stopped.
+    EXPECT_TRUE(AcquisitionStateBecomes("0", InstrumentProcess::kWaitMs)) << instrument_.Command("status");
 
     // The setup saved on the card is the one the link reads; a reset loses
     // it and the recall brings it back. The chart page shown again at the
     // run's end stores its own settings as it loads: the setup is saved
     // once it reads the same twice half a second apart.
-    EXPECT_TRUE(instrument_.WaitPage(kChartPage, 15000)) << instrument_.Command("status");
+    EXPECT_TRUE(instrument_.WaitPage(kChartPage)) << instrument_.Command("status");
     SettledSetupImage();
     EXPECT_EQ(Run("STORe 'LAB1'"), 0);
     const std::string saved = ReadSetupImage();
@@ -237,7 +238,8 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     EXPECT_EQ(FirstDifference(ReadFile(file), saved), std::string::npos) << "the file is the setup";
     EXPECT_EQ(Run("STORe 'LAB1'"), 3) << "the name is taken";
     EXPECT_EQ(Run("*RST"), 0);
-    EXPECT_NE(ReadSetupImage().substr(24194, 5), "Pump ");
+    // The reset shows the chart page again, which stores its settings.
+    EXPECT_NE(SettledSetupImage().substr(24194, 5), "Pump ");
     EXPECT_EQ(Run("RECAll 'LAB1'"), 0);
     // The reset and the recall each show the chart page again, which
     // stores its settings once loaded: compare once it has.
@@ -256,7 +258,7 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     // given just before is gone.
     EXPECT_EQ(Run("CHannel A1;NAMe 'Lost'"), 0);
     ASSERT_TRUE(link_->SendLine("OUTSample"));
-    EXPECT_TRUE(link_->ReadsEnd(15000)) << "the link closes with the program";
+    EXPECT_TRUE(link_->ReadsEnd(InstrumentProcess::kWaitMs)) << "the link closes with the program";
     ASSERT_TRUE(instrument_.WaitReady());
     link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
     ASSERT_TRUE(link_->connected());

@@ -73,11 +73,12 @@ double ClockAhead(InstrumentProcess& instrument) {
 std::string HttpDate(InstrumentProcess& instrument) {
     struct Reader : LoopbackClient {
         using LoopbackClient::LoopbackClient;
+        // The head of the answer: a busy instrument may take seconds over it.
         std::string All() {
             std::string all;
             char buffer[4096];
             pollfd entry{fd_, POLLIN, 0};
-            while (poll(&entry, 1, 4000) > 0) {
+            while (all.find("\r\n\r\n") == std::string::npos && poll(&entry, 1, InstrumentProcess::kWaitMs) > 0) {
                 const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
                 if (n <= 0) break;
                 all.append(buffer, static_cast<size_t>(n));
@@ -171,8 +172,10 @@ private:
         return fd;
     }
     void Serve() {
+        // The instrument asks once started: its start's own deadline and
+        // the one wait after it.
         pollfd ready{fd_, POLLIN, 0};
-        if (poll(&ready, 1, 20000) <= 0) return;
+        if (poll(&ready, 1, 2 * InstrumentProcess::kWaitMs) <= 0) return;
         char bytes[512];
         sockaddr_in from{};
         socklen_t length = sizeof from;

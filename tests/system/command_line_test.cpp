@@ -91,7 +91,7 @@ bool ListensOn(pid_t pid, int port) {
     return false;
 }
 
-bool ListensWithin(pid_t pid, int port, std::chrono::seconds limit) {
+bool ListensWithin(pid_t pid, int port, std::chrono::milliseconds limit) {
     const Clock::time_point end = Clock::now() + limit;
     for (;;) {
         if (ListensOn(pid, port)) return true;
@@ -175,7 +175,7 @@ TEST(CommandLine, PortsHeldByAnotherProgramAreNamedAndTheInstrumentRunsOn) {
     holders.clear();
     for (const auto& c : cases) {
         if (!c.retries) continue;
-        EXPECT_TRUE(ListensWithin(instrument.pid(), instrument.Port(c.port), std::chrono::seconds(10))) << c.server;
+        EXPECT_TRUE(ListensWithin(instrument.pid(), instrument.Port(c.port), std::chrono::milliseconds(InstrumentProcess::kWaitMs))) << c.server;
     }
     // By now a server that tried again would have bound its port too.
     for (const auto& c : cases) {
@@ -194,7 +194,7 @@ TEST(CommandLine, ASecondStartOnTheSameRootEndsAtOnceAndLeavesTheFirstAlone) {
     ASSERT_EQ(stat((first.root() / "board.sock").c_str(), &socketBefore), 0);
 
     ASSERT_TRUE(second.Start({"--root", first.root().string()}));
-    EXPECT_EQ(second.WaitExit(10000), 1) << second.Log();
+    EXPECT_EQ(second.WaitExit(InstrumentProcess::kWaitMs), 1) << second.Log();
     EXPECT_NE(second.Log().find("qes580: root " + first.root().string() + " is in use by process " +
                                 std::to_string(first.pid()) + "\n"),
               std::string::npos)
@@ -226,7 +226,7 @@ TEST(CommandLine, HelpAndRefusedArgumentsTouchNoRoot) {
         SCOPED_TRACE(c.arguments[0]);
         InstrumentProcess instrument;
         ASSERT_TRUE(instrument.Start(c.arguments));
-        EXPECT_EQ(instrument.WaitExit(10000), c.exitCode);
+        EXPECT_EQ(instrument.WaitExit(InstrumentProcess::kWaitMs), c.exitCode);
         const std::string log = instrument.Log();
         EXPECT_NE(log.find(c.said), std::string::npos) << log;
         EXPECT_EQ(Occurrences(log, "usage: qes580 [--root DIR]"), 1u) << log;
@@ -240,7 +240,7 @@ TEST(CommandLine, AWindowWithoutADisplayEndsWithCodeOne) {
     UnsetVariable wayland("WAYLAND_DISPLAY");
     InstrumentProcess instrument;
     ASSERT_TRUE(instrument.Start({"--screen", "window"}));
-    EXPECT_EQ(instrument.WaitExit(10000), 1);
+    EXPECT_EQ(instrument.WaitExit(InstrumentProcess::kWaitMs), 1);
     const std::string log = instrument.Log();
     EXPECT_NE(log.find("qes580: --screen window: no usable display: neither DISPLAY nor WAYLAND_DISPLAY is set\n"),
               std::string::npos)

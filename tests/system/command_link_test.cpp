@@ -146,7 +146,16 @@ TEST_F(CommandLinkSystem, SetupReadAndWrittenBack) {
     }
     ASSERT_TRUE(loaded);
     CommandLinkClient client(Port());
-    const std::string block = ReadSetup(client);
+    // The page stores the channels it shows after it is laid out: the
+    // setup is read once it holds them, or they would come in midway.
+    constexpr size_t kShownChannels = 6 + 23412;
+    constexpr size_t kShownChannelsSize = 36;
+    std::string block;
+    instrument.WaitUntil([&] {
+        block = ReadSetup(client);
+        return block.size() == kSetupBlock &&
+               block.find_first_not_of('\0', kShownChannels) < kShownChannels + kShownChannelsSize;
+    });
     ASSERT_EQ(block.size(), kSetupBlock);
     EXPECT_EQ(block.substr(0, 4), std::string("\xDE\x84\x00\x00", 4));
     EXPECT_EQ(block.substr(6, 2), std::string("\x32\x00", 2));
@@ -214,7 +223,7 @@ TEST_F(CommandLinkSystem, NewClientReplacesTheOld) {
     for (int i = 0; i < 500; ++i) queued += "*SRE?\n";
     ASSERT_TRUE(first.Send(queued + "*SRE 32\n"));
     CommandLinkClient second(Port());
-    EXPECT_TRUE(first.ReadsEnd(5000));
+    EXPECT_TRUE(first.ReadsEnd(InstrumentProcess::kWaitMs));
     second.SendLine("*SRE 4");
     EXPECT_EQ(second.Query("*SRE?"), "   4");
     EXPECT_TRUE(second.Silent(1000));
@@ -229,7 +238,7 @@ TEST_F(CommandLinkSystem, ManyCommandsInOneSendAndABadLine) {
     ASSERT_TRUE(client.Send(lines));
     for (int i = 0; i < 300; ++i) {
         std::string reply;
-        ASSERT_TRUE(client.ReadLine(&reply, 20000)) << i;
+        ASSERT_TRUE(client.ReadLine(&reply, InstrumentProcess::kWaitMs)) << i;
         char expected[8];
         snprintf(expected, sizeof expected, " %3d", i % 64);
         EXPECT_EQ(reply, expected);

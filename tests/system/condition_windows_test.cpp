@@ -98,14 +98,14 @@ protected:
         ASSERT_TRUE(Board(low));
         ASSERT_TRUE(link_->SendLine("*REM"));
         EXPECT_EQ(Run("RECord ON"), 0);
-        EXPECT_EQ(RecordBecomes(":RECORD WAIT TRIGGER", 5000), ":RECORD WAIT TRIGGER");
-        EXPECT_TRUE(AcquisitionStateBecomes("2", 20000)) << instrument_.Command("status");
+        EXPECT_EQ(RecordBecomes(":RECORD WAIT TRIGGER", InstrumentProcess::kWaitMs), ":RECORD WAIT TRIGGER");
+        EXPECT_TRUE(AcquisitionStateBecomes("2", InstrumentProcess::kWaitMs)) << instrument_.Command("status");
         const std::string shows = instrument_.Status()["page_shows"];
         ASSERT_FALSE(shows.empty()) << instrument_.Command("status");
         ASSERT_TRUE(Board(high));
-        const std::string after = RecordBecomes(":RECORD WAIT END", 10000);
+        const std::string after = RecordBecomes(":RECORD WAIT END", InstrumentProcess::kWaitMs);
         EXPECT_TRUE(after == ":RECORD WAIT END" || after == ":RECORD OFF") << after << instrument_.Command("status");
-        EXPECT_EQ(RecordBecomes(":RECORD OFF", 20000), ":RECORD OFF");
+        EXPECT_EQ(RecordBecomes(":RECORD OFF", InstrumentProcess::kWaitMs), ":RECORD OFF");
         EXPECT_TRUE(instrument_.WaitUntil([&] { return instrument_.Status()["page_shows"] != shows; }))
             << "the end of the run shows the chart page again: " << instrument_.Command("status");
     }

@@ -74,8 +74,11 @@ public:
         return false;
     }
     bool TapLine(const std::string& line) { return process_.TapLine(line); }
-    // A finger on the named element of the window.
+    // A finger on the named element of the window, looked for once no
+    // window fades in or out, so that a window just opened is read where
+    // it stands.
     bool Tap(const std::string& className, const std::string& name) {
+        if (!process_.WaitSettled()) return false;
         for (const std::string& line : Window(className))
             if (line.find(" " + name + " ") != std::string::npos && HasSize(line)) return TapLine(line);
         return false;
@@ -83,6 +86,7 @@ public:
     // A finger on the element whose text is text inside the window (the
     // first one with a size).
     bool TapText(const std::string& className, const std::string& text) {
+        if (!process_.WaitSettled()) return false;
         for (const std::string& line : Window(className))
             if (line.find("\"" + text + "\"") != std::string::npos && HasSize(line)) return TapLine(line);
         return false;
@@ -110,7 +114,7 @@ std::string ReadSetupImage(CommandLinkClient& link) {
     return block.size() > kBlockHead ? block.substr(kBlockHead) : std::string();
 }
 
-bool WaitFile(const std::filesystem::path& path, size_t size, int timeoutMs) {
+bool WaitFile(const std::filesystem::path& path, size_t size, int timeoutMs = InstrumentProcess::kWaitMs) {
     for (int waited = 0; waited <= timeoutMs; waited += 50) {
         std::error_code ignored;
         if (std::filesystem::exists(path) && std::filesystem::file_size(path, ignored) == size) return true;
@@ -136,7 +140,7 @@ TEST(ConfigurationByTouch, SaveUnderATypedNameThenLoadItBack) {
     ASSERT_TRUE(lab.Type("a/b:c"));
     ASSERT_TRUE(lab.Tap("Wnd_Texte", "btnTexteExit"));
     const std::filesystem::path saved = lab.process().root() / "SD card" / "a_b_c.cnf";
-    ASSERT_TRUE(WaitFile(saved, kSetupSize, 4000));
+    ASSERT_TRUE(WaitFile(saved, kSetupSize));
     // The window lists what was saved.
     for (InstrumentProcess::Deadline until; until.Pending() && lab.Window("Wnd_Fichier").empty();)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -171,12 +175,14 @@ TEST(ConfigurationByTouch, SaveUnderATypedNameThenLoadItBack) {
     ASSERT_TRUE(lab.WaitWindow("Wnd_Attention", true));
     ASSERT_TRUE(lab.Tap("Wnd_Attention", "btngrdAttention_2"));
     ASSERT_TRUE(lab.process().WaitPage(3));
-    // The loaded setup is applied at the main loop's next pass.
-    ASSERT_TRUE(lab.process().WaitLoopPasses());
+    // The loaded setup is applied by the main loop after the window closed.
     {
         CommandLinkClient link(lab.process().Port(kLinkPort));
         ASSERT_TRUE(link.connected());
-        EXPECT_TRUE(ReadSetupImage(link) == ReadFile(saved));
+        const std::string file = ReadFile(saved);
+        std::string loaded;
+        lab.process().WaitUntil([&] { return (loaded = ReadSetupImage(link)) == file; });
+        EXPECT_TRUE(loaded == file);
     }
     EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
 }
@@ -221,6 +227,8 @@ TEST(ConfigurationByTouch, AFileCopiedToTheUsbKeyArrivesWhole) {
     std::filesystem::remove(copied);
     for (InstrumentProcess::Deadline until; until.Pending() && !lab.Window("Wnd_Abort").empty();)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Whether the file window stayed is read once no window fades.
+    ASSERT_TRUE(lab.process().WaitSettled());
     if (lab.Window("Wnd_Fichier").empty()) {
         ASSERT_TRUE(lab.Tap("Page_Config", "btngrdConfig_2"));
         ASSERT_TRUE(lab.WaitWindow("Wnd_Fichier", true));
@@ -299,7 +307,9 @@ TEST(ConfigurationByTouch, TheDateByStepsReachesTheChipAndAnUntouchedWindowWrite
         date = RtcDate(lab.process());
     }
     EXPECT_EQ(date.substr(0, 13), "2028-02-29 10") << date;
-    EXPECT_EQ(lab.process().Status()["clock"].substr(0, 10), "2028-02-29");
+    // The running clock is set beside the chip, on its own path.
+    EXPECT_TRUE(lab.process().WaitUntil([&] { return lab.process().Status()["clock"].substr(0, 10) == "2028-02-29"; }))
+        << lab.process().Status()["clock"];
     EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();
 }
 
@@ -371,6 +381,8 @@ TEST(ConfigurationByTouch, TheFileListShowsTheIconOfEachFileKind) {
     ASSERT_TRUE(lab.WaitWindow("Page_Config", true));
     ASSERT_TRUE(lab.Tap("Page_Config", "btngrdConfig_1"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Fichier", true));
+    // The window is captured once it has faded in: its colours are whole.
+    ASSERT_TRUE(lab.process().WaitSettled());
     const std::string png = (lab.process().root() / "files.png").string();
     ASSERT_EQ(lab.process().Command("screen " + png), "ok " + png);
     const Image shot = ReadPng(png);

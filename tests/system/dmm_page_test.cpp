@@ -25,7 +25,6 @@ struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class DmmPageSystem : public ::testing::Test {
 protected:
@@ -79,10 +78,7 @@ protected:
     void TouchCentre(const std::string& name) {
         const Rect r = RectOf(Tree(), name);
         ASSERT_GT(r.w, 0) << name;
-        const std::string centre = std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2);
-        ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre + " taken");
-        ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre + " taken");
-        Wait(100);
+        ASSERT_TRUE(instrument_.TapAt(r.x + r.w / 2, r.y + r.h / 2)) << name;
     }
     void Signal(const std::string& line) {
         EXPECT_EQ(instrument_.Command("signal " + line).rfind("ok", 0), 0u) << line;
@@ -149,7 +145,14 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
 
     Signal("A1 dc 1.234");
     Tile tile = WaitForValue("grdDMMChannel111", 1.234);
-    const std::string value = instrument_.Command("value A1");
+    // The tile and the board's value are refreshed on passes of their own:
+    // the two are compared once the board's has taken the level too.
+    std::string value;
+    instrument_.WaitUntil([&] {
+        value = instrument_.Command("value A1");
+        return value.rfind("ok value A1=", 0) == 0 &&
+               std::fabs(Number(value.substr(std::string("ok value A1=").size())) - 1.234) < 0.01;
+    });
     ASSERT_EQ(value.rfind("ok value A1=", 0), 0u) << value;
     const double measured = Number(value.substr(std::string("ok value A1=").size()));
     EXPECT_EQ(tile.shortName, "A1");
@@ -198,7 +201,8 @@ TEST_F(DmmPageSystem, TheTenInputModelsStripShowsFourteenCellsAndNamesModuleB) {
     ASSERT_EQ(instrument_.Command("page 2"), "ok page 2 Page_Home");
     std::vector<std::string> tree;
     int cells = 0;
-    for (InstrumentProcess::Deadline until; until.Pending() && cells == 0; until.Pause()) {
+    // The strip is counted once all its cells are laid out.
+    for (InstrumentProcess::Deadline until; until.Pending() && cells < 14; until.Pause()) {
         tree = Tree();
         cells = 0;
         for (int k = 1; k <= 20; ++k)
@@ -212,9 +216,7 @@ TEST_F(DmmPageSystem, TheTenInputModelsStripShowsFourteenCellsAndNamesModuleB) {
     ASSERT_FALSE(right.empty());
     Rect r;
     std::sscanf(right.c_str() + right.rfind('@'), "@%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h);
-    const std::string centre = std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2);
-    ASSERT_EQ(instrument_.Command("touch down " + centre), "ok touch down " + centre + " taken");
-    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + centre + " taken");
+    ASSERT_TRUE(instrument_.TapAt(r.x + r.w / 2, r.y + r.h / 2));
     std::string title;
     for (InstrumentProcess::Deadline until; until.Pending() && title != "B1-B10"; until.Pause()) title = Quoted(ShownLine(Tree(), "LabelTitle_0"));
     EXPECT_EQ(title, "B1-B10") << "the next module's page is named, not \"warning\"";

@@ -165,6 +165,14 @@ protected:
         for (const std::string& line : instrument_.Answer("messages")) all += line + "\n";
         return all;
     }
+    // What the instrument told since the last call, gathered until it holds
+    // text: the window is shown by the user interface after the run's state
+    // says the run ended.
+    std::string MessagesUntil(const std::string& text) {
+        std::string all;
+        instrument_.WaitUntil([&] { return (all += Messages()).find(text) != std::string::npos; });
+        return all;
+    }
     // Until the run's file on the root has grown past its first 4 kB: rows
     // are on the medium.
     bool WaitRowsIn(const std::string& relativePath) {
@@ -398,7 +406,7 @@ TEST_F(FileRecording, MediumFaultsEndTheRunInTheirStatus) {
         EXPECT_EQ(link.Error(), 14) << c.fault << ": the start was refused";
         EXPECT_EQ(waitFor("rec_status", c.status), c.status) << c.fault;
         EXPECT_EQ(link.Query("RECord ?"), ":RECORD OFF") << c.fault;
-        EXPECT_NE(messages().find(c.message), std::string::npos) << c.fault;
+        EXPECT_NE(MessagesUntil(c.message).find(c.message), std::string::npos) << c.fault;
         EXPECT_FALSE(std::filesystem::exists(fileAt(1))) << c.fault;
         ASSERT_EQ(instrument_.Command(c.undo).rfind("ok", 0), 0u) << c.undo;
     }
@@ -414,7 +422,7 @@ TEST_F(FileRecording, MediumFaultsEndTheRunInTheirStatus) {
     EXPECT_EQ(waitFor("rec_status", "3"), "3");
     EXPECT_EQ(waitFor("writer", "0"), "0");
     EXPECT_EQ(link.Query("RECord ?"), ":RECORD OFF") << instrument_.Command("status");
-    const std::string said = messages();
+    const std::string said = MessagesUntil("Erreur disque");
     EXPECT_NE(said.find("Erreur disque"), std::string::npos) << said;
     ASSERT_EQ(instrument_.Command("sd insert"), "ok sd=in");
     const std::string pulled = ReadFile(fileAt(1));
@@ -428,7 +436,7 @@ TEST_F(FileRecording, MediumFaultsEndTheRunInTheirStatus) {
     ASSERT_EQ(waitFor("writer", "2"), "2");
     ASSERT_TRUE(link.SendLine("RECord OFF"));
     EXPECT_EQ(waitFor("writer", "0"), "0");
-    EXPECT_EQ(instrument_.Status()["rec_status"], "0");
+    EXPECT_EQ(waitFor("rec_status", "0"), "0");
     EXPECT_TRUE(std::filesystem::exists(fileAt(2)));
 }
 
@@ -527,7 +535,7 @@ TEST_F(FileRecording, MediumFaultsMidRunEndTheRunInTheirStatus) {
         EXPECT_EQ(WaitFor("rec_status", c.status), c.status) << c.fault;
         EXPECT_EQ(WaitFor("writer", "0"), "0") << c.fault;
         EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF") << c.fault;
-        const std::string said = Messages();
+        const std::string said = MessagesUntil(c.message);
         EXPECT_NE(said.find(c.message), std::string::npos) << c.fault << ": " << said;
         const std::string summary = link->Query("*STB?");
         EXPECT_EQ(std::stoi(summary) & 1, 1) << c.fault << ": " << summary;
@@ -546,7 +554,7 @@ TEST_F(FileRecording, MediumFaultsMidRunEndTheRunInTheirStatus) {
     ASSERT_TRUE(WaitRowsIn(std::string(kRecordFolder) + "/" + RecordName("File_Record_", number + 1)));
     ASSERT_TRUE(link->SendLine("RECord OFF"));
     EXPECT_EQ(WaitFor("writer", "0"), "0");
-    EXPECT_EQ(instrument_.Status()["rec_status"], "0");
+    EXPECT_EQ(WaitFor("rec_status", "0"), "0");
     EXPECT_EQ(events() & 16, 0) << "a stop the user asked for";
     EXPECT_EQ(link->Query("ERSTAtus ?"), "0");
     const RecordFile next = ReadRecord(run, std::string(kRecordFolder) + "/" + RecordName("File_Record_", number + 1));
@@ -590,7 +598,7 @@ TEST_F(FileRecording, UsbKeyAdmitsItsRateOnly) {
         Messages();
         StartRun(link.get());
         EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
-        const std::string said = Messages();
+        const std::string said = MessagesUntil("\n13 ");
         EXPECT_NE(said.find("\n13 "), std::string::npos) << said;
         EXPECT_EQ(instrument_.Status()["writer"], "0");
         EXPECT_TRUE(std::filesystem::is_empty(instrument_.root() / "USB HD"));
@@ -744,7 +752,7 @@ TEST_F(FileRecording, StreamFileReadsBackAsHeaderAndCaptures) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ASSERT_TRUE(link->SendLine("RECord ON"));
     EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
-    const std::string said = Messages();
+    const std::string said = MessagesUntil("Erreur disque");
     EXPECT_NE(said.find("Erreur disque"), std::string::npos) << said;
     const std::string failed = ReadFile(instrument_.root() / kRecordFolder / RecordName("Stream_File_", 4));
     const uint32_t header = At<uint32_t>(failed, 64);

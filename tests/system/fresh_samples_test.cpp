@@ -470,29 +470,30 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const ::testing::TestParamInfo<InUsePath>& info) { return std::string(info.param.name); });
 
-// A1's live value follows a 1 Hz sine: after each new frame the value read
-// is a new one.
+// A1's live value follows a 1 Hz sine: after each new slow pass, the pass
+// that converts the values the board's `value` reads, the value read is a
+// new one. (A frame alone converts nothing: four in five change no value.)
 TEST_F(FreshSamples, TheLiveValueFollowsASineFromFrameToFrame) {
     ASSERT_TRUE(instrument_.StartAndWaitReady());
     ASSERT_TRUE(Ok(instrument_.Command("signal A1 sine 2 1")));
     const auto until = Clock::now() + std::chrono::seconds(3);
     std::string lastValue = instrument_.Command("value A1");
-    std::string lastFrames = instrument_.Status()["frames"];
-    int afterNewFrame = 0;
+    std::string lastPasses = instrument_.Status()["slow_passes"];
+    int afterNewPass = 0;
     int changed = 0;
     while (Clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::string frames = instrument_.Status()["frames"];
+        const std::string passes = instrument_.Status()["slow_passes"];
         const std::string value = instrument_.Command("value A1");
-        if (frames != lastFrames) {
-            ++afterNewFrame;
+        if (passes != lastPasses) {
+            ++afterNewPass;
             if (value != lastValue) ++changed;
         }
-        lastFrames = frames;
+        lastPasses = passes;
         lastValue = value;
     }
-    ASSERT_GT(afterNewFrame, 20);
-    EXPECT_GE(changed * 100, afterNewFrame * 95) << changed << " of " << afterNewFrame;
+    ASSERT_GT(afterNewPass, 20);
+    EXPECT_GE(changed * 100, afterNewPass * 95) << changed << " of " << afterNewPass;
 }
 
 }  // namespace

@@ -483,7 +483,11 @@ TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
                         area, Pixel(kCursorColour));
     EXPECT_TRUE(HasColumnNear(lines, 1 + area.w / 2.0, 1.5)) << "cursor 1 in the middle";
     EXPECT_FALSE(HasColumnNear(lines, 1 + area.w * 0.1, 1.5)) << "and no longer at 100";
-    tree = Tree();
+    // The read-out is written on a pass of its own beside the drawn cursor.
+    tree = TreeWhen([](const std::vector<std::string>& t) {
+        const std::string text = QuotedText(LineOf(t, "txtCurseurFt"));
+        return text.rfind("\xCE\x94 T=", 0) == 0 && std::fabs(std::atof(text.c_str() + 5) + 300.0) <= 15.0;
+    });
     const std::string delta = QuotedText(LineOf(tree, "txtCurseurFt"));
     // T2 - T1: 200 - 500 thousandths of a 1 s chart.
     ASSERT_EQ(delta.rfind("\xCE\x94 T=", 0), 0u) << delta;
@@ -646,7 +650,9 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     RecordRun(instrument_, *link_, "MODE FILE", 2000);
     Signal("A1 dc -2.5");
     ASSERT_TRUE(instrument_.WaitPage(10));
-    const Rect area = RectOf(Tree(), "grdVoieFt");
+    // The page built again at the run's end is read once laid out.
+    Rect area;
+    instrument_.WaitUntil([&] { return (area = RectOf(Tree(), "grdVoieFt")).h > 100; });
     ASSERT_GT(area.h, 100);
     const double recorded = LevelRow(2.5, 1, area.h);
     const double live = LevelRow(-2.5, 1, area.h);
@@ -662,9 +668,16 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     ASSERT_TRUE(TouchWhenShown("btngrdPlay_2")) << "the playback window's load button";
     ASSERT_TRUE(instrument_.WaitPage(10));
     std::vector<std::string> tree;
+    // Every state asserted below, the windows' removal and the review's
+    // layout, comes on its own pass: the tree is read once it shows them all.
+    const auto reviewShown = [](const std::vector<std::string>& now) {
+        return LineOf(now, "Wnd_Play").empty() && LineOf(now, "Wnd_Fichier").empty() &&
+               LineOf(now, "btngrdBoutonFt_15").find(" visible") != std::string::npos &&
+               LineOf(now, "btngrdBoutonFt_3").find(" collapsed") != std::string::npos;
+    };
     for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         tree = Tree();
-        if (LineOf(tree, "Wnd_Play").empty() && LineOf(tree, "btngrdBoutonFt_15").find(" visible") != std::string::npos) break;
+        if (reviewShown(tree)) break;
     }
     EXPECT_TRUE(LineOf(tree, "Wnd_Fichier").empty()) << "the windows are gone";
     EXPECT_NE(LineOf(tree, "btngrdBoutonFt_15").find(" visible"), std::string::npos) << "the review's block and file button";
@@ -674,8 +687,13 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     EXPECT_NEAR(row, recorded, 1.5) << "the recording's level, not the live one";
     // The live signal does not take the chart back while the record shows:
     // a second in which a live chart would have moved to the live level.
+    // The plot is then compared once it holds a whole A1 line again (a
+    // redraw of the review clears it first), wherever that line lies.
     Wait(1000);
-    EXPECT_NEAR(ColourRow(Capture("trace", "later.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour)), recorded, 1.5);
+    double later = -1;
+    for (InstrumentProcess::Deadline until; until.Pending() && later < 0; until.Pause())
+        later = ColourRow(Capture("trace", "later.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
+    EXPECT_NEAR(later, recorded, 1.5) << "the live level is " << live;
 }
 
 // A memory run that has ended is shown as stored data: the chart keeps the
@@ -723,9 +741,13 @@ TEST_F(FtPageSystem, AMemoryRunIsScrolledWithTheReviewBarByTouch) {
     RecordRun(instrument_, *link_, "MODE MEMory", 2500);
     ASSERT_TRUE(instrument_.WaitPage(10));
     std::vector<std::string> tree;
+    // The review layout, its bar and the bar's state are read once all shown.
     for (InstrumentProcess::Deadline until; until.Pending(); until.Pause()) {
         tree = Tree();
-        if (LineOf(tree, "btngrdBoutonFt_15").find(" visible") != std::string::npos) break;
+        if (LineOf(tree, "btngrdBoutonFt_15").find(" visible") != std::string::npos &&
+            LineOf(tree, "grdSlider").find(" visible") != std::string::npos &&
+            LineOf(tree, "sldgrdSlider_1").find(" disabled") != std::string::npos)
+            break;
     }
     ASSERT_NE(LineOf(tree, "btngrdBoutonFt_15").find(" visible"), std::string::npos) << "the review layout";
     ASSERT_NE(LineOf(tree, "grdSlider").find(" visible"), std::string::npos) << "the review bar";

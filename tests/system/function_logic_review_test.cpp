@@ -67,10 +67,15 @@ bool TapCaption(InstrumentProcess& instrument, const std::string& text) {
     }
     return false;
 }
-// The whole tree and status, for a failure's message.
+// The whole tree and status, and the end of the program's log (a setting
+// the data lock kept from being stored is said there), for a failure's
+// message.
 std::string Dump(InstrumentProcess& instrument) {
     std::string all = instrument.Command("status") + "\n";
     for (const std::string& line : instrument.ListCommand("tree")) all += line + "\n";
+    const std::string log = instrument.Log();
+    constexpr size_t kLogTail = 4000;
+    all += "--- log ---\n" + (log.size() > kLogTail ? log.substr(log.size() - kLogTail) : log);
     return all;
 }
 // A loaded machine under ThreadSanitizer can take seconds to open a window.

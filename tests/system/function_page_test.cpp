@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -107,6 +108,17 @@ protected:
         const size_t body = all.find("\r\n\r\n");
         return body == std::string::npos ? std::string() : all.substr(body + 4);
     }
+    // The setup as the web server gives it once holds() finds the change
+    // a touch made in it (the main loop stores some after the window
+    // closed), or the last one read.
+    std::string FileConfigWhen(const std::function<bool(const std::string&)>& holds) {
+        std::string image;
+        instrument_.WaitUntil([&] {
+            image = FileConfig();
+            return image.size() == kSetupSize && holds(image);
+        });
+        return image;
+    }
     // FA1's value once it settles near expected, or the last one read.
     double ValueOfFa1(double expected) {
         double value = NAN;
@@ -179,22 +191,24 @@ TEST_F(FunctionPageSystem, TheRangeSetOnThePageIsTheOneTheValueIsComputedIn) {
     TypeOnKeyboard("Somme");
     for (InstrumentProcess::Deadline until; until.Pending() && typing; until.Pause()) typing = TreeHasWindow("Wnd_Texte");
     ASSERT_FALSE(typing);
-    EXPECT_TRUE(HasText(Tree(), "Somme")) << "the name cell shows it";
+    EXPECT_TRUE(instrument_.WaitUntil([&] { return HasText(Tree(), "Somme"); })) << "the name cell shows it";
     {
-        const std::string image = FileConfig();
+        const std::string image = FileConfigWhen([](const std::string& i) {
+            return i.compare(kNames + kNameSize * kFa1, 5, "Somme") == 0;
+        });
         ASSERT_EQ(image.size(), kSetupSize);
         EXPECT_EQ(image.substr(kNames + kNameSize * kFa1, kNameSize), std::string("Somme") + std::string(kNameSize - 5, '\0'));
     }
     // Range 6 typed into FA1's range cell: FA1 lies in -3 .. 3.
     Type("btngrdFonction_78", {"btngrdNum_6"});
-    std::string setup = FileConfig();
+    std::string setup = FileConfigWhen([](const std::string& i) { return FloatAt(i, kRange + 4 * kFa1) == 6.0f; });
     ASSERT_EQ(setup.size(), kSetupSize);
     EXPECT_FLOAT_EQ(FloatAt(setup, kRange + 4 * kFa1), 6.0f);
     // 4 V + 3 V computed in that range stops at its top.
     EXPECT_NEAR(ValueOfFa1(3.0), 3.0, 0.05);
     // A maximum of 8 keeps the minimum: span 11, centre 2.5.
     Type("btngrdFonction_86", {"btngrdNum_8"});
-    setup = FileConfig();
+    setup = FileConfigWhen([](const std::string& i) { return FloatAt(i, kRange + 4 * kFa1) == 11.0f; });
     EXPECT_FLOAT_EQ(FloatAt(setup, kRange + 4 * kFa1), 11.0f);
     EXPECT_FLOAT_EQ(FloatAt(setup, kZeroPosition + 4 * kFa1), 2.5f);
     // -3 .. 8 holds the sum: FA1 reads 7, no longer the old top of 3.
@@ -222,7 +236,7 @@ TEST_F(FunctionPageSystem, ARangeTypedDuringARunIsTheOneTheRunComputesIn) {
     for (const char* key : {"btngrdNum_6", "btngrdNum_18"}) ASSERT_TRUE(TouchWhenShown(key)) << key;
     for (InstrumentProcess::Deadline until; until.Pending() && open; until.Pause()) open = TreeHasWindow("Wnd_Num");
     ASSERT_FALSE(open) << "OK closes the keypad";
-    EXPECT_TRUE(HasText(Tree(), "6")) << "the range cell";
+    EXPECT_TRUE(instrument_.WaitUntil([&] { return HasText(Tree(), "6"); })) << "the range cell";
     // 4 V + 3 V computed in -3 .. 3 stops at its top.
     EXPECT_NEAR(ValueOfFa1(3.0), 3.0, 0.05);
     for (const char* line : {"*REM", "CHannel FA1"}) EXPECT_TRUE(link_->SendLine(line)) << line;

@@ -150,7 +150,7 @@ TEST_F(InputWindowsSystem, AFilterAnAveragingPeriodAndARotationSpeed) {
     Keypad("25");
     ASSERT_TRUE(WaitFor("Wnd_Filtre", false)) << "the window closes with the entry";
     EXPECT_FLOAT_EQ(At<float>(ServedSetup(), kFilter), 10.0f);
-    EXPECT_TRUE(Has("\"10.00 Hz\""));
+    EXPECT_TRUE(WaitFor("\"10.00 Hz\"")) << "the page shows the window's entry";
 
     // B3 is in the third group of ten.
     TouchCell("btngrdRight");

@@ -44,7 +44,7 @@ constexpr int kTriggerEvent = 128;
 int TriggerEvents(CommandLinkClient& link) {
     for (InstrumentProcess::Deadline until; until.Pending();) {
         std::string reply;
-        if (!link.SendLine("SRQ_TYPE ?") || !link.ReadLine(&reply, 5000)) return -1;
+        if (!link.SendLine("SRQ_TYPE ?") || !link.ReadLine(&reply, InstrumentProcess::kWaitMs)) return -1;
         const int events = std::atoi(reply.substr(reply.find_last_of(' ') + 1).c_str());
         if ((events & kTriggerEvent) != 0) return events;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

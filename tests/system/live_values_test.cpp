@@ -69,7 +69,7 @@ protected:
         const auto deadline = Clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
         do {
             EXPECT_TRUE(client.Send("GET"));
-            const std::vector<uint8_t> block = client.Receive(kBlockBytes, 2000);
+            const std::vector<uint8_t> block = client.Receive(kBlockBytes, InstrumentProcess::kWaitMs);
             EXPECT_EQ(block.size(), kBlockBytes);
             if (block.size() != kBlockBytes) return values;
             values = Floats(block);
@@ -116,10 +116,10 @@ TEST_F(LiveValuesSystem, RequestsInOneSendAndSplitOverTwo) {
     ASSERT_TRUE(client.Send("T"));
     EXPECT_TRUE(client.Receive(1, 500).empty());
     ASSERT_TRUE(client.Send("GETGET"));
-    EXPECT_EQ(client.Receive(2 * kBlockBytes, 2000).size(), 2 * kBlockBytes);
+    EXPECT_EQ(client.Receive(2 * kBlockBytes, InstrumentProcess::kWaitMs).size(), 2 * kBlockBytes);
     // The window still holds "GET": a lone "G" over it is a request again.
     ASSERT_TRUE(client.Send("G"));
-    EXPECT_EQ(client.Receive(kBlockBytes, 2000).size(), kBlockBytes);
+    EXPECT_EQ(client.Receive(kBlockBytes, InstrumentProcess::kWaitMs).size(), kBlockBytes);
     EXPECT_TRUE(client.Receive(1, 300).empty()) << "exactly one block";
 }
 
@@ -144,11 +144,11 @@ TEST_F(LiveValuesSystem, TheNextClientIsServedOnceTheFirstCloses) {
     {
         LiveClient first(Port());
         ASSERT_TRUE(first.Send("GET"));
-        ASSERT_EQ(first.Receive(kBlockBytes, 2000).size(), kBlockBytes);
+        ASSERT_EQ(first.Receive(kBlockBytes, InstrumentProcess::kWaitMs).size(), kBlockBytes);
     }
     LiveClient second(Port());
     ASSERT_TRUE(second.Send("GET"));
-    EXPECT_EQ(second.Receive(kBlockBytes, 2000).size(), kBlockBytes);
+    EXPECT_EQ(second.Receive(kBlockBytes, InstrumentProcess::kWaitMs).size(), kBlockBytes);
     // Shutting down with a client connected still ends the program cleanly
     // (checked by the fixture's stop).
 }

@@ -58,11 +58,13 @@ public:
         return false;
     }
     // A finger on the named element of the window.
+    // Looked for once no window fades in or out, so that a window just
+    // opened is read where it stands.
     bool Tap(const std::string& className, const std::string& name) {
+        if (!process_.WaitSettled()) return false;
         const std::string centre = InstrumentProcess::CentreOf(LineWith(Window(className), " " + name + " "));
         if (centre.empty()) return false;
-        return process_.Command("touch down " + centre) == "ok touch down " + centre + " taken" &&
-               process_.Command("touch up") == "ok touch up " + centre + " taken";
+        return process_.TapAt(centre);
     }
 
 private:
@@ -113,7 +115,7 @@ TEST(MessageWindows, ThePowerQuestionCountsDownAndItsOkEndsTheInstrument) {
               std::string::npos)
         << text;
     ASSERT_TRUE(instrument.Tap("Wnd_Attention", "btngrdAttention_2"));
-    EXPECT_EQ(instrument.process().WaitExit(10000), 0) << instrument.process().Log();
+    EXPECT_EQ(instrument.process().WaitExit(InstrumentProcess::kWaitMs), 0) << instrument.process().Log();
     EXPECT_TRUE(std::filesystem::exists(instrument.process().root() / "FlashDisk" / "qes580.cnf"))
         << "the setup was saved";
 }

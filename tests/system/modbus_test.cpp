@@ -216,12 +216,12 @@ TEST_F(ModbusSystem, ClientsAreServedOneAfterAnother) {
         ASSERT_EQ(modbus_read_input_registers(first.context, 8, 2, pair), 2);
     }
     uint16_t pair[2];
-    EXPECT_TRUE(ReadOnceConnected(Port(), std::chrono::seconds(3), pair)) << "after the first client left";
+    EXPECT_TRUE(ReadOnceConnected(Port(), std::chrono::milliseconds(InstrumentProcess::kWaitMs), pair)) << "after the first client left";
 
     // A served client that then says nothing holds the server for the idle
     // limit at most; a later client is then served.
     ModbusClient idle(Port());
-    ASSERT_TRUE(ConnectAndRead(idle, std::chrono::seconds(3), pair));
+    ASSERT_TRUE(ConnectAndRead(idle, std::chrono::milliseconds(InstrumentProcess::kWaitMs), pair));
     const auto lastRequest = Clock::now();
     ASSERT_TRUE(ReadOnceConnected(Port(), kIdleLimit + std::chrono::seconds(4), pair));
     EXPECT_GE(Clock::now() - lastRequest, kIdleLimit - std::chrono::milliseconds(500))
@@ -253,7 +253,7 @@ TEST_F(ModbusSystem, ClientsAreServedOneAfterAnother) {
 
     // A client still connected does not hold up the shutdown (TearDown).
     ModbusClient last(Port());
-    EXPECT_TRUE(ConnectAndRead(last, std::chrono::seconds(3), pair));
+    EXPECT_TRUE(ConnectAndRead(last, std::chrono::milliseconds(InstrumentProcess::kWaitMs), pair));
 }
 
 // Many masters open a connection per poll. The listener stays open
@@ -261,7 +261,7 @@ TEST_F(ModbusSystem, ClientsAreServedOneAfterAnother) {
 // retry, however close the next one follows.
 TEST_F(ModbusSystem, BackToBackConnectionsAreEachAnswered) {
     uint16_t pair[2];
-    ASSERT_TRUE(ReadOnceConnected(Port(), std::chrono::seconds(10), pair)) << "the server never answered";
+    ASSERT_TRUE(ReadOnceConnected(Port(), std::chrono::milliseconds(InstrumentProcess::kWaitMs), pair)) << "the server never answered";
     constexpr int kPolls = 200;
     int answered = 0;
     for (int i = 0; i < kPolls; ++i) {
@@ -277,7 +277,7 @@ TEST_F(ModbusSystem, BackToBackConnectionsAreEachAnswered) {
 TEST_F(ModbusSystem, WaitingClientIsServedWhenTheCurrentOneLeaves) {
     uint16_t pair[2];
     auto first = std::make_unique<ModbusClient>(Port());
-    ASSERT_TRUE(ConnectAndRead(*first, std::chrono::seconds(10), pair));
+    ASSERT_TRUE(ConnectAndRead(*first, std::chrono::milliseconds(InstrumentProcess::kWaitMs), pair));
     ModbusClient second(Port());
     modbus_set_response_timeout(second.context, 20, 0);
     ASSERT_TRUE(second.Connect()) << modbus_strerror(errno);

@@ -82,12 +82,16 @@ public:
         return false;
     }
     bool TapLine(const std::string& line) { return process_.TapLine(line); }
+    // Looked for once no window fades in or out, so that a window just
+    // opened is read where it stands.
     bool Tap(const std::string& className, const std::string& name) {
+        if (!process_.WaitSettled()) return false;
         for (const std::string& line : Window(className))
             if (line.find(" " + name + " ") != std::string::npos && HasSize(line)) return TapLine(line);
         return false;
     }
     bool TapText(const std::string& className, const std::string& text) {
+        if (!process_.WaitSettled()) return false;
         for (const std::string& line : Window(className))
             if (line.find("\"" + text + "\"") != std::string::npos && HasSize(line)) return TapLine(line);
         return false;
@@ -138,6 +142,21 @@ constexpr char kTcpIp[] = "Comm\\AX88772B1\\Parms\\TcpIp";
 
 std::string Registry(Lab& lab) { return ReadFile(lab.process().root() / "FlashDisk/registry.dat"); }
 
+// The registry's value once it reads value (the file is written after the
+// window shows the change), or the last one read.
+std::string RegistryBecomes(Lab& lab, const std::string& key, const std::string& name, const std::string& value) {
+    std::string read;
+    lab.process().WaitUntil([&] { return (read = RegistryValue(Registry(lab), key, name)) == value; });
+    return read;
+}
+
+// The board's `wlan` answer once it reads expected, or the last one.
+std::string WlanBecomes(Lab& lab, const std::string& expected) {
+    std::string read;
+    lab.process().WaitUntil([&] { return (read = lab.process().Command("wlan")) == expected; });
+    return read;
+}
+
 TEST(NetworkWindowByTouch, AddressesTypedOnTheKeypadDhcpAndTheMacLine) {
     Lab lab("network-window");
     lab.process().PlaceFile("board.json", R"({"ethernet": {"mac": "00-0E-C6-AA-BB-01", "dhcp_address": "10.1.2.3"}})");
@@ -149,7 +168,7 @@ TEST(NetworkWindowByTouch, AddressesTypedOnTheKeypadDhcpAndTheMacLine) {
 
     ASSERT_TRUE(lab.Tap("Wnd_Network", "btngrdIP_0"));
     ASSERT_TRUE(lab.Keypad("10.0.0.1", 18));
-    EXPECT_EQ(RegistryValue(Registry(lab), kTcpIp, "IpAddress"), "multi \"10.0.0.1%00\"");
+    EXPECT_EQ(RegistryBecomes(lab, kTcpIp, "IpAddress", "multi \"10.0.0.1%00\""), "multi \"10.0.0.1%00\"");
     EXPECT_TRUE(lab.WaitText("Wnd_Network", "\"Adresse IP\t010.000.000.001\""));
     // The pre-filled text kept as it is still writes plain decimal.
     ASSERT_TRUE(lab.Tap("Wnd_Network", "btngrdIP_0"));
@@ -183,8 +202,8 @@ TEST(NetworkWindowByTouch, AddressesTypedOnTheKeypadDhcpAndTheMacLine) {
     // DHCP: the adapter is rebound and holds the board's lease at once.
     ASSERT_TRUE(lab.Tap("Wnd_Network", "chkgrdNetwork_0"));
     EXPECT_TRUE(lab.WaitText("Wnd_Network", "\"DHCP 10.1.2.3\""));
-    EXPECT_EQ(RegistryValue(Registry(lab), kTcpIp, "EnableDHCP"), "number 1");
-    EXPECT_EQ(RegistryValue(Registry(lab), kTcpIp, "DhcpIPAddress"), "multi \"10.1.2.3%00\"");
+    EXPECT_EQ(RegistryBecomes(lab, kTcpIp, "EnableDHCP", "number 1"), "number 1");
+    EXPECT_EQ(RegistryBecomes(lab, kTcpIp, "DhcpIPAddress", "multi \"10.1.2.3%00\""), "multi \"10.1.2.3%00\"");
     EXPECT_FALSE(lab.Holds("Wnd_Network", "btngrdIP_0"));
     ASSERT_TRUE(lab.Tap("Wnd_Network", "btngrdNetwork_2"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_Network", false));
@@ -234,19 +253,23 @@ TEST(WlanWindowByTouch, JoinWithAMaskedKeyDropFailForgetAndNoKeyAnywhere) {
     EXPECT_TRUE(lab.WaitText("Wnd_SSID", "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"));
     ASSERT_TRUE(lab.Tap("Wnd_SSID", "btngrdWifi_16"));
     EXPECT_TRUE(lab.WaitText("Wnd_SSID", "\"Connexion \xC3\xA9tablie\""));
-    EXPECT_EQ(lab.process().Command("wlan"), "ok wlan adapter=present state=connected network=Lab quality=76 stored=Lab");
+    const std::string connected = "ok wlan adapter=present state=connected network=Lab quality=76 stored=Lab";
+    EXPECT_EQ(WlanBecomes(lab, connected), connected);
     // The next scan names the connected network with its address, listed once.
-    EXPECT_TRUE(lab.WaitText("Wnd_SSID", "\"connect\xC3\xA9 Lab IP 192.168.4.20\"", 12000));
+    EXPECT_TRUE(lab.WaitText("Wnd_SSID", "\"connect\xC3\xA9 Lab IP 192.168.4.20\""));
     int labs = 0;
     for (const std::string& line : lab.Window("Wnd_SSID")) labs += line.find(" Grid Lab ") != std::string::npos;
     EXPECT_EQ(labs, 1);
-    EXPECT_TRUE(lab.Holds("Page_Config", "Wi-Fi 192.168.4.20\""));
+    // The page's network line is refreshed on its own pass.
+    EXPECT_TRUE(lab.WaitText("Page_Config", "Wi-Fi 192.168.4.20\""));
     for (const std::string& line : lab.Window("Page_Config")) {
         if (line.find("Wi-Fi 192.168.4.20") != std::string::npos) {
             EXPECT_EQ(line.find(" clipped"), std::string::npos);
         }
     }
-    EXPECT_EQ(ReadFile(lab.process().root() / "FlashDisk/wifibis.txt"), "Lab\n");
+    const std::filesystem::path stored = lab.process().root() / "FlashDisk/wifibis.txt";
+    lab.process().WaitUntil([&] { return ReadFile(stored) == "Lab\n"; });
+    EXPECT_EQ(ReadFile(stored), "Lab\n");
 
     // The access point goes away.
     EXPECT_EQ(lab.process().Command("wlan drop"), "ok wlan dropped");
@@ -271,8 +294,13 @@ TEST(WlanWindowByTouch, JoinWithAMaskedKeyDropFailForgetAndNoKeyAnywhere) {
     ASSERT_TRUE(lab.WaitWindow("Wnd_Attention", true));
     ASSERT_TRUE(lab.Tap("Wnd_Attention", "btngrdAttention_2"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_SSID", false));
-    EXPECT_EQ(lab.process().Command("wlan"), "ok wlan adapter=present state=disconnected stored=");
-    const std::string registry = Registry(lab);
+    const std::string forgotten = "ok wlan adapter=present state=disconnected stored=";
+    EXPECT_EQ(WlanBecomes(lab, forgotten), forgotten);
+    std::string registry;
+    lab.process().WaitUntil([&] {
+        registry = Registry(lab);
+        return registry.find("Connections") == std::string::npos && registry.find("\\Profiles\\") == std::string::npos;
+    });
     EXPECT_EQ(registry.find("Connections"), std::string::npos);
     EXPECT_EQ(registry.find("\\Profiles\\"), std::string::npos);
 

@@ -147,6 +147,19 @@ protected:
         EXPECT_TRUE(instrument_.WaitLocal());
         return block.size() == kSetupBlock ? block.substr(kBlockHead) : std::string(kSetupBlock - kBlockHead, '\0');
     }
+    // A page's own first refresh stores what it shows (a slow machine runs
+    // it after the page has settled): an image that no longer changes over
+    // passes of the main loop, to compare a touch's change with.
+    std::string SettledSetupImage() {
+        std::string settled = SetupImage();
+        for (InstrumentProcess::Deadline until; until.Pending();) {
+            instrument_.WaitLoopPasses();
+            const std::string again = SetupImage();
+            if (again == settled) break;
+            settled = again;
+        }
+        return settled;
+    }
     InstrumentProcess instrument_{"power-setup"};
     std::unique_ptr<CommandLinkClient> link_;
 };
@@ -155,7 +168,7 @@ TEST_F(PowerSetupSystem, NetworkPageTouchesStoreWhatTheyShowAndNothingElse) {
     instrument_.PlaceFile("board.json", R"({ "modules": 3 })");
     Start();
     ASSERT_EQ(instrument_.Command("page 16"), "ok page 16 Page_AnalyseReseau");
-    std::string before = SetupImage();
+    std::string before = SettledSetupImage();
     Touch("rbtgrdTypeReseau_1");
     std::string after = SetupImage();
     EXPECT_EQ(after[kNetworkType], 2);
@@ -241,16 +254,8 @@ TEST_F(PowerSetupSystem, ItemTicksReorderTheTableAndTheModbusPortStays) {
     instrument_.PlaceFile("board.json", R"({ "modules": 3 })");
     Start();
     ASSERT_EQ(instrument_.Command("page 15"), "ok page 15 Page_TriggerEPA");
-    // The page's own first refresh stores the record length it shows (a
-    // slow machine runs it after the page has settled): compare from an
-    // image that no longer changes.
-    std::string before = SetupImage();
-    for (InstrumentProcess::Deadline until; until.Pending();) {
-        instrument_.WaitLoopPasses();
-        const std::string again = SetupImage();
-        if (again == before) break;
-        before = again;
-    }
+    // The page's own first refresh stores the record length it shows.
+    const std::string before = SettledSetupImage();
     const int count = static_cast<uint8_t>(before[kItemCount]);
     ASSERT_LT(count, 14);
     ASSERT_EQ(WordAt(before, kItemColours), static_cast<uint32_t>(kModbusPort));

@@ -26,21 +26,30 @@ TEST(PowerLiveViewSystem, PageThirteenShowsTheLiveViewInTheEnginesIdleState) {
     ASSERT_TRUE(instrument.WaitPage(10));
     EXPECT_EQ(instrument.Command("page 13"), "ok page 13 Page_VisualisationEPA");
     ASSERT_TRUE(instrument.WaitPage(13));
-    // The page's own timers: past both of their first ticks.
+    // The page's own timers: past both of their first ticks, which write
+    // the table; on a loaded machine they may come later, so the table is
+    // read once it holds what they write.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    const std::vector<std::string> tree = instrument.ListCommand("tree");
+    std::vector<std::string> tree;
     std::vector<std::string> cells;
-    bool inTable = false, root = false, status = false;
-    for (size_t i = 0; i < tree.size(); ++i) {
-        const std::string& line = tree[i];
-        root = root || line.find(" grdVisuEPA ") != std::string::npos;
-        status = status || line.find(" usrStatusVisuEPA ") != std::string::npos;
-        EXPECT_EQ(line.find(" clipped @"), std::string::npos) << line;
-        if (line.find(" grdParametresLeft ") != std::string::npos) inTable = true;
-        if (line.find(" grdValeurLogiqueEPALeft ") != std::string::npos) inTable = false;
-        if (inTable && line.find("TextBlock") != std::string::npos && line.find(" visible ") != std::string::npos)
-            cells.push_back(Quoted(line));
-    }
+    bool root = false, status = false;
+    const auto read = [&] {
+        tree = instrument.ListCommand("tree");
+        cells.clear();
+        root = status = false;
+        bool inTable = false;
+        for (const std::string& line : tree) {
+            root = root || line.find(" grdVisuEPA ") != std::string::npos;
+            status = status || line.find(" usrStatusVisuEPA ") != std::string::npos;
+            if (line.find(" grdParametresLeft ") != std::string::npos) inTable = true;
+            if (line.find(" grdValeurLogiqueEPALeft ") != std::string::npos) inTable = false;
+            if (inTable && line.find("TextBlock") != std::string::npos && line.find(" visible ") != std::string::npos)
+                cells.push_back(Quoted(line));
+        }
+        return !cells.empty() && cells[0].rfind("U ", 0) == 0;
+    };
+    instrument.WaitUntil(read);
+    for (const std::string& line : tree) EXPECT_EQ(line.find(" clipped @"), std::string::npos) << line;
     EXPECT_TRUE(root);
     EXPECT_TRUE(status);
     // Every view is on by default: the left item table holds the default

@@ -137,7 +137,7 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
     Touch("rbtgrdPeriode_13");
     ASSERT_TRUE(WaitFor("Wnd_Periode", false)) << "the window closes on a choice";
     EXPECT_NE(LineOf(Tree(), "btngrdFichier_5").find("visible"), std::string::npos);
-    EXPECT_TRUE(Has(Tree(), "\"10 ms (100 Hz)\"")) << "the button shows the period";
+    EXPECT_TRUE(WaitFor("\"10 ms (100 Hz)\"")) << "the button shows the period";
     std::string setup = SettledSetup();
     ASSERT_EQ(setup.size(), kSetupSize);
     EXPECT_EQ(At<int32_t>(setup, kSamplingSpeedIndex), 22);
@@ -168,7 +168,7 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
     EXPECT_FLOAT_EQ(At<float>(setup, kFileSizeLimit), 1.5f);
     EXPECT_EQ(setup[kFileSizeUnit], 1);
     EXPECT_EQ(setup[kFileSizeMode], 0);
-    EXPECT_TRUE(Has(Tree(), "1.5 M ")) << "the size line";
+    EXPECT_TRUE(WaitFor("1.5 M ")) << "the size line";
     EXPECT_NE(setup[kRecordedChannels] & 1, 0) << "A1 is recorded";
 
     // The record key of the status bar, two seconds, STOP.
@@ -177,6 +177,7 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
     std::this_thread::sleep_for(std::chrono::seconds(2));
     // The record key leads to the chart page; back on the set-up page the
     // period keys do nothing during the run.
+    ASSERT_TRUE(instrument_.WaitPage(10)) << "the record key leads to the chart page";
     ASSERT_EQ(instrument_.Command("page 4"), "ok page 4 Page_Trigger");
     Touch("rbtngrdFichier_7");
     EXPECT_EQ(At<int32_t>(SettledSetup(), kSamplingSpeedIndex), 22);

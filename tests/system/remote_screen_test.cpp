@@ -80,14 +80,12 @@ public:
         }
         return false;
     }
+    // Looked for once no window fades in or out, so that a window just
+    // opened is read where it stands; touched through the harness.
     bool Tap(const std::string& className, const std::string& what) {
         int x = 0, y = 0;
-        if (!Find(className, what, &x, &y)) return false;
-        const std::string at = std::to_string(x) + " " + std::to_string(y);
-        const bool ok = process.Command("touch down " + at) == "ok touch down " + at + " taken" &&
-                        process.Command("touch up") == "ok touch up " + at + " taken";
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        return ok;
+        if (!process.WaitSettled() || !Find(className, what, &x, &y)) return false;
+        return process.TapAt(x, y);
     }
     bool Type(const std::string& text) {
         for (char c : text) {
@@ -206,8 +204,8 @@ TEST(RemoteScreen, AViewerSeesAndWorksTheScreenThenNeedsThePasswordSet) {
     for (const std::string& line : lab.Window("Wnd_VNC")) EXPECT_EQ(line.find("abc"), std::string::npos) << line;
     ASSERT_TRUE(lab.Tap("Wnd_VNC", "btnExitOK"));
     ASSERT_TRUE(lab.WaitWindow("Wnd_VNC", false));
-    ASSERT_TRUE(lab.WaitStatus("vnc=password", 4000));
-    EXPECT_TRUE(viewer.ClosedWithin(2000));  // the old server ended with its viewers
+    ASSERT_TRUE(lab.WaitStatus("vnc=password", InstrumentProcess::kWaitMs));
+    EXPECT_TRUE(viewer.ClosedWithin(InstrumentProcess::kWaitMs));  // the old server ended with its viewers
     const Lines everywhere = Listeners(port);
     EXPECT_EQ(everywhere.size(), 2u);
     for (const std::string& address : everywhere) EXPECT_EQ(address.find_first_not_of('0'), std::string::npos) << address;
@@ -267,7 +265,7 @@ TEST(RemoteScreen, WithoutTheOptionTheWatchdogStartsIt) {
     RemoteScreenLab lab("remote-screen-watchdog");
     ASSERT_TRUE(lab.process.StartAndWaitReady());
     // The status bar looks for the server every 8 s and starts it.
-    ASSERT_TRUE(lab.WaitStatus("vnc=loopback", 15000));
+    ASSERT_TRUE(lab.WaitStatus("vnc=loopback", InstrumentProcess::kWaitMs));
     RfbTestClient viewer;
     ASSERT_TRUE(viewer.Connect("::1", lab.process.Port(kVncPort))) << viewer.error;
     ASSERT_TRUE(viewer.Handshake("")) << viewer.error;

@@ -166,7 +166,17 @@ TEST_F(RestSystem, ConfigAndFileList) {
 }
 
 TEST_F(RestSystem, FileConfigIsTheSavedSetupFile) {
-    const Answer answer = Request("GET /fileConfig HTTP/1.1\r\n\r\n");
+    // The chart page the cover leads to stores the channels it shows after
+    // it loads: the setup is downloaded once it has, as it is saved then.
+    constexpr size_t kShownChannels = 23412;
+    constexpr size_t kShownChannelsSize = 36;
+    ASSERT_TRUE(instrument.WaitPage(10));
+    Answer answer;
+    instrument.WaitUntil([&] {
+        answer = Request("GET /fileConfig HTTP/1.1\r\n\r\n");
+        return answer.body.size() == kSetupSize &&
+               answer.body.find_first_not_of('\0', kShownChannels) < kShownChannels + kShownChannelsSize;
+    });
     EXPECT_EQ(answer.status, "HTTP/1.1 200 OK");
     EXPECT_NE(answer.head.find("\r\nContent-Disposition: attachement;filename = \"myCurrentConfig.cnf\"\r\n"),
               std::string::npos)

@@ -86,10 +86,11 @@ TEST(Screen, TheCoverPageIsPaintedListedAndItsStartPageAnswersATouch) {
     ASSERT_GE(box.width, 44);
     ASSERT_GE(box.height, 44);
     const std::string centre = std::to_string(box.x + box.width / 2) + " " + std::to_string(box.y + box.height / 2);
-    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
-    tree = instrument.ListCommand("tree");
-    EXPECT_FALSE(LineOf(tree, "grdPgHome").empty()) << "the home page";
+    EXPECT_TRUE(instrument.TapAt(centre));
+    // The menu key shows the home page on its own pass.
+    EXPECT_TRUE(instrument.WaitPage(2));
+    EXPECT_TRUE(instrument.WaitUntil([&] { return !LineOf(instrument.ListCommand("tree"), "grdPgHome").empty(); }))
+        << "the home page";
 
     const std::string after = (instrument.root() / "after.png").string();
     ASSERT_EQ(instrument.Command("screen " + after), "ok " + after);

@@ -79,7 +79,20 @@ protected:
     void OpenSupplementary() {
         ASSERT_EQ(instrument_.Command("page 3"), "ok page 3 Page_Config");
         ASSERT_TRUE(Tap("btngrdMisc_7"));
-        ASSERT_TRUE(WaitFor("grdSuppl"));
+        ASSERT_TRUE(WaitFor("grdSuppl")) << Dump();
+    }
+    // The whole status, tree and messages, for a failure's message.
+    std::string Dump() {
+        std::string all = instrument_.Command("status") + "\n";
+        for (const std::string& line : instrument_.ListCommand("tree")) all += line + "\n";
+        for (const std::string& line : instrument_.ListCommand("messages")) all += "message " + line + "\n";
+        return all;
+    }
+    // The shown line of the element, once a finger can reach it.
+    std::string WhenShown(const std::string& name) {
+        std::string line;
+        instrument_.WaitUntil([&] { return !(line = instrument_.ShownLine(name)).empty(); });
+        return line;
     }
     // The melody ids started since the last call.
     std::vector<std::pair<int, long>> Melodies() {
@@ -105,38 +118,44 @@ TEST_F(SystemServiceScreens, TheLockBeepsNineTimesThenTakesEveryTouchUntilFiveQu
     Start();
     ConfirmLock();
     Melodies();  // what the touches started
-    ASSERT_TRUE(WaitFor("grdVerrouillage", true, 15000));
-    const auto melodies = Melodies();
+    ASSERT_TRUE(WaitFor("grdVerrouillage"));
+    // A beep is asked on the window's timer and started by the melody
+    // player after it: the last may be started after the window stands.
     std::vector<long> beeps;
-    for (const auto& [id, tick] : melodies)
-        if (id == 6) beeps.push_back(tick);
+    instrument_.WaitUntil([&] {
+        for (const auto& [id, tick] : Melodies())
+            if (id == 6) beeps.push_back(tick);
+        return beeps.size() >= 9;
+    });
     ASSERT_EQ(beeps.size(), 9u);
     for (size_t i = 1; i < beeps.size(); ++i) {
         EXPECT_GT(beeps[i] - beeps[i - 1], 700) << i;
         EXPECT_LT(beeps[i] - beeps[i - 1], 1400) << i;
     }
     EXPECT_EQ(instrument_.Status()["locked"], "1");
-    // A touch elsewhere reaches nothing under the lock window.
+    // A touch elsewhere reaches nothing under the lock window, once it stands.
+    ASSERT_TRUE(instrument_.WaitSettled());
     ASSERT_EQ(instrument_.Command("touch down 450 300"), "ok touch down 450 300 taken");
     instrument_.Command("touch up");
     EXPECT_TRUE(instrument_.WaitLoopPasses()) << "a pass later nothing has moved";
     EXPECT_EQ(instrument_.Status()["page"], "3");
     EXPECT_EQ(instrument_.Status()["locked"], "1");
-    const std::string button = LineOf(instrument_.ListCommand("tree"), "btngrdVerrouillage_0");
+    // The window's key is pressed where it stands once laid out.
+    const std::string button = WhenShown("btngrdVerrouillage_0");
     ASSERT_NE(button, "");
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(TouchLine(button));
     // The lock's own time: a pause of two seconds starts the count again.
     Pause(2000);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(TouchLine(button));
-    Pause(100);
     EXPECT_EQ(instrument_.Status()["locked"], "1") << "four, a pause, four: still locked";
     ASSERT_TRUE(TouchLine(button));
     EXPECT_TRUE(WaitFor("grdVerrouillage", false));
     EXPECT_EQ(instrument_.Status()["locked"], "0");
     // The next lock unlocks by five presses at once, without a pause first.
     ConfirmLock();
-    ASSERT_TRUE(WaitFor("grdVerrouillage", true, 15000));
-    const std::string again = LineOf(instrument_.ListCommand("tree"), "btngrdVerrouillage_0");
+    ASSERT_TRUE(WaitFor("grdVerrouillage"));
+    const std::string again = WhenShown("btngrdVerrouillage_0");
+    ASSERT_NE(again, "");
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(TouchLine(again));
     EXPECT_TRUE(WaitFor("grdVerrouillage", false));
     EXPECT_EQ(instrument_.Status()["locked"], "0");
@@ -277,13 +296,18 @@ TEST_F(SystemServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved
     Lines tree = instrument_.ListCommand("tree");
     EXPECT_TRUE(TreeHas(tree, "Ajustage effectu")) << LineOf(tree, "grdInfo");
     EXPECT_EQ(LineOf(tree, "grdEtalonnage"), "") << "the run's window is gone";
-    EXPECT_TRUE(instrument_.WaitLoopPasses());  // the coefficients are stored at the main loop's next pass
-    const std::string user = ReadFile(instrument_.root() / "FlashDisk/Etal65535.bin");
+    // The coefficients are stored by the main loop after the window is
+    // gone, and the page's table is refreshed from them after that.
+    std::string user;
+    instrument_.WaitUntil([&] {
+        user = ReadFile(instrument_.root() / "FlashDisk/Etal65535.bin");
+        return user.size() == 92u && GainWord(user, 9) != 45000;
+    });
     ASSERT_EQ(user.size(), 92u);
     const int word = GainWord(user, 9);  // the 1 V range
     EXPECT_NEAR(word, 52429, 2);
     EXPECT_EQ(GainWord(user, 8), 45000) << "the other ranges keep theirs";
-    EXPECT_TRUE(TreeHas(tree, "\"" + std::to_string(word) + "\"")) << "the gain cell of 1 V";
+    EXPECT_TRUE(instrument_.WaitTreeHas("\"" + std::to_string(word) + "\"")) << "the gain cell of 1 V";
 }
 
 TEST_F(SystemServiceScreens, TheFactoryRestoreReplacesTheUserFileThenSaysSo) {
@@ -304,14 +328,14 @@ TEST_F(SystemServiceScreens, TheBrightnessWindowOfTheSupplementarySettingsSetsTh
     Start();
     OpenSupplementary();
     ASSERT_TRUE(Tap("btngrdSuppl_6"));
-    ASSERT_TRUE(WaitFor("sldLumin"));
-    const std::string slider = LineOf(instrument_.ListCommand("tree"), "sldLumin");
+    // The slider is read where it stands once laid out, and touched once the
+    // window has faded in.
+    const std::string slider = WhenShown("sldLumin");
+    ASSERT_NE(slider, "") << Dump();
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_EQ(std::sscanf(slider.c_str() + slider.rfind(" @"), " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << slider;
     // The finger at the slider's left end: its lowest level, 1.
-    const std::string at = std::to_string(x + 1) + " " + std::to_string(y + h / 2);
-    ASSERT_EQ(instrument_.Command("touch down " + at), "ok touch down " + at + " taken");
-    ASSERT_EQ(instrument_.Command("touch up"), "ok touch up " + at + " taken");
+    ASSERT_TRUE(instrument_.TapAt(x + 1, y + h / 2));
     EXPECT_TRUE(instrument_.WaitStatus("backlight", "2")) << "level 1 drives the register's floor";
 }
 

@@ -100,7 +100,10 @@ TEST_F(SettingActionsSystem, PowerModeIsImpossibleAndModeWaitsForTheRun) {
     ASSERT_TRUE(link.SendLine("MODE MEMory"));
     ASSERT_TRUE(link.SendLine("MODE POWer"));
     EXPECT_EQ(link.Query("MODE ?"), ":MODE MEMory");
-    EXPECT_NE(Messages().find("Mode Impossible"), std::string::npos);
+    // The message is shown by the user interface after the link answered.
+    std::string said;
+    EXPECT_TRUE(instrument_.WaitUntil([&] { return (said += Messages()).find("Mode Impossible") != std::string::npos; }))
+        << said;
 
     ASSERT_TRUE(link.SendLine("RECord ON"));
     EXPECT_NE(link.Query("RECord ?"), ":RECORD OFF");
@@ -120,15 +123,20 @@ TEST_F(SettingActionsSystem, GainAdjustmentFindsTheStageGainAndValidWritesBothFi
     CommandLinkClient link(instrument_.Port(kLinkPort));
     ASSERT_TRUE(link.connected());
     ASSERT_TRUE(link.SendLine("MODE DIRect"));
-    InstrumentEvents(link, 5000);
+    InstrumentEvents(link, InstrumentProcess::kWaitMs);
     ASSERT_TRUE(link.SendLine("ADJust:GAIn 1,9"));
     EXPECT_EQ(InstrumentEvents(link, 60000), 256) << instrument_.Log();
     EXPECT_EQ(link.Error(), 0);
 
     ASSERT_TRUE(link.SendLine("ADJust:VALid 1"));
-    EXPECT_EQ(InstrumentEvents(link, 10000), 256);
+    EXPECT_EQ(InstrumentEvents(link, InstrumentProcess::kWaitMs), 256);
     for (const char* name : {"FlashDisk/Etal65535.bin", "FlashDisk/Etal65535_Fac.bin"}) {
-        const std::string image = ReadFile(instrument_.root() / name);
+        // Each file once written with the new gain word.
+        std::string image;
+        instrument_.WaitUntil([&] {
+            image = ReadFile(instrument_.root() / name);
+            return image.size() == static_cast<size_t>(kCalibrationBytes) && GainWord(image, 8) != 45000;
+        });
         ASSERT_EQ(image.size(), static_cast<size_t>(kCalibrationBytes)) << name;
         EXPECT_NEAR(GainWord(image, 8), kStageGainWord, 2) << name;
         EXPECT_EQ(GainWord(image, 7), 45000) << name << ": the other words stay";
@@ -141,12 +149,12 @@ TEST_F(SettingActionsSystem, AdjustmentIsRefusedWhileRecording) {
     ASSERT_TRUE(link.connected());
     ASSERT_TRUE(link.SendLine("MODE MEMory"));
     ASSERT_TRUE(link.SendLine("RECord ON"));
-    InstrumentEvents(link, 5000);
+    InstrumentEvents(link, InstrumentProcess::kWaitMs);
     ASSERT_TRUE(link.SendLine("ADJust:GAIn 1,9"));
     // The run's own events (1 chart run, 32 run started, 128 trigger) may
     // come in between; the adjustment's are 256 and its failure bit 8.
     constexpr int kRunEvents = 1 | 32 | 128;
-    EXPECT_EQ(InstrumentEvents(link, 5000) & ~kRunEvents, 264) << "refused at once";
+    EXPECT_EQ(InstrumentEvents(link, InstrumentProcess::kWaitMs) & ~kRunEvents, 264) << "refused at once";
     ASSERT_TRUE(link.SendLine("RECord OFF"));
     ASSERT_TRUE(link.SendLine("ADJust:PT100 0,100"));
     EXPECT_EQ(link.Error(), 3) << "channel number 0 names no channel";

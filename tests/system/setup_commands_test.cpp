@@ -28,6 +28,8 @@ constexpr int kHttpPort = 8080;
 constexpr size_t kBenchMode = 20112;
 constexpr size_t kLogicTraceHeight = 18934;
 constexpr size_t kLogicPosition = 18936;
+constexpr size_t kShownChannels = 23412;
+constexpr size_t kShownChannelsSize = 36;
 constexpr int kErrorProhibited = 3;
 constexpr int kErrorContext = 14;
 // The board answers in UTF-8.
@@ -44,6 +46,14 @@ protected:
         ASSERT_TRUE(instrument_.StartAndWaitReady());
         link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
         ASSERT_TRUE(link_->connected());
+        // The chart page the cover leads to stores the channels it shows
+        // after it loads: the setups compared here are read once it has.
+        ASSERT_TRUE(instrument_.WaitPage(10));
+        ASSERT_TRUE(instrument_.WaitUntil([&] {
+            const std::string setup = FileConfig();
+            return setup.size() == kSetupSize &&
+                   setup.find_first_not_of('\0', kShownChannels) < kShownChannels + kShownChannelsSize;
+        })) << "the chart page stores its shown channels";
         Messages();
     }
     void TearDown() override {
@@ -61,6 +71,18 @@ protected:
     std::string Messages() {
         std::string all;
         for (const std::string& line : instrument_.Answer("messages")) all += line + "\n";
+        return all;
+    }
+    // The messages gathered until text is among them `times` times: the
+    // user interface shows a message after the link has answered.
+    std::string MessagesUntil(const std::string& text, size_t times = 1) {
+        std::string all;
+        instrument_.WaitUntil([&] {
+            all += Messages();
+            size_t count = 0;
+            for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
+            return count >= times;
+        });
         return all;
     }
     // The setup as the REST service serves it.
@@ -101,7 +123,9 @@ TEST_F(SetupCommands, StoreWritesTheServedSetupAndNeverOverwritesIt) {
     Messages();
     EXPECT_EQ(Run("STORe 'CFG1'"), kErrorProhibited) << "the client learns the name is taken";
     EXPECT_EQ(ReadFile(Card("CFG1.cnf")), stored) << "the file is kept byte for byte";
-    EXPECT_NE(Messages().find("Le fichier existe d\xC3\xA9j\xC3\xA0"), std::string::npos) << "in UTF-8";
+    EXPECT_NE(MessagesUntil("Le fichier existe d\xC3\xA9j\xC3\xA0").find("Le fichier existe d\xC3\xA9j\xC3\xA0"),
+              std::string::npos)
+        << "in UTF-8";
 
     EXPECT_EQ(Run("RECAll 'CFG1'"), 0);
     EXPECT_EQ(FileConfig()[kBenchMode], 0) << "the stored bench mode is back";
@@ -156,7 +180,7 @@ TEST_F(SetupCommands, DuringARunNothingIsStoredOrBenched) {
     EXPECT_FALSE(std::filesystem::exists(Card("RUN1.cnf")));
     EXPECT_EQ(Run("BANC SIMU"), kErrorContext);
     EXPECT_EQ(FileConfig()[kBenchMode], 0);
-    const std::string said = Messages();
+    const std::string said = MessagesUntil(kRunningText, 2);
     size_t count = 0;
     for (size_t at = said.find(kRunningText); at != std::string::npos; at = said.find(kRunningText, at + 1)) ++count;
     EXPECT_EQ(count, 2u) << said;
@@ -170,8 +194,8 @@ TEST_F(SetupCommands, NamesThatLeaveTheCardsRootAreRefused) {
     for (const char* name : {"..\\FlashDisk\\q", "\\FlashDisk\\x", "C:x", "a/b", "..", "sub\\x"}) {
         Messages();
         EXPECT_EQ(Run(std::string("STORe '") + name + "'"), kErrorProhibited) << name;
-        EXPECT_EQ(instrument_.Status()["rec_status"], "5") << name;
-        EXPECT_NE(Messages().find("Erreur nom de fichier"), std::string::npos) << name;
+        EXPECT_TRUE(instrument_.WaitStatus("rec_status", "5")) << name;
+        EXPECT_NE(MessagesUntil("Erreur nom de fichier").find("Erreur nom de fichier"), std::string::npos) << name;
         EXPECT_EQ(Run(std::string("RECAll '") + name + "'"), kErrorProhibited) << name;
     }
     EXPECT_EQ(CardFiles(), before) << "nothing written anywhere";
@@ -191,8 +215,8 @@ TEST_F(SetupCommands, AFullOrProtectedCardTakesNoFile) {
         ASSERT_EQ(instrument_.Command(c.fault).rfind("ok", 0), 0u);
         Messages();
         EXPECT_EQ(Run("STORe 'FAULT'"), kErrorContext) << c.fault;
-        EXPECT_EQ(instrument_.Status()["rec_status"], c.status) << c.fault;
-        EXPECT_NE(Messages().find(c.text), std::string::npos) << c.fault;
+        EXPECT_TRUE(instrument_.WaitStatus("rec_status", c.status)) << c.fault;
+        EXPECT_NE(MessagesUntil(c.text).find(c.text), std::string::npos) << c.fault;
         ASSERT_EQ(instrument_.Command(c.undo).rfind("ok", 0), 0u);
         EXPECT_FALSE(std::filesystem::exists(Card("FAULT.cnf"))) << c.fault;
     }

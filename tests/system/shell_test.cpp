@@ -60,7 +60,8 @@ TEST_P(TouchControllers, ATapThroughThePanelPressesAHomeButtonAndClicks) {
         if (!clicked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(clicked) << "the key click melody";
-    EXPECT_EQ(instrument.Status()["page"], "3") << "the configuration page";
+    // The page is shown on a path of its own beside the click's melody.
+    EXPECT_TRUE(instrument.WaitPage(3)) << "the configuration page: " << instrument.Command("status");
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
 }
 
@@ -121,6 +122,8 @@ TEST(DesktopWindow, ATapOnAKeypadKeyRepaintsOnlyItsFieldAndClicks) {
         if (field.empty() || key.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(field.find("\"0V\""), std::string::npos) << field;
+    // The screen before the tap is taken once the keypad has faded in.
+    ASSERT_TRUE(instrument.WaitSettled());
     const std::string centre = InstrumentProcess::CentreOf(key);
     ASSERT_FALSE(centre.empty()) << key;
     const std::filesystem::path before = instrument.root() / "before.png";
@@ -192,10 +195,9 @@ TEST(ShellScreens, PagesAndPopupsByTheirIdsAndTheirRefusals) {
     }
     const std::string centre = InstrumentProcess::CentreOf(button);
     ASSERT_FALSE(centre.empty()) << button;
-    EXPECT_EQ(instrument.Command("touch down " + centre), "ok touch down " + centre + " taken");
-    EXPECT_EQ(instrument.Command("touch up"), "ok touch up " + centre + " taken");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(HasClass(instrument.ListCommand("tree"), "Wnd_Num"));
+    EXPECT_TRUE(instrument.TapAt(centre));
+    // The keypad fades out before it goes.
+    EXPECT_TRUE(instrument.WaitUntil([&] { return !HasClass(instrument.ListCommand("tree"), "Wnd_Num"); }));
     EXPECT_EQ(instrument.Stop(), 0) << instrument.Log();
 }
 
@@ -225,7 +227,7 @@ TEST(ShellScreens, ALowBatteryWithMonitoringOnEndsTheInstrumentHavingSavedEveryt
     ASSERT_EQ(instrument.Command("page 2"), "ok page 2 Page_Home");
     std::filesystem::remove(instrument.root() / "FlashDisk" / "qes580.cnf");
     EXPECT_EQ(instrument.Command("battery 9500").rfind("ok", 0), 0u);
-    EXPECT_EQ(instrument.WaitExit(15000), 0) << instrument.Log();
+    EXPECT_EQ(instrument.WaitExit(InstrumentProcess::kWaitMs), 0) << instrument.Log();
     EXPECT_EQ(FileText(instrument.root() / "FlashDisk" / "batteriefaible.txt"), "1");
     EXPECT_TRUE(std::filesystem::exists(instrument.root() / "FlashDisk" / "qes580.cnf")) << "the settings were saved";
 }

@@ -123,7 +123,7 @@ TEST(StartPagesSystem, TheMenuKeyReachesTheHomePageAndEachButtonItsPage) {
         Lines tree = screens.Tree();
         EXPECT_EQ(LineOf(tree, "btngrdStatus_38").find(" visible "), std::string::npos) << "no menu key at home";
         ASSERT_TRUE(screens.Touch(button));
-        EXPECT_TRUE(screens.WaitPage(page, 2000)) << button;
+        EXPECT_TRUE(screens.WaitPage(page)) << button;
     }
     EXPECT_EQ(screens.process().Stop(), 0) << screens.process().Log();
 }
@@ -150,7 +150,10 @@ TEST(StartPagesSystem, TheBatteryGaugeFollowsTheSupply) {
             bar.clear();
             for (size_t k = 0; at && k < tree.size(); ++k)
                 if (tree[k].find(" grdBatterie ") != std::string::npos) bar = tree[k + 2] + "|" + tree[k + 3];
-            if (bar.find(std::string(" ") + c.value + " ") != std::string::npos) break;
+            // The gauge and the charging picture are read once both show the supply.
+            if (bar.find(std::string(" ") + c.value + " ") != std::string::npos &&
+                (bar.find("Image - visible") != std::string::npos) == c.charging)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         EXPECT_NE(bar.find(std::string(" ") + c.value + " "), std::string::npos) << c.millivolts << ": " << bar;
@@ -218,8 +221,10 @@ TEST(StartPagesSystem, ALowBatteryStopIsReportedAtTheNextStartOnce) {
     Screens screens("low_battery");
     screens.process().PlaceFile("FlashDisk/batteriefaible.txt", "1");
     ASSERT_TRUE(screens.Start());
-    EXPECT_TRUE(Contains(screens.Tree(), "Arret batterie faible"));
-    EXPECT_EQ(ReadBytes(screens.process().root() / "FlashDisk/batteriefaible.txt"), "0");
+    EXPECT_TRUE(screens.WaitText("Arret batterie faible"));
+    const fs::path marker = screens.process().root() / "FlashDisk/batteriefaible.txt";
+    screens.process().WaitUntil([&] { return ReadBytes(marker) == "0"; });
+    EXPECT_EQ(ReadBytes(marker), "0");
     EXPECT_EQ(screens.process().Stop(), 0) << screens.process().Log();
 }
 
@@ -227,7 +232,7 @@ TEST(StartPagesSystem, TheWlanMarkerIsDeletedAndTheInstrumentCloses) {
     Screens screens("wlan_marker");
     screens.process().PlaceFile("FlashDisk/wifi.txt", "");
     ASSERT_TRUE(screens.Start());
-    EXPECT_EQ(screens.process().WaitExit(15000), 0) << screens.process().Log();
+    EXPECT_EQ(screens.process().WaitExit(InstrumentProcess::kWaitMs), 0) << screens.process().Log();
     EXPECT_FALSE(fs::exists(screens.process().root() / "FlashDisk/wifi.txt"));
     EXPECT_TRUE(fs::exists(screens.process().root() / "FlashDisk/qes580.cnf")) << "closed as after the power key";
 }
@@ -249,14 +254,17 @@ TEST(StartPagesSystem, ALatchedAlarmShowsItsSquareRedUntilItsKeyClearsIt) {
     ASSERT_TRUE(screens.Start());
     ASSERT_TRUE(screens.WaitPage(10));
 
-    // Square A: the second child of the alarm grid.
-    const Lines tree = screens.Tree();
+    // Square A: the second child of the alarm grid, once laid out.
     int x = 0, y = 0, w = 0, h = 0;
-    for (size_t k = 0; k + 2 < tree.size(); ++k) {
-        if (tree[k].find(" grdAlarmeStatus ") == std::string::npos) continue;
-        const size_t at = tree[k + 2].rfind(" @");
-        ASSERT_EQ(std::sscanf(tree[k + 2].c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h), 4) << tree[k + 2];
-    }
+    screens.process().WaitUntil([&] {
+        const Lines tree = screens.Tree();
+        for (size_t k = 0; k + 2 < tree.size(); ++k) {
+            if (tree[k].find(" grdAlarmeStatus ") == std::string::npos) continue;
+            const size_t at = tree[k + 2].rfind(" @");
+            if (at != std::string::npos) std::sscanf(tree[k + 2].c_str() + at, " @%d,%d,%d,%d", &x, &y, &w, &h);
+        }
+        return w > 0;
+    });
     ASSERT_GT(w, 0);
     const std::string png = (screens.process().root() / "alarm.png").string();
     auto squareColour = [&](uint32_t expected) {
@@ -270,7 +278,10 @@ TEST(StartPagesSystem, ALatchedAlarmShowsItsSquareRedUntilItsKeyClearsIt) {
     };
     // The default logic signal may have raised it already: acknowledged.
     ASSERT_EQ(screens.process().Command("signal logic word 0"), "ok signal logic=word 0");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The key acknowledges once the alarm's condition has ended (output A low).
+    ASSERT_TRUE(screens.process().WaitUntil(
+        [&] { return screens.process().Command("alarms").rfind("ok alarms A=0 ", 0) == 0; }))
+        << screens.process().Command("alarms");
     ASSERT_TRUE(screens.Touch("btngrdStatus_50"));
     EXPECT_EQ(squareColour(0x3C9FFF), 0x3C9FFFu) << "configured, not latched";
     ASSERT_EQ(screens.process().Command("signal logic word 3"), "ok signal logic=word 3");

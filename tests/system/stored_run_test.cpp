@@ -70,7 +70,7 @@ protected:
     }
 
     static bool RunEnds(CommandLinkClient& link) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InstrumentProcess::kWaitMs);
         while (std::chrono::steady_clock::now() < deadline) {
             if (link.Query("RECord ?") == ":RECORD OFF") return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -111,6 +111,9 @@ TEST_F(StoredRunSystem, ARunIsReadBackThroughItsDescriptorAndPackets) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(link.SendLine("RECord OFF"));
     ASSERT_TRUE(RunEnds(link)) << instrument_.Log();
+    // The link answers the run off before the record writer has written its
+    // last rows: the packets are read once it is idle.
+    ASSERT_TRUE(instrument_.WaitStatus("writer", "0")) << instrument_.Command("status");
 
     ASSERT_TRUE(link.SendLine("READCUrren ?"));
     std::string descriptor;
@@ -236,6 +239,9 @@ TEST_F(StoredRunSystem, TheLogicWordSwitchedOnDuringAMemoryRunIsForTheNextRun) {
     ASSERT_TRUE(framesPass(500));
     ASSERT_TRUE(link.SendLine("RECord OFF"));
     ASSERT_TRUE(RunEnds(link)) << instrument_.Log();
+    // The link answers the run off before the record writer has written its
+    // last rows: the packets are read once it is idle.
+    ASSERT_TRUE(instrument_.WaitStatus("writer", "0")) << instrument_.Command("status");
 
     ASSERT_TRUE(link.SendLine("READCUrren ?"));
     std::string descriptor;

@@ -177,13 +177,16 @@ protected:
         ASSERT_TRUE(instrument_.StartAndWaitReady());
         const std::string page = instrument_.Command("page 10");
         ASSERT_EQ(page.rfind("ok page 10", 0), 0u) << page;
-        // The plot is the page's trace area, at the bitmap's top left.
-        for (const std::string& line : instrument_.ListCommand("tree")) {
-            if (line.find(" grdVoieFt ") == std::string::npos) continue;
-            int x = 0, y = 0;
-            ASSERT_EQ(sscanf(line.c_str() + line.rfind('@'), "@%d,%d,%d,%d", &x, &y, &plotWidth_, &plotHeight_), 4)
-                << line;
-        }
+        // The plot is the page's trace area, at the bitmap's top left, read
+        // once laid out (the page may be shown before).
+        instrument_.WaitUntil([&] {
+            for (const std::string& line : instrument_.ListCommand("tree")) {
+                if (line.find(" grdVoieFt ") == std::string::npos) continue;
+                int x = 0, y = 0;
+                sscanf(line.c_str() + line.rfind('@'), "@%d,%d,%d,%d", &x, &y, &plotWidth_, &plotHeight_);
+            }
+            return plotWidth_ > 100 && plotHeight_ > 100;
+        });
         ASSERT_GT(plotWidth_, 100);
         ASSERT_GT(plotHeight_, 100);
     }

@@ -64,13 +64,15 @@ protected:
         // The F(t) page runs the live trace; its plot is the page's trace
         // area, as wide as `tree` shows it.
         ASSERT_EQ(instrument_.Command("page 10").rfind("ok", 0), 0u);
-        for (const std::string& line : instrument_.ListCommand("tree")) {
-            const size_t at = line.find("grdVoieFt");
-            if (at == std::string::npos) continue;
-            int x = 0, y = 0;
-            ASSERT_EQ(sscanf(line.c_str() + line.rfind('@'), "@%d,%d,%d,%d", &x, &y, &plot_.width, &plot_.height), 4)
-                << line;
-        }
+        // The page may be shown before its trace area is laid out.
+        instrument_.WaitUntil([&] {
+            for (const std::string& line : instrument_.ListCommand("tree")) {
+                if (line.find("grdVoieFt") == std::string::npos) continue;
+                int x = 0, y = 0;
+                sscanf(line.c_str() + line.rfind('@'), "@%d,%d,%d,%d", &x, &y, &plot_.width, &plot_.height);
+            }
+            return plot_.width > 0 && plot_.height > 0;
+        });
         ASSERT_GT(plot_.width, 0);
         ASSERT_GT(plot_.height, 0);
         // The page clears its bitmap to zeros as it loads, and the scroll
@@ -98,12 +100,29 @@ protected:
         return ReadPng(path);
     }
     // After a new level, a whole screen (a second at 100 ms a division) and
-    // a little more scrolls past before the picture is taken.
+    // a little more scrolls past before the picture is taken; a loaded
+    // machine may draw the scroll later, so the picture is the first one in
+    // which A1 lies in one band of rows alone.
     Image TraceAtLevel(const std::string& volts, const std::string& name) {
         EXPECT_EQ(instrument_.Command("signal A1 dc " + volts).rfind("ok", 0), 0u);
         // The chart's own time: a second of scrolling at 100 ms a division.
         std::this_thread::sleep_for(std::chrono::milliseconds(1800));
-        return Trace(name);
+        Image image;
+        instrument_.WaitUntil([&] { return OneBand(image = Trace(name)); });
+        return image;
+    }
+    // Every pixel of A1's colour in the plot lies in rows that each hold it
+    // across most of the plot: the old level has scrolled out.
+    bool OneBand(const Image& image) const {
+        bool any = false;
+        for (int y = 0; y < std::min(image.height, plot_.height); ++y) {
+            int count = 0;
+            for (int x = 0; x < std::min(image.width, plot_.width); ++x)
+                count += image.pixels[y * image.width + x] == Pixel(kA1Colour) ? 1 : 0;
+            if (count > 0 && count < plot_.width / 2) return false;
+            any = any || count > 0;
+        }
+        return any;
     }
     InstrumentProcess instrument_;
     Plot plot_;

@@ -93,6 +93,8 @@ protected:
         // the home page's XY button.
         ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
         EXPECT_TRUE(link_->SendLine("*LOC"));
+        // The screen is locked in remote mode: touches wait for local.
+        ASSERT_TRUE(instrument_.WaitLocal());
         ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
         ASSERT_TRUE(instrument_.WaitPage(2)) << "the menu key leads home";
         ASSERT_TRUE(TouchWhenShown("btngrdVisu_0"));
@@ -147,8 +149,19 @@ TEST_F(XyPageSystem, TwoSinesInQuadratureDrawACircleInThePlotSquare) {
     ASSERT_GT(square.w, 300);
     EXPECT_EQ(square.w, square.h) << "the plot is square";
     // A whole turn of the circle drawn, and more: the signals' own period.
+    // A loaded machine may plot later: the screen is read once the turn is
+    // round.
     Wait(3000);
-    const Points points = PointsOf(Screen("circle.png"), square, Pixel(kA3Colour));
+    const auto sectorOf = [&](double px, double py) {
+        return static_cast<int>((std::atan2(py - square.w / 2.0, px - square.w / 2.0) + kPi) / (kPi / 6)) % 12;
+    };
+    Points points;
+    instrument_.WaitUntil([&] {
+        points = PointsOf(Screen("circle.png"), square, Pixel(kA3Colour));
+        bool drawn[12] = {};
+        for (size_t i = 0; i < points.x.size(); ++i) drawn[sectorOf(points.x[i], points.y[i])] = true;
+        return points.x.size() > 100u && std::all_of(std::begin(drawn), std::end(drawn), [](bool d) { return d; });
+    });
     ASSERT_GT(points.x.size(), 100u) << "A3's points are drawn";
     double cx = 0, cy = 0;
     for (size_t i = 0; i < points.x.size(); ++i) {
@@ -169,8 +182,7 @@ TEST_F(XyPageSystem, TwoSinesInQuadratureDrawACircleInThePlotSquare) {
         const double dy = points.y[i] - side / 2;
         const double r = std::hypot(dx, dy);
         if (std::fabs(r - 0.4 * side) > 0.1 * 0.4 * side) ++outside;
-        const int sector = static_cast<int>((std::atan2(dy, dx) + kPi) / (kPi / 6)) % 12;
-        sectors[sector] = true;
+        sectors[sectorOf(points.x[i], points.y[i])] = true;
     }
     EXPECT_LE(outside, static_cast<int>(points.x.size() / 50)) << "points off the circle";
     for (int s = 0; s < 12; ++s) EXPECT_TRUE(sectors[s]) << "sector " << s * 30 << " degrees";
@@ -211,19 +223,25 @@ TEST_F(XyPageSystem, TheScaleLabelsStandWhereThePlotDrawsTheirValues) {
     // The Y scale is A1's, on -5..5 V; A2 on -1..1 V draws X.
     Signal("A2 dc 0.3");
     Signal("A1 dc 2.5");
+    // The plot takes its points on the pass that converts the values: the
+    // square is cleared once that pass holds both levels, and then holds
+    // only their point.
+    const auto near = [&](const char* channel, double level) {
+        const std::string answer = instrument_.Command(std::string("value ") + channel);
+        const size_t equals = answer.find('=');
+        return equals != std::string::npos && std::fabs(std::atof(answer.c_str() + equals + 1) - level) < 0.01;
+    };
+    ASSERT_TRUE(instrument_.WaitUntil([&] { return near("A1", 2.5) && near("A2", 0.3); }));
+    ASSERT_TRUE(instrument_.WaitLoopPasses());
     ASSERT_TRUE(instrument_.TouchElement("btngrdBoutonsXY_2"));
     const Rect square = RectOf(Tree(), "grdVoieXY");
-    // Once the square holds only the point of the two levels.
     double x = -1, y = -1;
     ASSERT_TRUE(instrument_.WaitUntil([&] {
         const Points points = PointsOf(Screen("point.png"), square, Pixel(kA1Colour));
         if (points.x.empty()) return false;
         const auto [xLow, xHigh] = std::minmax_element(points.x.begin(), points.x.end());
         const auto [yLow, yHigh] = std::minmax_element(points.y.begin(), points.y.end());
-        if (*xHigh - *xLow > 6 || *yHigh - *yLow > 6) {
-            EXPECT_TRUE(instrument_.TouchElement("btngrdBoutonsXY_2"));
-            return false;
-        }
+        if (*xHigh - *xLow > 6 || *yHigh - *yLow > 6) return false;
         x = square.x + (*xLow + *xHigh) / 2;
         y = square.y + (*yLow + *yHigh) / 2;
         return true;
