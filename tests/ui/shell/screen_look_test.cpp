@@ -505,4 +505,52 @@ TEST_F(BargraphPlace, TheLogicPagesConnectorKeepsToItsColumn) {
     PageClass() = "Page_Home";
 }
 
+IXRUIElement* FindNamed(IXRUIElement* element, const std::string& name) {
+    if (auto* fe = dynamic_cast<IXRFrameworkElement*>(element); fe && fe->Name() == name) return element;
+    for (int i = 0; i < element->VisualChildCount(); ++i)
+        if (IXRUIElement* child = element->VisualChild(i))
+            if (IXRUIElement* found = FindNamed(child, name)) return found;
+    return nullptr;
+}
+
+// The numbers of the sixteen logic inputs over the power-analysis strip's
+// lamps: each one is read on its own, 4 px at least from the next number
+// on its line ("10111213141516" run together reads as none).
+TEST_F(BargraphPlace, TheStripsLogicNumbersStandApart) {
+    constexpr float kGap = 4;
+    for (int32_t page : {15, 16}) {
+        ASSERT_EQ(ShowPage(page), S_OK);
+        Dispatch();
+        Settle();
+        Layout();
+        gUiActionCount = 0;
+        IXRUIElement* logic = FindNamed(gVisualHost->Root(), "grdLogiqueEPA");
+        ASSERT_NE(logic, nullptr) << page;
+        IXRUIElement* numbers = logic->VisualChildCount() > 0 ? logic->VisualChild(0) : nullptr;
+        ASSERT_NE(numbers, nullptr);
+        std::vector<XRRect> boxes;
+        for (int i = 0; i < numbers->VisualChildCount(); ++i) {
+            IXRUIElement* child = numbers->VisualChild(i);
+            auto* block = dynamic_cast<IXRTextBlock*>(child);
+            if (!block || !child->IsVisibleInTree()) continue;
+            const TextMetrics m = MeasureText(block->text, XamlFontSpec(block));
+            const XRRect inner = XamlInnerRect(block);
+            // The ink of a centred text, as it is painted in its box.
+            boxes.push_back({inner.x + (inner.width - m.width) / 2, inner.y, m.width, inner.height});
+        }
+        ASSERT_EQ(boxes.size(), 16u) << page;
+        std::string crowded;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const XRRect& a = boxes[i];
+                const XRRect& b = boxes[j];
+                const bool sameLine = a.y < b.y + b.height && b.y < a.y + a.height;
+                const float gap = std::max(b.x - (a.x + a.width), a.x - (b.x + b.width));
+                if (sameLine && gap < kGap - 0.05f)
+                    crowded += std::to_string(i + 1) + "/" + std::to_string(j + 1) + " " + std::to_string(gap) + " px; ";
+            }
+        EXPECT_EQ(crowded, "") << "page " << page;
+    }
+}
+
 }  // namespace
