@@ -255,9 +255,11 @@ int GainWord(const std::string& image, int k) {
     return bytes[0] | bytes[1] << 8;
 }
 
+// The calibration files are named after the serial number, 10001 on a
+// fresh simulated unit.
 TEST_F(SystemServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved) {
-    instrument_.PlaceFile("FlashDisk/Etal65535.bin", CalibrationImage(45000));
-    instrument_.PlaceFile("FlashDisk/Etal65535_Fac.bin", CalibrationImage(45000));
+    instrument_.PlaceFile("FlashDisk/Etal10001.bin", CalibrationImage(45000));
+    instrument_.PlaceFile("FlashDisk/Etal10001_Fac.bin", CalibrationImage(45000));
     Start();
     ASSERT_EQ(instrument_.Command("signal A1 dc 0.5").rfind("ok", 0), 0u);
     ASSERT_EQ(instrument_.Command("page 12"), "ok page 12 Page_Ajustage");
@@ -278,7 +280,7 @@ TEST_F(SystemServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved
     EXPECT_TRUE(TreeHas(tree, "Ajustage effectu")) << LineOf(tree, "grdInfo");
     EXPECT_EQ(LineOf(tree, "grdEtalonnage"), "") << "the run's window is gone";
     EXPECT_TRUE(instrument_.WaitLoopPasses());  // the coefficients are stored at the main loop's next pass
-    const std::string user = ReadFile(instrument_.root() / "FlashDisk/Etal65535.bin");
+    const std::string user = ReadFile(instrument_.root() / "FlashDisk/Etal10001.bin");
     ASSERT_EQ(user.size(), 92u);
     const int word = GainWord(user, 9);  // the 1 V range
     EXPECT_NEAR(word, 52429, 2);
@@ -287,8 +289,8 @@ TEST_F(SystemServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved
 }
 
 TEST_F(SystemServiceScreens, TheFactoryRestoreReplacesTheUserFileThenSaysSo) {
-    instrument_.PlaceFile("FlashDisk/Etal65535.bin", CalibrationImage(47000));
-    instrument_.PlaceFile("FlashDisk/Etal65535_Fac.bin", CalibrationImage(51000));
+    instrument_.PlaceFile("FlashDisk/Etal10001.bin", CalibrationImage(47000));
+    instrument_.PlaceFile("FlashDisk/Etal10001_Fac.bin", CalibrationImage(51000));
     Start();
     OpenSupplementary();
     ASSERT_TRUE(Tap("btngrdSuppl_3"));
@@ -296,8 +298,8 @@ TEST_F(SystemServiceScreens, TheFactoryRestoreReplacesTheUserFileThenSaysSo) {
     ASSERT_TRUE(Tap("btngrdAttention_2"));
     ASSERT_TRUE(WaitFor("grdInfo"));
     EXPECT_TRUE(TreeHas(instrument_.ListCommand("tree"), "coefficients effectu"));
-    EXPECT_EQ(ReadFile(instrument_.root() / "FlashDisk/Etal65535.bin"),
-              ReadFile(instrument_.root() / "FlashDisk/Etal65535_Fac.bin"));
+    EXPECT_EQ(ReadFile(instrument_.root() / "FlashDisk/Etal10001.bin"),
+              ReadFile(instrument_.root() / "FlashDisk/Etal10001_Fac.bin"));
 }
 
 TEST_F(SystemServiceScreens, TheBrightnessWindowOfTheSupplementarySettingsSetsTheBacklight) {
