@@ -269,7 +269,7 @@ def strip():
                       'HorizontalAlignment="Left" Opacity="0"/>')
     body += indent(values, 4)
     body.append("</Grid>")
-    body.append('<Grid x:Name="grdLogiqueEPA" Grid.Row="2" VerticalAlignment="Top" Margin="0,4,0,0">')
+    body.append('<Grid x:Name="grdLogiqueEPA" Grid.Row="2" VerticalAlignment="Top" Margin="0,2,0,0">')
     # Sixteen two-digit numbers do not fit side by side over 14 px lamps:
     # odd inputs on the upper line, even ones on the lower, each over its lamp.
     logic = definitions("Row", ["24", "18"]) + definitions("Column", ["32", "*"])

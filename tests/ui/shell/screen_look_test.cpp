@@ -401,10 +401,12 @@ namespace {
 // narrower than the others.
 constexpr XRRect kStripBox{0, kStatusBarHeight, 263, 600 - kStatusBarHeight};
 constexpr float kEpaStripWidth = 261;
+constexpr XRRect kScreen{0, 0, 1024, 600};
 
 struct Strip {
     std::string name;
     XRRect box;
+    IXRUIElement* element;
 };
 
 bool IsStrip(const std::string& name) {
@@ -414,7 +416,7 @@ bool IsStrip(const std::string& name) {
 void FindStrips(IXRUIElement* element, std::vector<Strip>* strips) {
     if (element->visibility != XRVisibility_Visible) return;
     if (auto* fe = dynamic_cast<IXRFrameworkElement*>(element); fe && IsStrip(fe->Name())) {
-        strips->push_back({fe->Name(), element->bounds});
+        strips->push_back({fe->Name(), element->bounds, element});
         return;
     }
     for (int i = 0; i < element->VisualChildCount(); ++i)
@@ -473,6 +475,8 @@ protected:
                             std::fabs(got.width - want.width) > 0.5f || std::fabs(got.height - want.height) > 0.5f)
                             wrong += "page " + std::to_string(page) + (tenChannels ? " (10 ch)" : "") +
                                      (analysis ? " (analysis)" : "") + " " + strip.name + " at " + BoxText(got) + "\n";
+                        if (std::string past = PastBox(strip.element, kScreen); !past.empty())
+                            wrong += "page " + std::to_string(page) + " " + strip.name + ": " + past + " leaves the screen\n";
                     }
                 }
             }
