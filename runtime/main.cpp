@@ -258,6 +258,8 @@ bool BringUpBoard(const Options& options) {
     SayUnknownBoardKeys(config);
     BoardApplyConfig(config);
     BoardSetInputLevel(kPinModelInput, options.model == 560 ? 1 : 0);
+    // Before the FPGA: the factory calibration is named after the serial number.
+    BoardShipFactoryFiles(config);
     FpgaPowerOn();
     std::string rtcNote;
     BoardStartRtc(options.root + "/rtc.txt", config.rtcFirstTime, config.rtcAbsent, &rtcNote);

@@ -269,13 +269,15 @@ def strip():
                       'HorizontalAlignment="Left" Opacity="0"/>')
     body += indent(values, 4)
     body.append("</Grid>")
-    body.append('<Grid x:Name="grdLogiqueEPA" Grid.Row="2" VerticalAlignment="Top" Margin="0,4,0,0">')
-    logic = definitions("Row", ["20", "22"]) + definitions("Column", ["32", "*"])
+    body.append('<Grid x:Name="grdLogiqueEPA" Grid.Row="2" VerticalAlignment="Top" Margin="0,2,0,0">')
+    # Sixteen two-digit numbers do not fit side by side over 14 px lamps:
+    # odd inputs on the upper line, even ones on the lower, each over its lamp.
+    logic = definitions("Row", ["24", "18"]) + definitions("Column", ["32", "*"])
     logic.append('<Grid Grid.Row="0" Grid.Column="1">')
-    logic += indent(definitions("Column", ["*"] * 16), 4)
+    logic += indent(definitions("Row", ["*", "*"]) + definitions("Column", ["*"] * 16), 4)
     for i in range(16):
-        logic.append(f'    <TextBlock Grid.Column="{i}" Text="{i + 1}" FontFamily="{FONT}" FontSize="10" '
-                     f'Foreground="{TEXT}" HorizontalAlignment="Center" VerticalAlignment="Center"/>')
+        logic.append(f'    <TextBlock Grid.Row="{i % 2}" Grid.Column="{i}" Text="{i + 1}" FontFamily="{FONT}" '
+                     f'FontSize="10" Foreground="{TEXT}" HorizontalAlignment="Center" VerticalAlignment="Center"/>')
     logic.append("</Grid>")
     logic += logic_box("grdValeurLogiqueEPA", 'Grid.Row="1" Grid.Column="1"', 12)
     logic.append('<Button x:Name="btngrdLogiqueEPA_3" Grid.RowSpan="2" Grid.Column="1" Opacity="0"/>')

@@ -20,7 +20,7 @@ MINMAX_ROWS = [14, 7, 5, 4, 3, 3, 2, 2, 2, 2]
 # time axis. The trace area is 512 rows high, a whole number of the trace
 # view's 8-row steps.
 STATUS_HEIGHT = 59
-PANEL_WIDTH = 200
+PANEL_WIDTH = 263
 STRIP_WIDTH = 52
 BAR_WIDTH = 185
 SCALE_WIDTH = 72

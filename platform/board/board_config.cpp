@@ -13,6 +13,7 @@
 #include "platform/board/board_internal.h"
 #include "platform/board/board_rtc.h"
 #include "platform/board/board_touch.h"
+#include "platform/fs/instrument_fs.h"
 
 namespace {
 
@@ -92,6 +93,22 @@ bool ReadRtc(json_t* value, BoardConfig* config, std::string* problem) {
     return true;
 }
 
+// "serial": 0 to 65534, or "absent" (65535 is what an unset ConfApp.bin holds).
+bool ReadSerial(json_t* value, BoardConfig* config, std::string* problem) {
+    if (json_is_string(value) && std::string(json_string_value(value)) == "absent") {
+        config->serialAbsent = true;
+        return true;
+    }
+    if (!json_is_integer(value) || json_integer_value(value) < 0 ||
+        json_integer_value(value) >= kBoardNoSerialNumber) {
+        *problem = "\"serial\" must be a number from 0 to " + std::to_string(kBoardNoSerialNumber - 1) +
+                   " or \"absent\"";
+        return false;
+    }
+    config->serialNumber = static_cast<uint16_t>(json_integer_value(value));
+    return true;
+}
+
 // "touch": the kind of touch controller on the I2C bus, 0, 1 or 2, or "none".
 bool ReadTouch(json_t* value, BoardConfig* config, std::string* problem) {
     if (json_is_string(value) && std::string(json_string_value(value)) == "none") {
@@ -142,6 +159,7 @@ const KeyRow kKeys[] = {
     {"rtc", ReadRtc},
     {"touch", ReadTouch},
     {"soc", ReadSoc},
+    {"serial", ReadSerial},
 };
 
 // Returns false with *error set when the file exists but cannot be read;
@@ -228,3 +246,21 @@ void BoardApplyConfig(const BoardConfig& config) {
 }
 
 const BoardConfig& BoardCurrentConfig() { return gCurrentConfig; }
+
+void BoardShipFactoryFiles(const BoardConfig& config) {
+    constexpr char kAppConfigPath[] = "\\FlashDisk\\ConfApp.bin";
+    if (config.serialAbsent || !FsMediumPresent(kFsFlashDisk) || FsExists(kAppConfigPath)) return;
+    // The serial number first, little-endian; the backlight floor, the
+    // battery coefficient and the service flags as a unit without the file has them.
+    const uint8_t bytes[6] = {static_cast<uint8_t>(config.serialNumber & 0xFF),
+                              static_cast<uint8_t>(config.serialNumber >> 8), 0, 0, 0, 0};
+    FsFile* file = nullptr;
+    uint32_t done = 0;
+    if (FsOpen(kAppConfigPath, kFsCreateNew, &file) != kFsOk) {
+        std::fprintf(stderr, "qes580: cannot write the factory file %s\n", kAppConfigPath);
+        return;
+    }
+    if (FsWrite(file, bytes, sizeof bytes, &done) != kFsOk || done != sizeof bytes)
+        std::fprintf(stderr, "qes580: cannot write the factory file %s\n", kAppConfigPath);
+    FsClose(file);
+}

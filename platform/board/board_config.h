@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+// The serial number a simulated unit leaves the factory with.
+constexpr uint16_t kBoardFactorySerialNumber = 10001;
+// What ConfApp.bin holds when it holds no serial number.
+constexpr uint16_t kBoardNoSerialNumber = 0xFFFF;
+
 struct BoardConfig {
     bool fpgaPresent = true;
     uint32_t batteryMillivolts = 12000;
@@ -21,6 +26,10 @@ struct BoardConfig {
     int touchController = 1;       // "touch": 0, 1, 2, or -1 for "none"
     int32_t socCpuCelsius = 45;    // "soc": {"cpu": C, "sys": C}
     int32_t socSysCelsius = 38;
+    // "serial": the number the factory gave the unit (in ConfApp.bin on its
+    // flash disk), or "absent" for a unit that left without one.
+    uint16_t serialNumber = kBoardFactorySerialNumber;
+    bool serialAbsent = false;
     std::string json;              // the whole file as read ("{}" when absent)
     std::vector<std::string> keys; // every key of the file, in its order
 };
@@ -34,3 +43,7 @@ bool BoardConfigKeyKnown(const std::string& key);
 // Applies the configuration to the board (battery, input levels).
 void BoardApplyConfig(const BoardConfig& config);
 const BoardConfig& BoardCurrentConfig();
+// The files a factory puts on a unit's flash disk and that only it writes:
+// ConfApp.bin with the serial number. A file already there is kept (the
+// instrument changes it since); one board.json takes away is not written.
+void BoardShipFactoryFiles(const BoardConfig& config);

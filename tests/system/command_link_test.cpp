@@ -79,17 +79,24 @@ struct ModelCase {
     std::vector<std::string> arguments;
     const char* model;
     bool confApp;
+    const char* board;  // board.json
     const char* serial;
 };
 
+// A unit leaves the factory with its serial number (10001 on the simulated
+// one) unless board.json takes it away; a ConfApp.bin of its own holds.
 TEST_F(CommandLinkSystem, IdentificationOnBothModels) {
-    const ModelCase cases[] = {{{}, "QES580", false, "65535"},
-                               {{"--model", "560"}, "QES560", false, "65535"},
-                               {{}, "QES580", true, "01234"},
-                               {{"--model", "560"}, "QES560", true, "01234"}};
+    const ModelCase cases[] = {{{}, "QES580", false, "{}", "10001"},
+                               {{"--model", "560"}, "QES560", false, "{}", "10001"},
+                               {{}, "QES580", false, R"({"serial": "absent"})", "65535"},
+                               {{"--model", "560"}, "QES560", false, R"({"serial": "absent"})", "65535"},
+                               {{}, "QES580", false, R"({"serial": 4321})", "04321"},
+                               {{}, "QES580", true, "{}", "01234"},
+                               {{"--model", "560"}, "QES560", true, "{}", "01234"}};
     for (const ModelCase& c : cases) {
         std::filesystem::remove(instrument.root() / "FlashDisk" / "ConfApp.bin");
         if (c.confApp) instrument.PlaceFile("FlashDisk/ConfApp.bin", std::string("\xD2\x04\x05\x00\x00\x00", 6));
+        instrument.PlaceFile("board.json", c.board);
         Start(c.arguments);
         CommandLinkClient client(Port());
         const std::string reply = client.Query("*IDN?");

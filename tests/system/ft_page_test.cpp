@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -855,6 +856,40 @@ TEST_F(FtPageSystem, TheTemplateIsEditedAndSavedByTouchFromTheRecordingPage) {
     for (int i = 0; i < second + 2; ++i) ASSERT_TRUE(TouchWhenShown("rbtngrdBoutonsGabarit_6"));
     instrument_.WaitUntil([&] { return tolerance() == 0; });
     EXPECT_EQ(tolerance(), 0);
+}
+
+// Full screen by the tool bar's button and out again by its cross: the
+// value panel, or the strip with its show button when the panel was hidden,
+// stands painted where it was, with no need to enter the page again.
+TEST_F(FtPageSystem, OutOfFullScreenByItsCrossTheValuePanelOrItsShowButtonIsBack) {
+    for (bool panelShown : {true, false}) {
+        SCOPED_TRACE(panelShown ? "panel shown" : "panel hidden");
+        const std::string expected = panelShown ? "grdBargraph" : "btngrdDisplayDMM";
+        if (!panelShown) {
+            ASSERT_TRUE(TouchWhenShown("btngrdHideDMM"));
+            ASSERT_TRUE(instrument_.WaitShown("btngrdDisplayDMM")) << "the panel hidden shows its show button";
+        }
+        const std::string shows = instrument_.Status()["page_shows"];
+        ASSERT_TRUE(TouchWhenShown("btngrdBoutonFt_6"));
+        ASSERT_TRUE(instrument_.WaitShown("btnPleinEcranFt")) << "full screen offers its cross";
+        ASSERT_TRUE(TouchWhenShown("btnPleinEcranFt"));
+        ASSERT_TRUE(instrument_.WaitShown(expected)) << "back from full screen";
+        const Rect box = RectOf(Tree(), expected);
+        ASSERT_GT(box.w, 0);
+        // Painted, not a blank band: a panel of tiles or a button with its
+        // arrow holds more than a background and an edge.
+        const Image image = CaptureWhen("screen", "after_full_screen.png", [&](const Image& shot) {
+            std::set<uint32_t> colours;
+            for (int y = box.y; y < box.y + box.h; y += 2)
+                for (int x = box.x; x < box.x + box.w; x += 2) colours.insert(shot.At(x, y));
+            return colours.size() > 3;
+        });
+        std::set<uint32_t> colours;
+        for (int y = box.y; y < box.y + box.h; y += 2)
+            for (int x = box.x; x < box.x + box.w; x += 2) colours.insert(image.At(x, y));
+        EXPECT_GT(colours.size(), 3u) << expected << " painted at " << box.x << "," << box.y;
+        EXPECT_EQ(instrument_.Status()["page_shows"], shows) << "the page was not entered again";
+    }
 }
 
 }  // namespace

@@ -274,9 +274,11 @@ int GainWord(const std::string& image, int k) {
     return bytes[0] | bytes[1] << 8;
 }
 
+// The calibration files are named after the serial number, 10001 on a
+// fresh simulated unit.
 TEST_F(SystemServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved) {
-    instrument_.PlaceFile("FlashDisk/Etal65535.bin", CalibrationImage(45000));
-    instrument_.PlaceFile("FlashDisk/Etal65535_Fac.bin", CalibrationImage(45000));
+    instrument_.PlaceFile("FlashDisk/Etal10001.bin", CalibrationImage(45000));
+    instrument_.PlaceFile("FlashDisk/Etal10001_Fac.bin", CalibrationImage(45000));
     Start();
     ASSERT_EQ(instrument_.Command("signal A1 dc 0.5").rfind("ok", 0), 0u);
     ASSERT_EQ(instrument_.Command("page 12"), "ok page 12 Page_Ajustage");
@@ -300,7 +302,7 @@ TEST_F(SystemServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved
     // gone, and the page's table is refreshed from them after that.
     std::string user;
     instrument_.WaitUntil([&] {
-        user = ReadFile(instrument_.root() / "FlashDisk/Etal65535.bin");
+        user = ReadFile(instrument_.root() / "FlashDisk/Etal10001.bin");
         return user.size() == 92u && GainWord(user, 9) != 45000;
     });
     ASSERT_EQ(user.size(), 92u);
@@ -311,8 +313,8 @@ TEST_F(SystemServiceScreens, AGainAdjustmentOfOneChannelIsRunFromThePageAndSaved
 }
 
 TEST_F(SystemServiceScreens, TheFactoryRestoreReplacesTheUserFileThenSaysSo) {
-    instrument_.PlaceFile("FlashDisk/Etal65535.bin", CalibrationImage(47000));
-    instrument_.PlaceFile("FlashDisk/Etal65535_Fac.bin", CalibrationImage(51000));
+    instrument_.PlaceFile("FlashDisk/Etal10001.bin", CalibrationImage(47000));
+    instrument_.PlaceFile("FlashDisk/Etal10001_Fac.bin", CalibrationImage(51000));
     Start();
     OpenSupplementary();
     ASSERT_TRUE(Tap("btngrdSuppl_3"));
@@ -320,8 +322,8 @@ TEST_F(SystemServiceScreens, TheFactoryRestoreReplacesTheUserFileThenSaysSo) {
     ASSERT_TRUE(Tap("btngrdAttention_2"));
     ASSERT_TRUE(WaitFor("grdInfo"));
     EXPECT_TRUE(TreeHas(instrument_.ListCommand("tree"), "coefficients effectu"));
-    EXPECT_EQ(ReadFile(instrument_.root() / "FlashDisk/Etal65535.bin"),
-              ReadFile(instrument_.root() / "FlashDisk/Etal65535_Fac.bin"));
+    EXPECT_EQ(ReadFile(instrument_.root() / "FlashDisk/Etal10001.bin"),
+              ReadFile(instrument_.root() / "FlashDisk/Etal10001_Fac.bin"));
 }
 
 TEST_F(SystemServiceScreens, TheBrightnessWindowOfTheSupplementarySettingsSetsTheBacklight) {

@@ -115,9 +115,11 @@ TEST_F(SettingActionsSystem, PowerModeIsImpossibleAndModeWaitsForTheRun) {
 
 // Word 8 is the 0.5 V calibre; the input at half of it is the top of the
 // displayed range. The gain found is the stage's, whatever the unit held.
+// The calibration files are named after the serial number, 10001 on a
+// fresh simulated unit.
 TEST_F(SettingActionsSystem, GainAdjustmentFindsTheStageGainAndValidWritesBothFiles) {
-    instrument_.PlaceFile("FlashDisk/Etal65535.bin", SkewedCalibration());
-    instrument_.PlaceFile("FlashDisk/Etal65535_Fac.bin", SkewedCalibration());
+    instrument_.PlaceFile("FlashDisk/Etal10001.bin", SkewedCalibration());
+    instrument_.PlaceFile("FlashDisk/Etal10001_Fac.bin", SkewedCalibration());
     ASSERT_TRUE(instrument_.StartAndWaitReady());
     ASSERT_EQ(instrument_.Command("signal A1 dc 0.25").rfind("ok", 0), 0u);
     CommandLinkClient link(instrument_.Port(kLinkPort));
@@ -130,7 +132,7 @@ TEST_F(SettingActionsSystem, GainAdjustmentFindsTheStageGainAndValidWritesBothFi
 
     ASSERT_TRUE(link.SendLine("ADJust:VALid 1"));
     EXPECT_EQ(InstrumentEvents(link, InstrumentProcess::kWaitMs), 256);
-    for (const char* name : {"FlashDisk/Etal65535.bin", "FlashDisk/Etal65535_Fac.bin"}) {
+    for (const char* name : {"FlashDisk/Etal10001.bin", "FlashDisk/Etal10001_Fac.bin"}) {
         // Each file once written with the new gain word.
         std::string image;
         instrument_.WaitUntil([&] {

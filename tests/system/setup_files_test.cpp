@@ -96,6 +96,11 @@ TEST(SystemSetupFiles, FirstStartLeavesTheSetupStateAndDeviceFiles) {
     EXPECT_TRUE(std::filesystem::exists(instrument.root() / "FlashDisk/Sniffeur.bin")) << "usage counters";
     EXPECT_EQ(std::filesystem::file_size(instrument.root() / "FlashDisk/Sniffeur.bin"), 24u);
     EXPECT_TRUE(std::filesystem::is_directory(instrument.root() / "SD card/FolderREC"));
+    // What the factory leaves: the serial number (10001 on the simulated
+    // unit) and the calibration named after it.
+    EXPECT_EQ(ReadFile(instrument.root() / "FlashDisk/ConfApp.bin"), std::string("\x11\x27\0\0\0\0", 6));
+    EXPECT_EQ(std::filesystem::file_size(instrument.root() / "FlashDisk/Etal10001_Fac.bin"), 92u);
+    EXPECT_EQ(std::filesystem::file_size(instrument.root() / "FlashDisk/Etal10001.bin"), 92u);
 }
 
 TEST(SystemSetupFiles, SecondStartLoadsThemBack) {
@@ -193,14 +198,14 @@ TEST(SystemSetupFiles, DamagedFilesAreNamedAndKept) {
         {"registry.dat", std::string("\x01\x02{{{ not a registry \xFF\xFE"),
          "FlashDisk/registry.dat could not be read: the registry starts empty; set aside as FlashDisk/registry.bad\n",
          "registry.bad"},
-        {"Etal65535.bin", std::string("abc"),
-         "FlashDisk/Etal65535.bin is 3 bytes: not a calibration of 92 bytes, only what it holds is taken and the "
-         "calibration check repairs the rest; kept as FlashDisk/Etal65535.bin.bad\n",
-         "Etal65535.bin.bad"},
-        {"Etal65535_Fac.bin", std::string("abcde"),
-         "FlashDisk/Etal65535_Fac.bin is 5 bytes: not a calibration of 92 bytes, only what it holds is taken and "
-         "the calibration check repairs the rest; kept as FlashDisk/Etal65535_Fac.bin.bad\n",
-         "Etal65535_Fac.bin.bad"},
+        {"Etal10001.bin", std::string("abc"),
+         "FlashDisk/Etal10001.bin is 3 bytes: not a calibration of 92 bytes, only what it holds is taken and the "
+         "calibration check repairs the rest; kept as FlashDisk/Etal10001.bin.bad\n",
+         "Etal10001.bin.bad"},
+        {"Etal10001_Fac.bin", std::string("abcde"),
+         "FlashDisk/Etal10001_Fac.bin is 5 bytes: not a calibration of 92 bytes, only what it holds is taken and "
+         "the calibration check repairs the rest; kept as FlashDisk/Etal10001_Fac.bin.bad\n",
+         "Etal10001_Fac.bin.bad"},
     };
     for (const auto& c : kCases) {
         InstrumentProcess instrument;

@@ -90,8 +90,8 @@ TEST(StartPagesSystem, TheCoverShowsItsTextsThenTheStartPageOfTheSetup) {
     EXPECT_TRUE(Contains(tree, "\"QES580\""));
     EXPECT_TRUE(Contains(tree, "\"Nombre de Voies : 200\""));
     EXPECT_TRUE(Contains(tree, "\"Version : "));
-    EXPECT_TRUE(Contains(tree, "\"Numéro de série 65535\""));
-    EXPECT_TRUE(Contains(tree, "\"Erreurs Numéro de série")) << "a fresh root has no ConfApp.bin";
+    EXPECT_TRUE(Contains(tree, "\"Numéro de série 10001\"")) << "the simulated unit's own";
+    EXPECT_FALSE(Contains(tree, "Erreurs Numéro de série")) << "a fresh unit comes with its ConfApp.bin";
     ASSERT_TRUE(screens.WaitPage(10)) << "display view 0: the F(t) page";
     const std::string shell = screens.process().Status()["shell"];
     EXPECT_EQ(shell.rfind("\\windows\\explorer.exe,\\Windows\\WCELOAD.EXE?/noui+/noaskdest+/nodelete+", 0), 0u)
@@ -235,6 +235,17 @@ TEST(StartPagesSystem, TheWlanMarkerIsDeletedAndTheInstrumentCloses) {
     EXPECT_EQ(screens.process().WaitExit(InstrumentProcess::kWaitMs), 0) << screens.process().Log();
     EXPECT_FALSE(fs::exists(screens.process().root() / "FlashDisk/wifi.txt"));
     EXPECT_TRUE(fs::exists(screens.process().root() / "FlashDisk/qes580.cnf")) << "closed as after the power key";
+}
+
+// A unit whose serial number board.json takes away: the cover says so.
+TEST(StartPagesSystem, TheCoverNamesTheMissingSerialNumber) {
+    Screens screens("cover_no_serial");
+    screens.process().PlaceFile("board.json", R"({ "serial": "absent" })");
+    ASSERT_TRUE(screens.Start());
+    const Lines tree = screens.Tree();
+    EXPECT_TRUE(Contains(tree, "\"Numéro de série 65535\""));
+    EXPECT_TRUE(Contains(tree, "\"Erreurs Numéro de série")) << "no ConfApp.bin";
+    ASSERT_EQ(screens.process().Stop(), 0);
 }
 
 TEST(StartPagesSystem, ALatchedAlarmShowsItsSquareRedUntilItsKeyClearsIt) {

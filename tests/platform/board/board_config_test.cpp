@@ -96,6 +96,40 @@ TEST_F(BoardConfigTest, KeepsEveryKeyInTheFilesOrderAndKnowsItsOwn) {
     for (const auto& c : cases) EXPECT_EQ(BoardConfigKeyKnown(c.key), c.known) << c.key;
 }
 
+// The factory's serial number: the simulated unit's own unless board.json
+// gives another or takes it away; 65535 is what no serial number reads as.
+TEST_F(BoardConfigTest, TheSerialNumberIsTheFactorysOrGivenOrAbsent) {
+    const struct {
+        const char* text;
+        bool ok;
+        uint16_t serial;
+        bool absent;
+    } cases[] = {
+        {"{}", true, 10001, false},
+        {R"({"serial": 0})", true, 0, false},
+        {R"({"serial": 65534})", true, 65534, false},
+        {R"({"serial": "absent"})", true, 10001, true},
+        {R"({"serial": 65535})", false, 0, false},
+        {R"({"serial": -1})", false, 0, false},
+        {R"({"serial": "1234"})", false, 0, false},
+        {R"({"serial": 12.5})", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        BoardConfig config;
+        std::string error;
+        ASSERT_EQ(BoardLoadConfig(Write("board.json", c.text), &config, &error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find("\"serial\" must be a number from 0 to 65534 or \"absent\""), std::string::npos)
+                << error;
+            continue;
+        }
+        EXPECT_EQ(config.serialNumber, c.serial);
+        EXPECT_EQ(config.serialAbsent, c.absent);
+    }
+    EXPECT_TRUE(BoardConfigKeyKnown("serial"));
+}
+
 TEST_F(BoardConfigTest, AFolderInPlaceOfTheFileIsAnError) {
     std::filesystem::create_directory(HostPath("board.json"));
     BoardConfig config;

@@ -391,3 +391,170 @@ TEST_F(ScreenLook, EveryScreenReadsAndTouchesInEveryLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The channel strip at the left of the pages and the value panel of the
+// chart pages: where it shows, it stands in the same place at the same
+// size, so that a finger finds a channel where it found it on the page
+// before. The power-analysis strip is 261 wide by its own layout, 2 px
+// narrower than the others.
+constexpr XRRect kStripBox{0, kStatusBarHeight, 263, 600 - kStatusBarHeight};
+constexpr float kEpaStripWidth = 261;
+constexpr XRRect kScreen{0, 0, 1024, 600};
+
+struct Strip {
+    std::string name;
+    XRRect box;
+    IXRUIElement* element;
+};
+
+bool IsStrip(const std::string& name) {
+    return name.rfind("usrBargraph", 0) == 0 || name == "grdBargraph" || name == "grdBargraph10";
+}
+
+void FindStrips(IXRUIElement* element, std::vector<Strip>* strips) {
+    if (element->visibility != XRVisibility_Visible) return;
+    if (auto* fe = dynamic_cast<IXRFrameworkElement*>(element); fe && IsStrip(fe->Name())) {
+        strips->push_back({fe->Name(), element->bounds, element});
+        return;
+    }
+    for (int i = 0; i < element->VisualChildCount(); ++i)
+        if (IXRUIElement* child = element->VisualChild(i)) FindStrips(child, strips);
+}
+
+// Where an element's box reaches past the box given, by any of its shown
+// descendants: "" when everything stays inside.
+std::string PastBox(IXRUIElement* element, const XRRect& box) {
+    if (element->visibility != XRVisibility_Visible) return "";
+    const XRRect& r = element->bounds;
+    if (r.width > 0 && r.height > 0 &&
+        (r.x < box.x - 0.5f || r.y < box.y - 0.5f || r.x + r.width > box.x + box.width + 0.5f ||
+         r.y + r.height > box.y + box.height + 0.5f))
+        return Describe(element);
+    for (int i = 0; i < element->VisualChildCount(); ++i)
+        if (IXRUIElement* child = element->VisualChild(i))
+            if (std::string past = PastBox(child, box); !past.empty()) return past;
+    return "";
+}
+
+std::string BoxText(const XRRect& r) {
+    std::ostringstream out;
+    out << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    return out.str();
+}
+
+class BargraphPlace : public ScreenFixture {
+protected:
+    void TearDown() override {
+        gTenChannelVariant = 0;
+        ScreenFixture::TearDown();
+    }
+
+    // Every page, by model and with the power analysis on and off: the
+    // strips shown and where each stands. Pages without one are left out.
+    static std::string Misplaced() {
+        std::string wrong;
+        for (uint8_t tenChannels : {0, 1})
+            for (uint8_t analysis : {0, 1}) {
+                gTenChannelVariant = tenChannels;
+                gSetup.AnalysisMode = analysis;
+                for (int32_t page = 1; page <= kLastPageId; ++page) {
+                    if (ShowPage(page) != S_OK) continue;
+                    Dispatch();
+                    Settle();
+                    Layout();
+                    gUiActionCount = 0;
+                    std::vector<Strip> strips;
+                    FindStrips(gVisualHost->Root(), &strips);
+                    for (const Strip& strip : strips) {
+                        XRRect want = kStripBox;
+                        if (strip.name.find("EPA") != std::string::npos) want.width = kEpaStripWidth;
+                        const XRRect& got = strip.box;
+                        if (std::fabs(got.x - want.x) > 0.5f || std::fabs(got.y - want.y) > 0.5f ||
+                            std::fabs(got.width - want.width) > 0.5f || std::fabs(got.height - want.height) > 0.5f)
+                            wrong += "page " + std::to_string(page) + (tenChannels ? " (10 ch)" : "") +
+                                     (analysis ? " (analysis)" : "") + " " + strip.name + " at " + BoxText(got) + "\n";
+                        if (std::string past = PastBox(strip.element, kScreen); !past.empty())
+                            wrong += "page " + std::to_string(page) + " " + strip.name + ": " + past + " leaves the screen\n";
+                    }
+                }
+            }
+        gSetup.AnalysisMode = 0;
+        return wrong;
+    }
+};
+
+TEST_F(BargraphPlace, StandsInOnePlaceAtOneSizeOnEveryPageThatShowsIt) {
+    EXPECT_EQ(Misplaced(), "") << "expected at " << BoxText(kStripBox);
+}
+
+// The logic page's connector with its pins and table keeps to its middle
+// column: clear of the strip on its left and of the set-up column on its right.
+TEST_F(BargraphPlace, TheLogicPagesConnectorKeepsToItsColumn) {
+    PageClass() = "Page_VoieLogique";
+    ASSERT_EQ(ShowPage(5), S_OK);
+    Dispatch();
+    Settle();
+    Layout();
+    gUiActionCount = 0;
+    auto connector = Named("grdVoiesLogiques");
+    ASSERT_TRUE(connector);
+    auto validity = Named("grdValidVoiesLogiques");
+    ASSERT_TRUE(validity);
+    const float left = kStripBox.x + kStripBox.width;
+    const float right = validity->bounds.x;
+    const XRRect column{left, kStatusBarHeight, right - left, 600 - kStatusBarHeight};
+    EXPECT_EQ(PastBox(connector.Get(), column), "") << "the middle column is " << BoxText(column);
+    PageClass() = "Page_Home";
+}
+
+IXRUIElement* FindNamed(IXRUIElement* element, const std::string& name) {
+    if (auto* fe = dynamic_cast<IXRFrameworkElement*>(element); fe && fe->Name() == name) return element;
+    for (int i = 0; i < element->VisualChildCount(); ++i)
+        if (IXRUIElement* child = element->VisualChild(i))
+            if (IXRUIElement* found = FindNamed(child, name)) return found;
+    return nullptr;
+}
+
+// The numbers of the sixteen logic inputs over the power-analysis strip's
+// lamps: each one is read on its own, 4 px at least from the next number
+// on its line ("10111213141516" run together reads as none).
+TEST_F(BargraphPlace, TheStripsLogicNumbersStandApart) {
+    constexpr float kGap = 4;
+    for (int32_t page : {15, 16}) {
+        ASSERT_EQ(ShowPage(page), S_OK);
+        Dispatch();
+        Settle();
+        Layout();
+        gUiActionCount = 0;
+        IXRUIElement* logic = FindNamed(gVisualHost->Root(), "grdLogiqueEPA");
+        ASSERT_NE(logic, nullptr) << page;
+        IXRUIElement* numbers = logic->VisualChildCount() > 0 ? logic->VisualChild(0) : nullptr;
+        ASSERT_NE(numbers, nullptr);
+        std::vector<XRRect> boxes;
+        for (int i = 0; i < numbers->VisualChildCount(); ++i) {
+            IXRUIElement* child = numbers->VisualChild(i);
+            auto* block = dynamic_cast<IXRTextBlock*>(child);
+            if (!block || !child->IsVisibleInTree()) continue;
+            const TextMetrics m = MeasureText(block->text, XamlFontSpec(block));
+            const XRRect inner = XamlInnerRect(block);
+            // The ink of a centred text, as it is painted in its box.
+            boxes.push_back({inner.x + (inner.width - m.width) / 2, inner.y, m.width, inner.height});
+        }
+        ASSERT_EQ(boxes.size(), 16u) << page;
+        std::string crowded;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const XRRect& a = boxes[i];
+                const XRRect& b = boxes[j];
+                const bool sameLine = a.y < b.y + b.height && b.y < a.y + a.height;
+                const float gap = std::max(b.x - (a.x + a.width), a.x - (b.x + b.width));
+                if (sameLine && gap < kGap - 0.05f)
+                    crowded += std::to_string(i + 1) + "/" + std::to_string(j + 1) + " " + std::to_string(gap) + " px; ";
+            }
+        EXPECT_EQ(crowded, "") << "page " << page;
+    }
+}
+
+}  // namespace
