@@ -220,8 +220,10 @@ TEST_F(ConversionSystem, SpecialInputsMeasureTheirPulseTrains) {
 
     const Clock::time_point start = Clock::now();
     const double first = Value(instrument_, "K2");
-    // The counter's own rate is what is measured: over two seconds.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The counter's own rate is what is measured, over eight seconds: the
+    // slow pass that last read the counter may lag its read by a busy
+    // machine's stall, which stays well inside the band over that time.
+    std::this_thread::sleep_for(std::chrono::seconds(8));
     const double last = Value(instrument_, "K2");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_GT(first, 0.0);

@@ -73,8 +73,10 @@ TEST(SystemStartup, HardwareTickRunsAtAboutTwoHundredPassesASecond) {
     ASSERT_TRUE(instrument.StartAndWaitReady());
 
     TickReading first = ReadTickPasses(instrument);
-    // The tick's own rate is what is measured: over a second.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The tick's own rate is what is measured, over five seconds: a busy
+    // machine's stall of the tick or of the reads at either end stays well
+    // inside the band.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
     TickReading second = ReadTickPasses(instrument);
     ASSERT_GE(first.passes, 0);
     ASSERT_GE(second.passes, 0);
