@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <concepts>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -44,8 +45,13 @@ HRESULT Read(const T& field, T* out) {
     return S_OK;
 }
 
+// Setting a value a property already holds changes nothing on the screen: it
+// marks nothing to lay out or paint. Pages write their whole state on every
+// refresh, and one shared brush set to its own colour repainted the screen.
 template <class T>
 HRESULT Store(const IXRDependencyObject* owner, T& field, const T& value, bool layout) {
+    if constexpr (std::equality_comparable<T>)
+        if (field == value) return S_OK;
     field = value;
     if (layout) XamlInvalidateLayout(owner);
     else XamlInvalidateVisual(owner);
