@@ -30,6 +30,14 @@ bool IsAncestorOrSelf(const IXRUIElement* ancestor, const IXRUIElement* element)
     return false;
 }
 
+// A brush set again is no change, as a value set again (Store).
+HRESULT StoreBrush(const IXRDependencyObject* owner, XRPtr<IXRBrush>& field, IXRBrush* value) {
+    if (field.Get() == value) return S_OK;
+    field = value;
+    XamlInvalidateVisual(owner);
+    return S_OK;
+}
+
 template <class T>
 HRESULT HandOut(const XRPtr<T>& held, T** out) {
     if (!out) return E_POINTER;
@@ -635,9 +643,7 @@ IXRPanel::~IXRPanel() { children_->DetachOwner(); }
 HRESULT IXRPanel::GetChildren(IXRUIElementCollection** children) const { return HandOut(children_, children); }
 HRESULT IXRPanel::GetBackground(IXRBrush** value) const { return HandOut(background, value); }
 HRESULT IXRPanel::SetBackground(IXRBrush* value) {
-    background = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, background, value);
 }
 
 HRESULT IXRPanel::AddContentObject(IXRDependencyObject* child) {
@@ -680,14 +686,10 @@ HRESULT IXRBorder::AddContentObject(IXRDependencyObject* object) {
 }
 
 HRESULT IXRBorder::SetBackground(IXRBrush* value) {
-    background = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, background, value);
 }
 HRESULT IXRBorder::SetBorderBrush(IXRBrush* value) {
-    borderBrush = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, borderBrush, value);
 }
 HRESULT IXRBorder::SetBorderThickness(const XRThickness* value) {
     if (!value) return E_POINTER;
@@ -757,9 +759,7 @@ HRESULT IXRTextBlock::SetText(const char16_t* value) {
 }
 HRESULT IXRTextBlock::GetForeground(IXRBrush** value) const { return HandOut(textStyle.foreground, value); }
 HRESULT IXRTextBlock::SetForeground(IXRBrush* value) {
-    textStyle.foreground = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, textStyle.foreground, value);
 }
 HRESULT IXRTextBlock::GetFontSize(float* value) const {
     if (!value) return E_POINTER;
@@ -820,20 +820,14 @@ bool IXRControl::IsEnabledInTree() const {
 
 HRESULT IXRControl::GetForeground(IXRBrush** value) const { return HandOut(textStyle.foreground, value); }
 HRESULT IXRControl::SetForeground(IXRBrush* value) {
-    textStyle.foreground = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, textStyle.foreground, value);
 }
 HRESULT IXRControl::GetBackground(IXRBrush** value) const { return HandOut(background, value); }
 HRESULT IXRControl::SetBackground(IXRBrush* value) {
-    background = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, background, value);
 }
 HRESULT IXRControl::SetBorderBrush(IXRBrush* value) {
-    borderBrush = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, borderBrush, value);
 }
 HRESULT IXRControl::SetBorderThickness(const XRThickness* value) {
     if (!value) return E_POINTER;
@@ -1212,15 +1206,11 @@ HRESULT IXRImage::SetStretch(XRStretch value) { return Store(this, stretch, valu
 IXRShape::IXRShape() = default;
 HRESULT IXRShape::GetFill(IXRBrush** value) const { return HandOut(fill, value); }
 HRESULT IXRShape::SetFill(IXRBrush* value) {
-    fill = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, fill, value);
 }
 HRESULT IXRShape::GetStroke(IXRBrush** value) const { return HandOut(stroke, value); }
 HRESULT IXRShape::SetStroke(IXRBrush* value) {
-    stroke = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, stroke, value);
 }
 HRESULT IXRShape::GetStrokeThickness(float* value) const { return Read(strokeThickness, value); }
 HRESULT IXRShape::SetStrokeThickness(float value) {
