@@ -99,7 +99,8 @@ void BM_AnalysisRecordingPageShownAndPainted(benchmark::State& state) {
 BENCHMARK(BM_AnalysisRecordingPageShownAndPainted)->Unit(benchmark::kMillisecond);
 
 // The last row's box ticked and unticked in turn: each tick moves the item,
-// applies the set-up, redraws the fourteen rows and repaints.
+// applies the set-up, redraws the fourteen rows and repaints what the tick
+// changed, as the window's frame does (nothing asks for a whole repaint).
 void BM_ItemTickToRepaint(benchmark::State& state) {
     if (!StartShell()) return state.SkipWithError("no shell");
     ThreePhaseItems();
@@ -112,7 +113,6 @@ void BM_ItemTickToRepaint(benchmark::State& state) {
                                                     false);
         if (!box) return state.SkipWithError("no check box");
         box->OnClick();
-        XamlInvalidateLayout();
         gVisualHost->UpdateLayout();
         gVisualHost->PaintScreen();
         RunUiActions();

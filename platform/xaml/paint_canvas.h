@@ -76,7 +76,10 @@ public:
     // Intersects the clip with the union of rects (all the same direction).
     void ClipRects(const std::vector<XRRect>& rects);
     // Everything painted until PopOpacity is composed first and then faded as a whole.
-    void PushOpacity(double opacity);
+    // rows, in the surface's pixels, bounds where that painting lies: the group
+    // then covers only those rows (whole width), not the whole clip, and the
+    // pixels come out the same.
+    void PushOpacity(double opacity, const XRRect* rows = nullptr);
     bool PopOpacity();
     // Replaces every pixel inside the current clip by argb.
     void Clear(uint32_t argb);
@@ -116,7 +119,7 @@ public:
     bool ApplyBrush(const PaintBrush& brush, const XRRect& box);
 
 private:
-    enum class Pushed { State, Group, PlainGroup };
+    enum class Pushed { State, Group, RowsGroup, PlainGroup };
     void Init(cairo_surface_t* surface);
     bool ApplyStroke(float thickness, const std::vector<double>& dash);
     void FillCurrentPath(const PaintBrush& brush, const XRRect& box);

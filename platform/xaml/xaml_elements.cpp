@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <concepts>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -29,6 +30,14 @@ bool IsAncestorOrSelf(const IXRUIElement* ancestor, const IXRUIElement* element)
     return false;
 }
 
+// A brush set again is no change, as a value set again (Store).
+HRESULT StoreBrush(const IXRDependencyObject* owner, XRPtr<IXRBrush>& field, IXRBrush* value) {
+    if (field.Get() == value) return S_OK;
+    field = value;
+    XamlInvalidateVisual(owner);
+    return S_OK;
+}
+
 template <class T>
 HRESULT HandOut(const XRPtr<T>& held, T** out) {
     if (!out) return E_POINTER;
@@ -44,8 +53,13 @@ HRESULT Read(const T& field, T* out) {
     return S_OK;
 }
 
+// Setting a value a property already holds changes nothing on the screen: it
+// marks nothing to lay out or paint. Pages write their whole state on every
+// refresh, and one shared brush set to its own colour repainted the screen.
 template <class T>
 HRESULT Store(const IXRDependencyObject* owner, T& field, const T& value, bool layout) {
+    if constexpr (std::equality_comparable<T>)
+        if (field == value) return S_OK;
     field = value;
     if (layout) XamlInvalidateLayout(owner);
     else XamlInvalidateVisual(owner);
@@ -629,9 +643,7 @@ IXRPanel::~IXRPanel() { children_->DetachOwner(); }
 HRESULT IXRPanel::GetChildren(IXRUIElementCollection** children) const { return HandOut(children_, children); }
 HRESULT IXRPanel::GetBackground(IXRBrush** value) const { return HandOut(background, value); }
 HRESULT IXRPanel::SetBackground(IXRBrush* value) {
-    background = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, background, value);
 }
 
 HRESULT IXRPanel::AddContentObject(IXRDependencyObject* child) {
@@ -674,14 +686,10 @@ HRESULT IXRBorder::AddContentObject(IXRDependencyObject* object) {
 }
 
 HRESULT IXRBorder::SetBackground(IXRBrush* value) {
-    background = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, background, value);
 }
 HRESULT IXRBorder::SetBorderBrush(IXRBrush* value) {
-    borderBrush = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, borderBrush, value);
 }
 HRESULT IXRBorder::SetBorderThickness(const XRThickness* value) {
     if (!value) return E_POINTER;
@@ -751,9 +759,7 @@ HRESULT IXRTextBlock::SetText(const char16_t* value) {
 }
 HRESULT IXRTextBlock::GetForeground(IXRBrush** value) const { return HandOut(textStyle.foreground, value); }
 HRESULT IXRTextBlock::SetForeground(IXRBrush* value) {
-    textStyle.foreground = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, textStyle.foreground, value);
 }
 HRESULT IXRTextBlock::GetFontSize(float* value) const {
     if (!value) return E_POINTER;
@@ -814,20 +820,14 @@ bool IXRControl::IsEnabledInTree() const {
 
 HRESULT IXRControl::GetForeground(IXRBrush** value) const { return HandOut(textStyle.foreground, value); }
 HRESULT IXRControl::SetForeground(IXRBrush* value) {
-    textStyle.foreground = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, textStyle.foreground, value);
 }
 HRESULT IXRControl::GetBackground(IXRBrush** value) const { return HandOut(background, value); }
 HRESULT IXRControl::SetBackground(IXRBrush* value) {
-    background = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, background, value);
 }
 HRESULT IXRControl::SetBorderBrush(IXRBrush* value) {
-    borderBrush = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, borderBrush, value);
 }
 HRESULT IXRControl::SetBorderThickness(const XRThickness* value) {
     if (!value) return E_POINTER;
@@ -1206,15 +1206,11 @@ HRESULT IXRImage::SetStretch(XRStretch value) { return Store(this, stretch, valu
 IXRShape::IXRShape() = default;
 HRESULT IXRShape::GetFill(IXRBrush** value) const { return HandOut(fill, value); }
 HRESULT IXRShape::SetFill(IXRBrush* value) {
-    fill = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, fill, value);
 }
 HRESULT IXRShape::GetStroke(IXRBrush** value) const { return HandOut(stroke, value); }
 HRESULT IXRShape::SetStroke(IXRBrush* value) {
-    stroke = value;
-    XamlInvalidateVisual(this);
-    return S_OK;
+    return StoreBrush(this, stroke, value);
 }
 HRESULT IXRShape::GetStrokeThickness(float* value) const { return Read(strokeThickness, value); }
 HRESULT IXRShape::SetStrokeThickness(float value) {

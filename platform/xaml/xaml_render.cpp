@@ -124,6 +124,10 @@ bool ApplyRenderTransform(PaintCanvas& canvas, const IXRUIElement& element) {
 // painted: an element whose extent lies outside them is not painted.
 const std::vector<XRRect>* gRepaintRects = nullptr;
 
+// True while a paint walks the tree whose extents it has just recorded: a
+// faded element's group is then made over its own rows only.
+bool gExtentsRecorded = false;
+
 bool Overlaps(const XRRect& a, const XRRect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
@@ -147,7 +151,7 @@ public:
         if (FadesAsDisabled(&element)) alpha *= kDisabledOpacity;
         if (!(alpha > 0)) return;
         if (alpha < 1) {
-            canvas_.PushOpacity(alpha);
+            canvas_.PushOpacity(alpha, gExtentsRecorded ? &element.paintRecord.tree : nullptr);
             faded_ = true;
         }
         if (element.renderTransform) {
@@ -604,6 +608,10 @@ XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect
     for (const XRRect& removed : XamlTakeRemovedExtents()) AddDamage(&damage, removed);
     XamlForgetChanges();
     gLastPaintedRoot = root;
+    struct Recorded {
+        Recorded() { gExtentsRecorded = true; }
+        ~Recorded() { gExtentsRecorded = false; }
+    } recorded;
     const std::vector<XRRect> rects = RepaintRects(damage, screen);
     for (const XRRect& r : rects) result.pixels += static_cast<double>(r.width) * r.height;
     const double screenPixels = static_cast<double>(screen.width) * screen.height;

@@ -125,6 +125,49 @@ TEST(PaintCanvas, OpacityGroupFadesOverlapsAsAWhole) {
     EXPECT_EQ(canvas.PixelAt(35, 5), kBlack);
 }
 
+// A group bounded by the rows its painting lies in is made over those rows
+// only, whatever the matrix, and fades to the same pixels as a group over
+// the whole surface.
+TEST(PaintCanvas, AGroupBoundByItsRowsCoversOnlyThemAndFadesTheSame) {
+    struct Case {
+        const char* what;
+        XRRect rows;  // in the surface's pixels
+        float dx, dy, turn;
+        int groupHeight;
+    };
+    const Case cases[] = {
+        {"whole rows", {0, 20, 200, 30}, 0, 0, 0, 30},
+        {"fractional rows widen to whole ones", {5.5f, 19.25f, 50, 30.5f}, 0, 0, 0, 31},
+        {"under a translation", {0, 60, 200, 40}, 30, 50, 0, 40},
+        {"under a rotation", {0, 10, 200, 60}, 0, 0, 30, 60},
+    };
+    for (const Case& c : cases) {
+        int seenHeight = 0;
+        auto paint = [&](PaintCanvas& canvas, const XRRect* rows) {
+            canvas.Clear(kBlack);
+            canvas.Save();
+            canvas.Translate(c.dx, c.dy);
+            canvas.Rotate(c.turn, 60, 30);
+            canvas.PushOpacity(0.4, rows);
+            seenHeight = cairo_image_surface_get_height(cairo_get_group_target(canvas.Context()));
+            canvas.FillEllipse({40, 20, 40, 18}, Solid(kWhite));
+            canvas.StrokeRect({50, 22, 50, 12}, Solid(kRed), 1.5f, 3, 3);
+            EXPECT_TRUE(canvas.PopOpacity()) << c.what;
+            EXPECT_TRUE(canvas.Restore()) << c.what;
+            canvas.Flush();
+        };
+        PaintCanvas whole(200, 150), bounded(200, 150);
+        paint(whole, nullptr);
+        EXPECT_EQ(seenHeight, 150) << c.what;
+        paint(bounded, &c.rows);
+        EXPECT_EQ(seenHeight, c.groupHeight) << c.what;
+        int differing = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) differing += whole.PixelAt(x, y) != bounded.PixelAt(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << c.what;
+    }
+}
+
 TEST(PaintCanvas, BrushOpacityAndTransparentColour) {
     BlackCanvas canvas;
     PaintBrush half = Solid(kWhite);

@@ -419,3 +419,111 @@ TEST(XamlPaintChanges, ARepaintCuttingThroughCurvesAndSlantsGivesTheFullPaintsPi
 }
 
 }  // namespace
+
+// A rectangle that notes how tall the surface it is painted into is: inside
+// a faded parent, that is the parent's group.
+class GroupProbe : public IXRRectangle {
+public:
+    void RenderOverride(PaintCanvas& canvas) override {
+        groupHeight = cairo_image_surface_get_height(cairo_get_group_target(canvas.Context()));
+        IXRRectangle::RenderOverride(canvas);
+    }
+    int groupHeight = 0;
+};
+
+// Fading composes a faded element's paint apart first; made over the whole
+// screen, each faded control of a page cost a screen's worth of pixels, on
+// every full paint and on every repaint whose rows reach far apart.
+TEST(XamlPaintChanges, AFadedElementIsComposedOverItsOwnRowsOnly) {
+    auto root = XRMake<IXRCanvas>();
+    root->background = Colour(0xFF101418);
+    auto faded = OnCanvas<IXRCanvas>(root.Get(), 100, 200, 300, 40);
+    faded->opacity = 0.5f;
+    auto probe = XRMake<GroupProbe>();
+    probe->width = 200;
+    probe->height = 30;
+    probe->canvasLeft = 10;
+    probe->canvasTop = 5;
+    probe->radiusX = probe->radiusY = 6;
+    probe->fill = Colour(0xFFE0E4E8);
+    faded->Children().Add(probe.Get());
+    auto far = OnCanvas<IXRRectangle>(root.Get(), 600, 20, 50, 20);
+    far->fill = Colour(0xFF3C9FFF);
+    auto farBelow = OnCanvas<IXRRectangle>(root.Get(), 600, 560, 50, 20);
+    farBelow->fill = Colour(0xFF3C9FFF);
+
+    PaintCanvas screen(1024, 600);
+    XamlLayoutTree(root.Get(), kScreen);
+    XamlInvalidateVisual();
+    EXPECT_TRUE(XamlPaintChanges(root.Get(), screen, kScreen, kBlack).full);
+    EXPECT_GT(probe->groupHeight, 30);
+    EXPECT_LE(probe->groupHeight, 40 + 6) << "the faded canvas's rows and their antialiased edges";
+    PaintCanvas reference(1024, 600);
+    reference.Clear(kBlack);
+    XamlRenderTree(root.Get(), reference);
+    EXPECT_EQ(probe->groupHeight, 600) << "a tree painted without its extents fades over the whole clip";
+    EXPECT_EQ(DifferingPixels(screen, reference), 0);
+
+    // Far rows repainted with it: the group still covers the faded rows only.
+    probe->SetFill(Colour(0xFFB0B4B8).Get());
+    far->SetFill(Colour(0xFF9E6BFF).Get());
+    farBelow->SetFill(Colour(0xFF9E6BFF).Get());
+    XamlUpdateLayoutTree(root.Get(), kScreen);
+    EXPECT_FALSE(XamlPaintChanges(root.Get(), screen, kScreen, kBlack).full);
+    EXPECT_LE(probe->groupHeight, 40 + 6);
+    reference.Clear(kBlack);
+    XamlRenderTree(root.Get(), reference);
+    EXPECT_EQ(DifferingPixels(screen, reference), 0);
+}
+
+// Pages write their whole state on every refresh: a property set to the value
+// it holds changes nothing on the screen and must paint nothing, not even
+// where its owner lies; a shared brush set to its own colour had repainted
+// the whole screen.
+TEST(XamlPaintChanges, AValueSetToWhatItHoldsPaintsNothing) {
+    BusyPage page;
+    PaintCanvas screen(1024, 600);
+    XamlLayoutTree(page.root.Get(), kScreen);
+    XamlInvalidateVisual();
+    XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    const struct {
+        const char* what;
+        std::function<void(BusyPage&)> same;
+        std::function<void(BusyPage&)> other;
+    } cases[] = {
+        {"a shared brush's colour", [](BusyPage& p) { p.sharedTileFace->SetColor(p.sharedTileFace->color); },
+         [](BusyPage& p) { p.sharedTileFace->SetColor(0xFF30506A); }},
+        {"a brush's opacity", [](BusyPage& p) { p.sharedTileFace->SetOpacity(p.sharedTileFace->opacity); },
+         [](BusyPage& p) { p.sharedTileFace->SetOpacity(0.5f); }},
+        {"a shape's fill, its own brush again", [](BusyPage& p) { p.marker->SetFill(p.marker->fill.Get()); },
+         [](BusyPage& p) { p.marker->SetFill(Colour(0xFF9E6BFF).Get()); }},
+        {"a tile's face, the shared brush again",
+         [](BusyPage& p) { p.tiles[2]->SetBackground(p.sharedTileFace.Get()); },
+         [](BusyPage& p) { p.tiles[2]->SetBackground(Colour(0xFF803030).Get()); }},
+        {"a text", [](BusyPage& p) { p.values[4]->SetText(p.values[4]->text.c_str()); },
+         [](BusyPage& p) { p.values[4]->SetText(u"77.7"); }},
+        {"a height", [](BusyPage& p) { p.button->SetHeight(p.button->height); },
+         [](BusyPage& p) { p.button->SetHeight(p.button->height + 10); }},
+        {"an element's opacity", [](BusyPage& p) { p.panel->SetOpacity(p.panel->opacity); },
+         [](BusyPage& p) { p.panel->SetOpacity(0.3f); }},
+        {"a place on the canvas", [](BusyPage& p) { p.marker->SetAttachedProperty("Canvas.Left", p.marker->canvasLeft); },
+         [](BusyPage& p) { p.marker->SetAttachedProperty("Canvas.Left", p.marker->canvasLeft + 40); }},
+    };
+    for (const auto& c : cases) {
+        XamlClearPending();
+        c.same(page);
+        EXPECT_FALSE(XamlLayoutPending() || XamlVisualPending()) << c.what;
+        XamlUpdateLayoutTree(page.root.Get(), kScreen);
+        const XamlPaintResult same = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+        EXPECT_FALSE(same.full) << c.what;
+        EXPECT_EQ(same.rects, 0) << c.what;
+        c.other(page);
+        XamlUpdateLayoutTree(page.root.Get(), kScreen);
+        const XamlPaintResult other = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+        EXPECT_TRUE(other.full || other.rects > 0) << c.what << ": a new value is painted";
+        PaintCanvas reference(1024, 600);
+        reference.Clear(kBlack);
+        XamlRenderTree(page.root.Get(), reference);
+        EXPECT_EQ(DifferingPixels(screen, reference), 0) << c.what;
+    }
+}
