@@ -109,11 +109,11 @@ char* FolderSettingOf(uint8_t use) { return GetFolderOfUse(use); }
 void StoreFolderSetting(uint8_t use, const std::string& folder) {
     char text[kFolderSettingSize] = {};
     std::snprintf(text, sizeof text, "%s", folder.c_str());
-    // The recording folder is a setup field: under the data lock.
-    if (use == 1)
-        CopyLocked(gSetup.RecordFolder, text, sizeof gSetup.RecordFolder);
-    else
-        std::memcpy(FolderSettingOf(use), text, kFolderSettingSize);
+    // The recording folder is a setup field and the others live in the
+    // saved state, which the main loop copies to save it: under the data
+    // lock, both.
+    const size_t size = use == 1 ? sizeof gSetup.RecordFolder : kFolderSettingSize;
+    CopyLocked(FolderSettingOf(use), text, size);
 }
 
 std::string DateTimeText(int64_t seconds) {
@@ -718,8 +718,9 @@ private:
                 return E_FAIL;
             }
             StoreFolderSetting(3, folder);
-            std::snprintf(gSavedState.FileWindowName, sizeof gSavedState.FileWindowName, "%s",
-                          name.substr(0, kImageNameSize - 1).c_str());
+            char chosen[sizeof gSavedState.FileWindowName] = {};
+            std::snprintf(chosen, sizeof chosen, "%s", name.substr(0, kImageNameSize - 1).c_str());
+            CopyLocked(gSavedState.FileWindowName, chosen, sizeof chosen);
             ResetFileWindowState();
             ClosePopup(1);
         }

@@ -400,13 +400,13 @@ private:
     }
     HRESULT OnCustomGridClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
-        gSavedState.CustomGrid = static_cast<uint8_t>(ChildChecked(grdXYBMP, 0));
+        SetLockedByte(&gSavedState.CustomGrid, ChildChecked(grdXYBMP, 0));
         ShowCustomGrid();
         return S_OK;
     }
     HRESULT OnImageButton(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         if (!sender || !args) return E_INVALIDARG;
-        gSavedState.ActiveUse = kFilePurposeGridImage;
+        SetLockedByte(&gSavedState.ActiveUse, kFilePurposeGridImage);
         // A picture is chosen among the files of a folder: both lists act.
         gFileManagerOpenMode = 1;
         gFileManagerFolderListEnabled = 1;

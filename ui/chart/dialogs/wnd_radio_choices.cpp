@@ -113,7 +113,7 @@ private:
         const int index = IndexInParent(sender);
         if (index < 0) return S_OK;
         if (!family_.code) {
-            gSavedState.BargraphOption = static_cast<uint8_t>(index);
+            SetLockedByte(&gSavedState.BargraphOption, index);
             return S_OK;
         }
         SetLockedInt(reinterpret_cast<int32_t*>(family_.code), index + family_.base);
