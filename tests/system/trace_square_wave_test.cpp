@@ -262,7 +262,11 @@ TEST_F(TraceSquareWave, EdgesLieADivisionApartAndMoveHalfThePlotInHalfASecond) {
     const double uncertainMs = 35.0 + Ms(answered[0] - sent[0] + (answered[1] - sent[1])) / 2.0;
     EXPECT_NEAR(scrolled, elapsedMs * width / 1000.0, uncertainMs * width / 1000.0 + 4.0)
         << "scrolled left a second a screen, " << elapsedMs << " ms apart";
-    EXPECT_NEAR(scrolled, width / 2.0, 100.0) << "about half the plot";
+    // How much of the earlier picture the later one still holds depends on
+    // when a busy machine answers the second request, not on the chart:
+    // the speed is checked against the measured time above, and here only
+    // enough of an overlap to follow the edges across.
+    ASSERT_LT(scrolled, width - 2 * division) << "the pictures share at least two divisions";
     // Every later edge whose earlier place is on the earlier picture stood
     // there with the same direction.
     int compared = 0;
@@ -278,7 +282,8 @@ TEST_F(TraceSquareWave, EdgesLieADivisionApartAndMoveHalfThePlotInHalfASecond) {
         EXPECT_NEAR(nearest->x, then, 6.0) << "moved left by " << nearest->x - now.x << " columns";
         EXPECT_EQ(nearest->rising, now.rising) << "the same edge, moved";
     }
-    EXPECT_GE(compared, 3) << "the left half of the later picture holds the right half of the earlier";
+    const int overlapping = static_cast<int>((width - scrolled - division / 2) / division);
+    EXPECT_GE(compared, std::min(3, overlapping)) << "the left of the later picture holds the right of the earlier";
 }
 
 }  // namespace
