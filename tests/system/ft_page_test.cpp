@@ -172,6 +172,16 @@ protected:
         });
         return image;
     }
+    // The row of the whole A1 line on the plot of `area` in a trace picture
+    // once holds() takes it, or the last one read (-1: no whole line).
+    double A1RowWhen(const std::string& name, const Rect& area, const std::function<bool(double)>& holds) {
+        double row = -1;
+        CaptureWhen("trace", name, [&](const Image& image) {
+            row = ColourRow(image, Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
+            return holds(row);
+        });
+        return row;
+    }
     // Until the tile's value reads the level.
     bool TileReads(const std::string& tile, double level) {
         return instrument_.WaitUntil([&] {
@@ -657,9 +667,8 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     ASSERT_GT(area.h, 100);
     const double recorded = LevelRow(2.5, 1, area.h);
     const double live = LevelRow(-2.5, 1, area.h);
-    double row = -1;
-    for (InstrumentProcess::Deadline until; until.Pending() && std::fabs(row - live) > 1.5; until.Pause())
-        row = ColourRow(Capture("trace", "live.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
+    const auto near = [](double level) { return [level](double row) { return std::fabs(row - level) <= 1.5; }; };
+    double row = A1RowWhen("live.png", area, near(live));
     EXPECT_NEAR(row, live, 1.5) << "the live level first";
 
     ASSERT_EQ(instrument_.Command("popup 39"), "ok popup 39 Wnd_BlocFichier");
@@ -683,17 +692,14 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     EXPECT_TRUE(LineOf(tree, "Wnd_Fichier").empty()) << "the windows are gone";
     EXPECT_NE(LineOf(tree, "btngrdBoutonFt_15").find(" visible"), std::string::npos) << "the review's block and file button";
     EXPECT_NE(LineOf(tree, "btngrdBoutonFt_3").find(" collapsed"), std::string::npos) << "no freezing of a review";
-    for (InstrumentProcess::Deadline until; until.Pending() && std::fabs(row - recorded) > 1.5; until.Pause())
-        row = ColourRow(Capture("trace", "review.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
+    row = A1RowWhen("review.png", area, near(recorded));
     EXPECT_NEAR(row, recorded, 1.5) << "the recording's level, not the live one";
     // The live signal does not take the chart back while the record shows:
     // a second in which a live chart would have moved to the live level.
     // The plot is then compared once it holds a whole A1 line again (a
     // redraw of the review clears it first), wherever that line lies.
     Wait(1000);
-    double later = -1;
-    for (InstrumentProcess::Deadline until; until.Pending() && later < 0; until.Pause())
-        later = ColourRow(Capture("trace", "later.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
+    const double later = A1RowWhen("later.png", area, [](double row) { return row >= 0; });
     EXPECT_NEAR(later, recorded, 1.5) << "the live level is " << live;
 }
 
@@ -722,16 +728,18 @@ TEST_F(FtPageSystem, AnEndedMemoryRunStaysOnTheChartAndItsBlockIsNamed) {
     EXPECT_NE(block.find("D\xC3\xA9" "cl."), std::string::npos) << "the block, its period and trigger: " << shown;
     EXPECT_FALSE(points.empty()) << "the points per channel: " << shown;
 
-    const Rect area = RectOf(Tree(), "grdVoieFt");
+    // The page built again at the run's end is read once laid out.
+    Rect area;
+    instrument_.WaitUntil([&] { return (area = RectOf(Tree(), "grdVoieFt")).h > 100; });
     ASSERT_GT(area.h, 100);
     const double recorded = LevelRow(2.5, 1, area.h);
-    double row = -1;
-    for (InstrumentProcess::Deadline until; until.Pending() && std::fabs(row - recorded) > 1.5; until.Pause())
-        row = ColourRow(Capture("trace", "stored.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
+    const double row = A1RowWhen("stored.png", area, [&](double r) { return std::fabs(r - recorded) <= 1.5; });
     EXPECT_NEAR(row, recorded, 1.5) << "the run's level";
-    // A second in which a live chart would have moved to the live level.
+    // A second in which a live chart would have moved to the live level;
+    // the plot is compared once it holds a whole A1 line again (a redraw
+    // clears it first), wherever that line lies.
     Wait(1000);
-    EXPECT_NEAR(ColourRow(Capture("trace", "later.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour)), recorded, 1.5)
+    EXPECT_NEAR(A1RowWhen("later.png", area, [](double r) { return r >= 0; }), recorded, 1.5)
         << "the live signal does not take the chart back";
 }
 
