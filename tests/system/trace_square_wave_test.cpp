@@ -253,37 +253,49 @@ TEST_F(TraceSquareWave, EdgesLieADivisionApartAndMoveHalfThePlotInHalfASecond) {
             EXPECT_NE((*edges)[i].rising, (*edges)[i - 1].rising) << "edges rise and fall by turns";
         }
     }
-    // The screen scrolls a plot's width a second. Each picture is the
-    // last update of the 30 ms page step before its request's answer, so
-    // the time between them is known to the step and the round trips.
-    const int scrolled = ScrolledColumns(first, second);
-    ASSERT_GE(scrolled, 0) << "the marker of the earlier picture is found in the later one";
-    const double elapsedMs = Ms(answered[1] - sent[0] + (sent[1] - answered[0])) / 2.0;
-    const double uncertainMs = 35.0 + Ms(answered[0] - sent[0] + (answered[1] - sent[1])) / 2.0;
-    EXPECT_NEAR(scrolled, elapsedMs * width / 1000.0, uncertainMs * width / 1000.0 + 4.0)
-        << "scrolled left a second a screen, " << elapsedMs << " ms apart";
-    // How much of the earlier picture the later one still holds depends on
-    // when a busy machine answers the second request, not on the chart:
-    // the speed is checked against the measured time above, and here only
-    // enough of an overlap to follow the edges across.
-    ASSERT_LT(scrolled, width - 2 * division) << "the pictures share at least two divisions";
-    // Every later edge whose earlier place is on the earlier picture stood
-    // there with the same direction.
-    int compared = 0;
+    // The slow marker tells which edge of the earlier picture a later one
+    // is (the edges, a period apart, cannot); the edges, sharp where the
+    // marker is nearly flat at its peaks, then tell by how much to the
+    // column. Every edge must have moved by the same amount, its direction
+    // kept: the chart scrolled as a whole.
+    const int marked = ScrolledColumns(first, second);
+    ASSERT_GE(marked, 0) << "the marker of the earlier picture is found in the later one";
+    ASSERT_LT(marked, width - 2 * division) << "the pictures share at least two divisions";
+    struct Pair {
+        const Edge* then;
+        const Edge* now;
+    };
+    std::vector<Pair> pairs;
     for (const Edge& now : after) {
-        const double then = now.x + scrolled;
+        const double then = now.x + marked;
         if (then > width - division / 2) continue;
         const Edge* nearest = nullptr;
         for (const Edge& e : before) {
             if (nearest == nullptr || std::fabs(e.x - then) < std::fabs(nearest->x - then)) nearest = &e;
         }
         ASSERT_NE(nearest, nullptr);
-        ++compared;
-        EXPECT_NEAR(nearest->x, then, 6.0) << "moved left by " << nearest->x - now.x << " columns";
-        EXPECT_EQ(nearest->rising, now.rising) << "the same edge, moved";
+        pairs.push_back({nearest, &now});
     }
-    const int overlapping = static_cast<int>((width - scrolled - division / 2) / division);
-    EXPECT_GE(compared, std::min(3, overlapping)) << "the left of the later picture holds the right of the earlier";
+    const int overlapping = static_cast<int>((width - marked - division / 2) / division);
+    ASSERT_GE(static_cast<int>(pairs.size()), std::min(3, overlapping))
+        << "the left of the later picture holds the right of the earlier";
+    ASSERT_FALSE(pairs.empty());
+    std::vector<double> moves;
+    for (const Pair& p : pairs) moves.push_back(p.then->x - p.now->x);
+    std::nth_element(moves.begin(), moves.begin() + moves.size() / 2, moves.end());
+    const double scrolled = moves[moves.size() / 2];
+    EXPECT_NEAR(scrolled, marked, division / 4) << "the marker and the edges moved alike";
+    for (const Pair& p : pairs) {
+        EXPECT_NEAR(p.then->x - p.now->x, scrolled, 6.0) << "the edge at " << p.now->x << " moved with the others";
+        EXPECT_EQ(p.then->rising, p.now->rising) << "the same edge, moved";
+    }
+    // The screen scrolls a plot's width a second. Each picture is the
+    // last update of the 30 ms page step before its request's answer, so
+    // the time between them is known to the step and the round trips.
+    const double elapsedMs = Ms(answered[1] - sent[0] + (sent[1] - answered[0])) / 2.0;
+    const double uncertainMs = 35.0 + Ms(answered[0] - sent[0] + (answered[1] - sent[1])) / 2.0;
+    EXPECT_NEAR(scrolled, elapsedMs * width / 1000.0, uncertainMs * width / 1000.0 + 4.0)
+        << "scrolled left a second a screen, " << elapsedMs << " ms apart";
 }
 
 }  // namespace
