@@ -550,6 +550,11 @@ void SettleRemoteMediumWork() {
 }
 
 void ProcessRemoteCommands() {
+    // A connection's remote mode comes before its first command: taken in
+    // the main loop's next pass instead, it came after a «*LOC» that
+    // arrived with the connection, and a client that asked for local mode
+    // at once found the screen taken from the user.
+    if (gRemoteConnectRequest.exchange(0) != 0) EnterRemoteMode();
     // Work a caller left undone, not giving the data lock back, is done
     // before the next command.
     if (TakeRemoteMediumWork()) {

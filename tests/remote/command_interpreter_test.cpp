@@ -270,6 +270,22 @@ TEST_F(CommandInterpreter, LocalModeRunsOnlyCommonAndArgumentFreeCommands) {
     EXPECT_EQ(gRemoteMode, 0);
 }
 
+// The link takes a connection and reads its first bytes before the main
+// loop's next pass: that connection's commands run in the remote mode it
+// brings, and a «*LOC» among them holds.
+TEST_F(CommandInterpreter, ANewConnectionsFirstCommandsRunInItsRemoteMode) {
+    gRemoteMode = 0;
+    gRemoteConnectRequest = 1;
+    EXPECT_EQ(ErrorAfter("MODE D"), 2) << "run and answered, not skipped as in local mode";
+    EXPECT_EQ(gRemoteMode, 1);
+
+    gRemoteMode = 0;
+    gRemoteConnectRequest = 1;
+    Ask("*LOC\n");
+    ApplyPendingRemoteState();
+    EXPECT_EQ(gRemoteMode, 0);
+}
+
 TEST_F(CommandInterpreter, OpcWithoutArgumentIsNoErrorInRemoteMode) {
     Ask("*ESE 32\n");
     EXPECT_EQ(ErrorAfter("*OPC"), 0);

@@ -139,6 +139,9 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Find("grdPgFT").w > 0; }));
         link_ = std::make_unique<CommandLinkClient>(instrument_.Port(kLinkPort));
         ASSERT_TRUE(link_->connected());
+        // The connection makes the instrument remote, whose cover takes no
+        // touch: the lab's touches come in local mode.
+        Local();
     }
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     template <class Predicate>
@@ -279,7 +282,7 @@ protected:
     }
     // Local mode again: the screen takes touches once the status says so.
     void Local() {
-        EXPECT_TRUE(link_->SendLine("*LOC"));
+        EXPECT_TRUE(link_->Local());
         EXPECT_TRUE(instrument_.WaitLocal());
     }
     std::string FileConfig() {

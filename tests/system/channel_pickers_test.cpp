@@ -87,7 +87,7 @@ protected:
         ASSERT_TRUE(link_->connected());
         // The link's connection puts the instrument in remote mode, which
         // dims the screen: the local mode takes touches.
-        ASSERT_TRUE(link_->SendLine("*LOC"));
+        ASSERT_TRUE(link_->Local());
         ASSERT_TRUE(instrument_->WaitLocal());
         // The chart page comes after the cover and stores its own settings
         // as it loads: the home page is shown once it has.

@@ -59,6 +59,12 @@ public:
         return reply;
     }
 
+    // «*LOC», once the link has run it («*OPC?» is a common command, which
+    // local mode answers). A connection just made is served only after the
+    // link's pause and comes with remote mode: a lab touching the screen
+    // before the link has taken its «*LOC» would find the screen taken.
+    bool Local() { return SendLine("*LOC") && Query("*OPC?") == " "; }
+
     // «ERRor ?»: the code of the command before it, or -1.
     int Error() {
         const std::string reply = Query("ERRor ?");

@@ -106,7 +106,7 @@ protected:
     }
     bool RemoteBecomes(const char* state) { return instrument_.WaitStatus("remote", state); }
     void Local() {
-        ASSERT_TRUE(link_->SendLine("*LOC"));
+        ASSERT_TRUE(link_->Local());
         ASSERT_TRUE(instrument_.WaitLocal());
     }
     void Remote() {

@@ -67,7 +67,7 @@ protected:
         for (const char* line : {"*REM", "CHannel A2", "RANGE 10,0,0", "CHannel A3", "RANGE 10,0,0", "CHannel FA1", "FUNCXY A2,PLUS,A3", "COEFf A,1", "COEFf B,1", "COEFf C,0"})
             EXPECT_TRUE(link_->SendLine(line)) << line;
         ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
-        EXPECT_TRUE(link_->SendLine("*LOC"));
+        EXPECT_TRUE(link_->Local());
         ASSERT_TRUE(instrument_.WaitLocal());
         ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
         ASSERT_TRUE(instrument_.WaitPage(2));

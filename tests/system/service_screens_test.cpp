@@ -60,7 +60,7 @@ protected:
         Local();
     }
     void Local() {
-        ASSERT_TRUE(link_->SendLine("*LOC"));
+        ASSERT_TRUE(link_->Local());
         ASSERT_TRUE(instrument_.WaitLocal());
     }
     void TearDown() override {
