@@ -42,9 +42,9 @@ const MelodyNote* const kMelodies[] = {kRunStart, kTrigger, kRecording, kMelody4
 constexpr int kMelodyCount = sizeof kMelodies / sizeof kMelodies[0];
 
 void AppendMelodyStatus(std::string* out) {
-    char text[48];
-    snprintf(text, sizeof text, "melody=%u buzzer=%u", static_cast<unsigned>(gMelodyNumber),
-             static_cast<unsigned>(FpgaBuzzer()));
+    char text[64];
+    snprintf(text, sizeof text, "melody=%u buzzer=%u melody_request=%u", static_cast<unsigned>(gMelodyNumber),
+             static_cast<unsigned>(FpgaBuzzer()), static_cast<unsigned>(gMelodyRequest));
     out->append(text);
 }
 
@@ -94,8 +94,10 @@ void SelectMelody() {
     gNoteTicks = 0;
     gMelodyNote = -1;
     gMelodyPlaying = 1;
-    gMelodyRequest = 0;
+    // Listed before the request reads as taken: a lab that sees no request
+    // waiting finds every melody asked so far among the started ones.
     NoteStartedMelody(static_cast<uint8_t>(number));
+    gMelodyRequest = 0;
 }
 
 void StepMelody() {

@@ -1,9 +1,11 @@
 // The beeper melodies: what the buzzer register receives, tick by tick.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "acquisition/acquisition_test_hooks.h"
+#include "platform/board/board_socket.h"
 #include "acquisition/fpga_registers.h"
 #include "runtime/melody.h"
 
@@ -96,6 +98,20 @@ TEST_F(MelodyTest, StopEndsWithoutAnotherNote) {
     StopMelody();
     StepMelody();
     EXPECT_EQ(gBuzzerWrites, (std::vector<uint16_t>{500}));
+}
+
+// A lab counting the melodies a screen starts first waits until no request
+// is left for the player: the board's status says whether one waits, and
+// once none does, every melody asked is among the started ones.
+TEST_F(MelodyTest, TheStatusSaysWhetherARequestWaitsForThePlayer) {
+    RegisterMelodyStatus();
+    BoardRunCommand("melodies");  // the list of earlier tests
+    gMelodyRequest = 6;
+    EXPECT_NE(BoardRunCommand("status").find(" melody_request=6"), std::string::npos);
+    EXPECT_EQ(BoardRunCommand("melodies").rfind("ok 0", 0), 0u) << "not yet started";
+    SelectMelody();
+    EXPECT_NE(BoardRunCommand("status").find(" melody_request=0"), std::string::npos);
+    EXPECT_EQ(BoardRunCommand("melodies").rfind("ok 1\n6 ", 0), 0u);
 }
 
 }  // namespace

@@ -447,7 +447,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The chart page the cover leads to stores its own settings as it
                       // loads; the screen takes touches in local mode.
                       ASSERT_TRUE(instrument.WaitPage(10));
-                      ASSERT_TRUE(link->SendLine("*LOC"));
+                      // The link's connection, served after its pause, brings
+                      // remote mode: local once the link has run its «*LOC».
+                      ASSERT_TRUE(link->Local());
                       ASSERT_TRUE(instrument.WaitLocal());
                       ASSERT_EQ(instrument.Command("page 6"), "ok page 6 Page_Voie");
                       // The heads are 40 px high: found by their tree line.

@@ -649,7 +649,10 @@ void RecordRun(InstrumentProcess& instrument, CommandLinkClient& link, const cha
     ASSERT_EQ(state, ":RECORD OFF");
     EXPECT_TRUE(instrument.WaitUntil([&] { return instrument.Status()["page_shows"] != shows; }))
         << "the end of the run shows the chart page again: " << instrument.Command("status");
-    ASSERT_TRUE(link.SendLine("*LOC"));
+    // The page's keys are touched next: the link in local mode first, and
+    // the screen once it has dropped its remote cover.
+    ASSERT_TRUE(link.Local());
+    ASSERT_TRUE(instrument.WaitLocal());
 }
 
 // A file run recorded at one level while the live level has moved since:
@@ -799,7 +802,10 @@ TEST_F(FtPageSystem, AMemoryRunIsScrolledWithTheReviewBarByTouch) {
 TEST_F(FtPageSystem, TheTemplateIsEditedAndSavedByTouchFromTheRecordingPage) {
     Signal("A1 dc 2.5");
     RecordRun(instrument_, *link_, "MODE MEMory", 1500);
-    for (const char* line : {"*REM", "MODE GONOgo", "*LOC"}) ASSERT_TRUE(link_->SendLine(line)) << line;
+    for (const char* line : {"*REM", "MODE GONOgo"}) ASSERT_TRUE(link_->SendLine(line)) << line;
+    // Remote mode, had the link not yet run the lines before, would come
+    // after a local mode seen at once, and take the touches below.
+    ASSERT_TRUE(link_->Local());
     ASSERT_TRUE(instrument_.WaitPage(10));
     ASSERT_TRUE(instrument_.WaitLocal());
     // The new mode shows the chart page again from the main loop: the page

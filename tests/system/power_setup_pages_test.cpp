@@ -236,7 +236,7 @@ TEST_F(PowerSetupSystem, ResetSinglePhaseAndARefusalDuringARun) {
     // A run started over the link: a value button is refused, nothing changes.
     EXPECT_TRUE(link_->SendLine("*REM"));
     EXPECT_TRUE(link_->SendLine("RECord ON"));
-    EXPECT_TRUE(link_->SendLine("*LOC"));
+    EXPECT_TRUE(link_->Local());
     EXPECT_TRUE(instrument_.WaitLocal());
     const std::string before = SetupImage();
     Touch("btngrdTension_6");

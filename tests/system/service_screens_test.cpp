@@ -116,8 +116,16 @@ protected:
 
 TEST_F(SystemServiceScreens, TheLockBeepsNineTimesThenTakesEveryTouchUntilFiveQuickPresses) {
     Start();
-    ConfirmLock();
-    Melodies();  // what the touches started
+    OpenSupplementary();
+    // A key click is the melody the lock beeps with, and the player starts
+    // a click some time after its touch: the clicks go off first, and the
+    // count starts once the player has taken the last one asked.
+    ASSERT_TRUE(Tap("chkgrdSuppl_0"));
+    ASSERT_TRUE(WaitFor("chkgrdSuppl_0 visible unchecked"));
+    ASSERT_TRUE(instrument_.WaitStatus("melody_request", "0"));
+    Melodies();
+    ASSERT_TRUE(Tap("btngrdSuppl_1"));
+    ASSERT_TRUE(Tap("btngrdAttention_2"));
     ASSERT_TRUE(WaitFor("grdVerrouillage"));
     // A beep is asked on the window's timer and started by the melody
     // player after it: the last may be started after the window stands.
