@@ -119,12 +119,17 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
     ASSERT_TRUE(instrument_.WaitPage(10)) << "the cover leads to the chart page";
     ASSERT_TRUE(TouchWhenShown("btngrdStatus_38"));
     ASSERT_TRUE(instrument_.WaitPage(2)) << "the menu key leads home";
-    // The home page's strip: A1's cell names it and reads its value.
+    // The home page's strip: A1's cell names it and reads its value. The
+    // page also holds the other model's strip, not laid out (a box of no
+    // size), whose texts need not be filled: the shown cell is read.
     std::string cellName, cellValue;
     for (InstrumentProcess::Deadline until; until.Pending() && (cellValue.empty() || cellValue[0] != '='); until.Pause()) {
         const std::vector<std::string> tree = Tree();
         for (size_t j = 0; j + 3 < tree.size(); ++j) {
             if (tree[j].find(" grdA1_0 ") == std::string::npos) continue;
+            Rect box;
+            std::sscanf(tree[j].c_str() + tree[j].rfind('@'), "@%d,%d,%d,%d", &box.x, &box.y, &box.w, &box.h);
+            if (box.w <= 0 || box.h <= 0) continue;
             cellName = Quoted(tree[j + 2]);
             cellValue = Quoted(tree[j + 3]);
         }
