@@ -1,0 +1,2 @@
+// The source the test programs' precompiled GoogleTest header is built
+// with: nothing of its own.
