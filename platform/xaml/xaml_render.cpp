@@ -125,7 +125,7 @@ bool ApplyRenderTransform(PaintCanvas& canvas, const IXRUIElement& element) {
 const std::vector<XRRect>* gRepaintRects = nullptr;
 
 // True while a paint walks the tree whose extents it has just recorded: a
-// faded element's group is then made over its own rows only.
+// faded element's group is then made over its own box only.
 bool gExtentsRecorded = false;
 
 bool Overlaps(const XRRect& a, const XRRect& b) {
@@ -151,7 +151,8 @@ public:
         if (FadesAsDisabled(&element)) alpha *= kDisabledOpacity;
         if (!(alpha > 0)) return;
         if (alpha < 1) {
-            canvas_.PushOpacity(alpha, gExtentsRecorded ? &element.paintRecord.tree : nullptr);
+            if (gExtentsRecorded) canvas_.PushOpacityWithin(alpha, element.paintRecord.tree);
+            else canvas_.PushOpacity(alpha);
             faded_ = true;
         }
         if (element.renderTransform) {
