@@ -1,5 +1,5 @@
-// The power-analysis set-up screens: pages 16 and 15 shown and painted, one
-// item tick on page 15 (the move, the apply and the fourteen rows) to the
+// The power-analysis set-up screens: pages 16 and 15 shown and painted,
+// page 15's whole repaint alone, one item tick on page 15 (the move, the apply and the fourteen rows) to the
 // repainted screen, and one choice in the measured-quantity window with its
 // apply round trip through a main loop of 20 ms passes. The reference is one
 // 20 ms main-loop pass, timed in the same run.
@@ -97,6 +97,19 @@ void BM_AnalysisRecordingPageShownAndPainted(benchmark::State& state) {
     for (auto _ : state) ShowAndPaint(kAnalysisRecordingPage);
 }
 BENCHMARK(BM_AnalysisRecordingPageShownAndPainted)->Unit(benchmark::kMillisecond);
+
+// The same page's whole paint alone, shown and laid out once: what a whole
+// repaint of it costs, without building the page from its markup.
+void BM_AnalysisRecordingPageWholeRepaint(benchmark::State& state) {
+    if (!StartShell()) return state.SkipWithError("no shell");
+    ThreePhaseItems();
+    ShowAndPaint(kAnalysisRecordingPage);
+    for (auto _ : state) {
+        XamlInvalidateVisual();
+        gVisualHost->PaintScreen();
+    }
+}
+BENCHMARK(BM_AnalysisRecordingPageWholeRepaint)->Unit(benchmark::kMillisecond);
 
 // The last row's box ticked and unticked in turn: each tick moves the item,
 // applies the set-up, redraws the fourteen rows and repaints what the tick

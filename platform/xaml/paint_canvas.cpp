@@ -222,28 +222,38 @@ void PaintCanvas::ClipRect(const XRRect& rect) {
 }
 
 void PaintCanvas::PushOpacity(double opacity, const XRRect* rows) {
+    PushGroup(opacity, rows, false);
+}
+
+void PaintCanvas::PushOpacityWithin(double opacity, const XRRect& box) { PushGroup(opacity, &box, true); }
+
+void PaintCanvas::PushGroup(double opacity, const XRRect* bound, bool columnsToo) {
     if (!(opacity < 1.0)) {  // fully opaque, or NaN: no group needed
         cairo_save(cr_);
         pushed_.push_back(Pushed::PlainGroup);
         return;
     }
     // cairo makes the group as large as the clip: without a bound, each faded
-    // control composed a whole screen. The bound is whole rows only: a clip
-    // side left or right changes how cairo covers the rows it crosses.
-    const bool bounded = rows && Usable(*rows);
+    // control composed a whole screen. Rows keep the whole width, for a
+    // painting whose sides are not known: a clip side that cuts through it
+    // changes how cairo covers the rows it crosses. A box holds all of the
+    // painting, and a side that cuts nothing changes nothing.
+    const bool bounded = bound && Usable(*bound);
     if (bounded) {
         cairo_save(cr_);
         cairo_matrix_t user;
         cairo_get_matrix(cr_, &user);
         cairo_identity_matrix(cr_);
-        const double top = std::floor(rows->y);
+        const double top = std::floor(bound->y);
+        const double left = columnsToo ? std::floor(bound->x) : 0;
+        const double right = columnsToo ? std::ceil(bound->x + bound->width) : Width();
         cairo_new_path(cr_);
-        cairo_rectangle(cr_, 0, top, Width(), std::ceil(rows->y + rows->height) - top);
+        cairo_rectangle(cr_, left, top, right - left, std::ceil(bound->y + bound->height) - top);
         cairo_clip(cr_);
         cairo_set_matrix(cr_, &user);
     }
     cairo_push_group(cr_);
-    pushed_.push_back(bounded ? Pushed::RowsGroup : Pushed::Group);
+    pushed_.push_back(bounded ? Pushed::BoundGroup : Pushed::Group);
     groupOpacity_.push_back(std::max(opacity, 0.0));
 }
 
@@ -260,7 +270,7 @@ bool PaintCanvas::PopOpacity() {
     cairo_pop_group_to_source(cr_);
     cairo_paint_with_alpha(cr_, opacity);
     cairo_set_source_rgb(cr_, 0, 0, 0);  // let go of the group's surface
-    if (kind == Pushed::RowsGroup) cairo_restore(cr_);
+    if (kind == Pushed::BoundGroup) cairo_restore(cr_);
     return true;
 }
 

@@ -80,6 +80,11 @@ public:
     // then covers only those rows (whole width), not the whole clip, and the
     // pixels come out the same.
     void PushOpacity(double opacity, const XRRect* rows = nullptr);
+    // The same where all of that painting lies inside box (surface pixels):
+    // the group covers only that box, widened to whole pixels. An image or a
+    // gradient scaled inside it may come out a level off at a few pixels
+    // (its sampling is rounded from the group's origin).
+    void PushOpacityWithin(double opacity, const XRRect& box);
     bool PopOpacity();
     // Replaces every pixel inside the current clip by argb.
     void Clear(uint32_t argb);
@@ -119,8 +124,9 @@ public:
     bool ApplyBrush(const PaintBrush& brush, const XRRect& box);
 
 private:
-    enum class Pushed { State, Group, RowsGroup, PlainGroup };
+    enum class Pushed { State, Group, BoundGroup, PlainGroup };
     void Init(cairo_surface_t* surface);
+    void PushGroup(double opacity, const XRRect* bound, bool columnsToo);
     bool ApplyStroke(float thickness, const std::vector<double>& dash);
     void FillCurrentPath(const PaintBrush& brush, const XRRect& box);
     void StrokeCurrentPath(const PaintBrush& brush, const XRRect& box);

@@ -2,10 +2,12 @@
 // program's resources, the visual host on the screen, the processing loop.
 #include "platform/xaml/xaml_application.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/os/os_time.h"
 #include "platform/screen/screen.h"
@@ -306,7 +308,40 @@ HRESULT IXRApplication::AddResourceModule(uintptr_t module, const XamlResourceEn
     return S_OK;
 }
 
-HRESULT IXRApplication::ReadMarkup(const XRXamlSource* source, XamlNode* root, std::string* sourceName) {
+namespace {
+
+// The markup read lately, by its packed bytes: a page or window shown again
+// is built without unpacking and parsing its markup again. The bytes are
+// compared whole, since a resource table is the caller's memory.
+struct ReadMarkupCopy {
+    std::vector<uint8_t> packed;
+    std::shared_ptr<const XamlNode> root;
+};
+constexpr size_t kMarkupCopiesKept = 16;
+std::mutex gMarkupCopiesLock;
+std::vector<ReadMarkupCopy> gMarkupCopies;  // the latest first
+
+std::shared_ptr<const XamlNode> KeptMarkup(const XamlResourceEntry& entry) {
+    std::lock_guard<std::mutex> guard(gMarkupCopiesLock);
+    for (size_t i = 0; i < gMarkupCopies.size(); ++i) {
+        const std::vector<uint8_t>& packed = gMarkupCopies[i].packed;
+        if (packed.size() != entry.size || !std::equal(packed.begin(), packed.end(), entry.data)) continue;
+        std::rotate(gMarkupCopies.begin(), gMarkupCopies.begin() + i, gMarkupCopies.begin() + i + 1);
+        return gMarkupCopies.front().root;
+    }
+    return nullptr;
+}
+
+void KeepMarkup(const XamlResourceEntry& entry, std::shared_ptr<const XamlNode> root) {
+    std::lock_guard<std::mutex> guard(gMarkupCopiesLock);
+    gMarkupCopies.insert(gMarkupCopies.begin(), {std::vector<uint8_t>(entry.data, entry.data + entry.size), root});
+    if (gMarkupCopies.size() > kMarkupCopiesKept) gMarkupCopies.pop_back();
+}
+
+}  // namespace
+
+HRESULT IXRApplication::ReadMarkup(const XRXamlSource* source, std::shared_ptr<const XamlNode>* root,
+                                   std::string* sourceName) {
     if (!source || source->sourceKind != kXRXamlSourceResource || !source->resourceType) return E_INVALIDARG;
     std::string type = Narrow(source->resourceType);
     std::string where = type + " " + std::to_string(source->resourceId);
@@ -318,22 +353,26 @@ HRESULT IXRApplication::ReadMarkup(const XRXamlSource* source, XamlNode* root, s
         if (candidate.type && candidate.id == source->resourceId && type == candidate.type) entry = &candidate;
     }
     if (!entry || type != kXamlMarkupType) return Fail(where + ": no such markup resource");
+    *sourceName = std::string(entry->name) + ".xaml";
+    if ((*root = KeptMarkup(*entry))) return S_OK;
     std::string text, error;
     if (!UnpackXamlResource(entry->data, entry->size, &text, &error)) return Fail(where + ": " + error);
-    *sourceName = std::string(entry->name) + ".xaml";
-    if (!ParseXamlMarkup(text, *sourceName, root, &error)) return Fail(error);
+    auto parsed = std::make_shared<XamlNode>();
+    if (!ParseXamlMarkup(text, *sourceName, parsed.get(), &error)) return Fail(error);
+    KeepMarkup(*entry, parsed);
+    *root = parsed;
     return S_OK;
 }
 
 HRESULT IXRApplication::LoadResourceDictionary(const XRXamlSource* source) {
     std::string name;
-    XamlNode root;
+    std::shared_ptr<const XamlNode> root;
     HRESULT hr = ReadMarkup(source, &root, &name);
     if (FAILED(hr)) return hr;
     XamlLoadContext context;
     context.sourceName = name;
     XRPtr<IXRResourceDictionary> dictionary;
-    if (FAILED(LoadXamlResourceDictionary(root, &context, &dictionary))) return Fail(context.error);
+    if (FAILED(LoadXamlResourceDictionary(*root, &context, &dictionary))) return Fail(context.error);
     XamlSetApplicationResources(dictionary.Get());
     return S_OK;
 }
@@ -401,7 +440,7 @@ HRESULT IXRApplication::CreateObject(const char* typeName, IXRDependencyObject**
 HRESULT IXRApplication::LoadXamlSourceIntoControl(const XRXamlSource* source, IXRCustomUserControlBase* control) {
     if (!control) return E_INVALIDARG;
     std::string name;
-    XamlNode root;
+    std::shared_ptr<const XamlNode> root;
     HRESULT hr = ReadMarkup(source, &root, &name);
     if (FAILED(hr)) return hr;
     XamlLoadContext context;
@@ -417,7 +456,7 @@ HRESULT IXRApplication::LoadXamlSourceIntoControl(const XRXamlSource* source, IX
         *element = runtimeControl.Detach();
         return S_OK;
     };
-    if (FAILED(LoadXamlIntoControl(root, control, &context))) return Fail(context.error);
+    if (FAILED(LoadXamlIntoControl(*root, control, &context))) return Fail(context.error);
     return S_OK;
 }
 

@@ -209,7 +209,7 @@ private:
     const Registration* FindRegistration(const XRGuid& classId) const;
     const Registration* FindRegistration(const std::string& className) const;
     HRESULT Create(const Registration& registration, IXRCustomUserControl** object);
-    HRESULT ReadMarkup(const XRXamlSource* source, XamlNode* root, std::string* sourceName);
+    HRESULT ReadMarkup(const XRXamlSource* source, std::shared_ptr<const XamlNode>* root, std::string* sourceName);
     HRESULT Fail(const std::string& error);
 
     struct Module {

@@ -702,11 +702,7 @@ HRESULT IXRBorder::SetCornerRadius(const XRCornerRadius* value) {
 
 // ------------------------------------------------------------------- texts
 
-const XRTextStyle* TextStyleOf(const IXRUIElement* element) {
-    if (auto* text = dynamic_cast<const IXRTextBlock*>(element)) return &text->textStyle;
-    if (auto* control = dynamic_cast<const IXRControl*>(element)) return &control->textStyle;
-    return nullptr;
-}
+const XRTextStyle* TextStyleOf(const IXRUIElement* element) { return element ? element->OwnTextStyle() : nullptr; }
 
 namespace {
 template <class Get>

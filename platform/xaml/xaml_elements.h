@@ -30,6 +30,7 @@ class IXRResourceDictionary;
 class XamlLoadContext;
 class IXRCustomUserControl;
 class IXRDependencyObject;
+struct XRTextStyle;
 
 // ---------------------------------------------------------------- dirty marks
 void XamlInvalidateLayout();  // layout and paint everything again
@@ -476,6 +477,9 @@ public:
     virtual void OnPointerUp(XRMouseButtonEventArgs* args);
     // Whether the element takes touches at all (enabled controls).
     virtual bool AcceptsInput() const { return isHitTestVisible; }
+    // The text properties the element holds itself (texts and controls), for
+    // the inheritance walks that every measure and paint of a text makes.
+    virtual const XRTextStyle* OwnTextStyle() const { return nullptr; }
 
     // Placement in the tree. SetParent is the collections' business.
     void SetParent(IXRUIElement* parent);
@@ -760,6 +764,7 @@ public:
     HRESULT SetPropertyObject(const std::string& name, IXRDependencyObject* value) override;
     XRSize MeasureOverride(XRSize available) override;
     void RenderOverride(PaintCanvas& canvas) override;
+    const XRTextStyle* OwnTextStyle() const override { return &textStyle; }
 };
 
 // The font, weight, size and brush a text of this element paints with,
@@ -791,6 +796,7 @@ public:
     // Enabled here and in every ancestor control.
     bool IsEnabledInTree() const;
     bool AcceptsInput() const override { return isHitTestVisible && IsEnabledInTree(); }
+    const XRTextStyle* OwnTextStyle() const override { return &textStyle; }
 
     bool isEnabled = true;
     XRTextStyle textStyle;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -125,7 +126,7 @@ bool ApplyRenderTransform(PaintCanvas& canvas, const IXRUIElement& element) {
 const std::vector<XRRect>* gRepaintRects = nullptr;
 
 // True while a paint walks the tree whose extents it has just recorded: a
-// faded element's group is then made over its own rows only.
+// faded element's group is then made over its own box only.
 bool gExtentsRecorded = false;
 
 bool Overlaps(const XRRect& a, const XRRect& b) {
@@ -151,7 +152,8 @@ public:
         if (FadesAsDisabled(&element)) alpha *= kDisabledOpacity;
         if (!(alpha > 0)) return;
         if (alpha < 1) {
-            canvas_.PushOpacity(alpha, gExtentsRecorded ? &element.paintRecord.tree : nullptr);
+            if (gExtentsRecorded) canvas_.PushOpacityWithin(alpha, element.paintRecord.tree);
+            else canvas_.PushOpacity(alpha);
             faded_ = true;
         }
         if (element.renderTransform) {
@@ -314,6 +316,24 @@ PaintBrush XamlPaintBrush(const IXRBrush* brush) {
     return out;
 }
 
+namespace {
+
+// A compiled image never changes: it is decoded once for every element that
+// shows it (a page makes its images anew each time it is shown). A file's
+// image is decoded for each source, since the file may be written again.
+std::shared_ptr<PaintImage> DecodedResource(const XamlResourceEntry& entry, std::string* error) {
+    static std::mutex lock;
+    static std::map<const XamlResourceEntry*, std::shared_ptr<PaintImage>> decoded;
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = decoded.find(&entry);
+    if (found != decoded.end()) return found->second;
+    std::shared_ptr<PaintImage> picture = LoadPngImage(entry.data, entry.size, error);
+    if (picture) decoded.emplace(&entry, picture);
+    return picture;
+}
+
+}  // namespace
+
 std::shared_ptr<PaintImage> XamlDecodedImage(IXRBitmapImage* image) {
     if (!image) return nullptr;
     if (image->decoded) return std::static_pointer_cast<PaintImage>(image->decoded);
@@ -323,7 +343,7 @@ std::shared_ptr<PaintImage> XamlDecodedImage(IXRBitmapImage* image) {
     if (image->uriSource.empty()) {
         error = "image has no source";
     } else if (const XamlResourceEntry* entry = FindXamlResourceByName(kXamlImageType, image->uriSource.c_str())) {
-        picture = LoadPngImage(entry->data, entry->size, &error);
+        picture = DecodedResource(*entry, &error);
         if (!picture) error = "image resource " + image->uriSource + ": " + error;
     } else {
         // An instrument path ("\FlashDisk\Pictures\...") names a file of its medium.

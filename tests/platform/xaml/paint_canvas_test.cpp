@@ -168,6 +168,56 @@ TEST(PaintCanvas, AGroupBoundByItsRowsCoversOnlyThemAndFadesTheSame) {
     }
 }
 
+// A group bounded by a box that holds all its painting is made over that
+// box only, whatever the matrix, and fades to the same pixels as a group
+// over the whole surface.
+TEST(PaintCanvas, AGroupWithinItsBoxCoversOnlyItAndFadesTheSame) {
+    struct Case {
+        const char* what;
+        XRRect box;  // in the surface's pixels
+        float dx, dy, turn;
+        int groupWidth, groupHeight;
+    };
+    const Case cases[] = {
+        {"whole pixels", {36, 16, 70, 26}, 0, 0, 0, 70, 26},
+        {"fractional sides widen to whole pixels", {35.5f, 15.25f, 70, 26.5f}, 0, 0, 0, 71, 27},
+        {"under a translation", {66, 66, 70, 26}, 30, 50, 0, 70, 26},
+        {"under a rotation", {20, 0, 100, 75}, 0, 0, 30, 100, 75},
+    };
+    for (const Case& c : cases) {
+        int seenWidth = 0, seenHeight = 0;
+        auto paint = [&](PaintCanvas& canvas, const XRRect* box) {
+            canvas.Clear(kBlack);
+            canvas.Save();
+            canvas.Translate(c.dx, c.dy);
+            canvas.Rotate(c.turn, 60, 30);
+            if (box) canvas.PushOpacityWithin(0.4, *box);
+            else canvas.PushOpacity(0.4);
+            seenWidth = cairo_image_surface_get_width(cairo_get_group_target(canvas.Context()));
+            seenHeight = cairo_image_surface_get_height(cairo_get_group_target(canvas.Context()));
+            canvas.FillEllipse({40, 20, 40, 18}, Solid(kWhite));
+            canvas.StrokeRect({50, 22, 50, 12}, Solid(kRed), 1.5f, 3, 3);
+            EXPECT_TRUE(canvas.PopOpacity()) << c.what;
+            EXPECT_TRUE(canvas.Restore()) << c.what;
+            canvas.Flush();
+        };
+        PaintCanvas whole(200, 150), bounded(200, 150);
+        paint(whole, nullptr);
+        EXPECT_EQ(seenWidth, 200) << c.what;
+        paint(bounded, &c.box);
+        EXPECT_EQ(seenWidth, c.groupWidth) << c.what;
+        EXPECT_EQ(seenHeight, c.groupHeight) << c.what;
+        int differing = 0, painted = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                differing += whole.PixelAt(x, y) != bounded.PixelAt(x, y) ? 1 : 0;
+                painted += whole.PixelAt(x, y) != kBlack ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0) << c.what;
+        EXPECT_GT(painted, 500) << c.what;
+    }
+}
+
 TEST(PaintCanvas, BrushOpacityAndTransparentColour) {
     BlackCanvas canvas;
     PaintBrush half = Solid(kWhite);

@@ -426,9 +426,11 @@ class GroupProbe : public IXRRectangle {
 public:
     void RenderOverride(PaintCanvas& canvas) override {
         groupHeight = cairo_image_surface_get_height(cairo_get_group_target(canvas.Context()));
+        groupWidth = cairo_image_surface_get_width(cairo_get_group_target(canvas.Context()));
         IXRRectangle::RenderOverride(canvas);
     }
     int groupHeight = 0;
+    int groupWidth = 0;
 };
 
 // Fading composes a faded element's paint apart first; made over the whole
@@ -458,10 +460,13 @@ TEST(XamlPaintChanges, AFadedElementIsComposedOverItsOwnRowsOnly) {
     EXPECT_TRUE(XamlPaintChanges(root.Get(), screen, kScreen, kBlack).full);
     EXPECT_GT(probe->groupHeight, 30);
     EXPECT_LE(probe->groupHeight, 40 + 6) << "the faded canvas's rows and their antialiased edges";
+    EXPECT_GT(probe->groupWidth, 200);
+    EXPECT_LE(probe->groupWidth, 300 + 6) << "the faded canvas's columns and their antialiased edges";
     PaintCanvas reference(1024, 600);
     reference.Clear(kBlack);
     XamlRenderTree(root.Get(), reference);
     EXPECT_EQ(probe->groupHeight, 600) << "a tree painted without its extents fades over the whole clip";
+    EXPECT_EQ(probe->groupWidth, 1024);
     EXPECT_EQ(DifferingPixels(screen, reference), 0);
 
     // Far rows repainted with it: the group still covers the faded rows only.
@@ -471,6 +476,7 @@ TEST(XamlPaintChanges, AFadedElementIsComposedOverItsOwnRowsOnly) {
     XamlUpdateLayoutTree(root.Get(), kScreen);
     EXPECT_FALSE(XamlPaintChanges(root.Get(), screen, kScreen, kBlack).full);
     EXPECT_LE(probe->groupHeight, 40 + 6);
+    EXPECT_LE(probe->groupWidth, 300 + 6);
     reference.Clear(kBlack);
     XamlRenderTree(root.Get(), reference);
     EXPECT_EQ(DifferingPixels(screen, reference), 0);
