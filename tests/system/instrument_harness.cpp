@@ -174,11 +174,17 @@ void InstrumentProcess::PlaceFile(const std::string& relativePath, const std::st
 }
 
 std::string InstrumentProcess::Command(const std::string& line) {
+    // The board says the user interface is busy when its thread did not take
+    // the request within the board's own wait: the request was dropped, not
+    // run, and is asked again until the one deadline.
     std::string answer, error;
-    if (Exchange(line, &answer, &error)) return answer;
-    ADD_FAILURE() << "board command \"" << line << "\": " << error << "\n"
-                  << Failure("").message();
-    return "";
+    for (Deadline until;;) {
+        if (!Exchange(line, &answer, &error)) {
+            ADD_FAILURE() << "board command \"" << line << "\": " << error << "\n" << Failure("").message();
+            return "";
+        }
+        if (answer != "error user interface busy" || !until.Pending()) return answer;
+    }
 }
 
 std::vector<std::string> InstrumentProcess::Answer(const std::string& line) {

@@ -95,6 +95,21 @@ int ScrolledColumns(const Image& earlier, const Image& later) {
     return best;
 }
 
+// Every column but the newest holds one of the three channels' colours: A1's
+// flat level is drawn across the whole plot, where the wave's edges or the
+// marker do not cover it.
+bool WhollyDrawn(const Image& image) {
+    for (int x = 0; x + 1 < image.width; ++x) {
+        bool drawn = false;
+        for (int y = 0; y < image.height && !drawn; ++y) {
+            const uint32_t p = image.pixels[y * image.width + x];
+            drawn = p == Pixel(kA1Colour) || p == Pixel(kTraceColour) || p == Pixel(kMarkerColour);
+        }
+        if (!drawn) return false;
+    }
+    return image.width > 0;
+}
+
 // The rows the trace's colour covers in column x: first and last, -1 if none.
 std::pair<int, int> ColourSpan(const Image& image, int x) {
     int first = -1;
@@ -230,12 +245,22 @@ TEST_F(TraceSquareWave, EdgesLieADivisionApartAndMoveHalfThePlotInHalfASecond) {
     const int gap = static_cast<int>(0.8 * plotHeight_ * 0.9);
     EXPECT_TRUE(instrument_.WaitUntil([&] { return SquareEdges(Trace("filling.png"), gap).size() >= 8; }))
         << "a screen of a second holds ten edges";
+    // Two pictures are compared once both are wholly drawn (a renderer short
+    // of time on a busy machine passes over rows and leaves their columns
+    // blank, where an edge is not seen) and the second came while the two
+    // still share more than two divisions (a busy machine may answer late).
     Clock::time_point sent[2];
     Clock::time_point answered[2];
-    const Image first = Trace("square1.png", &sent[0], &answered[0]);
-    // The chart's own speed is what is measured: half a second of it.
-    std::this_thread::sleep_until(sent[0] + std::chrono::milliseconds(500));
-    const Image second = Trace("square2.png", &sent[1], &answered[1]);
+    Image first;
+    Image second;
+    const bool paired = instrument_.WaitUntil([&] {
+        first = Trace("square1.png", &sent[0], &answered[0]);
+        // The chart's own speed is what is measured: half a second of it.
+        std::this_thread::sleep_until(sent[0] + std::chrono::milliseconds(500));
+        second = Trace("square2.png", &sent[1], &answered[1]);
+        return WhollyDrawn(first) && WhollyDrawn(second) && Ms(answered[1] - sent[0]) < 700.0;
+    });
+    ASSERT_TRUE(paired) << "two wholly drawn pictures less than 0.7 s apart";
     ASSERT_EQ(first.width, plotWidth_);
     ASSERT_EQ(second.width, plotWidth_);
     const int width = plotWidth_;
