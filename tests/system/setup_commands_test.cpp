@@ -173,6 +173,9 @@ TEST_F(SetupCommands, RecallReportsAMissingOrUnreadableFile) {
 
 TEST_F(SetupCommands, DuringARunNothingIsStoredOrBenched) {
     ASSERT_EQ(Run("MODE MEM"), 0);
+    // A sample a second: the memory outlasts the test, whose commands must
+    // all come during the run however busy the machine.
+    ASSERT_EQ(Run("MEMSpeed 1,Sec"), 0);
     ASSERT_EQ(Run("RECord ON"), 0);
     ASSERT_NE(link_->Query("RECord ?"), ":RECORD OFF");
     Messages();
@@ -184,6 +187,7 @@ TEST_F(SetupCommands, DuringARunNothingIsStoredOrBenched) {
     size_t count = 0;
     for (size_t at = said.find(kRunningText); at != std::string::npos; at = said.find(kRunningText, at + 1)) ++count;
     EXPECT_EQ(count, 2u) << said;
+    EXPECT_NE(link_->Query("RECord ?"), ":RECORD OFF") << "the run lasted through the commands";
     ASSERT_EQ(Run("RECord OFF"), 0);
 }
 
