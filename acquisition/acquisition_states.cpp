@@ -27,7 +27,7 @@
 #include "remote/remote_services.h"
 #include "platform/os/os_time.h"
 #include "runtime/melody.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/ui_command.h"
 #include "storage/end_of_recording.h"
 #include "storage/event_markers.h"

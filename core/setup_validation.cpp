@@ -18,7 +18,7 @@
 #include "display/display_pages.h"
 #include "menus/setting_actions.h"
 #include "power_analysis/epa_setup.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/version_text.h"
 #include "storage/file_layer.h"
 #include "storage/recorder.h"

@@ -18,7 +18,7 @@
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "remote/clock_texts.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 
 PaperRaster gAnnotationRaster = {};
 SharedWord<uint8_t> gPaperPrintoutFinished = 0;

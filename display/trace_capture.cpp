@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "display/trace_bitmaps.h"
 #include "display/trace_renderer.h"
@@ -13,7 +14,6 @@
 #include "platform/os/os_sync.h"
 #include "platform/screen/screen.h"
 #include "platform/xaml/xaml_elements.h"
-#include "runtime/program_entry.h"
 #include "runtime/ui_message_log.h"
 
 namespace {

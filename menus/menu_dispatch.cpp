@@ -17,7 +17,7 @@
 #include "remote/remote_interpreter.h"
 #include "runtime/pending_message.h"
 #include "runtime/power.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/runtime_helpers.h"
 #include "texts/text_tables.h"
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "menus/calibration_actions.h"
 #include "platform/os/os_sync.h"
@@ -16,7 +17,6 @@
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
 #include "remote/setup_transfer.h"
-#include "runtime/program_entry.h"
 #include "runtime/ui_command.h"
 
 int32_t gRemoteIntParams[kRemoteIntSlots] = {};

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/instrument_locks.h"
 #include "platform/board/board.h"
 #include "platform/board/board_rtc.h"
 #include "platform/board/board_socket.h"
@@ -15,7 +16,6 @@
 #include "remote/rtc_clock_test_hooks.h"
 #include "runtime/console_report.h"
 #include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
 
 ClockTime gClockTime = {};
 ClockTime gAcquisitionStartTime = {};

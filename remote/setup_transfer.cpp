@@ -13,7 +13,7 @@
 #include "remote/remote_link.h"
 #include "remote/remote_replies.h"
 #include "remote/remote_services.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/ui_command.h"
 #include "ui/shell/shared_brushes.h"
 

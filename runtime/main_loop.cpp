@@ -24,7 +24,7 @@
 #include "runtime/data_stream.h"
 #include "runtime/instrument_status.h"
 #include "runtime/instrument_threads.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/start_system.h"
 #include "runtime/ui_command.h"
 #include "storage/file_copy.h"

@@ -15,10 +15,10 @@
 #include "remote/remote_services.h"
 #include <string>
 
+#include "core/instrument_locks.h"
 #include "runtime/console_report.h"
 #include "runtime/instrument_threads.h"
 #include "runtime/melody.h"
-#include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 #include "runtime/ui_command.h"
 #include "storage/file_layer.h"

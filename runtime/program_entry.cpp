@@ -2,6 +2,7 @@
 
 #include "acquisition/acquisition_status.h"
 #include "acquisition/fpga_bringup.h"
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "platform/board/board.h"
 #include "platform/board/board_config.h"
@@ -17,16 +18,6 @@
 #include "runtime/start_system.h"
 #include "storage/file_layer.h"
 #include "ui/shell/app.h"
-
-// Made before any thread of the program runs, so that every thread that
-// reads the shared records (the board socket's among them, which starts
-// before WinMain) finds the lock that guards them.
-OsMutex* gDataMutex = OsCreateMutex();
-OsMutex* gUiActionMutex = nullptr;
-OsCriticalSection* gAcqMemoryLock = nullptr;
-OsCriticalSection* gDisplayBufferLock = nullptr;
-SharedWord<uint8_t> gResetRequest = 0;
-SharedWord<uint32_t> gTenChannelVariant = 0;
 
 namespace {
 

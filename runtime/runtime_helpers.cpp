@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
@@ -12,7 +13,6 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "runtime/pending_message.h"
-#include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 #include "runtime/ui_command.h"
 #include "storage/file_layer.h"

@@ -33,7 +33,7 @@
 #include "runtime/instrument_threads.h"
 #include "runtime/main_loop.h"
 #include "runtime/power.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/shell_settings.h"
 #include "runtime/touch_panel.h"
 #include "runtime/version_text.h"

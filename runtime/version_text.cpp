@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/instrument_locks.h"
 #include "display/chart_paper.h"
-#include "runtime/program_entry.h"
 #include "storage/file_layer.h"
 #include "storage/recorder.h"
 

@@ -26,7 +26,7 @@
 #include "power_analysis/epa_harmonics_file.h"
 #include "remote/system_commands.h"
 #include "runtime/pending_message.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"
 #include "storage/record_data_writer.h"

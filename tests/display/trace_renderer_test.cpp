@@ -13,6 +13,7 @@
 #include "acquisition/trace_ring.h"
 #include "acquisition/trace_view.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
@@ -21,7 +22,6 @@
 #include "display/trace_renderer.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/xaml_elements.h"
-#include "runtime/program_entry.h"
 #include "runtime/ui_message_log.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_link_fixture.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
@@ -15,7 +16,6 @@
 #include "remote/system_commands.h"
 #include "runtime/hardware_tick.h"
 #include "setup_image.h"
-#include "runtime/program_entry.h"
 
 namespace {
 

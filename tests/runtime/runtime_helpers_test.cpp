@@ -5,11 +5,11 @@
 #include <string>
 #include <thread>
 
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "platform/os/os_process.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "runtime/program_entry.h"
 #include "runtime/runtime_helpers.h"
 #include "runtime/ui_message_log.h"
 #include "support/captured_main_window.h"

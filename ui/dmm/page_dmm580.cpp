@@ -12,7 +12,7 @@
 #include "display/display_pages.h"
 #include "platform/os/os_sync.h"
 #include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "texts/text_tables.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"

@@ -16,7 +16,7 @@
 #include "menus/channel_actions.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_setup.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/ui_command.h"
 #include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_couleur.h"

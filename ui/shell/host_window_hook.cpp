@@ -23,7 +23,7 @@
 #include "runtime/main_loop.h"
 #include "runtime/melody.h"
 #include "runtime/power.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/ui_command.h"
 #include "runtime/ui_message_log.h"
 #include "ui/shell/app.h"

@@ -22,7 +22,7 @@
 #include "power_analysis/epa_setup.h"
 #include "remote/remote_services.h"
 #include "remote/rtc_clock.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/ui_command.h"
 #include "runtime/console_report.h"
 #include "storage/file_copy.h"

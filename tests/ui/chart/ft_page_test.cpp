@@ -30,7 +30,7 @@
 #include "power_analysis/epa_item_labels.h"
 #include "power_analysis/epa_item_texts.h"
 #include "power_analysis/epa_items.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/ui_message_log.h"
 #include "tests/ui/chart/chart_screen_setup.h"

@@ -16,7 +16,7 @@
 #include "core/value_format.h"
 #include "platform/os/os_sync.h"
 #include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"

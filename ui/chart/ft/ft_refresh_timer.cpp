@@ -9,7 +9,7 @@
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/trace_ring.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"

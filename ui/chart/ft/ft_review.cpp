@@ -17,7 +17,7 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "runtime/main_loop.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/ui_command.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft/ft_window_words.h"

@@ -29,7 +29,7 @@
 #include "display/trace_renderer.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/ui_command.h"
 #include "ui/chart/ft/ft_window_words.h"
 #include "ui/chart/ft/page_ft.h"
