@@ -28,7 +28,7 @@
 #include "platform/os/os_time.h"
 #include "runtime/melody.h"
 #include "core/instrument_locks.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "storage/end_of_recording.h"
 #include "storage/event_markers.h"
 #include "storage/record_reader.h"

@@ -24,7 +24,7 @@
 #include "runtime/melody.h"
 #include "runtime/pending_message.h"
 #include "runtime/run_keys.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "storage/file_layer.h"
 #include "storage/recording_status.h"
 #include "storage/recording_writer.h"

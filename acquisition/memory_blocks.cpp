@@ -27,7 +27,7 @@
 #include "power_analysis/epa_setup.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/main_loop.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "storage/end_of_recording.h"
 
 BlockTable gBlockTable{};

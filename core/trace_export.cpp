@@ -21,7 +21,7 @@
 #include "display/display_pages.h"
 #include "menus/reject_if_running.h"
 #include "runtime/main_loop.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"
 #include "storage/record_data_writer.h"

@@ -14,7 +14,7 @@
 #include "remote/remote_replies.h"
 #include "remote/remote_services.h"
 #include "core/instrument_locks.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "ui/shell/shared_brushes.h"
 
 SharedWord<uint16_t> gSetupUploadCountdown = 0;

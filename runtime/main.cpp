@@ -36,7 +36,7 @@
 #include "runtime/power.h"
 #include "runtime/program_entry.h"
 #include "runtime/settings_file_check.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "ui/shell/shell_board_commands.h"
 #include "runtime/ui_message_log.h"
 #include "storage/recording_board_status.h"

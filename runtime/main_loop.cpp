@@ -26,7 +26,7 @@
 #include "runtime/instrument_threads.h"
 #include "core/instrument_locks.h"
 #include "runtime/start_system.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "storage/file_copy.h"
 #include "storage/recorder.h"
 #include "storage/recording_writer.h"

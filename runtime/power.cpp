@@ -16,11 +16,11 @@
 #include <string>
 
 #include "core/instrument_locks.h"
+#include "core/ui_command.h"
 #include "runtime/console_report.h"
 #include "runtime/instrument_threads.h"
 #include "runtime/melody.h"
 #include "runtime/start_system.h"
-#include "runtime/ui_command.h"
 #include "storage/file_layer.h"
 #include "ui/shell/host_window_hook.h"
 

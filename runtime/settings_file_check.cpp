@@ -15,7 +15,7 @@
 #include "runtime/console_report.h"
 #include "platform/fs/instrument_fs.h"
 #include "runtime/start_system.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "storage/file_layer.h"
 #include "storage/recording_writer.h"
 

@@ -18,7 +18,7 @@
 #include "runtime/data_stream.h"
 #include "runtime/pending_message.h"
 #include "runtime/run_keys.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "storage/csv_summary.h"
 #include "storage/record_data_writer.h"
 #include "storage/record_reader.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "core/ui_command.h"
 #include "platform/board/board_socket.h"
-#include "runtime/ui_command.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_setup.h"
 #include "core/instrument_locks.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/power/bargraph_epa.h"

@@ -24,7 +24,7 @@
 #include "runtime/melody.h"
 #include "runtime/power.h"
 #include "core/instrument_locks.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "runtime/ui_message_log.h"
 #include "ui/shell/app.h"
 #include "ui/chart/ft/page_ft.h"

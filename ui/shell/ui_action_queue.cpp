@@ -23,7 +23,7 @@
 #include "remote/remote_services.h"
 #include "remote/rtc_clock.h"
 #include "core/instrument_locks.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "runtime/console_report.h"
 #include "storage/file_copy.h"
 #include "storage/file_layer.h"

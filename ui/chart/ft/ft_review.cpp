@@ -18,7 +18,7 @@
 #include "platform/os/os_time.h"
 #include "runtime/main_loop.h"
 #include "core/instrument_locks.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft/ft_window_words.h"
 #include "ui/chart/ft/page_ft.h"

@@ -30,7 +30,7 @@
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
 #include "core/instrument_locks.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "ui/chart/ft/ft_window_words.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/element_accessors.h"
