@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "acquisition/value_blocks.h"
+#include "core/console_report.h"
 #include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "platform/os/os_ports.h"
@@ -20,7 +21,6 @@
 #include "platform/os/os_time.h"
 #include "remote/remote_services.h"
 #include "remote/server_sockets.h"
-#include "runtime/console_report.h"
 #include "runtime/start_system.h"
 
 SharedWord<int> gModbusListenSocket = 0;

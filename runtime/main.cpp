@@ -31,7 +31,7 @@
 #include "platform/os/os_process.h"
 #include "display/screen_capture.h"
 #include "display/trace_capture.h"
-#include "runtime/console_report.h"
+#include "core/console_report.h"
 #include "runtime/instrument_status.h"
 #include "runtime/power.h"
 #include "runtime/program_entry.h"

@@ -15,9 +15,9 @@
 #include "remote/remote_services.h"
 #include <string>
 
+#include "core/console_report.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
-#include "runtime/console_report.h"
 #include "runtime/instrument_threads.h"
 #include "runtime/melody.h"
 #include "runtime/start_system.h"

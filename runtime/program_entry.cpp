@@ -2,6 +2,7 @@
 
 #include "acquisition/acquisition_status.h"
 #include "acquisition/fpga_bringup.h"
+#include "core/console_report.h"
 #include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "platform/board/board.h"
@@ -11,7 +12,6 @@
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "remote/remote_services.h"
-#include "runtime/console_report.h"
 #include "runtime/instrument_status.h"
 #include "runtime/power.h"
 #include "runtime/settings_file_check.h"

@@ -12,7 +12,7 @@
 #include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
-#include "runtime/console_report.h"
+#include "core/console_report.h"
 #include "platform/fs/instrument_fs.h"
 #include "runtime/start_system.h"
 #include "core/ui_command.h"

@@ -28,7 +28,7 @@
 #include "remote/remote_services.h"
 #include "remote/rest_service.h"
 #include "remote/keyboard_lock.h"
-#include "runtime/console_report.h"
+#include "core/console_report.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/instrument_threads.h"
 #include "runtime/main_loop.h"

@@ -24,7 +24,7 @@
 #include "remote/rtc_clock.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
-#include "runtime/console_report.h"
+#include "core/console_report.h"
 #include "storage/file_copy.h"
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"

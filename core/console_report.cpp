@@ -1,4 +1,4 @@
-#include "runtime/console_report.h"
+#include "core/console_report.h"
 
 #include <algorithm>
 #include <chrono>
