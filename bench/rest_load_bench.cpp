@@ -29,6 +29,7 @@
 #include <string>
 #include <thread>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/sample_fifo.h"
 #include "bench/loopback_port.h"
 #include "core/channel_scale.h"
@@ -38,7 +39,6 @@
 #include "remote/rest_endpoints.h"
 #include "remote/rest_service.h"
 #include "remote/server_sockets.h"
-#include "runtime/hardware_tick.h"
 #include "runtime/start_system.h"
 
 namespace {

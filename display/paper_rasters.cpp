@@ -13,7 +13,7 @@
 #include "display/code_page_437.h"
 #include "display/paper_drive.h"
 #include "menus/channel_texts.h"
-#include "runtime/hardware_tick.h"
+#include "acquisition/frame_records.h"
 #include "menus/menu_model.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"

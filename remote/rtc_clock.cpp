@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "acquisition/frame_records.h"
 #include "core/console_report.h"
 #include "core/instrument_locks.h"
 #include "platform/board/board.h"
@@ -15,7 +16,6 @@
 #include "platform/os/os_time.h"
 #include "remote/clock_texts.h"
 #include "remote/rtc_clock_test_hooks.h"
-#include "runtime/hardware_tick.h"
 
 ClockTime gClockTime = {};
 ClockTime gAcquisitionStartTime = {};

@@ -28,7 +28,6 @@ OsEvent* gTickEvent = nullptr;
 SharedWord<uint8_t> gSlowPassPhase = 0;
 SharedWord<uint16_t> gUsageTickDivider = 0;
 SharedWord<uint64_t> gTickPassCount = 0;
-SharedWord<uint8_t> gClockMillisecondsValid = 0;
 
 namespace {
 

@@ -13,9 +13,6 @@ extern SharedWord<uint16_t> gUsageTickDivider;
 // Passes of the tick thread since start (a pass per tick, or per 12 ms
 // when no tick comes).
 extern SharedWord<uint64_t> gTickPassCount;
-// 1 while the frame chain's time-code input is synchronised. The board has
-// no time-code input, so it stays 0 and the clock shows no milliseconds.
-extern SharedWord<uint8_t> gClockMillisecondsValid;
 
 void StartHardwareTick();
 uint32_t HardwareTickThread(void* arg);

@@ -21,7 +21,7 @@
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
-#include "runtime/hardware_tick.h"
+#include "acquisition/frame_records.h"
 #include "support/temp_root.h"
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/frame_records.h"
 #include "command_link_fixture.h"
 #include "core/instrument_locks.h"
 #include "core/setup_record.h"
@@ -14,7 +15,6 @@
 #include "power_analysis/epa_items.h"
 #include "remote/channel_commands.h"
 #include "remote/system_commands.h"
-#include "runtime/hardware_tick.h"
 #include "setup_image.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_print_format.h"
 #include "core/channel_scale.h"
@@ -25,7 +26,6 @@
 #include "platform/os/os_sync.h"
 #include "remote/remote_services.h"
 #include "remote/rest_endpoints.h"
-#include "runtime/hardware_tick.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/pulse_inputs.h"
 #include "core/channel_set.h"
 #include "core/instrument_locks.h"
@@ -17,7 +18,6 @@
 #include "menus/channel_actions.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/hardware_tick.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
 #include "ui/channels/page_voie.h"

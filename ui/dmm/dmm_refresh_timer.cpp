@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/function_channels.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_print_format.h"
@@ -14,7 +15,6 @@
 #include "core/value_format.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/hardware_tick.h"
 #include "ui/dmm/page_dmm580.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/page_timers.h"

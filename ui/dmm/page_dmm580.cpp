@@ -11,7 +11,7 @@
 #include "core/text_lookup.h"
 #include "display/display_pages.h"
 #include "platform/os/os_sync.h"
-#include "runtime/hardware_tick.h"
+#include "acquisition/frame_records.h"
 #include "core/instrument_locks.h"
 #include "texts/text_tables.h"
 #include "ui/shell/element_accessors.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/trace_view.h"
@@ -17,7 +18,6 @@
 #include "display/display_pages.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/hardware_tick.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/shell/element_accessors.h"

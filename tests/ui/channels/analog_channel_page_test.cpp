@@ -18,7 +18,7 @@
 #include "platform/xaml/xaml_resource.h"
 #include "platform/xaml/xaml_layout.h"
 #include "platform/xaml/xaml_render.h"
-#include "runtime/hardware_tick.h"
+#include "acquisition/frame_records.h"
 #include "core/instrument_locks.h"
 #include "tests/ui/channels/page_control.h"
 #include "tests/ui/shell/shell_fixture.h"

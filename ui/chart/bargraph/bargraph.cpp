@@ -15,7 +15,7 @@
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "platform/os/os_sync.h"
-#include "runtime/hardware_tick.h"
+#include "acquisition/frame_records.h"
 #include "core/instrument_locks.h"
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"

@@ -16,7 +16,7 @@
 #include "core/unit_texts.h"
 #include "core/channel_print_format.h"
 #include "core/value_format.h"
-#include "runtime/hardware_tick.h"
+#include "acquisition/frame_records.h"
 #include "display/cursor_readouts.h"
 #include "display/display_controls.h"
 #include "display/readout_rows.h"
