@@ -9,7 +9,6 @@
 #include "core/system_utils.h"
 #include "platform/fpga/fpga_acq_controller.h"
 #include "platform/os/os_sync.h"
-#include "runtime/melody.h"
 #include "storage/record_reader.h"
 #include "storage/recording_writer.h"
 

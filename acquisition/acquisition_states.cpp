@@ -26,7 +26,7 @@
 #include "platform/os/os_sync.h"
 #include "remote/remote_services.h"
 #include "platform/os/os_time.h"
-#include "runtime/melody.h"
+#include "core/melody_request.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
 #include "storage/end_of_recording.h"

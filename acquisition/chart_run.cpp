@@ -21,7 +21,7 @@
 #include "runtime/data_stream.h"
 #include "display/print_label_bitmap.h"
 #include "display/print_labels.h"
-#include "runtime/melody.h"
+#include "core/melody_request.h"
 #include "runtime/pending_message.h"
 #include "runtime/run_keys.h"
 #include "core/ui_command.h"

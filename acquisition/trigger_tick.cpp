@@ -12,7 +12,7 @@
 #include "menus/setting_actions.h"
 #include "remote/remote_services.h"
 #include "runtime/hardware_tick.h"
-#include "runtime/melody.h"
+#include "core/melody_request.h"
 #include "storage/recording_writer.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/legacy_drawing.h"
+#include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "core/setup_files.h"
 #include "core/setup_record.h"
@@ -24,7 +25,6 @@
 #include "menus/reject_if_running.h"
 #include "menus/setting_actions.h"
 #include "platform/fs/instrument_fs.h"
-#include "runtime/melody.h"
 #include "storage/file_copy.h"
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"

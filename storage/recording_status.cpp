@@ -5,12 +5,12 @@
 
 #include "acquisition/channel_programming.h"
 #include "acquisition/run_control.h"
+#include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/string_utils.h"
 #include "core/ui_command.h"
 #include "display/time_texts.h"
-#include "runtime/melody.h"
 #include "runtime/pending_message.h"
 #include "storage/file_layer.h"
 #include "storage/record_format.h"

@@ -25,7 +25,7 @@
 #include "support/temp_root.h"
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
-#include "runtime/melody.h"
+#include "core/melody_request.h"
 
 namespace {
 

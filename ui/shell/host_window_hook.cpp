@@ -21,7 +21,7 @@
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
 #include "runtime/main_loop.h"
-#include "runtime/melody.h"
+#include "core/melody_request.h"
 #include "runtime/power.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
