@@ -26,7 +26,7 @@
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_setup.h"
 #include "runtime/hardware_tick.h"
-#include "runtime/main_loop.h"
+#include "core/instrument_locks.h"
 #include "core/ui_command.h"
 #include "storage/end_of_recording.h"
 

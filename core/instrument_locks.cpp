@@ -10,5 +10,8 @@ OsMutex* gDataMutex = OsCreateMutex();
 OsMutex* gUiActionMutex = nullptr;
 OsCriticalSection* gAcqMemoryLock = nullptr;
 OsCriticalSection* gDisplayBufferLock = nullptr;
+// Made by the main loop's start, before its thread runs.
+OsMutex* gMemoryBlockMutex = nullptr;
+OsMutex* gAlarmLatchMutex = nullptr;
 SharedWord<uint8_t> gResetRequest = 0;
 SharedWord<uint32_t> gTenChannelVariant = 0;

@@ -21,6 +21,8 @@ constexpr uint32_t kDataMutexWaitMs = 5000;
 extern OsMutex* gUiActionMutex;
 extern OsCriticalSection* gAcqMemoryLock;
 extern OsCriticalSection* gDisplayBufferLock;
+extern OsMutex* gMemoryBlockMutex;
+extern OsMutex* gAlarmLatchMutex;
 // 1 when the power key was held while the instrument started.
 extern SharedWord<uint8_t> gResetRequest;
 // 1 on the QES560 (ten inputs per module), 0 on the QES580.

@@ -12,10 +12,10 @@
 #include "acquisition/frame_records.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trigger_conditions.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "platform/board/board_socket.h"
 #include "platform/os/os_sync.h"
-#include "runtime/main_loop.h"
 #include "tests/platform/fpga/fpga_test_support.h"
 
 namespace {

@@ -20,7 +20,6 @@
 #include "remote/keyboard_lock.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_services.h"
-#include "runtime/main_loop.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/shell/element_accessors.h"

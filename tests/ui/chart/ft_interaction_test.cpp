@@ -25,7 +25,7 @@
 #include "display/trace_cursors.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_time.h"
-#include "runtime/main_loop.h"
+#include "core/instrument_locks.h"
 #include "runtime/ui_message_log.h"
 #include "tests/ui/chart/ft_page_fixture.h"
 #include "tests/ui/unclipped.h"

@@ -16,7 +16,6 @@
 #include "display/trace_cursors.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "runtime/main_loop.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
 #include "texts/text_tables.h"
