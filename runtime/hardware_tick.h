@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "acquisition/frame_records.h"
+#include "acquisition/tick_hook.h"
 #include "platform/os/os_shared_word.h"
 
 struct OsEvent;
@@ -18,10 +19,8 @@ void StartHardwareTick();
 uint32_t HardwareTickThread(void* arg);
 void OnHardwareTick();
 void OnMultimediaTimer(void* context);
-void OnAcquisitionFrame();
 void OnTickDivider();
 // Keeps the auto-dim countdown inside its range (reloaded from the setting).
 void SanitizeBacklightCountdown();
-void RequestMainLoopPass();
 void RequestMainLoopHousekeeping();
 
