@@ -22,7 +22,7 @@
 #include "display/print_label_bitmap.h"
 #include "display/print_labels.h"
 #include "core/melody_request.h"
-#include "runtime/pending_message.h"
+#include "core/pending_message.h"
 #include "runtime/run_keys.h"
 #include "core/ui_command.h"
 #include "storage/file_layer.h"

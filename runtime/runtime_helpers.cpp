@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/instrument_locks.h"
+#include "core/pending_message.h"
 #include "core/saved_state.h"
 #include "core/text_lookup.h"
 #include "core/ui_command.h"
@@ -13,7 +14,6 @@
 #include "platform/os/os_process.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "runtime/pending_message.h"
 #include "runtime/start_system.h"
 #include "storage/file_layer.h"
 #include "texts/text_tables.h"

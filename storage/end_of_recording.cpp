@@ -16,7 +16,7 @@
 #include "power_analysis/epa_harmonics_file.h"
 #include "remote/remote_services.h"
 #include "runtime/data_stream.h"
-#include "runtime/pending_message.h"
+#include "core/pending_message.h"
 #include "runtime/run_keys.h"
 #include "core/ui_command.h"
 #include "storage/csv_summary.h"

@@ -25,7 +25,7 @@
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_harmonics_file.h"
 #include "remote/system_commands.h"
-#include "runtime/pending_message.h"
+#include "core/pending_message.h"
 #include "core/instrument_locks.h"
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"

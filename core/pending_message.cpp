@@ -1,4 +1,4 @@
-#include "runtime/pending_message.h"
+#include "core/pending_message.h"
 
 #include "core/ui_command.h"
 
