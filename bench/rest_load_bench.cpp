@@ -39,7 +39,6 @@
 #include "remote/rest_endpoints.h"
 #include "remote/rest_service.h"
 #include "remote/server_sockets.h"
-#include "runtime/start_system.h"
 
 namespace {
 

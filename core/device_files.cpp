@@ -11,13 +11,13 @@
 #include "menus/calibration_actions.h"
 #include "platform/os/os_sync.h"
 #include "runtime/power.h"
-#include "runtime/start_system.h"
 #include "storage/file_creation_time.h"
 #include "storage/file_layer.h"
 
 // The records are written and read as they lie in memory.
 static_assert(std::endian::native == std::endian::little);
 
+char gConfigFolder[16] = "\\FlashDisk\\";
 CalibrationRecord gCalibration = {};
 AppConfig gAppConfig = {};
 UsageCounters gUsageCounters = {};

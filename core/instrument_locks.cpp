@@ -15,3 +15,4 @@ OsMutex* gMemoryBlockMutex = nullptr;
 OsMutex* gAlarmLatchMutex = nullptr;
 SharedWord<uint8_t> gResetRequest = 0;
 SharedWord<uint32_t> gTenChannelVariant = 0;
+SharedWord<uint8_t> gQuitFlag = 0;

@@ -27,3 +27,5 @@ extern OsMutex* gAlarmLatchMutex;
 extern SharedWord<uint8_t> gResetRequest;
 // 1 on the QES560 (ten inputs per module), 0 on the QES580.
 extern SharedWord<uint32_t> gTenChannelVariant;
+// Set once at shutdown; every worker loop ends when it sees it.
+extern SharedWord<uint8_t> gQuitFlag;

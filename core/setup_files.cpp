@@ -11,7 +11,6 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "platform/os/os_sync.h"
-#include "runtime/start_system.h"
 #include "storage/file_layer.h"
 #include "storage/recorder.h"
 

@@ -21,7 +21,6 @@
 #include "platform/os/os_time.h"
 #include "remote/remote_services.h"
 #include "remote/server_sockets.h"
-#include "runtime/start_system.h"
 
 SharedWord<int> gModbusListenSocket = 0;
 

@@ -20,7 +20,6 @@
 #include "runtime/instrument_threads.h"
 #include "runtime/main_loop.h"
 #include "runtime/melody.h"
-#include "runtime/start_system.h"
 #include "storage/recorder.h"
 #include "ui/chart/ft_page_state.h"
 

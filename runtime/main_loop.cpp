@@ -25,7 +25,6 @@
 #include "runtime/instrument_status.h"
 #include "runtime/instrument_threads.h"
 #include "core/instrument_locks.h"
-#include "runtime/start_system.h"
 #include "core/ui_command.h"
 #include "storage/file_copy.h"
 #include "storage/recorder.h"

@@ -20,7 +20,6 @@
 #include "core/ui_command.h"
 #include "runtime/instrument_threads.h"
 #include "runtime/melody.h"
-#include "runtime/start_system.h"
 #include "storage/file_layer.h"
 #include "ui/shell/host_window_hook.h"
 

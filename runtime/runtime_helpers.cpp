@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/device_files.h"
 #include "core/instrument_locks.h"
 #include "core/pending_message.h"
 #include "core/saved_state.h"
@@ -14,7 +15,6 @@
 #include "platform/os/os_process.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "runtime/start_system.h"
 #include "storage/file_layer.h"
 #include "texts/text_tables.h"
 #include "ui/shell/message_services.h"

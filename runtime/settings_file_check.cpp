@@ -14,7 +14,6 @@
 #include "core/setup_validation.h"
 #include "core/console_report.h"
 #include "platform/fs/instrument_fs.h"
-#include "runtime/start_system.h"
 #include "core/ui_command.h"
 #include "storage/file_layer.h"
 #include "storage/recording_writer.h"

@@ -41,8 +41,6 @@
 #include "storage/recorder.h"
 #include "ui/system/wnd_ssid.h"
 
-char gConfigFolder[16] = "\\FlashDisk\\";
-SharedWord<uint8_t> gQuitFlag = 0;
 
 namespace {
 

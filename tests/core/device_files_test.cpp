@@ -14,7 +14,6 @@
 #include "menus/calibration_actions.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/power.h"
-#include "runtime/start_system.h"
 #include "storage/file_layer.h"
 #include "support/temp_root.h"
 
