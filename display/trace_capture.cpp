@@ -8,13 +8,13 @@
 
 #include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
+#include "core/ui_message_log.h"
 #include "display/trace_bitmaps.h"
 #include "display/trace_renderer.h"
 #include "platform/board/board_socket.h"
 #include "platform/os/os_sync.h"
 #include "platform/screen/screen.h"
 #include "platform/xaml/xaml_elements.h"
-#include "runtime/ui_message_log.h"
 
 namespace {
 

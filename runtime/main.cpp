@@ -38,7 +38,7 @@
 #include "runtime/settings_file_check.h"
 #include "core/ui_command.h"
 #include "ui/shell/shell_board_commands.h"
-#include "runtime/ui_message_log.h"
+#include "core/ui_message_log.h"
 #include "storage/recording_board_status.h"
 #include "ui/shell/app.h"
 

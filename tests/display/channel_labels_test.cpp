@@ -12,7 +12,7 @@
 #include "display/time_texts.h"
 #include "power_analysis/epa_items.h"
 #include "core/ui_command.h"
-#include "runtime/ui_message_log.h"
+#include "core/ui_message_log.h"
 
 namespace {
 

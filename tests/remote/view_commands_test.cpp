@@ -20,6 +20,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/ui_command.h"
+#include "core/ui_message_log.h"
 #include "display/chart_recorder.h"
 #include "display/display_refresh.h"
 #include "display/readout_rows.h"
@@ -32,7 +33,6 @@
 #include "remote/keyboard_lock.h"
 #include "remote/system_commands.h"
 #include "remote/view_commands.h"
-#include "runtime/ui_message_log.h"
 #include "setup_image.h"
 #include "storage/recording_status.h"
 

@@ -25,7 +25,7 @@
 #include "runtime/power.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
-#include "runtime/ui_message_log.h"
+#include "core/ui_message_log.h"
 #include "ui/shell/app.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/xy/page_xy.h"

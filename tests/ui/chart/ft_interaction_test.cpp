@@ -26,7 +26,7 @@
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_time.h"
 #include "core/instrument_locks.h"
-#include "runtime/ui_message_log.h"
+#include "core/ui_message_log.h"
 #include "tests/ui/chart/ft_page_fixture.h"
 #include "tests/ui/unclipped.h"
 #include "texts/text_tables.h"

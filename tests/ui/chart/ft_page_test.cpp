@@ -32,7 +32,7 @@
 #include "power_analysis/epa_items.h"
 #include "core/instrument_locks.h"
 #include "acquisition/frame_records.h"
-#include "runtime/ui_message_log.h"
+#include "core/ui_message_log.h"
 #include "tests/ui/chart/chart_screen_setup.h"
 #include "tests/ui/chart/ft_page_fixture.h"
 #include "tests/ui/shell/shell_fixture.h"

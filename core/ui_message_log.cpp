@@ -1,4 +1,4 @@
-#include "runtime/ui_message_log.h"
+#include "core/ui_message_log.h"
 
 #include <algorithm>
 #include <deque>
