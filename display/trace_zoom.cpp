@@ -16,7 +16,6 @@
 #include "display/display_pages.h"
 #include "display/time_texts.h"
 #include "display/trace_cursors.h"
-#include "runtime/runtime_helpers.h"
 #include "ui/shell/locked_setters.h"
 #include "core/ui_command.h"
 
