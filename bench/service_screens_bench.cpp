@@ -12,7 +12,6 @@
 #include "platform/screen/screen.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/xaml_render.h"
-#include "runtime/power.h"
 #include "ui/service/service_rules.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_switch.h"

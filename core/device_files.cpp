@@ -10,7 +10,6 @@
 #include "core/setup_record.h"
 #include "menus/calibration_actions.h"
 #include "platform/os/os_sync.h"
-#include "runtime/power.h"
 #include "storage/file_creation_time.h"
 #include "storage/file_layer.h"
 

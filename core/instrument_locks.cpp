@@ -16,3 +16,4 @@ OsMutex* gAlarmLatchMutex = nullptr;
 SharedWord<uint8_t> gResetRequest = 0;
 SharedWord<uint32_t> gTenChannelVariant = 0;
 SharedWord<uint8_t> gQuitFlag = 0;
+SharedWord<uint16_t> gBatteryFiltered = 0;

@@ -29,3 +29,6 @@ extern SharedWord<uint8_t> gResetRequest;
 extern SharedWord<uint32_t> gTenChannelVariant;
 // Set once at shutdown; every worker loop ends when it sees it.
 extern SharedWord<uint8_t> gQuitFlag;
+// The battery reading as the power monitor filters it: the usage counters,
+// the status bar and the service screen read it.
+extern SharedWord<uint16_t> gBatteryFiltered;

@@ -24,7 +24,6 @@
 #include "ui/shell/host_window_hook.h"
 
 SharedWord<uint8_t> gBatteryCallCount = 0;
-SharedWord<uint16_t> gBatteryFiltered = 0;
 SharedWord<uint8_t> gLowBatteryLatched = 0;
 
 namespace {

@@ -29,7 +29,6 @@
 #include "remote/remote_error_texts.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_services.h"
-#include "runtime/power.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/shell/app.h"
