@@ -19,7 +19,7 @@
 #include "menus/setting_actions.h"
 #include "power_analysis/epa_setup.h"
 #include "core/instrument_locks.h"
-#include "runtime/version_text.h"
+#include "core/firmware_version.h"
 #include "storage/file_layer.h"
 #include "storage/recorder.h"
 #include "storage/storage_media.h"
