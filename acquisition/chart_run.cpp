@@ -18,7 +18,7 @@
 #include "display/paper_drive.h"
 #include "display/paper_rasters.h"
 #include "remote/system_commands.h"
-#include "runtime/data_stream.h"
+#include "storage/data_stream.h"
 #include "display/print_label_bitmap.h"
 #include "display/print_labels.h"
 #include "core/melody_request.h"

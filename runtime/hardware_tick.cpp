@@ -16,10 +16,10 @@
 #include "power_analysis/epa_engine.h"
 #include "power_analysis/epa_measurements.h"
 #include "remote/remote_services.h"
-#include "runtime/data_stream.h"
 #include "runtime/instrument_threads.h"
 #include "runtime/main_loop.h"
 #include "runtime/melody.h"
+#include "storage/data_stream.h"
 #include "storage/recorder.h"
 #include "ui/chart/ft_page_state.h"
 

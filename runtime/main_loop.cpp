@@ -21,7 +21,7 @@
 #include "power_analysis/epa_harmonics_file.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_services.h"
-#include "runtime/data_stream.h"
+#include "storage/data_stream.h"
 #include "runtime/instrument_status.h"
 #include "runtime/instrument_threads.h"
 #include "core/instrument_locks.h"

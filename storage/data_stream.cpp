@@ -1,4 +1,4 @@
-#include "runtime/data_stream.h"
+#include "storage/data_stream.h"
 
 #include <cstdlib>
 #include <cstring>
