@@ -23,7 +23,6 @@
 #include "display/print_labels.h"
 #include "core/melody_request.h"
 #include "core/pending_message.h"
-#include "runtime/run_keys.h"
 #include "core/ui_command.h"
 #include "storage/file_layer.h"
 #include "storage/recording_status.h"
@@ -35,6 +34,7 @@ SharedWord<uint8_t> gChartRunActive = 0;
 SharedWord<uint8_t> gRunEndedForChart = 0;
 SharedWord<uint8_t> gRunMenuRefresh = 0;
 SharedWord<uint8_t> gRunMenuPending = 0;
+SharedWord<uint8_t> gKeyFromPanel = 0;
 
 namespace {
 
