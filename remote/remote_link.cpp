@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/console_report.h"
+#include "core/instrument_threads.h"
 #include "platform/board/board_socket.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
@@ -17,7 +18,6 @@
 #include "remote/server_sockets.h"
 #include "remote/setup_transfer.h"
 #include "remote/trigger_commands.h"
-#include "runtime/instrument_threads.h"
 
 uint8_t gRemoteInput[kRemoteInputSize] = {};
 std::atomic<uint32_t> gRemoteInputWrite{0};

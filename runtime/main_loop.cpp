@@ -23,7 +23,7 @@
 #include "remote/remote_services.h"
 #include "storage/data_stream.h"
 #include "runtime/instrument_status.h"
-#include "runtime/instrument_threads.h"
+#include "core/instrument_threads.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
 #include "storage/file_copy.h"

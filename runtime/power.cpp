@@ -17,8 +17,8 @@
 
 #include "core/console_report.h"
 #include "core/instrument_locks.h"
+#include "core/instrument_threads.h"
 #include "core/ui_command.h"
-#include "runtime/instrument_threads.h"
 #include "runtime/melody.h"
 #include "storage/file_layer.h"
 #include "ui/shell/host_window_hook.h"

@@ -30,7 +30,7 @@
 #include "remote/keyboard_lock.h"
 #include "core/console_report.h"
 #include "runtime/hardware_tick.h"
-#include "runtime/instrument_threads.h"
+#include "core/instrument_threads.h"
 #include "runtime/main_loop.h"
 #include "runtime/power.h"
 #include "core/instrument_locks.h"
