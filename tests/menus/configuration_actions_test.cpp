@@ -11,10 +11,10 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/ui_message_log.h"
+#include "display/annotation_grid.h"
 #include "display/paper_drive.h"
 #include "menus/configuration_actions.h"
 #include "platform/fs/instrument_media.h"
-#include "runtime/annotation_grid.h"
 #include "storage/file_layer.h"
 #include "support/temp_root.h"
 
