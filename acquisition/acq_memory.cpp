@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/instrument_locks.h"
 #include "core/system_utils.h"
 #include "platform/fpga/fpga_acq_controller.h"
 #include "platform/os/os_sync.h"
-#include "runtime/melody.h"
-#include "runtime/program_entry.h"
 #include "storage/record_reader.h"
 #include "storage/recording_writer.h"
 

@@ -11,11 +11,11 @@
 #include "acquisition/sample_fifo.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/text_conversion.h"
 #include "core/unit_texts.h"
 #include "platform/board/board_socket.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 
 namespace {
 

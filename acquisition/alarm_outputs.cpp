@@ -3,9 +3,9 @@
 #include "acquisition/fpga_registers.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trigger_conditions.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "platform/os/os_sync.h"
-#include "runtime/main_loop.h"
 
 uint8_t gAlarmOutputCount = kAlarmOutputs;
 SharedWord<uint8_t> gAlarmMask = 0xFF;

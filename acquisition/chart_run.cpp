@@ -18,13 +18,12 @@
 #include "display/paper_drive.h"
 #include "display/paper_rasters.h"
 #include "remote/system_commands.h"
-#include "runtime/data_stream.h"
+#include "storage/data_stream.h"
 #include "display/print_label_bitmap.h"
 #include "display/print_labels.h"
-#include "runtime/melody.h"
-#include "runtime/pending_message.h"
-#include "runtime/run_keys.h"
-#include "runtime/ui_command.h"
+#include "core/melody_request.h"
+#include "core/pending_message.h"
+#include "core/ui_command.h"
 #include "storage/file_layer.h"
 #include "storage/recording_status.h"
 #include "storage/recording_writer.h"
@@ -35,6 +34,7 @@ SharedWord<uint8_t> gChartRunActive = 0;
 SharedWord<uint8_t> gRunEndedForChart = 0;
 SharedWord<uint8_t> gRunMenuRefresh = 0;
 SharedWord<uint8_t> gRunMenuPending = 0;
+SharedWord<uint8_t> gKeyFromPanel = 0;
 
 namespace {
 

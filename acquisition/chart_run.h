@@ -17,6 +17,8 @@ extern SharedWord<uint8_t> gChartRunActive;
 extern SharedWord<uint8_t> gRunEndedForChart;
 extern SharedWord<uint8_t> gRunMenuRefresh;
 extern SharedWord<uint8_t> gRunMenuPending;
+// 1 once a key operation ran (the run control and the recorder read it).
+extern SharedWord<uint8_t> gKeyFromPanel;
 // Set by the chart key: from then on the command link's RECord OFF stops a
 // chart run instead of advancing it, and RECord MEMTRIG triggers it.
 inline SharedWord<uint8_t> gChartCaptureFlag = 0;

@@ -25,9 +25,9 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_setup.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/main_loop.h"
-#include "runtime/ui_command.h"
+#include "acquisition/tick_hook.h"
+#include "core/instrument_locks.h"
+#include "core/ui_command.h"
 #include "storage/end_of_recording.h"
 
 BlockTable gBlockTable{};

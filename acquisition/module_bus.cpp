@@ -5,8 +5,8 @@
 #include "acquisition/channel_programming.h"
 #include "acquisition/fpga_registers.h"
 #include "core/device_files.h"
+#include "core/instrument_locks.h"
 #include "core/system_utils.h"
-#include "runtime/program_entry.h"
 
 uint16_t gModuleControlWord = 0;
 int gInstalledChannels = 20;

@@ -4,8 +4,8 @@
 #include "acquisition/sample_fifo.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
+#include "core/melody_request.h"
 #include "core/setup_record.h"
-#include "runtime/melody.h"
 
 float gSpecialValue[kSpecialInputs] = {};
 float gDutyCycleValue[kSpecialInputs] = {};

@@ -19,7 +19,7 @@
 #include "display/display_controls.h"
 #include "menus/menu_model.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "ui/shell/ui_action_queue.h"
 
 uint8_t gCurrentBlock = 255;

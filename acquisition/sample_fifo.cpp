@@ -7,9 +7,9 @@
 #include "acquisition/fpga_registers.h"
 #include "acquisition/module_record.h"
 #include "acquisition/sensor_linearisation.h"
+#include "acquisition/tick_hook.h"
+#include "core/instrument_locks.h"
 #include "core/system_utils.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
 
 uint16_t gRawFrame[kRawFrameWords] = {};
 uint16_t* gLogicWordPointer = &gRawFrame[kLogicWordIndex];

@@ -8,6 +8,7 @@
 #include "acquisition/module_bus.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
+#include "acquisition/tick_hook.h"
 #include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
@@ -16,7 +17,6 @@
 #include "display/display_pages.h"
 #include "display/trace_renderer.h"
 #include "power_analysis/epa_items.h"
-#include "runtime/main_loop.h"
 
 ChannelSet gDisplayChannelSet = {};
 // XY tracing is on from start-up.
@@ -89,7 +89,7 @@ void PlotXyPoints() {
     }
     gVerticalChart = vertical;
     gXyLastX = static_cast<uint16_t>(x);
-    gMainLoopNoWait = 1;
+    RequestMainLoopPass();
 }
 
 void DrawChannelPositionMarks() {

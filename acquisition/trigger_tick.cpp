@@ -11,8 +11,8 @@
 #include "core/setup_record.h"
 #include "menus/setting_actions.h"
 #include "remote/remote_services.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/melody.h"
+#include "acquisition/tick_hook.h"
+#include "core/melody_request.h"
 #include "storage/recording_writer.h"
 
 namespace {

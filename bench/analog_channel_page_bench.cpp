@@ -3,14 +3,14 @@
 // the repaint of the same page without a tick.
 #include <benchmark/benchmark.h>
 
+#include "acquisition/frame_records.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
 #include "ui/channels/page_voie_analogique.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_switch.h"

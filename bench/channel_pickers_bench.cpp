@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include "acquisition/module_record.h"
+#include "core/instrument_locks.h"
 #include "display/display_pages.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/xaml_input.h"
-#include "runtime/program_entry.h"
 #include "ui/pickers/channel_pickers.h"
 #include "ui/shell/app.h"
 #include "ui/shell/element_accessors.h"

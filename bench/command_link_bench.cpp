@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "bench/loopback_port.h"
+#include "core/instrument_locks.h"
 #include "platform/os/os_ports.h"
 #include "platform/os/os_sync.h"
 #include "remote/remote_interpreter.h"
@@ -21,7 +22,6 @@
 #include "remote/remote_replies.h"
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
-#include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 
 namespace {

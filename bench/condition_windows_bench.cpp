@@ -8,12 +8,12 @@
 #include <string>
 
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/xaml_input.h"
-#include "runtime/program_entry.h"
 #include "ui/conditions/condition_sections.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_switch.h"

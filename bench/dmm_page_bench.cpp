@@ -6,15 +6,15 @@
 // full repaint of the page as the reference of the same run.
 #include <benchmark/benchmark.h>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/module_bus.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/display_pages.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
 #include "ui/dmm/bargraph_dmm.h"
 #include "ui/dmm/page_dmm580.h"
 #include "ui/shell/app.h"

@@ -19,7 +19,7 @@
 #include "power_analysis/epa_items.h"
 #include "power_analysis/epa_measurements.h"
 #include "power_analysis/epa_setup.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "ui/power/bargraph_epa.h"
 #include "ui/power/epa_live_refresh.h"
 #include "ui/power/page_visualisation_epa.h"

@@ -21,7 +21,7 @@
 #include "display/trace_renderer.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/app.h"
 #include "ui/shell/host_window_hook.h"

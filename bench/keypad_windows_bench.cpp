@@ -6,10 +6,10 @@
 
 #include <cstring>
 
+#include "core/instrument_locks.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/xaml_input.h"
-#include "runtime/program_entry.h"
 #include "ui/shell/app.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/page_switch.h"

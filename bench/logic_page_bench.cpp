@@ -3,6 +3,7 @@
 // out and painted incrementally), against a full repaint of the same page.
 #include <benchmark/benchmark.h>
 
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "platform/os/os_sync.h"
@@ -11,7 +12,6 @@
 #include "platform/xaml/xaml_input.h"
 #include "platform/xaml/xaml_layout.h"
 #include "platform/xaml/xaml_render.h"
-#include "runtime/program_entry.h"
 #include "ui/logic/page_voie_logique.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_switch.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "power_analysis/epa_items.h"
-#include "runtime/program_entry.h"
 #include "ui/power/power_setup_pages.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_switch.h"

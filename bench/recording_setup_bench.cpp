@@ -7,12 +7,12 @@
 #include <string>
 
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
-#include "runtime/program_entry.h"
 #include "ui/recording/page_trigger.h"
 #include "ui/shell/app.h"
 #include "ui/shell/dialog_answers.h"

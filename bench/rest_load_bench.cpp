@@ -29,17 +29,16 @@
 #include <string>
 #include <thread>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/sample_fifo.h"
 #include "bench/loopback_port.h"
 #include "core/channel_scale.h"
+#include "core/instrument_locks.h"
 #include "platform/os/os_ports.h"
 #include "platform/os/os_sync.h"
 #include "remote/rest_endpoints.h"
 #include "remote/rest_service.h"
 #include "remote/server_sockets.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
-#include "runtime/start_system.h"
 
 namespace {
 

@@ -7,12 +7,11 @@
 #include <chrono>
 
 #include "core/channel_adjustment.h"
+#include "core/instrument_locks.h"
 #include "platform/os/os_sync.h"
 #include "platform/screen/screen.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/xaml_render.h"
-#include "runtime/power.h"
-#include "runtime/program_entry.h"
 #include "ui/service/service_rules.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_switch.h"

@@ -9,12 +9,12 @@
 
 #include <unistd.h>
 
+#include "core/instrument_locks.h"
 #include "display/screen_capture.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "platform/screen/screen.h"
 #include "platform/xaml/host_window.h"
-#include "runtime/program_entry.h"
 #include "storage/file_layer.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_switch.h"

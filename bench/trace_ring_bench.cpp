@@ -6,11 +6,11 @@
 
 #include <cstring>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/trace_ring.h"
 #include "core/setup_record.h"
-#include "runtime/hardware_tick.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 // straight into the page.
 #include <benchmark/benchmark.h>
 
+#include "core/instrument_locks.h"
 #include "platform/board/board_touch.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/xaml_input.h"
-#include "runtime/program_entry.h"
 #include "runtime/touch_panel.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_switch.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/instrument_locks.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "platform/registry/registry.h"
@@ -15,7 +16,6 @@
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/xaml_render.h"
 #include "remote/remote_services.h"
-#include "runtime/program_entry.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/page_timers.h"

@@ -16,13 +16,13 @@
 #include "core/channel_set.h"
 #include "core/device_files.h"
 #include "core/input_ranges.h"
+#include "core/instrument_locks.h"
+#include "core/melody_request.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "platform/os/os_clock.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "runtime/melody.h"
-#include "runtime/program_entry.h"
 
 uint8_t gAdjustMode = 255;
 uint8_t gAdjustChannel = 0;

@@ -6,18 +6,17 @@
 #include "acquisition/chart_run.h"
 #include "acquisition/module_record.h"
 #include "acquisition/run_control.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "menus/calibration_actions.h"
 #include "platform/os/os_sync.h"
-#include "runtime/power.h"
-#include "runtime/program_entry.h"
-#include "runtime/start_system.h"
 #include "storage/file_creation_time.h"
 #include "storage/file_layer.h"
 
 // The records are written and read as they lie in memory.
 static_assert(std::endian::native == std::endian::little);
 
+char gConfigFolder[16] = "\\FlashDisk\\";
 CalibrationRecord gCalibration = {};
 AppConfig gAppConfig = {};
 UsageCounters gUsageCounters = {};

@@ -69,6 +69,8 @@ constexpr uint16_t kCalibrationOffsetFault = 1u << 1;     // "O "
 constexpr uint16_t kCalibrationReferenceFault = 1u << 2;  // "Pt "
 constexpr int kCalibrationModuleFaultBit = 4;             // + module 0..9, "Ti "
 
+// The application folder; every device and setup file lives there.
+extern char gConfigFolder[16];
 extern CalibrationRecord gCalibration;
 extern AppConfig gAppConfig;
 extern UsageCounters gUsageCounters;

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "core/device_files.h"
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_import.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
-#include "runtime/start_system.h"
 #include "storage/file_layer.h"
 #include "storage/recorder.h"
 

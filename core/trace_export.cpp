@@ -20,8 +20,8 @@
 #include "core/value_format.h"
 #include "display/display_pages.h"
 #include "menus/reject_if_running.h"
-#include "runtime/main_loop.h"
-#include "runtime/ui_command.h"
+#include "acquisition/tick_hook.h"
+#include "core/ui_command.h"
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"
 #include "storage/record_data_writer.h"
@@ -438,7 +438,7 @@ void ExportStoredSamples() {
     if (gRecordingStatus != kStatusWriting) gExportState = kExportFinish;
     gExportFill = 0;
     gExportRunning = 0;
-    gMainLoopNoWait = 1;
+    RequestMainLoopPass();
 }
 
 uint32_t LoadStoredChunk(uint16_t* out, uint32_t wordLimit) { return LoadRows(out, wordLimit, false); }

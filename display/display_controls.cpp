@@ -17,6 +17,7 @@
 #include "acquisition/trace_view.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "display/time_texts.h"
@@ -26,7 +27,6 @@
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_views.h"
 #include "remote/remote_services.h"
-#include "runtime/program_entry.h"
 #include "ui/shell/page_switch.h"
 
 SharedWord<uint8_t> gShownReadoutCount = 0;

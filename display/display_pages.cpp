@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "acquisition/module_record.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 
 uint32_t gTraceLength = 1000;

@@ -13,12 +13,12 @@
 #include "display/code_page_437.h"
 #include "display/paper_drive.h"
 #include "menus/channel_texts.h"
-#include "runtime/hardware_tick.h"
+#include "acquisition/frame_records.h"
 #include "menus/menu_model.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "remote/clock_texts.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 
 PaperRaster gAnnotationRaster = {};
 SharedWord<uint8_t> gPaperPrintoutFinished = 0;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/text_lookup.h"
+#include "core/ui_message_log.h"
 #include "platform/board/board_socket.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/screen/screen.h"
-#include "runtime/ui_message_log.h"
 #include "storage/file_layer.h"
 #include "storage/storage_media.h"
 #include "texts/text_tables.h"

@@ -13,10 +13,10 @@
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/string_utils.h"
+#include "core/ui_command.h"
 #include "display/channel_labels.h"
 #include "platform/os/os_clock.h"
 #include "remote/clock_texts.h"
-#include "runtime/ui_command.h"
 #include "texts/text_tables.h"
 
 namespace {

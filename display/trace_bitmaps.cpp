@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "display/screen_surface.h"
 #include "display/trace_renderer.h"
@@ -12,7 +13,6 @@
 #include "platform/screen/screen.h"
 #include "platform/xaml/xaml_application.h"
 #include "platform/xaml/xaml_elements.h"
-#include "runtime/program_entry.h"
 
 int32_t gTraceBitmapBytes = 0;
 int16_t gTraceBytesPerPixel = 0;

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <vector>
 
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
+#include "core/ui_message_log.h"
 #include "display/trace_bitmaps.h"
 #include "display/trace_renderer.h"
 #include "platform/board/board_socket.h"
 #include "platform/os/os_sync.h"
 #include "platform/screen/screen.h"
 #include "platform/xaml/xaml_elements.h"
-#include "runtime/program_entry.h"
-#include "runtime/ui_message_log.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "display/display_pages.h"
 #include "display/time_texts.h"
 #include "menus/channel_texts.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "ui/chart/ft_page_state.h"
 
 uint16_t gCursorPositions[4] = {kCursorPositionsDefault[0], kCursorPositionsDefault[1], kCursorPositionsDefault[2],

@@ -10,13 +10,13 @@
 #include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/trace_view.h"
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
+#include "core/ui_command.h"
 #include "display/display_pages.h"
 #include "display/trace_bitmaps.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
-#include "runtime/ui_command.h"
 #include "storage/event_markers.h"
 
 uint16_t gTraceColumnPos = 0;

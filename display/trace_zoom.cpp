@@ -16,9 +16,8 @@
 #include "display/display_pages.h"
 #include "display/time_texts.h"
 #include "display/trace_cursors.h"
-#include "runtime/runtime_helpers.h"
 #include "ui/shell/locked_setters.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 
 uint8_t gScrollStep = 0;
 

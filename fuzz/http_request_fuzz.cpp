@@ -17,7 +17,6 @@
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "remote/rest_service.h"
-#include "runtime/program_entry.h"
 
 namespace {
 

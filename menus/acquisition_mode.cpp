@@ -7,12 +7,12 @@
 #include "acquisition/run_control.h"
 #include "acquisition/setup_hooks.h"
 #include "acquisition/trace_ring.h"
+#include "core/pending_message.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/paper_drive.h"
 #include "menus/setting_actions.h"
-#include "runtime/pending_message.h"
 #include "storage/recording_writer.h"
 #include "texts/text_tables.h"
 

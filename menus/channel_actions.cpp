@@ -6,12 +6,12 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/run_control.h"
 #include "core/channel_scale.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
 #include "menus/reject_if_running.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "storage/recording_writer.h"
 
 uint8_t gCopyTargetChannel = 0;

@@ -7,6 +7,7 @@
 
 #include "acquisition/module_bus.h"
 #include "core/channel_scale.h"
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
@@ -17,7 +18,6 @@
 #include "menus/setting_actions.h"
 #include "menus/text_keyboard.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 
 ChannelPageEdit gChannelPageEdit = {};

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "acquisition/frame_records.h"
 #include "core/channel_set.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
@@ -11,7 +12,6 @@
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "menus/channel_display_names.h"
-#include "runtime/hardware_tick.h"
 #include "texts/text_tables.h"
 
 namespace {

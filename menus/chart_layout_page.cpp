@@ -1,5 +1,6 @@
 #include "menus/chart_layout_page.h"
 
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
@@ -7,7 +8,6 @@
 #include "menus/setting_actions.h"
 #include "menus/text_keyboard.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 
 uint8_t gDiagramCountEdit = 1;

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "display/display_controls.h"
 #include "menus/menu_layout.h"
 #include "menus/menu_model.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 
 uint32_t* gColourTarget = nullptr;

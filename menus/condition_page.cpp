@@ -5,6 +5,7 @@
 
 #include "acquisition/channel_programming.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "display/time_texts.h"
@@ -13,7 +14,6 @@
 #include "menus/setting_actions.h"
 #include "menus/trigger_channel_items.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 
 ConditionPageState gConditionPage = {};

@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "acquisition/trace_ring.h"
+#include "core/instrument_locks.h"
+#include "core/melody_request.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "display/annotation_grid.h"
 #include "display/paper_drive.h"
 #include "menus/reject_if_running.h"
 #include "platform/os/os_sync.h"
-#include "runtime/annotation_grid.h"
 #include "runtime/main_loop.h"
-#include "runtime/melody.h"
-#include "runtime/program_entry.h"
 #include "storage/file_layer.h"
 #include "storage/record_data_writer.h"
 #include "storage/recording_status.h"

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "core/legacy_drawing.h"
+#include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/string_utils.h"
 #include "core/trace_export.h"
+#include "core/ui_command.h"
 #include "display/display_controls.h"
 #include "menus/configuration_actions.h"
 #include "menus/menu_layout.h"
@@ -23,8 +25,6 @@
 #include "menus/reject_if_running.h"
 #include "menus/setting_actions.h"
 #include "platform/fs/instrument_fs.h"
-#include "runtime/melody.h"
-#include "runtime/ui_command.h"
 #include "storage/file_copy.h"
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"

@@ -8,6 +8,7 @@
 #include "acquisition/memory_blocks.h"
 #include "acquisition/module_bus.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "display/display_controls.h"
@@ -20,7 +21,6 @@
 #include "menus/trace_screen_items.h"
 #include "menus/trigger_channel_items.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 
 uint8_t gDirectViewRequest = 0;

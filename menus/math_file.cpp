@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/start_system.h"
+#include "core/device_files.h"
 #include "storage/file_layer.h"
 
 char gCsvFileName[kCsvFileNameLength + 1] = {};

@@ -15,9 +15,9 @@
 #include "menus/text_keyboard.h"
 #include "platform/os/os_sync.h"
 #include "remote/remote_interpreter.h"
-#include "runtime/pending_message.h"
+#include "core/pending_message.h"
 #include "runtime/power.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/runtime_helpers.h"
 #include "texts/text_tables.h"
 

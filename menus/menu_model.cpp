@@ -7,7 +7,7 @@
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "remote/remote_interpreter.h"
-#include "runtime/pending_message.h"
+#include "core/pending_message.h"
 #include "core/setup_record.h"
 #include "power_analysis/epa_menu_pages.h"
 #include "texts/text_tables.h"

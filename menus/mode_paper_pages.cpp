@@ -29,7 +29,7 @@
 #include "storage/storage_media.h"
 #include "platform/os/os_sync.h"
 #include "remote/clock_texts.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "texts/text_tables.h"
 
 uint8_t gPaperPrinterFitted = 0;

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/pending_message.h"
 #include "core/text_lookup.h"
 #include "menus/menu_model.h"
-#include "runtime/pending_message.h"
 
 // The instrument has no paper printer: the mode page then offers the
 // memory modes only.

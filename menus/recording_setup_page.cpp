@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "menus/memory_blocks.h"
@@ -14,7 +15,6 @@
 #include "platform/os/os_sync.h"
 #include "remote/clock_texts.h"
 #include "remote/remote_services.h"
-#include "runtime/program_entry.h"
 #include "storage/recorder.h"
 #include "storage/storage_media.h"
 #include "texts/text_tables.h"

@@ -2,7 +2,7 @@
 
 #include "core/saved_state.h"
 #include "core/text_lookup.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "texts/text_tables.h"
 
 int IsAcquisitionOrChartRunning() {

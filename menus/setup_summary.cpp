@@ -8,6 +8,8 @@
 #include "acquisition/run_programming.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
+#include "core/firmware_version.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "display/paper_rasters.h"
@@ -15,8 +17,6 @@
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
 #include "remote/clock_texts.h"
-#include "runtime/program_entry.h"
-#include "runtime/version_text.h"
 #include "texts/text_tables.h"
 
 SummaryCursor gSummaryCursor = {};

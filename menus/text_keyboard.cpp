@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/text_cleaning.h"
@@ -14,7 +15,6 @@
 #include "menus/setting_actions.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "storage/storage_media.h"
 #include "texts/text_tables.h"
 

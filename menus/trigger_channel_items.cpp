@@ -19,8 +19,8 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_engine.h"
-#include "runtime/pending_message.h"
-#include "runtime/program_entry.h"
+#include "core/pending_message.h"
+#include "core/instrument_locks.h"
 #include "texts/text_tables.h"
 
 ConditionRecord* gEditedCondition = nullptr;

@@ -6,6 +6,7 @@
 
 #include "acquisition/module_bus.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "menus/legacy_toolbar.h"
@@ -17,7 +18,6 @@
 #include "power_analysis/epa_items.h"
 #include "power_analysis/epa_setup.h"
 #include "power_analysis/epa_views.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 
 EpaItemFields gEpaItemFields = {};

@@ -8,6 +8,7 @@
 #include "acquisition/run_control.h"
 #include "acquisition/sweep_capture.h"
 #include "acquisition/trace_ring.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "menus/reject_if_running.h"
@@ -19,7 +20,6 @@
 #include "power_analysis/epa_items.h"
 #include "power_analysis/epa_measurements.h"
 #include "power_analysis/epa_setup.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/shell/status_lines.h"
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "acquisition/frame_records.h"
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 
 char gClockTimeText[kClockTimeTextSize] = {};

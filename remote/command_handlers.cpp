@@ -4,6 +4,8 @@
 
 #include "acquisition/module_bus.h"
 #include "core/device_files.h"
+#include "core/firmware_version.h"
+#include "core/instrument_locks.h"
 #include "core/setup_validation.h"
 #include "remote/acquisition_commands.h"
 #include "remote/annotation_commands.h"
@@ -20,8 +22,6 @@
 #include "remote/system_commands.h"
 #include "remote/trigger_commands.h"
 #include "remote/view_commands.h"
-#include "runtime/program_entry.h"
-#include "runtime/version_text.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // on the host serves FTP or loads the drivers: the values are only kept.
 #include <cstring>
 
+#include "core/device_files.h"
 #include "platform/registry/registry.h"
 #include "remote/network_settings.h"
 #include "remote/registry_texts.h"
 #include "remote/remote_services.h"
-#include "runtime/start_system.h"
 #include "storage/file_layer.h"
 
 uint8_t gFtpOnFlash = 0;

@@ -13,15 +13,14 @@
 #include <mutex>
 
 #include "acquisition/value_blocks.h"
+#include "core/console_report.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "platform/os/os_ports.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "remote/remote_services.h"
 #include "remote/server_sockets.h"
-#include "runtime/console_report.h"
-#include "runtime/program_entry.h"
-#include "runtime/start_system.h"
 
 SharedWord<int> gModbusListenSocket = 0;
 

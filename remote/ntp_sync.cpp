@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/instrument_locks.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_clock.h"
 #include "platform/os/os_ports.h"
@@ -24,7 +25,6 @@
 #include "remote/remote_services.h"
 #include "remote/rtc_clock.h"
 #include "remote/server_sockets.h"
-#include "runtime/program_entry.h"
 
 SharedWord<uint8_t> gNtpEnabled = 0;
 char gNtpServerName[kNtpServerNameSize] = {};

@@ -14,7 +14,7 @@
 #include "remote/command_table.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
-#include "runtime/data_stream.h"
+#include "storage/data_stream.h"
 #include "storage/event_markers.h"
 #include "storage/recording_writer.h"
 

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
+#include "core/ui_command.h"
 #include "menus/calibration_actions.h"
 #include "platform/os/os_sync.h"
 #include "remote/command_handlers.h"
@@ -16,8 +18,6 @@
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
 #include "remote/setup_transfer.h"
-#include "runtime/program_entry.h"
-#include "runtime/ui_command.h"
 
 int32_t gRemoteIntParams[kRemoteIntSlots] = {};
 float gRemoteRealParams[kRemoteRealSlots] = {};

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "core/console_report.h"
+#include "core/instrument_threads.h"
 #include "platform/board/board_socket.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
@@ -16,8 +18,6 @@
 #include "remote/server_sockets.h"
 #include "remote/setup_transfer.h"
 #include "remote/trigger_commands.h"
-#include "runtime/console_report.h"
-#include "runtime/instrument_threads.h"
 
 uint8_t gRemoteInput[kRemoteInputSize] = {};
 std::atomic<uint32_t> gRemoteInputWrite{0};

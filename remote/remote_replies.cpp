@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/instrument_locks.h"
 #include "platform/os/os_sync.h"
 #include "remote/command_handlers.h"
 #include "remote/command_table.h"
@@ -11,7 +12,6 @@
 #include "remote/remote_link.h"
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
-#include "runtime/program_entry.h"
 
 uint8_t gReplyIntWidth = 3;
 uint8_t gReplyNodes[kRemoteReplyNodeLimit] = {};

@@ -15,6 +15,7 @@
 #include "core/channel_print_format.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/string_utils.h"
 #include "core/unit_texts.h"
@@ -22,7 +23,6 @@
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "remote/rest_service.h"
-#include "runtime/program_entry.h"
 
 namespace {
 

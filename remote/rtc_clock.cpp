@@ -5,6 +5,9 @@
 #include <mutex>
 #include <string>
 
+#include "acquisition/frame_records.h"
+#include "core/console_report.h"
+#include "core/instrument_locks.h"
 #include "platform/board/board.h"
 #include "platform/board/board_rtc.h"
 #include "platform/board/board_socket.h"
@@ -13,9 +16,6 @@
 #include "platform/os/os_time.h"
 #include "remote/clock_texts.h"
 #include "remote/rtc_clock_test_hooks.h"
-#include "runtime/console_report.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
 
 ClockTime gClockTime = {};
 ClockTime gAcquisitionStartTime = {};

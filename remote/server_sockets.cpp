@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/instrument_locks.h"
 #include "platform/os/os_ports.h"
 #include "platform/os/os_time.h"
-#include "runtime/start_system.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "remote/remote_link.h"
 #include "remote/remote_replies.h"
 #include "remote/remote_services.h"
-#include "runtime/program_entry.h"
-#include "runtime/ui_command.h"
+#include "core/instrument_locks.h"
+#include "core/ui_command.h"
 #include "ui/shell/shared_brushes.h"
 
 SharedWord<uint16_t> gSetupUploadCountdown = 0;

@@ -12,12 +12,12 @@
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
+#include "core/ui_command.h"
 #include "display/display_pages.h"
 #include "display/display_refresh.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "remote/view_commands.h"
-#include "runtime/ui_command.h"
 #include "storage/record_format.h"
 #include "storage/recording_writer.h"
 

@@ -10,6 +10,7 @@
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "core/ui_command.h"
 #include "core/unit_texts.h"
 #include "display/display_controls.h"
 #include "display/display_refresh.h"
@@ -22,7 +23,6 @@
 #include "remote/period_codes.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
-#include "runtime/ui_command.h"
 #include "ui/shell/shared_brushes.h"
 
 SharedWord<uint8_t> gRemoteFullScreen = 0;

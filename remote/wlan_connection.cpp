@@ -5,12 +5,12 @@
 
 #include <cstring>
 
+#include "core/console_report.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_time.h"
 #include "platform/wlan/wlan.h"
 #include "remote/network_settings.h"
 #include "remote/remote_services.h"
-#include "runtime/console_report.h"
 #include "ui/system/wnd_ssid.h"
 
 WlanHandle* gWlanHandle = nullptr;

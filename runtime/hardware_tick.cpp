@@ -7,6 +7,8 @@
 #include "acquisition/sample_fifo.h"
 #include "core/channel_scale.h"
 #include "core/device_files.h"
+#include "core/instrument_locks.h"
+#include "core/instrument_threads.h"
 #include "core/saved_state.h"
 #include "core/trace_export.h"
 #include "menus/setting_actions.h"
@@ -15,12 +17,9 @@
 #include "power_analysis/epa_engine.h"
 #include "power_analysis/epa_measurements.h"
 #include "remote/remote_services.h"
-#include "runtime/data_stream.h"
-#include "runtime/instrument_threads.h"
 #include "runtime/main_loop.h"
 #include "runtime/melody.h"
-#include "runtime/program_entry.h"
-#include "runtime/start_system.h"
+#include "storage/data_stream.h"
 #include "storage/recorder.h"
 #include "ui/chart/ft_page_state.h"
 
@@ -28,7 +27,6 @@ OsEvent* gTickEvent = nullptr;
 SharedWord<uint8_t> gSlowPassPhase = 0;
 SharedWord<uint16_t> gUsageTickDivider = 0;
 SharedWord<uint64_t> gTickPassCount = 0;
-SharedWord<uint8_t> gClockMillisecondsValid = 0;
 
 namespace {
 

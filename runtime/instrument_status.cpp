@@ -6,13 +6,13 @@
 
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
+#include "core/instrument_locks.h"
 #include "platform/board/board_socket.h"
 #include "platform/os/os_sync.h"
 #include "remote/rtc_clock.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/main_loop.h"
 #include "runtime/melody.h"
-#include "runtime/program_entry.h"
 
 namespace {
 

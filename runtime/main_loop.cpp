@@ -21,12 +21,11 @@
 #include "power_analysis/epa_harmonics_file.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_services.h"
-#include "runtime/data_stream.h"
+#include "storage/data_stream.h"
 #include "runtime/instrument_status.h"
-#include "runtime/instrument_threads.h"
-#include "runtime/program_entry.h"
-#include "runtime/start_system.h"
-#include "runtime/ui_command.h"
+#include "core/instrument_threads.h"
+#include "core/instrument_locks.h"
+#include "core/ui_command.h"
 #include "storage/file_copy.h"
 #include "storage/recorder.h"
 #include "storage/recording_writer.h"
@@ -35,8 +34,6 @@
 OsEvent* gMainLoopEvent = nullptr;
 SharedWord<uint8_t> gMainLoopNoWait = 0;
 SharedWord<uint8_t> gHousekeepingRequest = 0;
-OsMutex* gMemoryBlockMutex = nullptr;
-OsMutex* gAlarmLatchMutex = nullptr;
 SharedWord<uint32_t> gIdlePassCount = 0;
 SharedWord<uint8_t> gLiveTraceCheck = 0;
 SharedWord<uint64_t> gMainLoopPasses = 0;

@@ -6,13 +6,10 @@
 #include "platform/os/os_shared_word.h"
 
 struct OsEvent;
-struct OsMutex;
 
 extern OsEvent* gMainLoopEvent;
 extern SharedWord<uint8_t> gMainLoopNoWait;
 extern SharedWord<uint8_t> gHousekeepingRequest;
-extern OsMutex* gMemoryBlockMutex;
-extern OsMutex* gAlarmLatchMutex;
 extern SharedWord<uint32_t> gIdlePassCount;
 extern SharedWord<uint8_t> gLiveTraceCheck;
 extern SharedWord<uint32_t> gBacklightLevel;

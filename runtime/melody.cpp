@@ -10,7 +10,6 @@
 #include "platform/fpga/fpga_device.h"
 #include "platform/os/os_time.h"
 
-SharedWord<uint8_t> gMelodyRequest = 0;
 const MelodyNote* gMelody = nullptr;
 int8_t gMelodyNote = -1;
 int16_t gNoteTicks = 0;

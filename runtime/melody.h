@@ -3,10 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/melody_request.h"
 #include "platform/os/os_shared_word.h"
-
-// Any thread stores a melody number 1..11; the next slow pass starts it.
-extern SharedWord<uint8_t> gMelodyRequest;
 
 struct MelodyNote {
     int16_t Tone;     // tone f; the buzzer gets 500,000 / (2 f)

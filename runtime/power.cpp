@@ -15,17 +15,15 @@
 #include "remote/remote_services.h"
 #include <string>
 
-#include "runtime/console_report.h"
-#include "runtime/instrument_threads.h"
+#include "core/console_report.h"
+#include "core/instrument_locks.h"
+#include "core/instrument_threads.h"
+#include "core/ui_command.h"
 #include "runtime/melody.h"
-#include "runtime/program_entry.h"
-#include "runtime/start_system.h"
-#include "runtime/ui_command.h"
 #include "storage/file_layer.h"
 #include "ui/shell/host_window_hook.h"
 
 SharedWord<uint8_t> gBatteryCallCount = 0;
-SharedWord<uint16_t> gBatteryFiltered = 0;
 SharedWord<uint8_t> gLowBatteryLatched = 0;
 
 namespace {

@@ -5,7 +5,6 @@
 #include "platform/os/os_shared_word.h"
 
 extern SharedWord<uint8_t> gBatteryCallCount;
-extern SharedWord<uint16_t> gBatteryFiltered;
 extern SharedWord<uint8_t> gLowBatteryLatched;
 
 void StartPowerKeyThread();

@@ -2,6 +2,8 @@
 
 #include "acquisition/acquisition_status.h"
 #include "acquisition/fpga_bringup.h"
+#include "core/console_report.h"
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "platform/board/board.h"
 #include "platform/board/board_config.h"
@@ -10,23 +12,12 @@
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "remote/remote_services.h"
-#include "runtime/console_report.h"
 #include "runtime/instrument_status.h"
 #include "runtime/power.h"
 #include "runtime/settings_file_check.h"
 #include "runtime/start_system.h"
 #include "storage/file_layer.h"
 #include "ui/shell/app.h"
-
-// Made before any thread of the program runs, so that every thread that
-// reads the shared records (the board socket's among them, which starts
-// before WinMain) finds the lock that guards them.
-OsMutex* gDataMutex = OsCreateMutex();
-OsMutex* gUiActionMutex = nullptr;
-OsCriticalSection* gAcqMemoryLock = nullptr;
-OsCriticalSection* gDisplayBufferLock = nullptr;
-SharedWord<uint8_t> gResetRequest = 0;
-SharedWord<uint32_t> gTenChannelVariant = 0;
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "menus/setting_actions.h"
 #include "storage/recording_writer.h"
 
-SharedWord<uint8_t> gKeyFromPanel = 0;
 SharedWord<uint8_t> gLegendRefresh = 0;
 
 namespace {

@@ -6,8 +6,6 @@
 
 #include "platform/os/os_shared_word.h"
 
-// 1 once a key operation ran (the run control and the recorder read it).
-extern SharedWord<uint8_t> gKeyFromPanel;
 // 1 when the channel list and banners are to be redrawn.
 extern SharedWord<uint8_t> gLegendRefresh;
 

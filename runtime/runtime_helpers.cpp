@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/device_files.h"
+#include "core/instrument_locks.h"
+#include "core/pending_message.h"
 #include "core/saved_state.h"
 #include "core/text_lookup.h"
+#include "core/ui_command.h"
 #include "core/value_format.h"
 #include "menus/reject_if_running.h"
 #include "platform/os/os_process.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "runtime/pending_message.h"
-#include "runtime/program_entry.h"
-#include "runtime/start_system.h"
-#include "runtime/ui_command.h"
 #include "storage/file_layer.h"
 #include "texts/text_tables.h"
 #include "ui/shell/message_services.h"

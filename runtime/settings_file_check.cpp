@@ -12,10 +12,9 @@
 #include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
-#include "runtime/console_report.h"
+#include "core/console_report.h"
 #include "platform/fs/instrument_fs.h"
-#include "runtime/start_system.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "storage/file_layer.h"
 #include "storage/recording_writer.h"
 

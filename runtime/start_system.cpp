@@ -28,12 +28,12 @@
 #include "remote/remote_services.h"
 #include "remote/rest_service.h"
 #include "remote/keyboard_lock.h"
-#include "runtime/console_report.h"
+#include "core/console_report.h"
 #include "runtime/hardware_tick.h"
-#include "runtime/instrument_threads.h"
+#include "core/instrument_threads.h"
 #include "runtime/main_loop.h"
 #include "runtime/power.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "runtime/shell_settings.h"
 #include "runtime/touch_panel.h"
 #include "runtime/version_text.h"
@@ -41,8 +41,6 @@
 #include "storage/recorder.h"
 #include "ui/system/wnd_ssid.h"
 
-char gConfigFolder[16] = "\\FlashDisk\\";
-SharedWord<uint8_t> gQuitFlag = 0;
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/instrument_threads.h"
 #include "platform/board/board.h"
 #include "platform/board/board_touch.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "platform/xaml/window_messages.h"
-#include "runtime/instrument_threads.h"
 #include "ui/shell/app.h"
 
 SharedWord<int32_t> gTouchController = -1;

@@ -6,17 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/instrument_locks.h"
 #include "display/chart_paper.h"
-#include "runtime/program_entry.h"
 #include "storage/file_layer.h"
 #include "storage/recorder.h"
 
 char gVersionBanner[32] = "VESKOR QES580 version ";
 char gMakerName[16] = "";
 char gModelName[10] = "";
-const char gFirmwareVersion[] = " 2.9(HW2.4)";  // firmware 2.9, hardware 2.4
-char gEditionSuffix[32] = "";
-uint8_t gProductionTest = 0;
 char gFlashVersion = '0';
 
 namespace {
@@ -54,17 +51,6 @@ void ReadFlashVersionFile() {
     uint32_t read = 0;
     if (ReadFileBlock(file, &first, 1, &read) == 0 && read == 1) gFlashVersion = first;
     CloseDataFile(&file);
-}
-
-void FormatFirmwareVersion(char* buffer) {
-    std::string version = std::string(gFirmwareVersion).substr(0, 50);
-    if (gProductionTest == 1) version += " TST_PROD";
-    version += gEditionSuffix;
-    CopyText(buffer, kFirmwareVersionSize, version);
-}
-
-void AppendEditionSuffix(const char* suffix) {
-    strncat(gEditionSuffix, suffix, sizeof gEditionSuffix - strlen(gEditionSuffix) - 1);
 }
 
 void BuildIdentityText() {

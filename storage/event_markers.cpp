@@ -13,7 +13,7 @@
 #include "display/trace_renderer.h"
 #include "core/setup_record.h"
 #include "platform/fs/instrument_fs.h"
-#include "runtime/melody.h"
+#include "core/melody_request.h"
 #include "storage/event_markers_test_hooks.h"
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/instrument_locks.h"
 #include "core/trace_export.h"
+#include "core/ui_command.h"
 #include "menus/file_manager_page.h"
 #include "menus/reject_if_running.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
-#include "runtime/ui_command.h"
 #include "storage/file_layer.h"
 #include "storage/record_data_writer.h"
 #include "storage/recording_status.h"

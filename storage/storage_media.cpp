@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ui_command.h"
 #include "platform/fs/instrument_fs.h"
-#include "runtime/ui_command.h"
 #include "texts/text_tables.h"
 
 #include "core/saved_state.h"

@@ -21,11 +21,11 @@
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
-#include "runtime/hardware_tick.h"
+#include "acquisition/frame_records.h"
 #include "support/temp_root.h"
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
-#include "runtime/melody.h"
+#include "core/melody_request.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include "acquisition/acquisition_test_hooks.h"
 #include "acquisition/fpga_registers.h"
+#include "acquisition/frame_records.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trigger_conditions.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "platform/board/board_socket.h"
 #include "platform/os/os_sync.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/main_loop.h"
 #include "tests/platform/fpga/fpga_test_support.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
-#include "runtime/hardware_tick.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/trigger_conditions.h"
+#include "core/melody_request.h"
 #include "core/setup_record.h"
-#include "runtime/melody.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "power_analysis/epa_setup.h"
 #include "storage/end_of_recording.h"
 

@@ -8,9 +8,9 @@
 #include "acquisition/channel_programming.h"
 #include "core/device_files.h"
 #include "core/input_ranges.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "fake_fpga.h"
-#include "runtime/program_entry.h"
 #include "support/temp_root.h"
 
 namespace {

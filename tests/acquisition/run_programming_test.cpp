@@ -19,7 +19,7 @@
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "support/held_elsewhere.h"
 #include "ui/shell/ui_action_queue.h"
 

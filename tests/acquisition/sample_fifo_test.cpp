@@ -7,11 +7,11 @@
 #include <limits>
 
 #include "acquisition/channel_programming.h"
+#include "acquisition/frame_records.h"
 #include "acquisition/module_bus.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "fake_fpga.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
 
 namespace {
 

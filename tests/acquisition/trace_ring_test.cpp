@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "core/setup_record.h"
-#include "runtime/hardware_tick.h"
 
 namespace {
 

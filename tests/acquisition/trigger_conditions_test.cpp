@@ -16,13 +16,13 @@
 #include "acquisition/sample_fifo.h"
 #include "acquisition/setup_hooks.h"
 #include "core/channel_scale.h"
+#include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/trace_export.h"
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
 #include "runtime/hardware_tick.h"
-#include "runtime/melody.h"
 #include "storage/recording_writer.h"
 
 namespace {

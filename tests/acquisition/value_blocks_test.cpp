@@ -11,7 +11,7 @@
 #include "acquisition/pulse_inputs.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
-#include "runtime/hardware_tick.h"
+#include "acquisition/frame_records.h"
 
 namespace {
 

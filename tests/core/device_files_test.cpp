@@ -10,11 +10,11 @@
 #include "acquisition/chart_run.h"
 #include "acquisition/module_record.h"
 #include "acquisition/run_control.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "menus/calibration_actions.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/power.h"
-#include "runtime/start_system.h"
 #include "storage/file_layer.h"
 #include "support/temp_root.h"
 

@@ -8,12 +8,12 @@
 
 #include "core/colour_palette.h"
 #include "core/device_files.h"
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "platform/os/os_sync.h"
 #include "remote/remote_services.h"
-#include "runtime/program_entry.h"
 #include "storage/file_layer.h"
 #include "support/setup_invariants.h"
 #include "support/temp_root.h"

@@ -19,7 +19,7 @@
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "platform/fs/instrument_media.h"
-#include "runtime/ui_message_log.h"
+#include "core/ui_message_log.h"
 #include "storage/file_layer.h"
 #include "storage/record_data_writer.h"
 #include "storage/record_format.h"

@@ -11,8 +11,8 @@
 #include "display/channel_labels.h"
 #include "display/time_texts.h"
 #include "power_analysis/epa_items.h"
-#include "runtime/ui_command.h"
-#include "runtime/ui_message_log.h"
+#include "core/ui_command.h"
+#include "core/ui_message_log.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "acquisition/module_record.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "acquisition/chart_run.h"
+#include "acquisition/frame_records.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
@@ -15,7 +16,6 @@
 #include "display/chart_paper.h"
 #include "display/paper_rasters.h"
 #include "menus/channel_texts.h"
-#include "runtime/hardware_tick.h"
 #include "menus/setting_actions.h"
 #include "remote/clock_texts.h"
 

@@ -6,12 +6,12 @@
 #include <future>
 #include <thread>
 
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "display/screen_surface.h"
 #include "display/trace_bitmaps.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/xaml_elements.h"
-#include "runtime/program_entry.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "display/trace_cursors.h"
 #include "display/trace_zoom.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 
 namespace {
 

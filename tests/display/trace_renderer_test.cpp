@@ -13,16 +13,16 @@
 #include "acquisition/trace_ring.h"
 #include "acquisition/trace_view.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
+#include "core/ui_message_log.h"
 #include "display/display_pages.h"
 #include "display/screen_surface.h"
 #include "display/trace_bitmaps.h"
 #include "display/trace_renderer.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/xaml_elements.h"
-#include "runtime/program_entry.h"
-#include "runtime/ui_message_log.h"
 
 namespace {
 

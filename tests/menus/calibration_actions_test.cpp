@@ -10,7 +10,6 @@
 #include "core/setup_record.h"
 #include "menus/calibration_actions.h"
 #include "remote/remote_status.h"
-#include "runtime/start_system.h"
 #include "support/temp_root.h"
 
 namespace {

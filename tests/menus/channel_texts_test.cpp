@@ -5,12 +5,12 @@
 #include <initializer_list>
 #include <string>
 
+#include "acquisition/frame_records.h"
 #include "core/channel_scale.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "menus/channel_texts.h"
-#include "runtime/hardware_tick.h"
 
 namespace {
 

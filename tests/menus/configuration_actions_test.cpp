@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "acquisition/trace_ring.h"
+#include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "core/ui_message_log.h"
+#include "display/annotation_grid.h"
 #include "display/paper_drive.h"
 #include "menus/configuration_actions.h"
 #include "platform/fs/instrument_media.h"
-#include "runtime/annotation_grid.h"
-#include "runtime/melody.h"
-#include "runtime/ui_message_log.h"
 #include "storage/file_layer.h"
 #include "support/temp_root.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "menus/file_manager_page.h"
 #include "menus/menu_dispatch.h"
 #include "menus/menu_fixture.h"
 #include "platform/fs/instrument_media.h"
-#include "runtime/melody.h"
 #include "storage/file_copy.h"
 #include "storage/file_layer.h"
 #include "support/temp_root.h"

@@ -36,7 +36,7 @@
 #include "power_analysis/epa_items.h"
 #include "storage/storage_media.h"
 #include "runtime/main_loop.h"
-#include "runtime/power.h"
+#include "core/instrument_locks.h"
 #include "support/temp_root.h"
 #include "texts/text_tables.h"
 

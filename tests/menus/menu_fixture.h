@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/legacy_drawing.h"
+#include "core/pending_message.h"
 #include "core/saved_state.h"
+#include "core/ui_command.h"
 #include "display/screen_surface.h"
 #include "menus/menu_layout.h"
 #include "menus/menu_model.h"
 #include "menus/setting_actions.h"
-#include "runtime/pending_message.h"
-#include "runtime/ui_command.h"
 #include "support/captured_main_window.h"
 
 class MenuScreenFixture : public ::testing::Test {

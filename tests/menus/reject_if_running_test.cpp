@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/saved_state.h"
+#include "core/ui_command.h"
 #include "menus/reject_if_running.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
-#include "runtime/ui_command.h"
 #include "ui/shell/app.h"
 #include "ui/shell/host_window_hook.h"
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/frame_records.h"
 #include "command_link_fixture.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
@@ -13,9 +15,7 @@
 #include "power_analysis/epa_items.h"
 #include "remote/channel_commands.h"
 #include "remote/system_commands.h"
-#include "runtime/hardware_tick.h"
 #include "setup_image.h"
-#include "runtime/program_entry.h"
 
 namespace {
 

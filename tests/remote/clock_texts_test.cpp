@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "acquisition/frame_records.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
-#include "runtime/hardware_tick.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "acquisition/module_record.h"
 #include "acquisition/pulse_inputs.h"
 #include "acquisition/run_control.h"
-#include "runtime/melody.h"
+#include "core/melody_request.h"
 #include "acquisition/chart_run.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/status_banner.h"

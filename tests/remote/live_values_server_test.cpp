@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "acquisition/value_blocks.h"
-#include "runtime/start_system.h"
+#include "core/instrument_locks.h"
 
 namespace {
 

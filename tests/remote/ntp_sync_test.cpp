@@ -14,13 +14,13 @@
 #include <string>
 #include <thread>
 
+#include "core/instrument_locks.h"
 #include "platform/os/os_clock.h"
 #include "platform/os/os_ports.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "remote/ntp_sync_test_hooks.h"
 #include "remote/remote_services.h"
-#include "runtime/start_system.h"
 #include "support/temp_root.h"
 
 namespace {

@@ -16,16 +16,16 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_print_format.h"
 #include "core/channel_scale.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "platform/fs/fs_temp_root.h"
 #include "platform/os/os_sync.h"
 #include "remote/remote_services.h"
 #include "remote/rest_endpoints.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
 
 namespace {
 

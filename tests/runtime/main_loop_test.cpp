@@ -7,11 +7,11 @@
 #include "acquisition/acquisition_test_hooks.h"
 #include "acquisition/fpga_bringup.h"
 #include "core/device_files.h"
+#include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
 #include "runtime/hardware_tick.h"
-#include "runtime/melody.h"
 #include "support/captured_main_window.h"
 #include "ui/shell/host_window_hook.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "core/device_files.h"
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "platform/board/board.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "runtime/program_entry.h"
 #include "support/captured_main_window.h"
 #include "support/temp_root.h"
 

@@ -8,6 +8,7 @@
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
+#include "acquisition/chart_run.h"
 #include "storage/end_of_recording.h"
 #include "acquisition/run_control.h"
 #include "acquisition/status_banner.h"

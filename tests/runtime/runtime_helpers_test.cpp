@@ -5,13 +5,13 @@
 #include <string>
 #include <thread>
 
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
+#include "core/ui_message_log.h"
 #include "platform/os/os_process.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "runtime/program_entry.h"
 #include "runtime/runtime_helpers.h"
-#include "runtime/ui_message_log.h"
 #include "support/captured_main_window.h"
 #include "support/temp_root.h"
 

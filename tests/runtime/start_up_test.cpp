@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "platform/registry/registry.h"
 #include "remote/remote_services.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/ui_message_log.h"
 #include "display/readout_rows.h"
 #include "menus/math_file.h"
-#include "runtime/ui_message_log.h"
 #include "storage/recording_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "acquisition/trace_ring.h"
 #include "platform/fs/instrument_fs.h"
 #include "recording_fixture.h"
-#include "runtime/ui_message_log.h"
+#include "core/ui_message_log.h"
 #include "acquisition/chart_run.h"
 #include "display/chart_recorder.h"
 #include "menus/setting_actions.h"

@@ -8,8 +8,8 @@
 
 #include "core/saved_state.h"
 #include "core/trace_export.h"
+#include "core/ui_message_log.h"
 #include "platform/fs/instrument_media.h"
-#include "runtime/ui_message_log.h"
 #include "storage/file_copy.h"
 #include "storage/file_creation_time.h"
 #include "storage/file_layer.h"

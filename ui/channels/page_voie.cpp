@@ -6,6 +6,7 @@
 #include <new>
 
 #include "acquisition/module_record.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/text_conversion.h"
@@ -14,7 +15,6 @@
 #include "menus/channel_actions.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
 #include "ui/chart/ft/page_ft.h"

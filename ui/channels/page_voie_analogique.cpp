@@ -6,8 +6,10 @@
 #include <new>
 #include <string>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/pulse_inputs.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/string_utils.h"
@@ -16,8 +18,6 @@
 #include "menus/channel_actions.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
 #include "ui/channels/page_voie.h"

@@ -6,10 +6,10 @@
 #include <new>
 #include <string>
 
+#include "core/instrument_locks.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
 #include "ui/chart/ft/page_ft.h"

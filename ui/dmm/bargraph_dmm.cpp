@@ -15,7 +15,7 @@
 #include "display/display_pages.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/page_timers.h"
 #include "ui/shell/shared_brushes.h"

@@ -4,17 +4,17 @@
 #include <cstring>
 #include <memory>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/function_channels.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_print_format.h"
 #include "core/channel_scale.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/unit_texts.h"
 #include "core/value_format.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
 #include "ui/dmm/page_dmm580.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/page_timers.h"

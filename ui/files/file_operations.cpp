@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "core/text_lookup.h"
+#include "core/ui_command.h"
 #include "menus/configuration_actions.h"
 #include "menus/reject_if_running.h"
 #include "platform/os/os_thread.h"
-#include "runtime/ui_command.h"
 #include "storage/file_copy.h"
 #include "storage/file_layer.h"
 #include "storage/storage_media.h"

@@ -15,7 +15,7 @@
 #include "display/display_pages.h"
 #include "menus/channel_actions.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
 #include "ui/chart/dialogs/wnd_couleur.h"

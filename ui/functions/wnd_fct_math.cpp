@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <new>
 
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"

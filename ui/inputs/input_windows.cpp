@@ -12,7 +12,7 @@
 #include "core/setup_validation.h"
 #include "core/unit_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"

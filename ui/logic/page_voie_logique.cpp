@@ -5,11 +5,11 @@
 #include <new>
 #include <string>
 
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
 #include "ui/chart/dialogs/wnd_couleur.h"

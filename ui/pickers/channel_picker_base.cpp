@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "acquisition/module_record.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/string_utils.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
 #include "display/display_pages.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/locked_setters.h"

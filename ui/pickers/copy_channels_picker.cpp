@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "core/channel_scale.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "menus/channel_actions.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/pickers/channel_picker_base.h"
 #include "ui/pickers/channel_pickers.h"

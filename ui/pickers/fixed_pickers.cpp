@@ -7,12 +7,12 @@
 
 #include "acquisition/acq_descriptor.h"
 #include "acquisition/memory_blocks.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
 #include "ui/pickers/channel_picker_base.h"

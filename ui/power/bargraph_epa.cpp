@@ -6,11 +6,11 @@
 
 #include "acquisition/sample_fifo.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_measurements.h"
-#include "runtime/program_entry.h"
 #include "ui/power/epa_live_refresh.h"
 #include "ui/power/page_visualisation_epa.h"
 #include "ui/shell/element_accessors.h"

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "acquisition/sample_fifo.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/unit_texts.h"
@@ -21,7 +22,6 @@
 #include "power_analysis/epa_items.h"
 #include "power_analysis/epa_measurements.h"
 #include "power_analysis/epa_views.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/power/page_visualisation_epa.h"

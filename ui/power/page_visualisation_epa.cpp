@@ -13,7 +13,6 @@
 #include "display/display_controls.h"
 #include "acquisition/trace_column.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft/ft_window_words.h"
 #include "ui/chart/ft/page_ft.h"

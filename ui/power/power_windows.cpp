@@ -4,12 +4,12 @@
 #include <new>
 
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_item_labels.h"
 #include "power_analysis/epa_items.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/chart/ft_page_state.h"

@@ -1,6 +1,6 @@
 #include "ui/power/setup_touch.h"
 
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "ui/shell/setup_queue.h"
 #include "ui/shell/ui_action_queue.h"
 

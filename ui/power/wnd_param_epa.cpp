@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/channel_scale.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/unit_texts.h"
@@ -13,7 +14,6 @@
 #include "power_analysis/epa_item_texts.h"
 #include "power_analysis/epa_items.h"
 #include "power_analysis/epa_setup.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/power/power_setup_pages.h"
 #include "ui/power/setup_touch.h"

@@ -8,7 +8,7 @@
 #include "core/saved_state.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"
 #include "texts/text_tables.h"

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <new>
 
+#include "core/instrument_locks.h"
+#include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "core/text_lookup.h"
 #include "menus/channel_actions.h"
 #include "platform/os/os_sync.h"
 #include "remote/keyboard_lock.h"
-#include "runtime/melody.h"
-#include "runtime/program_entry.h"
 #include "storage/file_layer.h"
 #include "texts/text_tables.h"
 #include "ui/service/service_rules.h"

@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "core/melody_request.h"
 #include "platform/os/os_time.h"
-#include "runtime/melody.h"
 #include "ui/service/service_rules.h"
 #include "ui/shell/app.h"
 #include "ui/shell/custom_user_control.h"

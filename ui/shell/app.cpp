@@ -9,7 +9,6 @@
 
 #include "platform/screen/screen.h"
 #include "platform/xaml/host_window.h"
-#include "runtime/program_entry.h"
 #include "ui/shell/host_window_hook.h"
 #include "ui/shell/page_timers.h"
 #include "ui/shell/shared_brushes.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/console_report.h"
+#include "core/instrument_locks.h"
 #include "platform/os/os_sync.h"
-#include "runtime/console_report.h"
-#include "runtime/program_entry.h"
 
 namespace {
 

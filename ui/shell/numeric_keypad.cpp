@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
@@ -15,7 +16,6 @@
 #include "core/value_format.h"
 #include "core/value_format_wide.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "ui/recording/recording_texts.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"

@@ -2,7 +2,7 @@
 
 #include "display/trace_bitmaps.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_timers.h"
 #include "ui/shell/popup_stack.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/instrument_locks.h"
 #include "core/text_lookup.h"
 #include "core/trace_export.h"
 #include "display/chart_recorder.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "storage/file_copy.h"
 #include "storage/recording_writer.h"
 #include "texts/text_tables.h"

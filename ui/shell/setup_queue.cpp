@@ -3,11 +3,11 @@
 #include <atomic>
 
 #include "core/channel_scale.h"
+#include "core/console_report.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "platform/os/os_sync.h"
-#include "runtime/console_report.h"
-#include "runtime/program_entry.h"
 #include "ui/shell/ui_action_queue.h"
 
 namespace {

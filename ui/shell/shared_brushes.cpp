@@ -3,10 +3,10 @@
 #include <cstring>
 #include <memory>
 
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
-#include "runtime/program_entry.h"
 #include "ui/shell/app.h"
 #include "ui/shell/host_window_hook.h"
 

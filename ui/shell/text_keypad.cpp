@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
+#include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "core/text_conversion.h"
-#include "runtime/melody.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/message_services.h"

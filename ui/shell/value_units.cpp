@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/unit_texts.h"
 #include "core/value_format.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "ui/shell/numeric_keypad.h"
 
 namespace {

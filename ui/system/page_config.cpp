@@ -10,6 +10,7 @@
 
 #include "acquisition/alarm_outputs.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
@@ -24,7 +25,6 @@
 #include "remote/network_settings.h"
 #include "remote/remote_services.h"
 #include "runtime/main_loop.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/chart/bargraph/bargraph.h"
 #include "ui/conditions/condition_sections.h"

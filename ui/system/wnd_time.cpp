@@ -6,14 +6,14 @@
 #include <new>
 #include <string>
 
+#include "core/instrument_locks.h"
+#include "core/melody_request.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
 #include "remote/clock_texts.h"
 #include "remote/ntp_sync.h"
-#include "runtime/melody.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"

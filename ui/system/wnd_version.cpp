@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "acquisition/fpga_bringup.h"
+#include "core/firmware_version.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
 #include "platform/fs/instrument_fs.h"
-#include "runtime/version_text.h"
 #include "storage/file_layer.h"
 #include "storage/firmware_package.h"
 #include "storage/storage_media.h"

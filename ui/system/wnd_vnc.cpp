@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
@@ -15,7 +16,6 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "remote/remote_services.h"
-#include "runtime/program_entry.h"
 #include "runtime/start_system.h"
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"

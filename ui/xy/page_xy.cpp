@@ -22,7 +22,7 @@
 #include "display/trace_zoom.h"
 #include "menus/channel_actions.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
 #include "ui/chart/element_binding.h"

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/trace_view.h"
 #include "core/channel_print_format.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/unit_texts.h"
@@ -16,8 +18,6 @@
 #include "display/display_pages.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/hardware_tick.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/shell/element_accessors.h"

@@ -18,7 +18,7 @@
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/xaml_layout.h"
 #include "platform/xaml/xaml_render.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "tests/ui/channels/page_control.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/channels/page_voie.h"

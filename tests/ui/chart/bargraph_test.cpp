@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_scale.h"
@@ -20,7 +21,6 @@
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/xaml_elements.h"
 #include "platform/xaml/xaml_render.h"
-#include "runtime/hardware_tick.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "tests/ui/unclipped.h"
 #include "ui/chart/bargraph/bargraph.h"

@@ -19,7 +19,6 @@
 #include "display/trace_bitmaps.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/xaml_elements.h"
-#include "runtime/program_entry.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/app.h"

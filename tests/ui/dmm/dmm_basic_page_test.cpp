@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_set.h"
@@ -14,7 +15,6 @@
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "menus/channel_texts.h"
-#include "runtime/hardware_tick.h"
 #include "power_analysis/epa_item_values.h"
 #include "tests/ui/dmm/unclipped.h"
 #include "tests/ui/shell/shell_fixture.h"

@@ -23,7 +23,7 @@
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/xaml_elements.h"
-#include "runtime/hardware_tick.h"
+#include "acquisition/frame_records.h"
 #include "tests/ui/dmm/unclipped.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/dmm/page_dmm580.h"

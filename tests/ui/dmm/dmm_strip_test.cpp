@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/frame_records.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_print_format.h"
 #include "core/channel_set.h"
@@ -17,7 +18,6 @@
 #include "core/value_format.h"
 #include "display/display_pages.h"
 #include "menus/channel_texts.h"
-#include "runtime/hardware_tick.h"
 #include "platform/xaml/xaml_elements.h"
 #include "tests/ui/dmm/unclipped.h"
 #include "tests/ui/shell/shell_fixture.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "acquisition/module_record.h"
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/display_pages.h"
 #include "platform/xaml/xaml_elements.h"
-#include "runtime/program_entry.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/pickers/channel_pickers.h"
 #include "ui/shell/dialog_answers.h"

@@ -6,11 +6,11 @@
 
 #include "acquisition/acq_memory.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "ui/recording/page_trigger.h"
 #include "ui/recording/recording_texts.h"
 #include "ui/shell/setup_queue.h"

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/instrument_locks.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "runtime/program_entry.h"
 #include "support/held_elsewhere.h"
 #include "ui/shell/ui_action_queue.h"
 

@@ -17,7 +17,6 @@
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
 #include "remote/rtc_clock.h"
-#include "runtime/start_system.h"
 #include "shell_fixture.h"
 #include "storage/file_copy.h"
 #include "storage/file_layer.h"

@@ -2,13 +2,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/trace_export.h"
+#include "core/ui_command.h"
 #include "display/chart_recorder.h"
 #include "platform/xaml/window_messages.h"
-#include "runtime/melody.h"
-#include "runtime/ui_command.h"
 #include "shell_fixture.h"
 #include "storage/file_copy.h"
 #include "storage/recording_writer.h"

@@ -10,7 +10,7 @@
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
-#include "runtime/melody.h"
+#include "core/melody_request.h"
 #include "texts/text_tables.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/shell/element_accessors.h"

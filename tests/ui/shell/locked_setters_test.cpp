@@ -5,9 +5,9 @@
 #include <cmath>
 #include <thread>
 
+#include "core/instrument_locks.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "runtime/program_entry.h"
 #include "support/held_elsewhere.h"
 #include "ui/shell/locked_setters.h"
 

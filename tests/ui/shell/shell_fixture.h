@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "core/instrument_locks.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
-#include "runtime/program_entry.h"
 #include "ui/shell/app.h"
 #include "ui/shell/host_window_hook.h"
 #include "ui/shell/page_switch.h"

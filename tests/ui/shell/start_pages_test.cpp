@@ -22,7 +22,7 @@
 #include "tests/support/temp_root.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/shell/element_accessors.h"
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/shell/file_playback.h"
 #include "display/display_refresh.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "core/instrument_locks.h"
+#include "core/ui_command.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
-#include "runtime/program_entry.h"
-#include "runtime/ui_command.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/page_timers.h"

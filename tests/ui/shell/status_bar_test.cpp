@@ -26,7 +26,7 @@
 #include "remote/remote_interpreter.h"
 #include "remote/remote_services.h"
 #include "remote/rtc_clock.h"
-#include "runtime/main_loop.h"
+#include "core/instrument_locks.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "display/display_pages.h"
 #include "display/display_refresh.h"

@@ -23,7 +23,6 @@
 #include "display/trace_cursors.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/xaml_elements.h"
-#include "runtime/program_entry.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "tests/ui/unclipped.h"
 #include "ui/chart/dialogs/wnd_calibre.h"

@@ -12,7 +12,7 @@
 #include "menus/channel_actions.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
 #include "ui/pickers/channel_pickers.h"

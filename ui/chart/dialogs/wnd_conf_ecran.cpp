@@ -7,14 +7,14 @@
 #include <string>
 
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
+#include "core/ui_command.h"
 #include "display/display_pages.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
-#include "runtime/ui_command.h"
 #include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/chart/ft/page_ft.h"

@@ -5,10 +5,10 @@
 #include <new>
 
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/shell/custom_user_control.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <new>
 
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/custom_user_control.h"

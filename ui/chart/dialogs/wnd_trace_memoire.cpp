@@ -12,7 +12,7 @@
 #include "display/chart_recorder.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "storage/record_reader.h"
 #include "storage/recording_status.h"
 #include "texts/text_tables.h"

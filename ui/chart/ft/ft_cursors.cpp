@@ -17,7 +17,7 @@
 #include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
+#include "core/instrument_locks.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/shared_brushes.h"

@@ -8,11 +8,11 @@
 
 #include "acquisition/template_test.h"
 #include "core/channel_set.h"
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "display/trace_cursors.h"
 #include "platform/os/os_sync.h"
-#include "runtime/program_entry.h"
 #include "texts/text_tables.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/chart/ft/ft_window_words.h"

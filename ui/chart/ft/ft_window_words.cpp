@@ -1,7 +1,7 @@
 #include "ui/chart/ft/ft_window_words.h"
 
+#include "core/instrument_locks.h"
 #include "core/setup_record.h"
-#include "runtime/program_entry.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/pickers/channel_pickers.h"
 #include "ui/shell/status_bar.h"

@@ -1,6 +1,6 @@
-#include "runtime/pending_message.h"
+#include "core/pending_message.h"
 
-#include "runtime/ui_command.h"
+#include "core/ui_command.h"
 
 const PendingMessage* gPendingMessage = nullptr;
 SharedWord<uint8_t> gPanelCommandFlag = 0;

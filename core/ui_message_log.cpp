@@ -1,4 +1,4 @@
-#include "runtime/ui_message_log.h"
+#include "core/ui_message_log.h"
 
 #include <algorithm>
 #include <deque>
@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "core/text_conversion.h"
+#include "core/ui_command.h"
 #include "platform/board/board_socket.h"
-#include "runtime/ui_command.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/annotation_grid.h"
+#include "display/annotation_grid.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "runtime/console_report.h"
+#include "core/console_report.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,9 +9,9 @@
 #include <mutex>
 #include <vector>
 
+#include "core/instrument_locks.h"
 #include "platform/os/os_ports.h"
 #include "platform/screen/remote_screen.h"
-#include "runtime/program_entry.h"
 
 namespace {
 

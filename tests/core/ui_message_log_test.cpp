@@ -1,13 +1,13 @@
 // The board socket's `messages`: what the instrument showed its user since
 // the last call, in UTF-8, whatever else was posted meanwhile.
-#include "runtime/ui_message_log.h"
+#include "core/ui_message_log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/ui_command.h"
 #include "platform/board/board_socket.h"
-#include "runtime/ui_command.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/data_stream.h"
+#include "storage/data_stream.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "platform/os/os_time.h"
-#include "runtime/pending_message.h"
+#include "core/pending_message.h"
 #include "storage/record_data_writer.h"
 #include "storage/storage_media.h"
 #include "storage/file_layer.h"

@@ -17,7 +17,7 @@
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "platform/fs/instrument_media.h"
-#include "runtime/data_stream.h"
+#include "storage/data_stream.h"
 #include "storage/file_layer.h"
 #include "storage/recording_writer.h"
 #include "support/temp_root.h"

@@ -1,4 +1,4 @@
-#include "runtime/instrument_threads.h"
+#include "core/instrument_threads.h"
 
 #include "platform/os/os_thread.h"
 

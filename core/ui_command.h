@@ -1,5 +1,9 @@
 // The messages that worker threads post to the host window: WM_USER with a
 // UiCommand code (1 to 41) in wParam and, for code 16, a text in lParam.
+// A hook header: every layer posts to the user interface, so the codes and
+// the posts are declared here, below them all, and the posts are defined
+// above them all, with the host window's dispatcher
+// (ui/shell/host_window_hook.cpp).
 #pragma once
 #include <cstdint>
 
