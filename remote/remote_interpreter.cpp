@@ -554,7 +554,7 @@ void ProcessRemoteCommands() {
     // the main loop's next pass instead, it came after a «*LOC» that
     // arrived with the connection, and a client that asked for local mode
     // at once found the screen taken from the user.
-    if (gRemoteConnectRequest.exchange(0) != 0) EnterRemoteMode();
+    EnterRemoteModeOnConnect();
     // Work a caller left undone, not giving the data lock back, is done
     // before the next command.
     if (TakeRemoteMediumWork()) {
@@ -581,13 +581,17 @@ void ProcessRemoteCommands() {
 }
 
 void ApplyPendingRemoteState() {
-    if (gRemoteConnectRequest.exchange(0) != 0) EnterRemoteMode();
+    EnterRemoteModeOnConnect();
     const uint32_t ended = gRemoteEndedGeneration.exchange(0);
     if (ended != 0 && ended == gRemoteAcceptedGeneration) ReturnToLocal();
     if (gServiceScreenPending == 1) {
         gServiceScreenPending = 0;
         EnterServiceScreenAfterAdjust();
     }
+}
+
+void EnterRemoteModeOnConnect() {
+    if (gRemoteConnectRequest.exchange(0) != 0) EnterRemoteMode();
 }
 
 void EnterRemoteMode() {

@@ -61,6 +61,8 @@ bool TakeRemoteMediumWork();
 void RunRemoteMediumWork();
 void SettleRemoteMediumWork();
 void EnterRemoteMode();
+// Remote mode for a connection the link has just taken, once.
+void EnterRemoteModeOnConnect();
 void ReturnToLocal();
 
 // The lock window's flag is gLockWindowFlag (remote/keyboard_lock); the lock
