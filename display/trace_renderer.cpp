@@ -1,6 +1,7 @@
 #include "display/trace_renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -55,13 +56,16 @@ const TraceDrawingHooks* gHooks = nullptr;
 // scan for their temperature cycle for seconds. Rows beyond what
 // kDrawBudgetUs draws at the cost the last update measured are passed over:
 // their time is counted and their columns scrolled in blank, the newest
-// rows drawn; so too on a redraw of the whole ring. At full speed a whole
-// screen fits the budget many times over.
+// rows drawn. A redraw of the whole ring is drawn a budget at a time. At
+// full speed a whole screen fits the budget many times over.
 constexpr double kDrawBudgetUs = 100000.0;
 constexpr int kRowsAlwaysDrawn = 30;
 constexpr int kRowsMeasuredMin = 8;
 double gRowCostUs = 0.0;
 bool gRowCostFixed = false;  // by a test
+// A redraw left rows for the updates after it. Atomic: a page's refresh
+// asks for the rest without the locks the drawing takes.
+std::atomic<bool> gRedrawOwed{false};
 
 // A test double drawing stands for no real cost: its updates draw every row.
 int RowsWithinBudget() {
@@ -329,7 +333,17 @@ void UpdateScrollingTrace() {
         d = held;
         gTraceReadIndex = static_cast<int16_t>((w - d + length) % length);
     }
-    const int cutRows = std::max(0, d - RowsWithinBudget());
+    // A redraw of rows the ring already holds (nothing new arrived: the
+    // page built again, an ended run shown) draws the oldest rows the
+    // budget allows and the rest on the updates after it. Nothing comes to
+    // scroll them away: rows passed over here would stay blank for good.
+    const int budget = RowsWithinBudget();
+    int deferred = 0;
+    if (arrived == 0 && d > budget) {
+        deferred = d - budget;
+        d = budget;
+    }
+    const int cutRows = std::max(0, d - budget);
     if (cutRows > 0) {
         d -= cutRows;
         gTraceReadIndex = static_cast<int16_t>((w - d + length) % length);
@@ -341,7 +355,8 @@ void UpdateScrollingTrace() {
     if (f > 0 && !gTraceOverwriteMode) ScrollTraceBitmap(static_cast<uint16_t>(f));
     gTraceSampleTime += static_cast<float>(missedRows * gSamplePeriodUs);
     gTraceDrawIndex = gTraceReadIndex;
-    gTraceReadIndex = static_cast<int16_t>(w);
+    gTraceReadIndex = static_cast<int16_t>((w - deferred + length) % length);
+    gRedrawOwed = deferred > 0;
     f = f + 1;
     if (!gTraceOverwriteMode) gTraceColumnPos = static_cast<uint16_t>(std::min(f, n));
     SkipColumns(static_cast<float>(cutRows * gSamplePeriodUs));
@@ -353,6 +368,20 @@ void UpdateScrollingTrace() {
     ComposeAndPresent();
     // New samples: the chart page refreshes its channel list.
     PostUiCommand(kUiCommandChartRefresh, nullptr);
+}
+
+void FinishTraceRedraw() {
+    if (!gRedrawOwed) return;
+    {
+        // Rows come again only once the ring is live: they are the live
+        // chart's to draw, never drawn over a stored one.
+        RendererLock lock;
+        if (LoadTraceRingPosition().rowsStored != gTraceRowsRendered) {
+            gRedrawOwed = false;
+            return;
+        }
+    }
+    UpdateScrollingTrace();
 }
 
 void RestartScrollingTrace() {
@@ -377,6 +406,7 @@ void ResetTraceScroll() {
         gTraceReadIndex = 0;
     }
     gTraceRowsRendered = ring.rowsStored;
+    gRedrawOwed = false;
     gFirstColumnDrawn = 0;
     ClearColumnPeaks();
     gTraceSampleTime = 0.0f;

@@ -73,6 +73,10 @@ private:
 };
 
 void UpdateScrollingTrace();
+// Draws the next part of a redraw that the drawing budget left unfinished,
+// as long as no new row came into the ring: for a chart that shows stored
+// rows and so gets no update of its own.
+void FinishTraceRedraw();
 void RestartScrollingTrace();
 void ResetTraceScroll();
 void ResetTraceView();

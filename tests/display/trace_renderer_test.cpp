@@ -176,6 +176,42 @@ TEST_F(Renderer, RowsPastTheDrawingBudgetArePassedOverWithTheirTimeCounted) {
     EXPECT_EQ(SegmentsByColumn().size(), 5u);
 }
 
+// A redraw of the rows the ring holds, with no new row to come (an ended
+// run shown again): drawn a budget at a time, the oldest first, until it
+// has drawn all that a redraw within budget draws.
+TEST_F(Renderer, ARedrawPastTheDrawingBudgetIsFinishedByTheUpdatesAfterIt) {
+    Store(200);
+    UpdateScrollingTrace();
+    SetTraceDrawingForTest(&kRecorder);
+    RestartScrollingTrace();
+    const size_t whole = gSegmentColumns.size();
+    ASSERT_GE(whole, 200u) << "a redraw within budget draws every row";
+    gSegmentColumns.clear();
+    SetTraceRowCostForTest(10000.0);
+    RestartScrollingTrace();
+    EXPECT_LE(gSegmentColumns.size(), 32u) << "the first update keeps to its budget";
+    for (int update = 0; update < 20; ++update) FinishTraceRedraw();
+    SetTraceRowCostForTest(0.0);
+    EXPECT_EQ(gSegmentColumns.size(), whole) << "every row drawn";
+    EXPECT_EQ(gTraceReadIndex, 200) << "nothing owed";
+}
+
+// A row that comes in while a redraw is owed is the live chart's: the rest
+// of the redraw is not drawn over the chart by FinishTraceRedraw.
+TEST_F(Renderer, AnOwedRedrawIsGivenUpOnceANewRowComes) {
+    Store(200);
+    UpdateScrollingTrace();
+    SetTraceDrawingForTest(&kRecorder);
+    SetTraceRowCostForTest(10000.0);
+    RestartScrollingTrace();
+    const size_t first = gSegmentColumns.size();
+    Store(1);
+    FinishTraceRedraw();
+    FinishTraceRedraw();
+    SetTraceRowCostForTest(0.0);
+    EXPECT_EQ(gSegmentColumns.size(), first);
+}
+
 TEST_F(Renderer, OverwriteModeWrapsTheColumnAndLeavesTheDrawBitmap) {
     gTraceOverwriteMode = 1;
     gTraceColumnPos = 1;

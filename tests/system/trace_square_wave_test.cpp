@@ -95,19 +95,27 @@ int ScrolledColumns(const Image& earlier, const Image& later) {
     return best;
 }
 
-// Every column but the newest holds one of the three channels' colours: A1's
-// flat level is drawn across the whole plot, where the wave's edges or the
-// marker do not cover it.
-bool WhollyDrawn(const Image& image) {
-    for (int x = 0; x + 1 < image.width; ++x) {
-        bool drawn = false;
-        for (int y = 0; y < image.height && !drawn; ++y) {
-            const uint32_t p = image.pixels[y * image.width + x];
-            drawn = p == Pixel(kA1Colour) || p == Pixel(kTraceColour) || p == Pixel(kMarkerColour);
-        }
-        if (!drawn) return false;
+// A column is drawn when it holds one of the three channels' colours: A1's
+// flat level is drawn across the plot, where the wave's edges or the marker
+// do not cover it. A renderer short of time on a busy machine passes over
+// rows and leaves their columns blank: an edge there is not seen.
+bool Drawn(const Image& image, int x) {
+    for (int y = 0; y < image.height; ++y) {
+        const uint32_t p = image.pixels[y * image.width + x];
+        if (p == Pixel(kA1Colour) || p == Pixel(kTraceColour) || p == Pixel(kMarkerColour)) return true;
     }
-    return image.width > 0;
+    return false;
+}
+
+// Every column from `from` to `to` (clipped to the plot) is drawn; the
+// newest column may still be blank.
+bool DrawnBetween(const Image& image, double from, double to) {
+    const int first = std::max(0, static_cast<int>(std::floor(from)));
+    const int last = std::min(image.width - 2, static_cast<int>(std::ceil(to)));
+    for (int x = first; x <= last; ++x) {
+        if (!Drawn(image, x)) return false;
+    }
+    return true;
 }
 
 // The rows the trace's colour covers in column x: first and last, -1 if none.
@@ -208,13 +216,18 @@ protected:
     void TearDown() override { EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log(); }
 
     // The picture is the last update's, taken between the request and its
-    // answer: *sent and *answered bound when it was drawn.
-    Image Trace(const std::string& name, Clock::time_point* sent = nullptr, Clock::time_point* answered = nullptr) {
+    // answer: *sent and *answered bound when it was drawn. It is read apart
+    // (Plot), so that reading one picture does not delay the next request.
+    std::string Request(const std::string& name, Clock::time_point* sent = nullptr,
+                        Clock::time_point* answered = nullptr) {
         const std::string path = (instrument_.root() / name).string();
         const Clock::time_point before = Clock::now();
         EXPECT_EQ(instrument_.Command("trace " + path), "ok " + path);
         if (sent != nullptr) *sent = before;
         if (answered != nullptr) *answered = Clock::now();
+        return path;
+    }
+    Image Plot(const std::string& path) {
         const Image whole = ReadPng(path);
         EXPECT_EQ(whole.width, kWidth);
         EXPECT_EQ(whole.height, kHeight);
@@ -226,6 +239,7 @@ protected:
             for (int x = 0; x < plotWidth_; ++x) plot.pixels.push_back(whole.pixels[y * whole.width + x]);
         return plot;
     }
+    Image Trace(const std::string& name) { return Plot(Request(name)); }
     InstrumentProcess instrument_;
     int plotWidth_ = 0;
     int plotHeight_ = 0;
@@ -233,86 +247,115 @@ protected:
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// 5 Hz: a 200 ms period, so at 100 ms a division an edge every division,
-// rising and falling by turns. Half a second later the screen (a second
-// wide) has scrolled left by half the plot, every edge with it, its
-// direction kept: where a rising edge stood a falling one stands now.
-TEST_F(TraceSquareWave, EdgesLieADivisionApartAndMoveHalfThePlotInHalfASecond) {
-    ASSERT_EQ(instrument_.Command("signal A2 square 4 5 0").rfind("ok", 0), 0u);
-    ASSERT_EQ(instrument_.Command("signal A3 sine 2 0.5 0").rfind("ok", 0), 0u);
-    Trace("start.png");
-    // A whole screen of the square scrolls in: its edges cross the plot.
-    const int gap = static_cast<int>(0.8 * plotHeight_ * 0.9);
-    EXPECT_TRUE(instrument_.WaitUntil([&] { return SquareEdges(Trace("filling.png"), gap).size() >= 8; }))
-        << "a screen of a second holds ten edges";
-    // Two pictures are compared once both are wholly drawn (a renderer short
-    // of time on a busy machine passes over rows and leaves their columns
-    // blank, where an edge is not seen) and the second came while the two
-    // still share more than two divisions (a busy machine may answer late).
-    Clock::time_point sent[2];
-    Clock::time_point answered[2];
-    Image first;
-    Image second;
-    const bool paired = instrument_.WaitUntil([&] {
-        first = Trace("square1.png", &sent[0], &answered[0]);
-        // The chart's own speed is what is measured: half a second of it.
-        std::this_thread::sleep_until(sent[0] + std::chrono::milliseconds(500));
-        second = Trace("square2.png", &sent[1], &answered[1]);
-        return WhollyDrawn(first) && WhollyDrawn(second) && Ms(answered[1] - sent[0]) < 700.0;
-    });
-    ASSERT_TRUE(paired) << "two wholly drawn pictures less than 0.7 s apart";
-    ASSERT_EQ(first.width, plotWidth_);
-    ASSERT_EQ(second.width, plotWidth_);
-    const int width = plotWidth_;
-    const double division = width / 10.0;
-    // +4 V and -4 V of -5..5 V: 80 % of the plot's height apart.
-    const int levelGap = static_cast<int>(0.8 * plotHeight_ * 0.9);
-    const std::vector<Edge> before = SquareEdges(first, levelGap);
-    const std::vector<Edge> after = SquareEdges(second, levelGap);
-    ASSERT_GE(before.size(), 8u) << "a screen of a second holds ten edges";
-    ASSERT_GE(after.size(), 8u);
-    for (const std::vector<Edge>* edges : {&before, &after}) {
-        for (size_t i = 1; i < edges->size(); ++i) {
-            const double gap = (*edges)[i].x - (*edges)[i - 1].x;
-            EXPECT_NEAR(gap, division, 6.0) << "edges " << i - 1 << " and " << i;
-            EXPECT_NE((*edges)[i].rising, (*edges)[i - 1].rising) << "edges rise and fall by turns";
-        }
+// The edges with a quarter division drawn either side: where drawing
+// resumes after a blank stretch, the join of two levels is no edge.
+std::vector<Edge> EdgesOnDrawnStretches(const Image& image, int levelGap, double division) {
+    std::vector<Edge> edges;
+    for (const Edge& e : SquareEdges(image, levelGap)) {
+        if (DrawnBetween(image, e.x - division / 4, e.x + division / 4)) edges.push_back(e);
     }
-    // The slow marker tells which edge of the earlier picture a later one
-    // is (the edges, a period apart, cannot); the edges, sharp where the
-    // marker is nearly flat at its peaks, then tell by how much to the
-    // column. Every edge must have moved by the same amount, its direction
-    // kept: the chart scrolled as a whole.
-    const int marked = ScrolledColumns(first, second);
-    ASSERT_GE(marked, 0) << "the marker of the earlier picture is found in the later one";
-    ASSERT_LT(marked, width - 2 * division) << "the pictures share at least two divisions";
-    struct Pair {
-        const Edge* then;
-        const Edge* now;
-    };
+    return edges;
+}
+
+struct Pair {
+    Edge then;
+    Edge now;
+};
+
+// The edges of the later picture whose place in the earlier one, `marked`
+// columns to the right, lies on a drawn stretch there: each with the
+// earlier edge nearest that place.
+std::vector<Pair> MovedEdges(const Image& first, const std::vector<Edge>& before, const std::vector<Edge>& after,
+                             int marked, double division) {
     std::vector<Pair> pairs;
     for (const Edge& now : after) {
         const double then = now.x + marked;
-        if (then > width - division / 2) continue;
+        if (then > first.width - division / 2) continue;
+        if (!DrawnBetween(first, then - 0.6 * division, then + 0.6 * division)) continue;
         const Edge* nearest = nullptr;
         for (const Edge& e : before) {
             if (nearest == nullptr || std::fabs(e.x - then) < std::fabs(nearest->x - then)) nearest = &e;
         }
-        ASSERT_NE(nearest, nullptr);
-        pairs.push_back({nearest, &now});
+        if (nearest != nullptr) pairs.push_back({*nearest, now});
     }
-    const int overlapping = static_cast<int>((width - marked - division / 2) / division);
-    ASSERT_GE(static_cast<int>(pairs.size()), std::min(3, overlapping))
-        << "the left of the later picture holds the right of the earlier";
-    ASSERT_FALSE(pairs.empty());
+    return pairs;
+}
+
+// Neighbouring edges with every column between them drawn: no edge can
+// hide between them.
+std::vector<std::pair<Edge, Edge>> NeighbourEdges(const Image& image, const std::vector<Edge>& edges) {
+    std::vector<std::pair<Edge, Edge>> neighbours;
+    for (size_t i = 1; i < edges.size(); ++i) {
+        if (DrawnBetween(image, edges[i - 1].x, edges[i].x)) neighbours.push_back({edges[i - 1], edges[i]});
+    }
+    return neighbours;
+}
+
+// 5 Hz: a 200 ms period, so at 100 ms a division an edge every division,
+// rising and falling by turns. The screen (a second wide) scrolls left a
+// plot's width a second, every edge with it, its direction kept.
+TEST_F(TraceSquareWave, EdgesLieADivisionApartAndScrollAScreenASecond) {
+    ASSERT_EQ(instrument_.Command("signal A2 square 4 5 0").rfind("ok", 0), 0u);
+    ASSERT_EQ(instrument_.Command("signal A3 sine 2 0.5 0").rfind("ok", 0), 0u);
+    Trace("start.png");
+    const int width = plotWidth_;
+    const double division = width / 10.0;
+    // +4 V and -4 V of -5..5 V: 80 % of the plot's height apart.
+    const int levelGap = static_cast<int>(0.8 * plotHeight_ * 0.9);
+    // The square scrolls in: its edges cross the plot.
+    EXPECT_TRUE(instrument_.WaitUntil([&] { return SquareEdges(Trace("filling.png"), levelGap).size() >= 5; }))
+        << "the square's edges scroll in";
+    // Two pictures are compared once the second came while the two still
+    // share more than two divisions (a busy machine may answer late) and
+    // enough of both is drawn to hold three edges seen in each and three
+    // pairs of neighbouring edges in each.
+    Clock::time_point sent[2];
+    Clock::time_point answered[2];
+    Image first;
+    Image second;
+    std::vector<Edge> before;
+    std::vector<Edge> after;
+    int marked = -1;
+    std::vector<Pair> pairs;
+    const bool paired = instrument_.WaitUntil([&] {
+        const std::string earlier = Request("square1.png", &sent[0], &answered[0]);
+        // The chart's own speed is what is measured: at least 0.3 s of it,
+        // a scroll of three divisions.
+        std::this_thread::sleep_until(sent[0] + std::chrono::milliseconds(300));
+        const std::string later = Request("square2.png", &sent[1], &answered[1]);
+        if (Ms(answered[1] - sent[0]) >= 700.0) return false;
+        first = Plot(earlier);
+        second = Plot(later);
+        if (first.width != width || second.width != width) return false;
+        before = EdgesOnDrawnStretches(first, levelGap, division);
+        after = EdgesOnDrawnStretches(second, levelGap, division);
+        // The slow marker tells which edge of the earlier picture a later
+        // one is (the edges, a period apart, cannot).
+        marked = ScrolledColumns(first, second);
+        if (marked < 0 || marked >= width - 2 * division) return false;
+        pairs = MovedEdges(first, before, after, marked, division);
+        return pairs.size() >= 3 && NeighbourEdges(first, before).size() >= 3 &&
+               NeighbourEdges(second, after).size() >= 3;
+    });
+    ASSERT_TRUE(paired) << "two pictures less than 0.7 s apart, each drawn enough to compare three edges";
+    for (const auto* picture : {&first, &second}) {
+        const std::vector<Edge>& edges = picture == &first ? before : after;
+        for (const auto& [left, right] : NeighbourEdges(*picture, edges)) {
+            EXPECT_NEAR(right.x - left.x, division, 6.0) << "edges at " << left.x << " and " << right.x;
+            EXPECT_NE(right.rising, left.rising) << "edges rise and fall by turns";
+        }
+    }
+    // The edges, sharp where the marker is nearly flat at its peaks, tell
+    // by how much to the column. Every edge must have moved by the same
+    // amount, its direction kept: the chart scrolled as a whole.
     std::vector<double> moves;
-    for (const Pair& p : pairs) moves.push_back(p.then->x - p.now->x);
+    for (const Pair& p : pairs) moves.push_back(p.then.x - p.now.x);
     std::nth_element(moves.begin(), moves.begin() + moves.size() / 2, moves.end());
     const double scrolled = moves[moves.size() / 2];
     EXPECT_NEAR(scrolled, marked, division / 4) << "the marker and the edges moved alike";
     for (const Pair& p : pairs) {
-        EXPECT_NEAR(p.then->x - p.now->x, scrolled, 6.0) << "the edge at " << p.now->x << " moved with the others";
-        EXPECT_EQ(p.then->rising, p.now->rising) << "the same edge, moved";
+        EXPECT_NEAR(p.then.x - p.now.x, scrolled, 6.0) << "the edge at " << p.now.x << " moved with the others";
+        EXPECT_EQ(p.then.rising, p.now.rising) << "the same edge, moved";
     }
     // The screen scrolls a plot's width a second. Each picture is the
     // last update of the 30 ms page step before its request's answer, so

@@ -21,6 +21,7 @@
 #include "display/display_controls.h"
 #include "display/readout_rows.h"
 #include "display/trace_cursors.h"
+#include "display/trace_renderer.h"
 #include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
 #include "texts/text_tables.h"
@@ -133,6 +134,7 @@ void Page_Ft::OnRefreshTimer(HostWindow*, uint32_t) {
         if (data.held()) RefreshValueLabels();
     }
     if (gStoredAcquisitionShown == 0) StepTraceDisplay(0);
+    else FinishTraceRedraw();
     if (gFtComputingShown == 1) StepComputingProgress();
     if (gFtReviewRefreshPending == 1 && ++gFtReviewRefreshTicks > kReviewRefreshTicks) {
         // A full queue keeps the request pending: the next tick tries again
