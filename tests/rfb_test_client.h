@@ -273,6 +273,9 @@ inline std::vector<std::string> SocketInodesOf(pid_t owner) {
 inline std::vector<std::string> Listeners(int port, pid_t owner = 0) {
     const std::vector<std::string> owned = owner != 0 ? SocketInodesOf(owner) : std::vector<std::string>{};
     std::vector<std::string> found;
+    // The kernel writes the tables a slot at a time: a read while other
+    // sockets open and close can list one socket twice. Each is one inode.
+    std::vector<std::string> seen;
     for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         std::ifstream in(table);
         std::string line;
@@ -285,6 +288,8 @@ inline std::vector<std::string> Listeners(int port, pid_t owner = 0) {
             if (state != "0A" || colon == std::string::npos) continue;
             if (std::stoi(local.substr(colon + 1), nullptr, 16) != port) continue;
             if (owner != 0 && std::find(owned.begin(), owned.end(), inode) == owned.end()) continue;
+            if (std::find(seen.begin(), seen.end(), inode) != seen.end()) continue;
+            seen.push_back(inode);
             found.push_back(local.substr(0, colon));
         }
     }

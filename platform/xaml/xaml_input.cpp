@@ -108,6 +108,20 @@ IXRUIElement* InputTarget(IXRUIElement* hit) {
     return e;
 }
 
+// The root and, when it has but one, its content (a user control's grid)
+// lie under every touch: the instrument listens there to wake its
+// backlight. Their listening says nothing of what the finger touched.
+bool UnderEveryTouch(const IXRUIElement* element) {
+    const IXRUIElement* parent = element->Parent();
+    return parent == nullptr || (parent->Parent() == nullptr && parent->VisualChildCount() == 1);
+}
+
+// Whether an element of the route listens for this kind of touch.
+template <typename Event>
+bool Listens(const IXRUIElement* element, const Event& event) {
+    return event.Count() > 0 && !UnderEveryTouch(element);
+}
+
 // The element and its parents, held while the event runs: a handler may
 // take any of them out of the tree.
 std::vector<XRPtr<IXRUIElement>> Route(IXRUIElement* start) {
@@ -188,7 +202,10 @@ bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint)
         args.position = screenPoint;
         bool listened = false;
         for (auto& e : Route(InputTarget(XamlHitTest(root, screenPoint)))) {
-            listened = listened || e->mouseLeftButtonDown.Count() > 0;
+            // A list's item selects on the release: its press is taken, and
+            // still goes on to the list's own listeners.
+            listened = listened || Listens(e.Get(), e->mouseLeftButtonDown) ||
+                       dynamic_cast<const IXRListBoxItem*>(e.Get()) != nullptr;
             e->OnPointerDown(&args);
         }
         gPressTaken = args.handled || listened || gArmedViewer;
@@ -201,7 +218,7 @@ bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint)
         args.position = screenPoint;
         bool listened = false;
         for (auto& e : Route(start)) {
-            listened = listened || e->mouseMove.Count() > 0;
+            listened = listened || Listens(e.Get(), e->mouseMove);
             e->OnPointerMove(&args);
         }
         return gPressTaken || captured || listened || gArmedViewer;
@@ -210,7 +227,7 @@ bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint)
     args.position = screenPoint;
     bool listened = false;
     for (auto& e : Route(start)) {
-        listened = listened || e->mouseLeftButtonUp.Count() > 0;
+        listened = listened || Listens(e.Get(), e->mouseLeftButtonUp);
         e->OnPointerUp(&args);
     }
     // A lifted finger holds nothing, whoever forgot to let go.

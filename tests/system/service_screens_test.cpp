@@ -141,9 +141,10 @@ TEST_F(SystemServiceScreens, TheLockBeepsNineTimesThenTakesEveryTouchUntilFiveQu
         EXPECT_LT(beeps[i] - beeps[i - 1], 1400) << i;
     }
     EXPECT_EQ(instrument_.Status()["locked"], "1");
-    // A touch elsewhere reaches nothing under the lock window, once it stands.
+    // A touch elsewhere reaches nothing under the lock window, once it
+    // stands: the window's backdrop stops it, and the board says so.
     ASSERT_TRUE(instrument_.WaitSettled());
-    ASSERT_EQ(instrument_.Command("touch down 450 300"), "ok touch down 450 300 taken");
+    ASSERT_EQ(instrument_.Command("touch down 450 300"), "ok touch down 450 300 refused");
     instrument_.Command("touch up");
     EXPECT_TRUE(instrument_.WaitLoopPasses()) << "a pass later nothing has moved";
     EXPECT_EQ(instrument_.Status()["page"], "3");

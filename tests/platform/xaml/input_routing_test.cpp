@@ -285,14 +285,28 @@ class TouchVerdict : public Routing, public ::testing::WithParamInterface<TakenC
 
 TEST_P(TouchVerdict, SaysWhetherTheTreeTookTheTouch) {
     const TakenCase c = GetParam();
-    auto button = Add<IXRButton>({0, 0, 100, 50});
-    auto disabled = Add<IXRButton>({200, 0, 100, 50});
+    // As in the instrument: the root holds one grid, which holds what is
+    // shown, and both hear every press (the backlight wakes on it).
+    auto holder = Add<IXRGrid>({0, 0, 1024, 600});
+    holder->background = XRMake<IXRSolidColorBrush>();
+    const auto wake = [](IXRDependencyObject*, XRMouseButtonEventArgs*) { return S_OK; };
+    for (IXRUIElement* everywhere : {static_cast<IXRUIElement*>(root_.Get()), static_cast<IXRUIElement*>(holder.Get())}) {
+        everywhere->mouseLeftButtonDown.Add(wake);
+        everywhere->mouseLeftButtonUp.Add(wake);
+    }
+    auto button = Add<IXRButton>({0, 0, 100, 50}, holder.Get());
+    auto disabled = Add<IXRButton>({200, 0, 100, 50}, holder.Get());
     disabled->isEnabled = false;
     // A cover that paints but takes no input: it stops touches meant for
     // what lies below.
-    auto cover = Add<IXRRectangle>({400, 0, 100, 50});
+    auto cover = Add<IXRRectangle>({400, 0, 100, 50}, holder.Get());
     cover->fill = XRMake<IXRSolidColorBrush>();
-    auto listening = Add<IXRGrid>({600, 0, 100, 50});
+    auto list = Add<IXRListBox>({800, 0, 200, 50}, holder.Get());
+    list->AddItem(u"one");
+    XRPtr<IXRUIElementCollection> items;
+    list->GetItems(&items);
+    items->At(0)->bounds = {800, 0, 200, 50};
+    auto listening = Add<IXRGrid>({600, 0, 100, 50}, holder.Get());
     listening->background = XRMake<IXRSolidColorBrush>();
     int presses = 0;
     listening->mouseLeftButtonDown.Add([&presses](IXRDependencyObject*, XRMouseButtonEventArgs*) {
@@ -323,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TakenCase{"a disabled button", 250, 25, false, false},
                       TakenCase{"a cover without a handler", 450, 25, false, false},
                       TakenCase{"a panel that listens for presses", 650, 25, true, true},
+                      TakenCase{"an item of a list, selected on the release", 850, 25, true, true},
                       TakenCase{"empty space", 850, 300, false, false}));
 
 }  // namespace
