@@ -132,24 +132,55 @@ constexpr RemoteBoundNode kBoundNodes[] = {
     {kRemoteNodeDefPacket, {SetPacketCommand, nullptr}},
 };
 
-constexpr std::array<RemoteNodeHandlers, kRemoteNodeCount> BindHandlers() {
-    std::array<RemoteNodeHandlers, kRemoteNodeCount> table{};
-    for (RemoteNodeHandlers& row : table) row = {RemoteContextError, RemoteContextError};
-    for (const RemoteBoundNode& bound : kBoundNodes) table[bound.node] = bound.handlers;
-    for (const RemoteBoundNode& bound : kServiceCommandNodes) table[bound.node] = bound.handlers;
-    for (const RemoteBoundNode& bound : kSetupCommandNodes) table[bound.node] = bound.handlers;
-    for (const RemoteBoundNode& bound : kChannelCommandNodes) table[bound.node] = bound.handlers;
-    for (const RemoteBoundNode& bound : kTriggerCommandNodes) table[bound.node] = bound.handlers;
-    for (const RemoteBoundNode& bound : kAcquisitionCommandNodes) table[bound.node] = bound.handlers;
-    for (const RemoteBoundNode& bound : kDisplayCommandNodes) table[bound.node] = bound.handlers;
-    for (const RemoteBoundNode& bound : kSystemCommandNodes) table[bound.node] = bound.handlers;
-    for (const RemoteBoundNode& bound : kAnnotationCommandNodes) table[bound.node] = bound.handlers;
-    for (const RemoteBoundNode& bound : kViewCommandNodes) table[bound.node] = bound.handlers;
+// Nothing ever runs here: the node search takes the first node of a path,
+// so 41, 199 and 210 lose to the COEFf, READCyclique and TEXT nodes before
+// them, and it never looks at 211; 116 and 141 have no path and no reply
+// list names them.
+constexpr RemoteBoundNode kUnreachableNodes[] = {
+    {kRemoteNodeCoefRepeat, {nullptr, nullptr}},   {kRemoteNodeTraceDump, {nullptr, nullptr}},
+    {kRemoteNodeMathDefReply, {nullptr, nullptr}}, {kRemoteNodeReadCyclicRepeat, {nullptr, nullptr}},
+    {kRemoteNodeTextRepeat, {nullptr, nullptr}},   {kRemoteNodeTextRepeatLast, {nullptr, nullptr}},
+};
+
+struct BoundTable {
+    std::array<RemoteNodeHandlers, kRemoteNodeCount> handlers{};
+    std::array<bool, kRemoteNodeCount> bound{};
+};
+
+template <size_t N>
+constexpr void Bind(BoundTable* table, const RemoteBoundNode (&nodes)[N]) {
+    for (const RemoteBoundNode& node : nodes) {
+        table->handlers[node.node] = node.handlers;
+        table->bound[node.node] = true;
+    }
+}
+
+constexpr BoundTable BindHandlers() {
+    BoundTable table;
+    Bind(&table, kBoundNodes);
+    Bind(&table, kServiceCommandNodes);
+    Bind(&table, kSetupCommandNodes);
+    Bind(&table, kChannelCommandNodes);
+    Bind(&table, kTriggerCommandNodes);
+    Bind(&table, kAcquisitionCommandNodes);
+    Bind(&table, kDisplayCommandNodes);
+    Bind(&table, kSystemCommandNodes);
+    Bind(&table, kAnnotationCommandNodes);
+    Bind(&table, kViewCommandNodes);
+    Bind(&table, kUnreachableNodes);
     return table;
 }
 
+constexpr bool EveryNodeBound() {
+    const BoundTable table = BindHandlers();
+    for (bool bound : table.bound)
+        if (!bound) return false;
+    return true;
+}
+
+// A node no family lists would do nothing when reached and look accepted.
+static_assert(EveryNodeBound(), "every command node is bound by a command family or listed as unreachable");
+
 }  // namespace
 
-void RemoteContextError() { SetRemoteError(kRemoteErrorContext); }
-
-const std::array<RemoteNodeHandlers, kRemoteNodeCount> gRemoteNodeHandlers = BindHandlers();
+const std::array<RemoteNodeHandlers, kRemoteNodeCount> gRemoteNodeHandlers = BindHandlers().handlers;

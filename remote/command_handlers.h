@@ -1,8 +1,5 @@
-// The handlers of the command nodes, bound by node index. Every node a
-// command can reach has its family's handlers; the nodes none reaches (a
-// path repeated after an earlier node that the search finds first: 41, 199,
-// 210, 211; a pathless node no reply list names: 116, 141) keep the context
-// error, so that nothing is ever accepted silently.
+// The handlers of the command nodes, bound by node index: every node is
+// listed by its command family, the few no command reaches among them.
 #pragma once
 #include <array>
 
@@ -20,6 +17,3 @@ struct RemoteBoundNode {
 };
 
 extern const std::array<RemoteNodeHandlers, kRemoteNodeCount> gRemoteNodeHandlers;
-
-// Error 14, nothing changed, nothing printed.
-void RemoteContextError();

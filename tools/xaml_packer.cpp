@@ -9,11 +9,9 @@
 //
 // RESOURCES_DIR/xaml/resources.txt is the manifest ("ID NAME" a line, '#'
 // comments); RESOURCES_DIR/xaml/NAME.xaml is packed when it exists, as type
-// SLWE_XAML under ID and NAME. A class whose markup is not written yet gets
-// the placeholder template RESOURCES_DIR/xaml/placeholder.xaml.in, when it
-// exists, with every @CLASS@ replaced by the class name. Files of RESOURCES_DIR/images/ (PNG only) are
-// packed as type XAML_RESOURCE, id 0, named by their path below
-// RESOURCES_DIR ("images/logo.png").
+// SLWE_XAML under ID and NAME; a class without markup is left out. Files of
+// RESOURCES_DIR/images/ (PNG only) are packed as type XAML_RESOURCE, id 0,
+// named by their path below RESOURCES_DIR ("images/logo.png").
 //
 // Any fault (a bad manifest line, a markup file outside the manifest,
 // malformed markup, an element or attribute the schema does not know, an
@@ -144,28 +142,8 @@ void CheckRoot(const XamlNode& root, const std::string& name, const std::string&
     }
 }
 
-std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
-
 void PackMarkup(const fs::path& xamlDir, const fs::path& generatedDir, const std::vector<ManifestLine>& manifest,
                 std::vector<Resource>& out) {
-    const fs::path templateFile = xamlDir / "placeholder.xaml.in";
-    std::string placeholder;
-    const bool hasPlaceholder = fs::exists(templateFile);
-    if (hasPlaceholder && !ReadFile(templateFile, &placeholder)) Fault(templateFile.string(), 0, "cannot be read");
-    // Pages carry the status bar, all but the adjustment and test-pattern
-    // pages; their placeholder has one too when its template exists.
-    const fs::path pageTemplateFile = xamlDir / "placeholder_page.xaml.in";
-    std::string pagePlaceholder;
-    const bool hasPagePlaceholder = fs::exists(pageTemplateFile);
-    if (hasPagePlaceholder && !ReadFile(pageTemplateFile, &pagePlaceholder))
-        Fault(pageTemplateFile.string(), 0, "cannot be read");
-    const auto carriesStatusBar = [](const std::string& name) {
-        return name.rfind("Page_", 0) == 0 && name != "Page_Ajustage" && name != "Page_Damier";
-    };
     std::map<std::string, uint16_t> classes;
     for (const ManifestLine& line : manifest) classes.emplace(line.name, line.id);
     std::vector<fs::path> files;
@@ -189,13 +167,8 @@ void PackMarkup(const fs::path& xamlDir, const fs::path& generatedDir, const std
         std::string text;
         std::string error;
         XamlNode root;
-        if (!fs::exists(file)) {
-            // A class whose markup is not written yet.
-            if (!hasPlaceholder || line.name == kAppName) continue;
-            const bool page = hasPagePlaceholder && carriesStatusBar(line.name);
-            text = ReplaceAll(page ? pagePlaceholder : placeholder, "@CLASS@", line.name);
-            file = page ? pageTemplateFile : templateFile;
-        } else if (!ReadFile(file, &text)) {
+        if (!fs::exists(file)) continue;
+        if (!ReadFile(file, &text)) {
             Fault(file.string(), 0, "cannot be read");
             continue;
         }

@@ -384,36 +384,21 @@ TEST_F(ViewCommands, CaptionAndPrintoutsChangeNoSetting) {
 
 namespace {
 
-// Every node a command can reach has its own handlers now: none answers the
-// context error of an unbuilt family. A node whose path an earlier node
-// already has is never found (the search takes the first).
-// The context error is left only to the nodes no command reaches: the
-// repeated COEFf, READCyclique and TEXT nodes, the pathless node no list
-// names and the math definitions' reply node.
-TEST(CommandHandlers, OnlyTheNodesNoCommandReachesAnswerTheContextError) {
-    std::vector<int> left;
-    for (int node = 0; node < kRemoteNodeCount; ++node) {
-        if (gRemoteNodeHandlers[node].set == &RemoteContextError || gRemoteNodeHandlers[node].query == &RemoteContextError)
-            left.push_back(node);
-    }
-    EXPECT_EQ(left, (std::vector<int>{41, 116, 141, 199, 210, 211}));
-}
-
-TEST(CommandHandlers, NoReachableNodeIsLeftToThePlaceholder) {
+// The nodes bound to no handler because no command reaches them: each has
+// no path, or a path an earlier node already has (the search takes the
+// first), or lies past the nodes the search looks at.
+TEST(CommandHandlers, TheNodesLeftWithoutHandlersAreOnesNoCommandReaches) {
     const auto samePath = [](int a, int b) {
         return memcmp(gRemoteNodes[a].path, gRemoteNodes[b].path, sizeof gRemoteNodes[a].path) == 0;
     };
-    int checked = 0;
-    for (int node = 0; node < kRemoteNodeCount; ++node) {
-        if (gRemoteNodes[node].path[0] == 0) continue;
-        bool shadowed = false;
+    for (int node : {kRemoteNodeCoefRepeat, kRemoteNodeTraceDump, kRemoteNodeMathDefReply, kRemoteNodeReadCyclicRepeat,
+                     kRemoteNodeTextRepeat, kRemoteNodeTextRepeatLast}) {
+        EXPECT_EQ(gRemoteNodeHandlers[node].set, nullptr) << node;
+        EXPECT_EQ(gRemoteNodeHandlers[node].query, nullptr) << node;
+        bool shadowed = gRemoteNodes[node].path[0] == 0 || node >= kRemoteSearchedNodeCount;
         for (int earlier = 0; earlier < node && !shadowed; ++earlier) shadowed = samePath(earlier, node);
-        if (shadowed) continue;
-        ++checked;
-        EXPECT_NE(gRemoteNodeHandlers[node].set, &RemoteContextError) << node;
-        EXPECT_NE(gRemoteNodeHandlers[node].query, &RemoteContextError) << node;
+        EXPECT_TRUE(shadowed) << node;
     }
-    EXPECT_GT(checked, 150);
 }
 
 }  // namespace

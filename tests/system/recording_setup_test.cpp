@@ -120,14 +120,14 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
     ASSERT_TRUE(instrument_.WaitPage(4));
     Lines tree = Tree();
     EXPECT_NE(LineOf(tree, "grdFichier").find(" visible "), std::string::npos);
-    // The name root: the record folder the setup holds, then the prefix.
+    // The name root: the record folder the setup holds, then the prefix. A
+    // fresh instrument keeps the folder its reset named and created.
     const std::string before = SettledSetup();
     ASSERT_EQ(before.size(), kSetupSize);
     const std::string folder(before.c_str() + kRecordFolder);
-    ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder.front(), '\\');
-    EXPECT_EQ(folder.back(), '\\');
+    ASSERT_EQ(folder, "\\FolderREC\\");
     EXPECT_TRUE(Has(tree, "\"" + folder + "File_Record_\""));
+    EXPECT_TRUE(Has(tree, "\"" + folder + "\"")) << "the folder button";
     EXPECT_TRUE(Has(tree, "\"File_Record_\"")) << "the prefix button";
 
     // The period window: "10 ms (100 Hz)".

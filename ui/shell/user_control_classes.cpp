@@ -39,7 +39,6 @@
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/page_garde.h"
 #include "ui/shell/page_home.h"
-#include "ui/shell/placeholder_control.h"
 #include "ui/shell/text_keypad.h"
 #include "ui/shell/status_bar.h"
 #include "ui/system/page_config.h"
@@ -165,7 +164,7 @@ const BuiltUserControl kBuiltUserControls[] = {
 MakeUserControl MakerOf(const char* name) {
     for (const BuiltUserControl& built : kBuiltUserControls)
         if (std::strcmp(built.name, name) == 0) return built.make;
-    return MakePlaceholderControl;
+    return nullptr;
 }
 
 HRESULT RegisterWithRuntime(size_t row) {
@@ -173,6 +172,9 @@ HRESULT RegisterWithRuntime(size_t row) {
     HRESULT hr = GetXamlApplication(&application);
     if (FAILED(hr)) return hr;
     const UserControlClass& type = kUserControlClasses[row];
+    // A class the markup names but no screen makes would fail only when first
+    // shown; refusing it here stops the start-up at once.
+    if (!MakerOf(type.name)) return E_NOTIMPL;
     return application->RegisterControl(type.classId, type.name, kXamlProgramNamespace, type.create,
                                         &gUserControlRegistrations[row]);
 }
@@ -181,7 +183,9 @@ HRESULT RegisterWithRuntime(size_t row) {
 
 HRESULT CreateUserControlOfRow(size_t row, IXRCustomUserControlBase* runtimeControl, IXRCustomUserControl** created) {
     const UserControlClass& type = kUserControlClasses[row];
-    return CreateUserControl(type, MakerOf(type.name), runtimeControl, created);
+    const MakeUserControl make = MakerOf(type.name);
+    if (!make) return E_NOTIMPL;
+    return CreateUserControl(type, make, runtimeControl, created);
 }
 
 const UserControlClass* FindUserControlClass(const char* name) {
@@ -195,8 +199,6 @@ XRGuid UserControlClassId(const char* name) {
     const UserControlClass* type = FindUserControlClass(name);
     return type ? type->classId : XRGuid{};
 }
-
-bool IsUserControlBuilt(const char* name) { return MakerOf(name) != MakePlaceholderControl; }
 
 HRESULT RegisterUserControls() {
     HRESULT hr = S_OK;

@@ -1,9 +1,8 @@
 // The 94 user-control classes of the program, registered with the XAML
 // runtime in the order of their table (generated from
 // resources/xaml/user_controls.txt by tools/user_control_table): name,
-// markup resource id, kind and class id. A class whose screen is built has
-// its maker in kBuiltUserControls; every other one is a placeholder that
-// shows its name and a way back.
+// markup resource id, kind and class id. Each has its maker in
+// kBuiltUserControls; registration refuses a class without one.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +37,6 @@ HRESULT CreateUserControlOfRow(IXRCustomUserControlBase* runtimeControl, IXRCust
 const UserControlClass* FindUserControlClass(const char* name);
 // Its class id; the null id for an unknown name.
 XRGuid UserControlClassId(const char* name);
-// True when the class has a screen of its own rather than a placeholder.
-bool IsUserControlBuilt(const char* name);
 
 // Registers the classes in table order, stopping at the first failure.
 HRESULT RegisterUserControls();

@@ -1,6 +1,5 @@
 // Page switching: every page id shows its class alone in the root grid,
 // a bad id changes nothing.
-#include "placeholder_page.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -87,35 +86,6 @@ TEST_F(PageSwitch, TheSamePageAgainIsANewInstanceAndEverythingItPublishedGoes) {
     EXPECT_EQ(period, 500u);
     EXPECT_TRUE(TimerSet(4, &period));
     EXPECT_EQ(period, 25u);
-}
-
-TEST_F(PageSwitch, APlaceholderPageLeadsHomeAndAPlaceholderWindowCloses) {
-    PlaceholderPage placeholder;
-    if (!placeholder.available) GTEST_SKIP() << "every class has its screen";
-    ASSERT_EQ(placeholder.Show(), S_OK);
-    XRPtr<IXRUIElement> page;
-    RootChildren()->GetItem(0, &page);
-    auto* control = dynamic_cast<IXRFrameworkElement*>(page.Get());
-    ASSERT_NE(control, nullptr);
-    XRPtr<IXRButton> button;
-    ASSERT_EQ(control->FindName("btnPlaceholder", &button), S_OK);
-    button->OnClick();
-    EXPECT_EQ(gCurrentPageId, 2);
-
-    // Whichever window is still a placeholder: each is built in its turn.
-    int32_t windowId = 0;
-    for (int32_t id = 1; id <= kLastPopupId && windowId == 0; ++id)
-        if (PopupClassName(id) && !IsUserControlBuilt(PopupClassName(id))) windowId = id;
-    if (windowId == 0) GTEST_SKIP() << "every window is built";
-    ASSERT_EQ(OpenWindow(windowId), S_OK) << PopupClassName(windowId);
-    Settle();
-    XRPtr<IXRCustomUserControlBase> window;
-    gPopupStack[0]->GetRuntimeControl(&window);
-    ASSERT_EQ(window->FindName("btnPlaceholder", &button), S_OK);
-    button->OnClick();
-    Settle();
-    EXPECT_FALSE(gPopupStack[0]);
-    EXPECT_EQ(RootChildCount(), 1);
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 // The 94 classes: registered in table order, each created by its class id
 // with its own markup, its identifiers and its life.
-#include <cstring>
 #include <set>
 #include <string>
 
-#include "placeholder_page.h"
 #include "shell_fixture.h"
 #include "ui/shell/custom_user_control.h"
 
@@ -49,17 +47,6 @@ TEST_F(UserControls, EveryClassIsCreatedWithItsOwnMarkupAndGoesWithItsLastRefere
         EXPECT_STREQ(element->TypeName(), type.name);
         auto* base = static_cast<CustomUserControl*>(object.Get());
         EXPECT_EQ(&base->Type(), &type);
-        if (!IsUserControlBuilt(type.name)) {
-            XRPtr<IXRTextBlock> title;
-            ASSERT_EQ(base->FindElement("txtPlaceholderClass", &title), S_OK) << type.name;
-            std::u16string text;
-            title->GetText(&text);
-            EXPECT_EQ(text, std::u16string(type.name, type.name + std::strlen(type.name)));
-            XRPtr<IXRTextBlock> mark;
-            ASSERT_EQ(base->FindElement("txtPlaceholderMark", &mark), S_OK);
-            mark->GetText(&text);
-            EXPECT_EQ(text, u"not built yet");
-        }
     }
 }
 
@@ -99,25 +86,6 @@ TEST_F(UserControls, ABaseNotAttachedRefusesEverything) {
     EXPECT_EQ(bare->AttachControlBase(second.Get()), E_FAIL);
     ASSERT_EQ(bare->GetRuntimeControl(&control), S_OK);
     EXPECT_EQ(control.Get(), first.Get());
-}
-
-TEST_F(UserControls, PlaceholdersSayNotBuiltYetInTheUsersLanguage) {
-    PlaceholderPage placeholder;
-    if (!placeholder.available) GTEST_SKIP() << "every class has its screen";
-    ASSERT_EQ(placeholder.Show(), S_OK);
-    XRPtr<IXRFrameworkElement> page;
-    RootChildren()->GetItem(0, &page);
-    XRPtr<IXRTextBlock> text;
-    ASSERT_EQ(page->FindName("txtPlaceholderText", &text), S_OK);
-    std::u16string shown;
-    text->GetText(&shown);
-    EXPECT_FALSE(shown.empty());
-    XRPtr<IXRButton> button;
-    ASSERT_EQ(page->FindName("btnPlaceholder", &button), S_OK);
-    XRValue content;
-    button->GetContent(&content);
-    EXPECT_FALSE(content.string.empty());
-    FreeXRValue(&content);
 }
 
 }  // namespace
