@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "acquisition/chart_run.h"
@@ -16,6 +19,7 @@
 #include "display/paper_drive.h"
 #include "display/print_label_bitmap.h"
 #include "display/print_labels.h"
+#include "platform/board/board_printer_font.h"
 
 namespace {
 
@@ -108,6 +112,62 @@ TEST_F(PrintLabelBitmap, GlyphsAlongAndAcrossThePaper) {
     EXPECT_TRUE(Dot(527, 42));   // turned: row + 32 - 5, dot + 2
     EXPECT_TRUE(Dot(527, 58));   // 16 dots on
     EXPECT_EQ(DotsSet(), 4);
+}
+
+// The factory font on paper, seen with the paper's first rows on the left
+// and its dots rising as a trace's values do: a 'T' has its bar on top, an
+// 'L' its stem on the left and its foot below, along the paper; across it
+// (the names beside a scale) the text reads upwards, its tops to the left.
+TEST_F(PrintLabelBitmap, TheFactoryFontPrintsUpright) {
+    const std::string file = BoardRenderPrinterFont();
+    ASSERT_EQ(file.size(), size_t{kPrinterFontGlyphs} * kPrinterFontColumns * 4);
+    std::vector<uint32_t> font(file.size() / 4);
+    std::memcpy(font.data(), file.data(), file.size());
+    uint32_t* const saved = gPrinterFont;
+    gPrinterFont = font.data();
+    constexpr int kRow = 200, kDot = 300;
+    DrawLabelText(kRow, kDot, "T");
+    DrawLabelText(kRow + 100, kDot, "L");
+    DrawLabelTextRotated(kRow + 200, kDot, "T");
+    gPrinterFont = saved;
+    // The dots of a glyph's box on one line of the picture (a dot across
+    // the paper, or a row along it), and the lines that hold any.
+    const auto inkOnDot = [](int row, int dot, int rows) {
+        int n = 0;
+        for (int r = row; r < row + rows; ++r) n += Dot(r, dot);
+        return n;
+    };
+    const auto inkOnRow = [](int row, int dot, int dots) {
+        int n = 0;
+        for (int d = dot; d < dot + dots; ++d) n += Dot(row, d);
+        return n;
+    };
+    struct Extent {
+        int first = -1, last = -1;
+    };
+    const auto extent = [](int count, const std::function<int(int)>& ink) {
+        Extent e;
+        for (int i = 0; i < count; ++i)
+            if (ink(i) > 0) {
+                if (e.first < 0) e.first = i;
+                e.last = i;
+            }
+        return e;
+    };
+    const auto tDot = [&](int i) { return inkOnDot(kRow, kDot + i, 16); };
+    const Extent t = extent(32, tDot);
+    ASSERT_GE(t.first, 0);
+    EXPECT_GT(tDot(t.last), 2 * tDot(t.first)) << "the T's bar on the highest dots";
+    const auto lDot = [&](int i) { return inkOnDot(kRow + 100, kDot + i, 16); };
+    const Extent l = extent(32, lDot);
+    EXPECT_GT(lDot(l.first), 2 * lDot(l.last)) << "the L's foot on the lowest dots";
+    const auto lRow = [&](int i) { return inkOnRow(kRow + 100 + i, kDot, 32); };
+    const Extent lRows = extent(16, lRow);
+    EXPECT_GT(lRow(lRows.first), 2 * lRow(lRows.last)) << "the L's stem on its first rows";
+    const auto turnedRow = [&](int i) { return inkOnRow(kRow + 200 + i, kDot, 16); };
+    const Extent turned = extent(33, turnedRow);
+    ASSERT_GE(turned.first, 0);
+    EXPECT_GT(turnedRow(turned.first), 2 * turnedRow(turned.last)) << "the turned T's bar on its first rows";
 }
 
 TEST_F(PrintLabelBitmap, LogicNamesAtTheirTraceCentresInTheLogicBand) {
