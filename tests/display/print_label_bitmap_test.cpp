@@ -23,6 +23,26 @@
 
 namespace {
 
+// The chart font the drawing reads while it lives; the one before it back
+// after.
+class UsePrinterFont {
+public:
+    UsePrinterFont(uint32_t* font, size_t glyphs) {
+        gPrinterFont = font;
+        gPrinterFontGlyphs = glyphs;
+    }
+    ~UsePrinterFont() {
+        gPrinterFont = font_;
+        gPrinterFontGlyphs = glyphs_;
+    }
+    UsePrinterFont(const UsePrinterFont&) = delete;
+    UsePrinterFont& operator=(const UsePrinterFont&) = delete;
+
+private:
+    uint32_t* const font_ = gPrinterFont;
+    const size_t glyphs_ = gPrinterFontGlyphs;
+};
+
 class PrintLabelBitmap : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,11 +122,11 @@ TEST_F(PrintLabelBitmap, RunsInEitherOrderAndDotted) {
 TEST_F(PrintLabelBitmap, GlyphsAlongAndAcrossThePaper) {
     static uint32_t font[16 * 96] = {};
     font[16 * ('A' - 32) + 2] = 1u << 5;
-    uint32_t* const saved = gPrinterFont;
-    gPrinterFont = font;
-    EXPECT_EQ(DrawLabelText(100, 40, "AA"), 132);
-    DrawLabelTextRotated(500, 40, "AA");
-    gPrinterFont = saved;
+    {
+        UsePrinterFont use(font, 96);
+        EXPECT_EQ(DrawLabelText(100, 40, "AA"), 132);
+        DrawLabelTextRotated(500, 40, "AA");
+    }
     EXPECT_TRUE(Dot(102, 45));
     EXPECT_TRUE(Dot(118, 45));   // the next character 16 rows on
     EXPECT_TRUE(Dot(527, 42));   // turned: row + 32 - 5, dot + 2
@@ -123,13 +143,13 @@ TEST_F(PrintLabelBitmap, TheFactoryFontPrintsUpright) {
     ASSERT_EQ(file.size(), size_t{kPrinterFontGlyphs} * kPrinterFontColumns * 4);
     std::vector<uint32_t> font(file.size() / 4);
     std::memcpy(font.data(), file.data(), file.size());
-    uint32_t* const saved = gPrinterFont;
-    gPrinterFont = font.data();
     constexpr int kRow = 200, kDot = 300;
-    DrawLabelText(kRow, kDot, "T");
-    DrawLabelText(kRow + 100, kDot, "L");
-    DrawLabelTextRotated(kRow + 200, kDot, "T");
-    gPrinterFont = saved;
+    {
+        UsePrinterFont use(font.data(), kPrinterFontGlyphs);
+        DrawLabelText(kRow, kDot, "T");
+        DrawLabelText(kRow + 100, kDot, "L");
+        DrawLabelTextRotated(kRow + 200, kDot, "T");
+    }
     // The dots of a glyph's box on one line of the picture (a dot across
     // the paper, or a row along it), and the lines that hold any.
     const auto inkOnDot = [](int row, int dot, int rows) {
@@ -170,12 +190,25 @@ TEST_F(PrintLabelBitmap, TheFactoryFontPrintsUpright) {
     EXPECT_GT(turnedRow(turned.first), 2 * turnedRow(turned.last)) << "the turned T's bar on its first rows";
 }
 
+// A font file the unit keeps may end before the codes a label uses: those
+// characters print blank, and nothing is read past the font.
+TEST_F(PrintLabelBitmap, ACharacterPastAShortFontPrintsBlank) {
+    std::vector<uint32_t> font(16 * 2, 0xFFFFFFFFu);  // codes 32 and 33 only
+    {
+        UsePrinterFont use(font.data(), 2);
+        DrawLabelText(100, 40, "A!");
+        DrawLabelTextRotated(500, 40, "A!");
+    }
+    EXPECT_FALSE(Dot(100, 40)) << "'A' is past the font";
+    EXPECT_TRUE(Dot(116, 40)) << "'!' is in it";
+    EXPECT_EQ(DotsSet(), 2 * 16 * 32) << "the '!' along and across, and nothing else";
+}
+
 TEST_F(PrintLabelBitmap, LogicNamesAtTheirTraceCentresInTheLogicBand) {
     static uint32_t font[16 * 96] = {};
     font[16 * ('A' - 32) + 2] = 1u << 5;
-    uint32_t* const savedFont = gPrinterFont;
     const ChartSlotTable savedSlots = gChartSlots;
-    gPrinterFont = font;
+    UsePrinterFont use(font, 96);
     ChannelSetAdd(&gSetup.RecordedChannels, kLogicWordChannel);
     gSetup.LogicChannelCount = 2;
     std::memset(gSetup.LogicName, ' ', sizeof gSetup.LogicName);
@@ -187,7 +220,6 @@ TEST_F(PrintLabelBitmap, LogicNamesAtTheirTraceCentresInTheLogicBand) {
     gChartSlots.topRow[3] = 10;
     gChartSlots.bottomRow[3] = 30;
     EXPECT_EQ(DrawLogicChannelNames(0), 32) << "16 rows a character of the longest name";
-    gPrinterFont = savedFont;
     gChartSlots = savedSlots;
     // Trace centres 15 and 25 (units of 8 dots), less 32 dots.
     EXPECT_TRUE(Dot(2, 88 + 5));
