@@ -80,11 +80,14 @@ void ValueText(char* text, int channel, float raw) {
     memmove(text, first, strlen(first) + 1);
 }
 
-// Glyph row j, bit k of every set dot of the chart font's character.
+// Glyph row j, bit k of every set dot of the chart font's character. A
+// kept font file may be shorter than the codes a text uses: those print
+// blank.
 template <typename Plot>
 void ForEachGlyphDot(char character, Plot plot) {
     const int code = static_cast<uint8_t>(character);
     if (code < kFirstGlyph || gPrinterFont == nullptr) return;
+    if (static_cast<size_t>(code - kFirstGlyph) >= gPrinterFontGlyphs) return;
     for (int j = 0; j < kGlyphRows; ++j) {
         const uint32_t bits = gPrinterFont[kGlyphRows * (code - kFirstGlyph) + j];
         for (int k = 0; k < kGlyphDots; ++k) {

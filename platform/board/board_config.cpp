@@ -11,6 +11,7 @@
 
 #include "platform/board/board.h"
 #include "platform/board/board_internal.h"
+#include "platform/board/board_printer_font.h"
 #include "platform/board/board_rtc.h"
 #include "platform/board/board_touch.h"
 #include "platform/fs/instrument_fs.h"
@@ -109,6 +110,16 @@ bool ReadSerial(json_t* value, BoardConfig* config, std::string* problem) {
     return true;
 }
 
+// "printer_font": "absent" for a unit that left without its chart font.
+bool ReadPrinterFont(json_t* value, BoardConfig* config, std::string* problem) {
+    if (!json_is_string(value) || std::string(json_string_value(value)) != "absent") {
+        *problem = "\"printer_font\" can only be \"absent\"";
+        return false;
+    }
+    config->printerFontAbsent = true;
+    return true;
+}
+
 // "touch": the kind of touch controller on the I2C bus, 0, 1 or 2, or "none".
 bool ReadTouch(json_t* value, BoardConfig* config, std::string* problem) {
     if (json_is_string(value) && std::string(json_string_value(value)) == "none") {
@@ -160,6 +171,7 @@ const KeyRow kKeys[] = {
     {"touch", ReadTouch},
     {"soc", ReadSoc},
     {"serial", ReadSerial},
+    {"printer_font", ReadPrinterFont},
 };
 
 // Returns false with *error set when the file exists but cannot be read;
@@ -247,20 +259,32 @@ void BoardApplyConfig(const BoardConfig& config) {
 
 const BoardConfig& BoardCurrentConfig() { return gCurrentConfig; }
 
-void BoardShipFactoryFiles(const BoardConfig& config) {
-    constexpr char kAppConfigPath[] = "\\FlashDisk\\ConfApp.bin";
-    if (config.serialAbsent || !FsMediumPresent(kFsFlashDisk) || FsExists(kAppConfigPath)) return;
-    // The serial number first, little-endian; the backlight floor, the
-    // battery coefficient and the service flags as a unit without the file has them.
-    const uint8_t bytes[6] = {static_cast<uint8_t>(config.serialNumber & 0xFF),
-                              static_cast<uint8_t>(config.serialNumber >> 8), 0, 0, 0, 0};
+namespace {
+
+// Only a file the flash disk lacks: one there is the unit's own since.
+void ShipFactoryFile(const char* path, const std::string& bytes) {
+    if (!FsMediumPresent(kFsFlashDisk) || FsExists(path)) return;
     FsFile* file = nullptr;
     uint32_t done = 0;
-    if (FsOpen(kAppConfigPath, kFsCreateNew, &file) != kFsOk) {
-        std::fprintf(stderr, "qes580: cannot write the factory file %s\n", kAppConfigPath);
+    if (bytes.empty() || FsOpen(path, kFsCreateNew, &file) != kFsOk) {
+        std::fprintf(stderr, "qes580: cannot write the factory file %s\n", path);
         return;
     }
-    if (FsWrite(file, bytes, sizeof bytes, &done) != kFsOk || done != sizeof bytes)
-        std::fprintf(stderr, "qes580: cannot write the factory file %s\n", kAppConfigPath);
+    if (FsWrite(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &done) != kFsOk || done != bytes.size())
+        std::fprintf(stderr, "qes580: cannot write the factory file %s\n", path);
     FsClose(file);
+}
+
+}  // namespace
+
+void BoardShipFactoryFiles(const BoardConfig& config) {
+    // The serial number first, little-endian; the backlight floor, the
+    // battery coefficient and the service flags as a unit without the file has them.
+    if (!config.serialAbsent)
+        ShipFactoryFile("\\FlashDisk\\ConfApp.bin",
+                        {static_cast<char>(config.serialNumber & 0xFF), static_cast<char>(config.serialNumber >> 8), 0,
+                         0, 0, 0});
+    // The font is drawn only for a flash disk that lacks it, not at every start.
+    if (!config.printerFontAbsent && FsMediumPresent(kFsFlashDisk) && !FsExists(kBoardPrinterFontPath))
+        ShipFactoryFile(kBoardPrinterFontPath, BoardRenderPrinterFont());
 }

@@ -30,6 +30,8 @@ struct BoardConfig {
     // flash disk), or "absent" for a unit that left without one.
     uint16_t serialNumber = kBoardFactorySerialNumber;
     bool serialAbsent = false;
+    // "printer_font": "absent" for a unit whose flash disk lacks police.bin.
+    bool printerFontAbsent = false;
     std::string json;              // the whole file as read ("{}" when absent)
     std::vector<std::string> keys; // every key of the file, in its order
 };
@@ -44,6 +46,6 @@ bool BoardConfigKeyKnown(const std::string& key);
 void BoardApplyConfig(const BoardConfig& config);
 const BoardConfig& BoardCurrentConfig();
 // The files a factory puts on a unit's flash disk and that only it writes:
-// ConfApp.bin with the serial number. A file already there is kept (the
+// ConfApp.bin with the serial number and police.bin, the chart font. A file already there is kept (the
 // instrument changes it since); one board.json takes away is not written.
 void BoardShipFactoryFiles(const BoardConfig& config);

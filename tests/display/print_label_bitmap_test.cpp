@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "acquisition/chart_run.h"
@@ -16,8 +19,29 @@
 #include "display/paper_drive.h"
 #include "display/print_label_bitmap.h"
 #include "display/print_labels.h"
+#include "platform/board/board_printer_font.h"
 
 namespace {
+
+// The chart font the drawing reads while it lives; the one before it back
+// after.
+class UsePrinterFont {
+public:
+    UsePrinterFont(uint32_t* font, size_t glyphs) {
+        gPrinterFont = font;
+        gPrinterFontGlyphs = glyphs;
+    }
+    ~UsePrinterFont() {
+        gPrinterFont = font_;
+        gPrinterFontGlyphs = glyphs_;
+    }
+    UsePrinterFont(const UsePrinterFont&) = delete;
+    UsePrinterFont& operator=(const UsePrinterFont&) = delete;
+
+private:
+    uint32_t* const font_ = gPrinterFont;
+    const size_t glyphs_ = gPrinterFontGlyphs;
+};
 
 class PrintLabelBitmap : public ::testing::Test {
 protected:
@@ -98,11 +122,11 @@ TEST_F(PrintLabelBitmap, RunsInEitherOrderAndDotted) {
 TEST_F(PrintLabelBitmap, GlyphsAlongAndAcrossThePaper) {
     static uint32_t font[16 * 96] = {};
     font[16 * ('A' - 32) + 2] = 1u << 5;
-    uint32_t* const saved = gPrinterFont;
-    gPrinterFont = font;
-    EXPECT_EQ(DrawLabelText(100, 40, "AA"), 132);
-    DrawLabelTextRotated(500, 40, "AA");
-    gPrinterFont = saved;
+    {
+        UsePrinterFont use(font, 96);
+        EXPECT_EQ(DrawLabelText(100, 40, "AA"), 132);
+        DrawLabelTextRotated(500, 40, "AA");
+    }
     EXPECT_TRUE(Dot(102, 45));
     EXPECT_TRUE(Dot(118, 45));   // the next character 16 rows on
     EXPECT_TRUE(Dot(527, 42));   // turned: row + 32 - 5, dot + 2
@@ -110,12 +134,81 @@ TEST_F(PrintLabelBitmap, GlyphsAlongAndAcrossThePaper) {
     EXPECT_EQ(DotsSet(), 4);
 }
 
+// The factory font on paper, seen with the paper's first rows on the left
+// and its dots rising as a trace's values do: a 'T' has its bar on top, an
+// 'L' its stem on the left and its foot below, along the paper; across it
+// (the names beside a scale) the text reads upwards, its tops to the left.
+TEST_F(PrintLabelBitmap, TheFactoryFontPrintsUpright) {
+    const std::string file = BoardRenderPrinterFont();
+    ASSERT_EQ(file.size(), size_t{kPrinterFontGlyphs} * kPrinterFontColumns * 4);
+    std::vector<uint32_t> font(file.size() / 4);
+    std::memcpy(font.data(), file.data(), file.size());
+    constexpr int kRow = 200, kDot = 300;
+    {
+        UsePrinterFont use(font.data(), kPrinterFontGlyphs);
+        DrawLabelText(kRow, kDot, "T");
+        DrawLabelText(kRow + 100, kDot, "L");
+        DrawLabelTextRotated(kRow + 200, kDot, "T");
+    }
+    // The dots of a glyph's box on one line of the picture (a dot across
+    // the paper, or a row along it), and the lines that hold any.
+    const auto inkOnDot = [](int row, int dot, int rows) {
+        int n = 0;
+        for (int r = row; r < row + rows; ++r) n += Dot(r, dot);
+        return n;
+    };
+    const auto inkOnRow = [](int row, int dot, int dots) {
+        int n = 0;
+        for (int d = dot; d < dot + dots; ++d) n += Dot(row, d);
+        return n;
+    };
+    struct Extent {
+        int first = -1, last = -1;
+    };
+    const auto extent = [](int count, const std::function<int(int)>& ink) {
+        Extent e;
+        for (int i = 0; i < count; ++i)
+            if (ink(i) > 0) {
+                if (e.first < 0) e.first = i;
+                e.last = i;
+            }
+        return e;
+    };
+    const auto tDot = [&](int i) { return inkOnDot(kRow, kDot + i, 16); };
+    const Extent t = extent(32, tDot);
+    ASSERT_GE(t.first, 0);
+    EXPECT_GT(tDot(t.last), 2 * tDot(t.first)) << "the T's bar on the highest dots";
+    const auto lDot = [&](int i) { return inkOnDot(kRow + 100, kDot + i, 16); };
+    const Extent l = extent(32, lDot);
+    EXPECT_GT(lDot(l.first), 2 * lDot(l.last)) << "the L's foot on the lowest dots";
+    const auto lRow = [&](int i) { return inkOnRow(kRow + 100 + i, kDot, 32); };
+    const Extent lRows = extent(16, lRow);
+    EXPECT_GT(lRow(lRows.first), 2 * lRow(lRows.last)) << "the L's stem on its first rows";
+    const auto turnedRow = [&](int i) { return inkOnRow(kRow + 200 + i, kDot, 16); };
+    const Extent turned = extent(33, turnedRow);
+    ASSERT_GE(turned.first, 0);
+    EXPECT_GT(turnedRow(turned.first), 2 * turnedRow(turned.last)) << "the turned T's bar on its first rows";
+}
+
+// A font file the unit keeps may end before the codes a label uses: those
+// characters print blank, and nothing is read past the font.
+TEST_F(PrintLabelBitmap, ACharacterPastAShortFontPrintsBlank) {
+    std::vector<uint32_t> font(16 * 2, 0xFFFFFFFFu);  // codes 32 and 33 only
+    {
+        UsePrinterFont use(font.data(), 2);
+        DrawLabelText(100, 40, "A!");
+        DrawLabelTextRotated(500, 40, "A!");
+    }
+    EXPECT_FALSE(Dot(100, 40)) << "'A' is past the font";
+    EXPECT_TRUE(Dot(116, 40)) << "'!' is in it";
+    EXPECT_EQ(DotsSet(), 2 * 16 * 32) << "the '!' along and across, and nothing else";
+}
+
 TEST_F(PrintLabelBitmap, LogicNamesAtTheirTraceCentresInTheLogicBand) {
     static uint32_t font[16 * 96] = {};
     font[16 * ('A' - 32) + 2] = 1u << 5;
-    uint32_t* const savedFont = gPrinterFont;
     const ChartSlotTable savedSlots = gChartSlots;
-    gPrinterFont = font;
+    UsePrinterFont use(font, 96);
     ChannelSetAdd(&gSetup.RecordedChannels, kLogicWordChannel);
     gSetup.LogicChannelCount = 2;
     std::memset(gSetup.LogicName, ' ', sizeof gSetup.LogicName);
@@ -127,7 +220,6 @@ TEST_F(PrintLabelBitmap, LogicNamesAtTheirTraceCentresInTheLogicBand) {
     gChartSlots.topRow[3] = 10;
     gChartSlots.bottomRow[3] = 30;
     EXPECT_EQ(DrawLogicChannelNames(0), 32) << "16 rows a character of the longest name";
-    gPrinterFont = savedFont;
     gChartSlots = savedSlots;
     // Trace centres 15 and 25 (units of 8 dots), less 32 dots.
     EXPECT_TRUE(Dot(2, 88 + 5));

@@ -92,6 +92,8 @@ TEST(StartPagesSystem, TheCoverShowsItsTextsThenTheStartPageOfTheSetup) {
     EXPECT_TRUE(Contains(tree, "\"Version : "));
     EXPECT_TRUE(Contains(tree, "\"Numéro de série 10001\"")) << "the simulated unit's own";
     EXPECT_FALSE(Contains(tree, "Erreurs Numéro de série")) << "a fresh unit comes with its ConfApp.bin";
+    EXPECT_FALSE(Contains(tree, "Fichier manquant")) << "and with its chart font";
+    EXPECT_EQ(fs::file_size(screens.process().root() / "FlashDisk/police.bin"), 224u * 64u) << "codes 32 to 255";
     ASSERT_TRUE(screens.WaitPage(10)) << "display view 0: the F(t) page";
     const std::string shell = screens.process().Status()["shell"];
     EXPECT_EQ(shell.rfind("\\windows\\explorer.exe,\\Windows\\WCELOAD.EXE?/noui+/noaskdest+/nodelete+", 0), 0u)
@@ -245,6 +247,19 @@ TEST(StartPagesSystem, TheCoverNamesTheMissingSerialNumber) {
     const Lines tree = screens.Tree();
     EXPECT_TRUE(Contains(tree, "\"Numéro de série 65535\""));
     EXPECT_TRUE(Contains(tree, "\"Erreurs Numéro de série")) << "no ConfApp.bin";
+    ASSERT_EQ(screens.process().Stop(), 0);
+}
+
+// A unit whose chart font board.json takes away: the cover says a file is
+// missing, and the serial number is still the factory's.
+TEST(StartPagesSystem, TheCoverNamesTheMissingPrinterFont) {
+    Screens screens("cover_no_font");
+    screens.process().PlaceFile("board.json", R"({ "printer_font": "absent" })");
+    ASSERT_TRUE(screens.Start());
+    const Lines tree = screens.Tree();
+    EXPECT_TRUE(Contains(tree, "Erreurs Fichier manquant")) << "no police.bin";
+    EXPECT_FALSE(Contains(tree, "Erreurs Numéro de série"));
+    EXPECT_FALSE(fs::exists(screens.process().root() / "FlashDisk/police.bin"));
     ASSERT_EQ(screens.process().Stop(), 0);
 }
 

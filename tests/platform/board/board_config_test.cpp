@@ -7,6 +7,7 @@
 
 #include "platform/board/board.h"
 #include "platform/board/board_config.h"
+#include "platform/board/board_printer_font.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -128,6 +129,46 @@ TEST_F(BoardConfigTest, TheSerialNumberIsTheFactorysOrGivenOrAbsent) {
         EXPECT_EQ(config.serialAbsent, c.absent);
     }
     EXPECT_TRUE(BoardConfigKeyKnown("serial"));
+}
+
+// What a factory puts on the flash disk: the unit's serial number and the
+// chart font, each unless board.json takes it away, and never over a file
+// the unit keeps.
+TEST_F(BoardConfigTest, TheFactoryFilesAreShippedOnceUnlessTakenAway) {
+    const std::string kFont = BoardRenderPrinterFont();
+    ASSERT_EQ(kFont.size(), 224u * 64u);
+    const struct {
+        const char* text;
+        const char* keptFont;  // already on the flash disk, or nullptr
+        bool confApp;
+        std::optional<std::string> font;  // what police.bin then holds
+    } cases[] = {
+        {"{}", nullptr, true, kFont},
+        {R"({"printer_font": "absent"})", nullptr, true, std::nullopt},
+        {R"({"serial": "absent"})", nullptr, false, kFont},
+        {"{}", "the unit's own", true, "the unit's own"},
+        {R"({"printer_font": "absent"})", "the unit's own", true, "the unit's own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.keptFont ? " kept" : ""));
+        TempRoot root;
+        if (c.keptFont) root.Write("FlashDisk/police.bin", c.keptFont);
+        BoardConfig config;
+        std::string error;
+        root.Write("board.json", c.text);
+        ASSERT_TRUE(BoardLoadConfig(root.path() + "/board.json", &config, &error)) << error;
+        BoardShipFactoryFiles(config);
+        EXPECT_EQ(root.Exists("FlashDisk/ConfApp.bin"), c.confApp);
+        EXPECT_EQ(root.Exists("FlashDisk/police.bin"), c.font.has_value());
+        if (c.font) {
+            EXPECT_TRUE(root.Read("FlashDisk/police.bin") == *c.font) << "the font as the factory draws it, or the kept one";
+        }
+    }
+    BoardConfig config;
+    std::string error;
+    EXPECT_FALSE(BoardLoadConfig(Write("board.json", R"({"printer_font": "present"})"), &config, &error));
+    EXPECT_NE(error.find("\"printer_font\" can only be \"absent\""), std::string::npos) << error;
+    EXPECT_TRUE(BoardConfigKeyKnown("printer_font"));
 }
 
 TEST_F(BoardConfigTest, AFolderInPlaceOfTheFileIsAnError) {

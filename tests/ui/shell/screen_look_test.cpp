@@ -29,6 +29,12 @@ namespace {
 constexpr const char* kLanguages[] = {"fr", "en", "de", "es", "it", "sv"};
 // A finger, gloved: the smallest box a touch target may have.
 constexpr float kTouchMin = 44;
+// Between two targets, so that a finger on one does not land on the other.
+constexpr float kTouchGap = 4;
+// The windows laid out from one generated template to that gap; the other
+// screens are held to the size alone.
+constexpr const char* kSpacedWindows[] = {"Wnd_ValidationVoie", "Wnd_AcquisitionVoie", "Wnd_SelectPositionVoie",
+                                          "Wnd_ChoixVoie", "Wnd_CopieVoie"};
 constexpr double kTextContrast = 4.5;
 // Bold text from 18 px up, and any text from 24 px up, reads at less.
 constexpr double kLargeTextContrast = 3.0;
@@ -282,28 +288,67 @@ protected:
         Add(screen, language, "contrast", what + detail);
     }
 
-    static void CheckTarget(const std::string& screen, int language, IXRUIElement* element) {
-        if (!Touchable(element) || !element->IsVisibleInTree() || !HitTestableInTree(element)) return;
-        if (InsideDisabledControl(element)) return;
+    static bool ShownTarget(IXRUIElement* element) {
+        if (!Touchable(element) || !element->IsVisibleInTree() || !HitTestableInTree(element)) return false;
+        if (InsideDisabledControl(element)) return false;
         const XRRect shown = ShownPart(element);
-        if (!(shown.width > 0.5f) || !(shown.height > 0.5f)) return;
+        return shown.width > 0.5f && shown.height > 0.5f;
+    }
+
+    static void CheckTarget(const std::string& screen, int language, IXRUIElement* element) {
         if (element->bounds.width >= kTouchMin - 0.5f && element->bounds.height >= kTouchMin - 0.5f) return;
         Add(screen, language, "small target", Describe(element));
     }
 
-    static void Walk(const std::string& screen, int language, IXRUIElement* element, const PaintCanvas& canvas) {
+    static void Walk(const std::string& screen, int language, IXRUIElement* element, const PaintCanvas& canvas,
+                     std::vector<IXRUIElement*>* targets) {
         if (element->visibility != XRVisibility_Visible) return;
         CheckText(screen, language, element, canvas);
-        CheckTarget(screen, language, element);
+        if (ShownTarget(element)) {
+            CheckTarget(screen, language, element);
+            targets->push_back(element);
+        }
         for (int i = 0; i < element->VisualChildCount(); ++i)
-            if (IXRUIElement* child = element->VisualChild(i)) Walk(screen, language, child, canvas);
+            if (IXRUIElement* child = element->VisualChild(i)) Walk(screen, language, child, canvas, targets);
     }
 
-    static void Look(const std::string& screen, int language) {
+    static bool Encloses(const IXRUIElement* outer, const IXRUIElement* inner) {
+        for (const IXRUIElement* e = inner; e; e = e->Parent())
+            if (e == outer) return true;
+        return false;
+    }
+
+    // Two targets side by side, one above the other or corner to corner:
+    // the widest of their horizontal and vertical gaps (negative where the
+    // boxes overlap) is what keeps them apart.
+    static void CheckGaps(const std::string& screen, int language, const std::vector<IXRUIElement*>& targets) {
+        for (size_t i = 0; i < targets.size(); ++i)
+            for (size_t j = i + 1; j < targets.size(); ++j) {
+                const XRRect& a = targets[i]->bounds;
+                const XRRect& b = targets[j]->bounds;
+                if (Encloses(targets[i], targets[j]) || Encloses(targets[j], targets[i])) continue;
+                const float across = std::max(b.x - (a.x + a.width), a.x - (b.x + b.width));
+                const float down = std::max(b.y - (a.y + a.height), a.y - (b.y + b.height));
+                const float gap = std::max(across, down);
+                if (gap >= kTouchGap - 0.05f) continue;
+                Add(screen, language, "crowded",
+                    Describe(targets[i]) + " and " + Describe(targets[j]) + " " + std::to_string(gap) + " px apart");
+            }
+    }
+
+    static bool Spaced(const char* className) {
+        return className && std::any_of(std::begin(kSpacedWindows), std::end(kSpacedWindows), [&](const char* prefix) {
+                   return std::string(className).rfind(prefix, 0) == 0;
+               });
+    }
+
+    static void Look(const std::string& screen, int language, const char* className = nullptr) {
         PaintCanvas canvas(1024, 600);
         Paint(canvas);
         IXRUIElement* front = InFront();
-        Walk(screen, language, front, canvas);
+        std::vector<IXRUIElement*> targets;
+        Walk(screen, language, front, canvas, &targets);
+        if (Spaced(className)) CheckGaps(screen, language, targets);
         // A window leaves the status bar, its clock among it, in sight.
         const XRRect& box = front->bounds;
         if (front != gVisualHost->Root() && (box.y < kStatusBarHeight - 0.5f || box.y + box.height > 600.5f))
@@ -356,7 +401,7 @@ TEST_F(ScreenLook, EveryScreenReadsAndTouchesInEveryLanguage) {
                 unopened.push_back("popup " + std::to_string(id));
             } else {
                 Dispatch();
-                Look("popup" + std::to_string(id), language);
+                Look("popup" + std::to_string(id), language, PopupClassName(id));
             }
             gUiActionCount = 0;
             CloseAllMessageWindows();
