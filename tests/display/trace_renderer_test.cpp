@@ -395,7 +395,9 @@ TEST_F(Renderer, TwoThreadsUpdateAndRestartTogether) {
     tick.join();
     ui.join();
     main.join();
-    UpdateScrollingTrace();
+    // A redraw past the drawing budget (a slow machine) is drawn over the
+    // updates after it, at least 30 rows each: a ring's worth in 34.
+    for (int update = 0; update < 40; ++update) UpdateScrollingTrace();
     EXPECT_EQ(gTraceReadIndex, LoadTraceRingPosition().writeIndex);
 }
 
