@@ -338,8 +338,8 @@ void FinalizeAcquisitionBlock() {
         return;
     }
     gAcqBlockEnded = 0;
-    // A file run has no memory block of its own: its finished file is
-    // reviewed once the file window or the playback window loads it.
+    // A file run has no memory block of its own: its file becomes the
+    // stored run at the end of the run, once the writer has finished it.
     if (gSetup.RecordToFile == 1) return;
     // A new stored run is another block: a load the user declined before
     // does not keep it from being shown.

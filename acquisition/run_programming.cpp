@@ -356,9 +356,10 @@ void SwitchToMemoryMode() {
     gShowingLiveData = 1;
     gMemoryViewOn = 1;
     if (gBannerRequest != 0) RedrawStatusArea();
-    // A file run's samples are in its file, not in a memory block: until the
-    // file is the stored run there is no block of this run to show, and the
-    // review would load another run's samples.
+    // A file run's samples are in its file, not in a memory block, and the
+    // writer still holds the file: it becomes the stored run once the run
+    // has ended and the file is finished. Until then the review would load
+    // another run's samples.
     if (gSetup.RecordToFile == 1) return;
     // The run's own block (the newest, since the run started), not the one
     // viewed before it.

@@ -8,6 +8,7 @@
 #include "acquisition/memory_blocks.h"
 #include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
+#include "core/saved_state.h"
 #include "core/trace_export.h"
 #include "core/setup_record.h"
 #include "display/chart_recorder.h"
@@ -174,6 +175,22 @@ void StepRearm() {
     }
 }
 
+// The finished binary file becomes the run's stored data, read back from
+// the medium as the file window loads a recording: its set-up is the run's
+// own, so it is not applied again. The writer's status (a full file, a full
+// disk) stays for the user to see. True when the file was loaded.
+bool ReviewFinishedFile() {
+    const uint8_t status = gRecordingStatus;
+    const uint8_t option = gSavedState.OpenFileOption;
+    gSavedState.OpenFileOption = 0;
+    gRecordingStatus = 0;
+    LoadRecordingForReview();
+    const bool loaded = gRecordingStatus == 0;
+    gSavedState.OpenFileOption = option;
+    gRecordingStatus = status;
+    return loaded;
+}
+
 void StepFinal() {
     gEndOfRecordingStep = 0;
     StopStreamingToFile();
@@ -188,14 +205,14 @@ void StepFinal() {
         if (gBinaryFileRecorded == 0) ShowStoredAcquisition();
         if (gBinaryFileRecorded != 0 && gSetup.RecordingRateClass == 1) gBinaryFileRecorded = 0;
     }
-    // A file run's file is not reopened for review here: the memory block
-    // is what the views show, and the file is loaded from the file window.
-    // A memory run that stored something is shown as stored data (the
-    // banner then names the stored block); a run that stored nothing, and
-    // the runs of the other modes, whose file is not the stored run, leave
-    // the views on the run's own data.
+    const bool fileRun = FileMode() && !DirectMode();
+    const bool reviewed = fileRun && !nothingStored && gBinaryFileRecorded == 1 && ReviewFinishedFile();
+    // What stored something is shown as stored data (the banner then names
+    // the stored run). A run that stored nothing, a text file (which the
+    // review cannot read), a file that could not be opened again, and a
+    // direct run leave the views on the run's own data.
     gMemoryViewOn = nothingStored ? 0 : 1;
-    gShowingLiveData = nothingStored || !memoryRun ? 1 : 0;
+    gShowingLiveData = nothingStored || !(memoryRun || reviewed) ? 1 : 0;
     PostUiCommand(kUiCommandMeasurementPage, nullptr);
     gStoppedBeforeTrigger = 0;
 }

@@ -99,8 +99,8 @@ TEST_F(EndOfRecordingTest, MemoryRunPassesEveryStepAndSwitchesTheViewsOnce) {
 // The end of a run says what the views show: a memory run whose block holds
 // samples is shown as stored data (the status banner then names the block,
 // and the tick leaves the stored trace alone); one stopped before its
-// trigger, or whose block stayed empty, and a file run, whose file is not
-// made the stored run, leave the views on the run's own data.
+// trigger, or whose block stayed empty, and a file run whose file cannot be
+// read back, leave the views on the run's own data.
 TEST_F(EndOfRecordingTest, OnlyAMemoryRunWhoseBlockHoldsSamplesIsShownAsStoredData) {
     struct Case {
         const char* name;
@@ -115,7 +115,7 @@ TEST_F(EndOfRecordingTest, OnlyAMemoryRunWhoseBlockHoldsSamplesIsShownAsStoredDa
         {"memory run that stored samples", 0, 0, 300, 0, 0, 1},
         {"memory run stopped before its trigger", 0, 1, 300, 0, 1, 0},
         {"memory run whose block stayed empty", 0, 0, 0, 0, 1, 0},
-        {"file run", 1, 0, 0, 300, 1, 1},
+        {"file run without its file", 1, 0, 0, 300, 1, 1},
     };
     for (const Case& c : cases) {
         gSetup.AcquisitionModeOn = 1;
@@ -138,6 +138,53 @@ TEST_F(EndOfRecordingTest, OnlyAMemoryRunWhoseBlockHoldsSamplesIsShownAsStoredDa
     gShowingLiveData = 1;
 }
 
+// A file run that filled its file: at its end the finished file is the
+// stored run, read back row by row from the medium and shown as stored
+// data, with the full file's status kept; a file gone from the medium
+// leaves the views on the run's own data.
+TEST_F(EndOfRecordingTest, AFinishedFileIsTheStoredRunShownAtTheEnd) {
+    struct Case {
+        const char* name;
+        bool removed;
+        uint8_t live;
+        uint8_t source;
+    };
+    const Case cases[] = {
+        {"the finished file", false, 0, 2},
+        {"the file deleted before the end", true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        gReadSource = 0;
+        gShowingLiveData = 1;
+        FillTheFile();
+        StepRecordingStop();
+        ASSERT_EQ(gEndOfRecordingStep, 4) << c.name;
+        StepRecordingStop();
+        ASSERT_EQ(gEndOfRecordingStep, 5) << c.name;
+        if (c.removed) {
+            ASSERT_EQ(DeleteDataFile(gCurrentFilePath), 0) << c.name;
+        }
+        StepRecordingStop();
+        EXPECT_EQ(gEndOfRecordingStep, 0) << c.name;
+        EXPECT_EQ(gShowingLiveData, c.live) << c.name;
+        EXPECT_EQ(gReadSource, c.source) << c.name;
+        EXPECT_EQ(gMemoryViewOn, 1) << c.name;
+        EXPECT_EQ(gRecordingStatus, 6) << c.name << ": the full file's status stays";
+        EXPECT_EQ(Posted(kUiCommandViews), 1) << c.name;
+        if (c.removed) continue;
+        EXPECT_EQ(gAcqSampleCount, 1000u);
+        // Rows of A1, B3 and the logic word, as the tick buffered them.
+        for (uint16_t row : {0, 1, 500, 999}) {
+            EXPECT_EQ(ReadStoredWord(3u * row), row) << "A1 of row " << row;
+            EXPECT_EQ(ReadStoredWord(3u * row + 1), 1000 + row) << "B3 of row " << row;
+            EXPECT_EQ(ReadStoredWord(3u * row + 2), row & 3) << "logic of row " << row;
+        }
+    }
+    CloseDataFile(&gReviewFile);
+    gReadSource = 0;
+    gShowingLiveData = 1;
+}
+
 // The menu state is the memory run's to set: a file run leaves it alone.
 TEST_F(EndOfRecordingTest, FileRunLeavesTheMenuState) {
     FillTheFile();
@@ -148,9 +195,12 @@ TEST_F(EndOfRecordingTest, FileRunLeavesTheMenuState) {
 
 TEST_F(EndOfRecordingTest, FullFileGoesFromBeginToTheFinalStepAndKeepsItsStatus) {
     FillTheFile();
-    EXPECT_EQ(StepsFromBegin(), (std::vector<int>{4, 5, 0}));
+    StepRecordingStop();
+    EXPECT_EQ(gEndOfRecordingStep, 4);
+    EXPECT_EQ(gBinaryFileRecorded, 1) << "the writer closed a binary file";
+    EXPECT_EQ(StepsFromBegin(), (std::vector<int>{5, 0}));
     EXPECT_EQ(gRecordingStatus, 6);
-    EXPECT_EQ(gBinaryFileRecorded, 1);
+    EXPECT_EQ(gBinaryFileRecorded, 0) << "the file was loaded for review";
     EXPECT_EQ(Posted(kUiCommandErrorText), 0) << "a full file is no disk error";
     ASSERT_EQ(ReadRecordingFileHeader(1), 0);
     EXPECT_EQ(gReviewDataLength, 1000 * 6);

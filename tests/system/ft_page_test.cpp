@@ -655,12 +655,22 @@ void RecordRun(InstrumentProcess& instrument, CommandLinkClient& link, const cha
     ASSERT_TRUE(instrument.WaitLocal());
 }
 
-// A file run recorded at one level while the live level has moved since:
-// loaded back by touch in the file window and the playback window, the
-// chart page shows the recorded level, with its review buttons.
+// A file run recorded at one level, then a second at another while the
+// live level has moved since: the first file, loaded back by touch in the
+// file window and the playback window, shows its own level on the chart
+// page, with its review buttons, in place of the second run's.
 TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     Signal("A1 dc 2.5");
     ASSERT_TRUE(TileReads("grdA1_0", 2.5));
+    RecordRun(instrument_, *link_, "MODE FILE", 2000);
+    // The chart's tiles now read the stored file: the live level is asked
+    // of the board.
+    Signal("A1 dc -1");
+    ASSERT_TRUE(instrument_.WaitUntil([&] {
+        const std::string reply = instrument_.Command("value A1");
+        const size_t at = reply.find('=');
+        return at != std::string::npos && std::fabs(std::atof(reply.c_str() + at + 1) + 1.0) <= 0.01;
+    }));
     RecordRun(instrument_, *link_, "MODE FILE", 2000);
     Signal("A1 dc -2.5");
     ASSERT_TRUE(instrument_.WaitPage(10));
@@ -669,10 +679,11 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     instrument_.WaitUntil([&] { return (area = RectOf(Tree(), "grdVoieFt")).h > 100; });
     ASSERT_GT(area.h, 100);
     const double recorded = LevelRow(2.5, 1, area.h);
+    const double second = LevelRow(-1.0, 1, area.h);
     const double live = LevelRow(-2.5, 1, area.h);
     const auto near = [](double level) { return [level](double row) { return std::fabs(row - level) <= 1.5; }; };
-    double row = A1RowWhen("live.png", area, near(live));
-    EXPECT_NEAR(row, live, 1.5) << "the live level first";
+    double row = A1RowWhen("second.png", area, near(second));
+    EXPECT_NEAR(row, second, 1.5) << "the second run's file first";
 
     ASSERT_EQ(instrument_.Command("popup 39"), "ok popup 39 Wnd_BlocFichier");
     ASSERT_TRUE(TouchWhenShown("btngrdBlocFichier_4")) << "Lire fichier";
@@ -706,29 +717,38 @@ TEST_F(FtPageSystem, ARecordingLoadedByTouchIsDrawnAtItsRecordedLevel) {
     EXPECT_NEAR(later, recorded, 1.5) << "the live level is " << live;
 }
 
-// A memory run that has ended is shown as stored data: the chart keeps the
-// level the run stored while the live level moves on, and the status bar
-// names the stored block, its trigger and its points per channel instead of
-// the acquisition line of a run.
-TEST_F(FtPageSystem, AnEndedMemoryRunStaysOnTheChartAndItsBlockIsNamed) {
+// A run that has ended is shown as stored data: the chart keeps the level
+// the run stored while the live level moves on, and the status bar names
+// what is shown (the memory block, or the file a file run wrote), its
+// trigger and its points per channel, instead of the line of a run.
+struct EndedRun {
+    const char* name;
+    const char* mode;
+    const char* stored;  // the status bar's text of the stored run
+};
+
+class EndedRunSystem : public FtPageSystem, public ::testing::WithParamInterface<EndedRun> {};
+
+TEST_P(EndedRunSystem, StaysOnTheChartAsItsStoredRun) {
+    const EndedRun& run = GetParam();
     Signal("A1 dc 2.5");
     ASSERT_TRUE(TileReads("grdA1_0", 2.5));
-    RecordRun(instrument_, *link_, "MODE MEMory", 1500);
+    RecordRun(instrument_, *link_, run.mode, 1500);
     Signal("A1 dc -2.5");
     ASSERT_TRUE(instrument_.WaitPage(10));
     // The status bar's two text lines, by the texts they hold.
-    std::string block;
+    std::string stored;
     std::string points;
     std::string shown;
-    for (InstrumentProcess::Deadline until; until.Pending() && points.empty(); until.Pause()) {
+    for (InstrumentProcess::Deadline until; until.Pending() && (points.empty() || stored.empty()); until.Pause()) {
         shown.clear();
         for (const std::string& line : ChildTexts(Tree(), "grdStatus", 40)) {
             if (!line.empty()) shown += "[" + line + "]";
-            if (line.rfind("1/1 ", 0) == 0) block = line;
+            if (line.find(run.stored) != std::string::npos) stored = line;
             if (line.find("points/voie") != std::string::npos) points = line;
         }
     }
-    EXPECT_NE(block.find("D\xC3\xA9" "cl."), std::string::npos) << "the block, its period and trigger: " << shown;
+    EXPECT_NE(stored.find("D\xC3\xA9" "cl."), std::string::npos) << "the stored run, its period and trigger: " << shown;
     EXPECT_FALSE(points.empty()) << "the points per channel: " << shown;
 
     // The page built again at the run's end is read once laid out.
@@ -745,6 +765,11 @@ TEST_F(FtPageSystem, AnEndedMemoryRunStaysOnTheChartAndItsBlockIsNamed) {
     EXPECT_NEAR(A1RowWhen("later.png", area, [](double r) { return r >= 0; }), recorded, 1.5)
         << "the live signal does not take the chart back";
 }
+
+INSTANTIATE_TEST_SUITE_P(EndedRuns, EndedRunSystem,
+                         ::testing::Values(EndedRun{"MemoryRun", "MODE MEMory", "1/1 "},
+                                           EndedRun{"FileRun", "MODE FILE", "File_Record_0001.rec"}),
+                         [](const ::testing::TestParamInfo<EndedRun>& info) { return std::string(info.param.name); });
 
 // A memory run reviewed on the page: the review bar follows the window the
 // zoom and the arrows choose, and the whole record disables it.

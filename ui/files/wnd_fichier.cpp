@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
@@ -18,6 +19,7 @@
 #include "menus/channel_actions.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_clock.h"
+#include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "remote/clock_texts.h"
 #include "storage/file_copy.h"
@@ -688,7 +690,14 @@ private:
         }
         if (use == kDataFileUse) {
             if (!GetSelectedFile(&folder, nullptr, nullptr)) return E_FAIL;
-            if (ProbeRecordingFile() == 0) {
+            int probed = 1;
+            {
+                // The probe borrows the review's file and header, which the
+                // main loop's review load reads under this lock.
+                OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+                if (hold.held()) probed = ProbeRecordingFile();
+            }
+            if (probed == 0) {
                 StoreFolderSetting(2, folder);
                 OpenWindow(kPlaybackWindow);
                 return S_OK;
