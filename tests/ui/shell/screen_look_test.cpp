@@ -363,6 +363,7 @@ protected:
         std::copy(text.begin(), text.end() + 1, gAttentionText);
         std::copy(text.begin(), text.end() + 1, gInfoText);
         std::copy(text.begin(), text.end() + 1, gErrorText);
+        std::copy(text.begin(), text.end() + 1, gProgressText);
     }
 
     static std::string Report(const std::vector<Finding>& findings) {
