@@ -266,8 +266,8 @@ def exits(kind):
 
 def tabbed(name, kind, comment):
     root = kind.get("root", "grdAcquisitionVoie")
-    parts = [HEAD % (comment, name), '        <Grid x:Name="%s" Background="{StaticResource BackGroundBrush}" '
-             'Width="%d">\n' % (root, WIDTH)]
+    parts = [HEAD % (comment, name), '        <Grid x:Name="%s" Background="%s" '
+             'Width="%d">\n' % (root, PANEL, WIDTH)]
     heights = ["48" if kind["ten"] else "96", str(ROW) if kind["header"] else "0", str(CHANNEL_ROW * CHANNEL_ROWS),
                str(ROW) if kind["functions"] else "0", str(EXIT_ROW)]
     parts += rows(heights, 12)
@@ -330,7 +330,7 @@ def tabbed_windows():
 
 def fixed(name, comment, root, widths, heights, body, width):
     parts = [HEAD % (comment, name),
-             '        <Grid x:Name="%s" Background="{StaticResource BackGroundBrush}" Width="%d">\n' % (root, width)]
+             '        <Grid x:Name="%s" Background="%s" Width="%d">\n' % (root, PANEL, width)]
     parts += columns(widths, 12)
     parts += rows(heights, 12)
     parts += indent(body, 12)

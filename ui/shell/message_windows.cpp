@@ -16,7 +16,7 @@ bool IsMessageWindowWithoutText(int32_t id) {
     const struct {
         int32_t id;
         const char16_t* text;
-    } kTexts[] = {{7, gAttentionText}, {16, gErrorText}, {17, gInfoText}};
+    } kTexts[] = {{7, gAttentionText}, {16, gErrorText}, {17, gInfoText}, {50, gProgressText}};
     for (const auto& window : kTexts)
         if (window.id == id) return window.text[0] == 0;
     return false;

@@ -24,9 +24,11 @@ constexpr uint32_t kProgressPeriodMs = 33;
 // The question closes itself at this tick, answered no.
 constexpr int32_t kAttentionLastTick = 11;
 
-// True for a message window (7, 16, 17) whose text its caller left empty:
-// such a window is not opened, since it would stand empty on the screen
-// (the information window without its button could not even be left).
+// True for a message window (7, 16, 17) or the progress window (50) whose
+// text its caller left empty: such a window is not opened, since it would
+// stand empty on the screen (the information window without its button,
+// and the progress window without an owner to close it, could not even be
+// left).
 bool IsMessageWindowWithoutText(int32_t id);
 
 void OnAttentionCountdownTimer(HostWindow* window, uint32_t id);

@@ -129,7 +129,7 @@ TEST_F(PopupStack, ANinthWindowIsRefusedAndTheEighthStaysOnTop) {
 
 // What the callers of the message windows leave for them.
 void LeaveMessageTexts(const char16_t* text) {
-    for (char16_t* buffer : {gAttentionText, gErrorText, gInfoText}) {
+    for (char16_t* buffer : {gAttentionText, gErrorText, gInfoText, gProgressText}) {
         std::u16string(text).copy(buffer, 16);
         buffer[std::u16string(text).size()] = 0;
     }
@@ -196,7 +196,7 @@ TEST_F(PopupStack, ClosingAWindowNoLongerOnTopMovesTheOnesAboveDown) {
 TEST_F(PopupStack, AMessageWindowWithNothingToSayIsNotOpened) {
     LeaveMessageTexts(u"");
     const int children = RootChildCount();
-    for (int32_t id : {7, 16, 17}) {
+    for (int32_t id : {7, 16, 17, 50}) {
         EXPECT_EQ(OpenWindow(id), E_FAIL) << id;
         EXPECT_EQ(gPopupOpening, 0) << id;
         EXPECT_FALSE(gPopupStack[0]) << id;

@@ -39,6 +39,10 @@ constexpr double kTextContrast = 4.5;
 // Bold text from 18 px up, and any text from 24 px up, reads at less.
 constexpr double kLargeTextContrast = 3.0;
 constexpr float kStatusBarHeight = 59;
+// The window border and the panel colour every pop-up window takes from the
+// application's style where its screen gives none of its own.
+constexpr float kWindowFrame = 2;
+constexpr uint32_t kPanelColour = 0x2A3037;
 // A text painted this faint is hidden, not shown dim.
 constexpr double kUnseen = 0.1;
 
@@ -78,6 +82,12 @@ const Given kGiven[] = {
     {"small target", "chkgrdLogiqueEPA_", "the 261 x 541 analysis strip holds the 225 px phasor, eleven value rows and the logic inputs"},
     {"small target", "btngrdLogiqueEPA_", "the 261 x 541 analysis strip holds the 225 px phasor, eleven value rows and the logic inputs"},
     {"small target", "elpgrdFonction_", "the function table's colour dots are 25 x 25"},
+    {"frame", "Wnd_Texte", "the keyboard's frame is 8 px"},
+    {"body", "Wnd_Texte", "the keyboard's grid is #707070"},
+    {"body", "Wnd_Fichier", "the file window's grid is lighter grey inside its dark grey border"},
+    {"frame", "Wnd_Network", "the network window's grid stands inside a border of 8 px"},
+    {"frame", "Wnd_Time", "the date and time window's grid stands inside a border of 8 px"},
+    {"frame", "Wnd_Modbus", "the Modbus window's grid stands inside a border of 8 px"},
     {"over the status bar", "Wnd_Fichier", "the folder and file lists are 500 high, the space bar below them"},
     {"over the status bar", "Wnd_Verrouillage", "the lock window covers the whole 1024 x 600 screen"},
     {"over the status bar", "Wnd_Start", "the combination table's ten 44 px channel rows and the choices above them pass the 482 px a centred window has"},
@@ -336,6 +346,28 @@ protected:
             }
     }
 
+    // A window's outer border is its frame and the panel inside it its body:
+    // one width and one colour on every window, so that the pop-ups look like
+    // one instrument's.
+    static void CheckFrame(const std::string& screen, int language, const char* className, IXRUIElement* window) {
+        const auto* frame = window->VisualChildCount() > 0 ? dynamic_cast<IXRBorder*>(window->VisualChild(0)) : nullptr;
+        if (!frame) return;
+        const std::string name = className ? className : "-";
+        const XRThickness& t = frame->borderThickness;
+        if (t.left != kWindowFrame || t.top != kWindowFrame || t.right != kWindowFrame || t.bottom != kWindowFrame) {
+            std::ostringstream detail;
+            detail << name << " " << t.left << "," << t.top << "," << t.right << "," << t.bottom << " px";
+            Add(screen, language, "frame", detail.str());
+        }
+        const auto* body = dynamic_cast<IXRPanel*>(frame->child.Get());
+        const auto* fill = body ? dynamic_cast<IXRSolidColorBrush*>(body->background.Get()) : nullptr;
+        if (fill && (fill->color & 0xFFFFFFu) != kPanelColour) {
+            char detail[96];
+            std::snprintf(detail, sizeof detail, "%s #%06X", name.c_str(), fill->color & 0xFFFFFFu);
+            Add(screen, language, "body", detail);
+        }
+    }
+
     static bool Spaced(const char* className) {
         return className && std::any_of(std::begin(kSpacedWindows), std::end(kSpacedWindows), [&](const char* prefix) {
                    return std::string(className).rfind(prefix, 0) == 0;
@@ -353,6 +385,7 @@ protected:
         const XRRect& box = front->bounds;
         if (front != gVisualHost->Root() && (box.y < kStatusBarHeight - 0.5f || box.y + box.height > 600.5f))
             Add(screen, language, "over the status bar", Describe(front));
+        if (front != gVisualHost->Root()) CheckFrame(screen, language, className, front);
         if (!std::getenv("QES_LOOK_PNG")) return;
         const std::string path = std::string(std::getenv("QES_LOOK_PNG")) + "/" + screen + "_" + kLanguages[language] + ".png";
         cairo_surface_write_to_png(canvas.Surface(), path.c_str());
@@ -363,6 +396,7 @@ protected:
         std::copy(text.begin(), text.end() + 1, gAttentionText);
         std::copy(text.begin(), text.end() + 1, gInfoText);
         std::copy(text.begin(), text.end() + 1, gErrorText);
+        std::copy(text.begin(), text.end() + 1, gProgressText);
     }
 
     static std::string Report(const std::vector<Finding>& findings) {
