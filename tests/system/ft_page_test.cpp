@@ -460,7 +460,16 @@ TEST_F(FtPageSystem, AFrozenChartStandsStillAndItsTimeCursorsFollowTheFinger) {
     EXPECT_NE(LineOf(tree, "btngrdBoutonFt_4").find(" visible"), std::string::npos) << "Relancer is offered";
     EXPECT_EQ(ChildTexts(tree, "btngrdBoutonFt_4", 1).at(0), "Relancer");
     EXPECT_NE(LineOf(tree, "btngrdBoutonFt_3").find(" collapsed"), std::string::npos);
-    const Image first = Capture("trace", "frozen1.png");
+    // The frozen chart is drawn again whole, over several updates on a slow
+    // machine: it is compared once it stands, two pictures in a row alike
+    // (a running chart never gives two).
+    Image first = Capture("trace", "frozen1.png");
+    instrument_.WaitUntil([&] {
+        const Image again = Capture("trace", "frozen1.png");
+        const bool still = again.pixels == first.pixels;
+        first = again;
+        return still;
+    });
     // A time of the chart's own: half a second in which a running chart
     // would have moved on.
     Wait(500);
