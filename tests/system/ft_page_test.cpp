@@ -302,29 +302,55 @@ std::vector<int> EdgeColumns(const Image& image, const Rect& area, uint32_t colo
     return merged;
 }
 
+// Whether every column of the plot from `from` to `to` holds A1's flat
+// level or A2's trace. A renderer short of time on a busy machine passes
+// over rows and leaves their columns blank: an edge there is not seen, and
+// where drawing resumes the two levels join in what looks like an edge.
+bool DrawnBetween(const Image& image, const Rect& area, double from, double to) {
+    const int first = std::max(0, static_cast<int>(std::floor(from)));
+    const int last = std::min(area.w - 1, static_cast<int>(std::ceil(to)));
+    for (int x = first; x <= last; ++x)
+        if (!ColumnHoldsAny(image, area.x + x, area.y, area.y + area.h, {Pixel(kA1Colour), Pixel(kA2Colour)}))
+            return false;
+    return true;
+}
+
 // The edges of A2's square on the screen. One can stand on the plot's
 // border at the instant of a capture, the trace needs its time to cross the
-// plot, and a machine too busy to keep the tick loses samples for a while:
-// captures are taken until one shows `count` edges `spacing` columns apart.
+// plot, and a machine too busy to keep the tick loses samples or leaves
+// columns blank for a while: captures are taken until one shows `count`
+// neighbouring edges `spacing` columns apart, each with a quarter division
+// drawn either side and every column between them drawn, so that no edge
+// between them can have been missed.
 std::vector<int> FtPageSystem::SquareEdges(const char* name, const Rect& area, double spacing, size_t count) {
-    const auto evenlySpaced = [&](const std::vector<int>& edges) {
-        if (edges.size() < count) return false;
-        for (size_t i = 1; i < edges.size(); ++i)
-            if (std::fabs(edges[i] - edges[i - 1] - spacing) > area.w / 20.0) return false;
-        return true;
+    const double quarter = area.w / 40.0;
+    const auto neighbours = [&](const Image& image) {
+        std::vector<int> edges;
+        for (int x : EdgeColumns(image, area, Pixel(kA2Colour)))
+            if (DrawnBetween(image, area, x - quarter, x + quarter)) edges.push_back(x);
+        std::vector<int> run;
+        for (int x : edges) {
+            const bool follows = !run.empty() && std::fabs(x - run.back() - spacing) <= area.w / 20.0 &&
+                                 DrawnBetween(image, area, run.back(), x);
+            if (!follows) run.clear();
+            run.push_back(x);
+            if (run.size() == count) return run;
+        }
+        return std::vector<int>();
     };
-    const Image shot = CaptureWhen("screen", name, [&](const Image& image) {
-        return evenlySpaced(EdgeColumns(image, area, Pixel(kA2Colour)));
+    std::vector<int> found;
+    CaptureWhen("screen", name, [&](const Image& image) {
+        found = neighbours(image);
+        return !found.empty();
     });
-    return EdgeColumns(shot, area, Pixel(kA2Colour));
+    return found;
 }
 
 TEST_F(FtPageSystem, ASquareWavesEdgesStandHalfThePlotApartAndMoveOn) {
     Signal("A2 square 4 1");
     const Rect area = RectOf(Tree(), "grdVoieFt");
     const std::vector<int> edges = SquareEdges("square.png", area, area.w / 2.0, 2);
-    ASSERT_GE(edges.size(), 2u) << "edges of a 1 Hz square over a second";
-    for (size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(edges[i] - edges[i - 1], area.w / 2.0, area.w / 20.0);
+    EXPECT_EQ(edges.size(), 2u) << "no capture showed 2 neighbouring edges half the plot apart";
 }
 
 TEST_F(FtPageSystem, TheSavedSetupHoldsTheChartKindAndThePagesChannels) {
@@ -351,8 +377,7 @@ TEST_F(FtPageAt200ms, EdgesStandAQuarterApartAndTheTimeBaseReads200ms) {
     EXPECT_EQ(axis[5], "200 ms/div.");
     const Rect area = RectOf(tree, "grdVoieFt");
     const std::vector<int> edges = SquareEdges("square200.png", area, area.w / 4.0, 3);
-    ASSERT_GE(edges.size(), 3u);
-    for (size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(edges[i] - edges[i - 1], area.w / 4.0, area.w / 20.0);
+    EXPECT_EQ(edges.size(), 3u) << "no capture showed 3 neighbouring edges a quarter of the plot apart";
 }
 
 // The columns of the trace area where a vertical line of the colour runs
@@ -409,8 +434,7 @@ TEST_F(FtPageSystem, ATimeBasePickedInItsWindowRedrawsTheChartAtThatSpeed) {
     EXPECT_EQ(setup[kTimeBase], 26) << "the choice is stored";
     const Rect area = RectOf(tree, "grdVoieFt");
     const std::vector<int> edges = SquareEdges("picked200.png", area, area.w / 4.0, 3);
-    ASSERT_GE(edges.size(), 3u);
-    for (size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(edges[i] - edges[i - 1], area.w / 4.0, area.w / 20.0);
+    EXPECT_EQ(edges.size(), 3u) << "no capture showed 3 neighbouring edges a quarter of the plot apart";
 }
 
 // The layout by touch: the screen window's "+" makes two chart screens of

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@ struct Image {
 
 // A colour word holds red in its low byte; an image pixel in bits 16-23.
 constexpr uint32_t Pixel(uint32_t word) { return (word & 0xFF) << 16 | (word & 0xFF00) | (word >> 16 & 0xFF); }
+
+// Whether column x holds one of the pixels between rows top and bottom
+// (bottom excluded): a chart's column that a channel's trace is drawn in.
+inline bool ColumnHoldsAny(const Image& image, int x, int top, int bottom, std::initializer_list<uint32_t> pixels) {
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t p = image.At(x, y);
+        for (uint32_t wanted : pixels)
+            if (p == wanted) return true;
+    }
+    return false;
+}
 
 inline Image ReadPng(const std::string& path) {
     Image image;

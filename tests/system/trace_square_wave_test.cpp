@@ -100,11 +100,7 @@ int ScrolledColumns(const Image& earlier, const Image& later) {
 // do not cover it. A renderer short of time on a busy machine passes over
 // rows and leaves their columns blank: an edge there is not seen.
 bool Drawn(const Image& image, int x) {
-    for (int y = 0; y < image.height; ++y) {
-        const uint32_t p = image.pixels[y * image.width + x];
-        if (p == Pixel(kA1Colour) || p == Pixel(kTraceColour) || p == Pixel(kMarkerColour)) return true;
-    }
-    return false;
+    return ColumnHoldsAny(image, x, 0, image.height, {Pixel(kA1Colour), Pixel(kTraceColour), Pixel(kMarkerColour)});
 }
 
 // Every column from `from` to `to` (clipped to the plot) is drawn; the
