@@ -101,6 +101,13 @@ void ConsoleServerRefused(const char* name, int instrumentPort, int error, const
     ConsoleSay("%s port %d: %s; %s", name, OsHostPort(instrumentPort), strerror(error), consequence);
 }
 
+void ConsoleServerLeft(const char* name) { Settle(name, 0, ServerState::Refused); }
+
+bool ConsoleServersSettled() {
+    std::lock_guard<std::mutex> hold(gLock);
+    return !AnyStarting();
+}
+
 void ConsoleReportReady(const char* model) {
     std::unique_lock<std::mutex> hold(gLock);
     gServerSettled.wait_for(hold, kServerWait, [] { return !AnyStarting(); });

@@ -25,6 +25,11 @@ void ConsoleServerStarting(const char* name);
 // follows it ("not served", "retrying").
 void ConsoleServerBound(const char* name, int instrumentPort);
 void ConsoleServerRefused(const char* name, int instrumentPort, int error, const char* consequence);
+// A server stopped before its first attempt to bind: nothing to say of it.
+void ConsoleServerLeft(const char* name);
+// No server is still starting: each one named has bound its port, been
+// refused or been stopped. A client connecting then finds the port served.
+bool ConsoleServersSettled();
 
 // The start line, with the servers bound so far in the order of their
 // ports (a server still starting is waited for a few seconds at most), then

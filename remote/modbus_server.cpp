@@ -256,6 +256,8 @@ uint32_t ModbusServerThread(void*) {
     while (!Stopping()) {
         if (!ServeOneListener()) break;
     }
+    // Stopped before it could bind: the instrument's readiness waits for it no more.
+    ConsoleServerLeft("modbus");
     return 0;
 }
 
