@@ -235,16 +235,18 @@ TEST_F(FtPageSystem, ADcLevelLiesOnItsRowInTheScreenAndInTheTraceBitmap) {
         for (const char* level : {"-2.5", "0", "2.5", "4"}) {
             Signal(std::string("A1 dc ") + level);
             const double expected = LevelRow(std::atof(level), screens, area.h);
-            const Image screen = CaptureWhen("screen", "screen.png", [&](const Image& image) {
-                return std::fabs(ColourRow(image, area, Pixel(kA1Colour)) - expected) <= 1.5;
-            });
-            const double onScreen = ColourRow(screen, area, Pixel(kA1Colour));
-            const Image trace = CaptureWhen("trace", "trace.png", [&](const Image& image) {
-                return std::fabs(ColourRow(image, Rect{0, 0, area.w, area.h}, Pixel(kA1Colour)) - onScreen) <= 1.0;
+            // The bitmap's pixel (x, y) is the trace area's point (x, y). The
+            // two pictures are taken one after the other, and a screen taken
+            // while the new level crosses it can read a row off the level
+            // it settles on: each pair is taken until both agree.
+            double onScreen = -1, inBitmap = -1;
+            instrument_.WaitUntil([&] {
+                onScreen = ColourRow(Capture("screen", "screen.png"), area, Pixel(kA1Colour));
+                if (std::fabs(onScreen - expected) > 1.5) return false;
+                inBitmap = ColourRow(Capture("trace", "trace.png"), Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
+                return std::fabs(inBitmap - onScreen) <= 1.0;
             });
             EXPECT_NEAR(onScreen, expected, 1.5) << level << " V on " << screens << " screens";
-            // The bitmap's pixel (x, y) is the trace area's point (x, y).
-            const double inBitmap = ColourRow(trace, Rect{0, 0, area.w, area.h}, Pixel(kA1Colour));
             EXPECT_NEAR(inBitmap, onScreen, 1.0) << level << " V on " << screens << " screens";
         }
     }

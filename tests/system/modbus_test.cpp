@@ -281,12 +281,17 @@ TEST_F(ModbusSystem, WaitingClientIsServedWhenTheCurrentOneLeaves) {
     ModbusClient second(Port());
     modbus_set_response_timeout(second.context, 20, 0);
     ASSERT_TRUE(second.Connect()) << modbus_strerror(errno);
-    std::thread leave([&first] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        first.reset();
-    });
-    EXPECT_EQ(modbus_read_input_registers(second.context, 8, 2, pair), 2) << modbus_strerror(errno);
-    leave.join();
+    // The second's request is sent before the first leaves, so it waits
+    // in the queue whatever the machine's pace; its answer comes after.
+    const uint8_t request[] = {MODBUS_TCP_SLAVE, MODBUS_FC_READ_INPUT_REGISTERS, 0, 8, 0, 2};
+    ASSERT_EQ(modbus_send_raw_request(second.context, request, sizeof request), 12) << modbus_strerror(errno);
+    first.reset();
+    uint8_t answer[MODBUS_TCP_MAX_ADU_LENGTH];
+    const int length = modbus_receive_confirmation(second.context, answer);
+    const int header = modbus_get_header_length(second.context);
+    ASSERT_EQ(length, header + 6) << modbus_strerror(errno);
+    EXPECT_EQ(answer[header], MODBUS_FC_READ_INPUT_REGISTERS);
+    EXPECT_EQ(answer[header + 1], 4) << "two registers";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -107,8 +108,11 @@ TEST_F(StoredRunSystem, ARunIsReadBackThroughItsDescriptorAndPackets) {
     ASSERT_TRUE(link.SendLine("RECord ON"));
     ASSERT_TRUE(link.SendLine("RECord TRIG"));
     EXPECT_EQ(link.Error(), 0);
-    // The run's own length.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The run's length: a second and a half of the tick's frames, however
+    // late a busy machine gives them.
+    const auto frames = [&] { return std::strtoull(instrument_.Status()["frames"].c_str(), nullptr, 10); };
+    const unsigned long long triggered = frames();
+    ASSERT_TRUE(instrument_.WaitUntil([&] { return frames() >= triggered + 300; })) << instrument_.Command("status");
     ASSERT_TRUE(link.SendLine("RECord OFF"));
     ASSERT_TRUE(RunEnds(link)) << instrument_.Log();
     // The link answers the run off before the record writer has written its
