@@ -10,7 +10,7 @@
 #include "core/setup_files.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "display/chart_paper.h"
 #include "display/chart_recorder.h"
 #include "display/print_labels.h"

@@ -9,7 +9,7 @@
 #include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
 #include "core/saved_state.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "core/setup_record.h"
 #include "display/chart_recorder.h"
 #include "display/display_pages.h"

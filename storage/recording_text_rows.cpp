@@ -8,7 +8,7 @@
 #include "acquisition/record_start_time.h"
 #include "acquisition/run_control.h"
 #include "core/channel_scale.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "menus/channel_texts.h"

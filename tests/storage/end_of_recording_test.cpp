@@ -14,7 +14,7 @@
 #include "acquisition/chart_run.h"
 #include "display/chart_recorder.h"
 #include "menus/setting_actions.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "storage/end_of_recording.h"
 #include "storage/recorder.h"
 #include "storage/recording_status.h"
