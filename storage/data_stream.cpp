@@ -71,7 +71,6 @@ bool CreateStreamFile() {
 bool WriteStreamHeader() {
     std::vector<uint8_t> header(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames) + kRecordAnalysisBlockSize);
     const RecordingRowShape shape = RecordingRowShapeFor(1);
-    TakeRecordingRowShape(shape);
     const uint32_t length = BuildRecordingHeader(header.data(), shape, 0);
     uint32_t written = 0;
     return WriteFileBlock(gStreamFile, header.data(), length, &written) == 0 && written == length;

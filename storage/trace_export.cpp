@@ -377,7 +377,7 @@ void ExportTraceRows() {
     const RecordingRowShape shape = RecordingRowShapeFor(0);
     TakeRecordingRowShape(shape);
     gExportFill = gTextRecording != 0
-                      ? BuildRecordingTextHeading(reinterpret_cast<char*>(gExportBuffer), kExportBufferBytes)
+                      ? BuildRecordingTextHeading(shape, reinterpret_cast<char*>(gExportBuffer), kExportBufferBytes)
                       : BuildRecordingHeader(gExportBuffer, shape, 1);
     gTextRowCounter = 0;
     for (int channel = 0; channel < gAnalogChannelLimit; ++channel) ApplyChannelScale(channel, 0);
