@@ -26,6 +26,7 @@
 #include "core/instrument_threads.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
+#include "storage/end_of_recording.h"
 #include "storage/file_copy.h"
 #include "storage/recorder.h"
 #include "storage/recording_writer.h"
@@ -82,7 +83,8 @@ MediumStep gRowStep{TakeRows, WriteRows, SettleRows, false};
 MediumStep gCopyStep{TakeFileCopyStep, RunFileCopyStep, SettleFileCopyStep, false};
 MediumStep gRemoteStep{TakeRemoteMediumWork, RunRemoteMediumWork, SettleRemoteMediumWork, false};
 MediumStep gHarmonicsStep{TakeHarmonicsText, WriteHarmonicsText, SettleHarmonicsText, false};
-MediumStep* const kMediumSteps[] = {&gRowStep, &gHarmonicsStep, &gCopyStep, &gRemoteStep};
+MediumStep gFileRunEndStep{TakeFileRunEnd, WriteFileRunEnd, SettleFileRunEnd, false};
+MediumStep* const kMediumSteps[] = {&gRowStep, &gHarmonicsStep, &gFileRunEndStep, &gCopyStep, &gRemoteStep};
 
 void SettleOwed(MediumStep& step) {
     if (!step.owed) return;
@@ -101,6 +103,17 @@ bool RunWithLockGivenBack(MediumStep& step) {
     if (OsWaitForMutex(gDataMutex, kDataMutexWaitMs) != kOsWaitSignaled) return false;
     SettleOwed(step);
     return true;
+}
+
+// The first step of a file run's end is the whole of this pass's step of
+// the end, as every step of it is; its file is written with the lock given
+// back.
+bool StepRecordingStopWithLockGivenBack() {
+    if (!FileRunEndIsDue()) {
+        StepRecordingStop();
+        return true;
+    }
+    return RunWithLockGivenBack(gFileRunEndStep);
 }
 
 bool BlockEndsNow() { return gAcquisitionState != 0 && gAcqBlockEnded == 1; }
@@ -173,7 +186,7 @@ bool MainProcessingSteps() {
     CopyPaperFault();
     if (!WriteRecordingDataStep()) return false;
     if (!RunWithLockGivenBack(gHarmonicsStep)) return false;
-    StepRecordingStop();
+    if (!StepRecordingStopWithLockGivenBack()) return false;
     StepChartRecorder();
     if (!RunWithLockGivenBack(gCopyStep)) return false;
     FlushStreamBuffer();

@@ -605,6 +605,11 @@ void WriteRecordingRows(RecordingRowWrite* rows) {
     }
 }
 
+bool RecordingWriteEndsTheRun() {
+    const uint8_t status = gRecordingStatus;
+    return gDiskOverflowLatch == 1 || status >= 2 || (status == 1 && gRecordBytesWritten >= gRecordFileLimitWords * 2);
+}
+
 void SettleRecordingWrite(const RecordingRowWrite& rows) {
     if (rows.written) {
         gRecordPendingWords = 0;
@@ -646,6 +651,10 @@ void StopRecordingWriter() {
         failed = CloseDataFile(&gRecordingFile) != 0;
         WriteRecordingTrailer();
     }
+    EndRecordingWriterStop(failed);
+}
+
+void EndRecordingWriterStop(bool failed) {
     if (failed && gRecordingStatus != 0) {
         SetPendingRecordingMessage(3);
         PostErrorMessage();
@@ -685,10 +694,13 @@ void FinishRecordingFile() {
 }
 
 void StampRecordingHeaderTrigger() {
-    if (gTextRecording != 0) return;
+    if (gTextRecording == 0) StampRecordingHeaderTriggerAt(gCurrentFilePath);
+}
+
+void StampRecordingHeaderTriggerAt(const char* path) {
     DataFileHandle file = nullptr;
     RecordHeaderStart start;
-    if (!OpenRecordHeaderStart(gCurrentFilePath, &file, &start)) return;
+    if (!OpenRecordHeaderStart(path, &file, &start)) return;
     if (start.Mark == kRecordFileMark) {
         SetHeaderReferenceTime(&start, gLatchedRecordTime);
         start.TriggerPosition = gRecordTriggerPosition;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/trace_ring.h"
 #include "platform/fs/instrument_fs.h"
+#include "platform/fs/instrument_media.h"
 #include "recording_fixture.h"
 #include "core/ui_message_log.h"
 #include "acquisition/chart_run.h"
@@ -16,6 +18,7 @@
 #include "menus/setting_actions.h"
 #include "storage/trace_export.h"
 #include "storage/end_of_recording.h"
+#include "storage/file_layer.h"
 #include "storage/recorder.h"
 #include "storage/recording_status.h"
 #include "storage/recording_writer.h"
@@ -257,6 +260,30 @@ TEST_F(EndOfRecordingTest, RecordKeyRefusesAMediumBelowAThousandBytes) {
         FreeRecordingBuffer();
         gFileWriterState = 0;
     }
+}
+
+// The end of a file run writes its file with the data lock given back; a
+// new recording file made meanwhile (the user's next run, an export) waits
+// for that write and settles it first, so that the ended run keeps its
+// file, its rows and its place in the sequence.
+TEST_F(EndOfRecordingTest, NewFileWaitsForTheEndOfTheLastRunWrittenWithoutTheLock) {
+    StartRecording();
+    constexpr uint16_t kRows = 50;
+    for (uint16_t n = 0; n < kRows; ++n) BufferRow(n);
+    gAcquisitionState = kAcqIdle;
+    StartEndOfRecordingSequence();
+    ASSERT_TRUE(TakeFileRunEnd());
+    ASSERT_EQ(FsSetMediumLatency(kFsSdCard, 300), kFsOk);
+    std::thread ending([] { WriteFileRunEnd(); });
+    snprintf(gCurrentFilePath, kCurrentFilePathSize, "%s", "\\SD card\\Next.rec");
+    CreateRecordingFile(1);
+    EXPECT_EQ(gEndOfRecordingStep, 4) << "the end's settle ran before the new file";
+    ending.join();
+    FsSetMediumLatency(kFsSdCard, 0);
+    EXPECT_EQ(gRecordingStatus, 1) << "the new file's";
+    CloseDataFile(&gRecordingFile);
+    EXPECT_EQ(root_.Read("SD card/File_Record_0001.rec").size(), 34288u + kRows * 3 * 2);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(root_.path()) / "SD card/Next.rec"));
 }
 
 // The chart replay asks the chart recorder for its printout once and goes

@@ -208,6 +208,16 @@ protected:
         return link;
     }
 
+    // A file run of the case, writing, on a card that from then on takes a
+    // minute for an access.
+    void RecordOnASlowCard(const RunCase& run, std::unique_ptr<CommandLinkClient>* link) {
+        StartWithSetup(run);
+        *link = LinkInFileMode();
+        StartRun(link->get());
+        ASSERT_EQ(WaitFor("writer", "2"), "2") << instrument_.Command("status");
+        ASSERT_TRUE(Board("medium sd latency 60000"));
+    }
+
     // A run of the case's inputs to its limit, read back: every row whole,
     // every input rising along the rows and above the one before it. With
     // traceShown the chart page and its scrolling trace run beside it.
@@ -306,11 +316,8 @@ void FileRecording::CheckEveryRow(const RunCase& run) {
 // with every row of its 200 inputs.
 TEST_F(FileRecording, SlowCardStallsNeitherTheTickNorTheScreenAndLosesNoRow) {
     const RunCase run{"TwoHundredInputsSlowCard", 200, false, 27, 0.025f, 25, 400.0};
-    StartWithSetup(run);
-    auto link = LinkInFileMode();
-    StartRun(link.get());
-    ASSERT_EQ(WaitFor("writer", "2"), "2") << instrument_.Command("status");
-    ASSERT_TRUE(Board("medium sd latency 60000"));
+    std::unique_ptr<CommandLinkClient> link;
+    ASSERT_NO_FATAL_FAILURE(RecordOnASlowCard(run, &link));
     EXPECT_TRUE(instrument_.MovesOnWhileMediumWaits("sd_waiting", 10));
     ASSERT_TRUE(Board("medium sd latency 200"));
     auto status = WaitForTheEnd();
@@ -318,6 +325,25 @@ TEST_F(FileRecording, SlowCardStallsNeitherTheTickNorTheScreenAndLosesNoRow) {
     ASSERT_TRUE(Board("medium sd latency off"));
     EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
     CheckEveryRow(run);
+}
+
+// The end of a file run on a card that takes a minute for an access: its
+// last rows, its close and the stamp of its header wait on the card without
+// the data lock, so the tick and the screen go on meanwhile. Once the card
+// answers again the file is whole: its header and whole rows.
+TEST_F(FileRecording, SlowCardAtTheEndOfARunStallsNeitherTheTickNorTheScreen) {
+    const RunCase run{"EndOnSlowCard", 20, false, 27, 1.0f, 1000, 400.0};
+    std::unique_ptr<CommandLinkClient> link;
+    ASSERT_NO_FATAL_FAILURE(RecordOnASlowCard(run, &link));
+    ASSERT_TRUE(link->SendLine("RECord OFF"));
+    EXPECT_TRUE(instrument_.MovesOnWhileMediumWaits("sd_waiting", 10));
+    ASSERT_TRUE(Board("medium sd latency off"));
+    EXPECT_EQ(WaitFor("writer", "0"), "0");
+    EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
+    const RecordFile file = ReadRecord(run);
+    ASSERT_GT(file.bytes.size(), kFixedStart);
+    EXPECT_EQ(At<uint16_t>(file.bytes, 0), kRecordMark);
+    EXPECT_EQ(file.headerLength, kFixedStart + kDescriptorBytes * run.inputs + kSetupSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(
