@@ -84,7 +84,8 @@ MediumStep gCopyStep{TakeFileCopyStep, RunFileCopyStep, SettleFileCopyStep, fals
 MediumStep gRemoteStep{TakeRemoteMediumWork, RunRemoteMediumWork, SettleRemoteMediumWork, false};
 MediumStep gHarmonicsStep{TakeHarmonicsText, WriteHarmonicsText, SettleHarmonicsText, false};
 MediumStep gFileRunEndStep{TakeFileRunEnd, WriteFileRunEnd, SettleFileRunEnd, false};
-MediumStep* const kMediumSteps[] = {&gRowStep, &gHarmonicsStep, &gFileRunEndStep, &gCopyStep, &gRemoteStep};
+MediumStep gStreamStep{TakeStreamFlush, WriteStreamFlush, SettleStreamFlush, false};
+MediumStep* const kMediumSteps[] = {&gRowStep, &gHarmonicsStep, &gFileRunEndStep, &gCopyStep, &gStreamStep, &gRemoteStep};
 
 void SettleOwed(MediumStep& step) {
     if (!step.owed) return;
@@ -189,7 +190,7 @@ bool MainProcessingSteps() {
     if (!StepRecordingStopWithLockGivenBack()) return false;
     StepChartRecorder();
     if (!RunWithLockGivenBack(gCopyStep)) return false;
-    FlushStreamBuffer();
+    if (!RunWithLockGivenBack(gStreamStep)) return false;
     ServiceRunRequests();
     ServeChartStopRequest();
     ApplyPendingRemoteState();
