@@ -70,8 +70,8 @@ void FormatRecordingTextRow(const RecordingRowShape& shape, const uint16_t* row,
     for (int channel = 0; channel < kFunctionChannelFirst; ++channel) {
         if (ChannelSetHasBit(shape.set, channel)) values[channel] = row[column++];
     }
-    AppendExportSampleRow(&text, values);
-    if (shape.logicNames != 0) AppendExportLogicBits(&text, row[column]);
+    AppendExportSampleRow(&text, values, shape.set);
+    if (shape.logicNames != 0) AppendExportLogicBits(&text, row[column], shape.logicCount);
     snprintf(line, size, "%s", text.c_str());
 }
 

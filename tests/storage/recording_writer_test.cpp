@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -113,6 +114,34 @@ TEST_F(RecordingWriterTest, ShapeTakenElsewhereDuringTheRunLeavesTheRowsWhole) {
             ASSERT_EQ(ReadFileSampleWord(3 * n + 2), n & 3) << n;
         }
         CloseDataFile(&gReviewFile);
+    }
+}
+
+// The same for a text run: every line keeps the time, both channels and
+// both logic inputs the heading names, whatever shape is taken meanwhile.
+TEST_F(RecordingWriterTest, ShapeTakenElsewhereDuringATextRunLeavesItsLinesWhole) {
+    gSetup.RecordingRateClass = 1;
+    StartRecording();
+    ASSERT_EQ(gTextRecording, 1);
+    constexpr uint16_t kRows = 20;
+    for (uint16_t n = 0; n < kRows / 2; ++n) BufferRow(n);
+    const uint8_t runLogic = gRunRecordsLogicWord;
+    gRunRecordsLogicWord = 0;
+    ChannelSetAdd(&gSetup.ChartChannels, kChannelA1);
+    TakeRecordingRowShape(RecordingRowShapeFor(1));
+    gRunRecordsLogicWord = runLogic;
+    for (uint16_t n = kRows / 2; n < kRows; ++n) BufferRow(n);
+    Flush();
+    StopRecordingWriter();
+
+    const std::string text = root_.Read("SD card/File_Record_0001.txt");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end = 0; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        lines.push_back(text.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), 3u + kRows) << text;
+    for (size_t row = 3; row < lines.size(); ++row) {
+        EXPECT_EQ(std::count(lines[row].begin(), lines[row].end(), '\t'), 5) << "row " << row - 3 << ": " << lines[row];
     }
 }
 
