@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
@@ -293,8 +294,15 @@ void SettleFileRunEnd() {
     if (gFileRunEndPhase.load(std::memory_order_acquire) != 2) return;
     gFileRunEndPhase.store(0, std::memory_order_relaxed);
     // A write that failed here ends the writer on its status, with its one
-    // message.
-    if (gFileRunEnd.rowsTaken) SettleRecordingWrite(gFileRunEnd.rows);
+    // message; what did not fit then goes to the run's own file, whatever
+    // path the screens chose meanwhile.
+    if (gFileRunEnd.rowsTaken) {
+        char chosen[kCurrentFilePathSize];
+        memcpy(chosen, gCurrentFilePath, sizeof chosen);
+        memcpy(gCurrentFilePath, gFileRunEnd.path, sizeof chosen);
+        SettleRecordingWrite(gFileRunEnd.rows);
+        memcpy(gCurrentFilePath, chosen, sizeof chosen);
+    }
     if (gFileRunEnd.stopped) {
         FormatRecordingStatusLine(FileMode() ? 0 : 1, 2);
         EndRecordingWriterStop(gFileRunEnd.stopFailed);

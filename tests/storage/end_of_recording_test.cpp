@@ -286,6 +286,31 @@ TEST_F(EndOfRecordingTest, NewFileWaitsForTheEndOfTheLastRunWrittenWithoutTheLoc
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(root_.path()) / "SD card/Next.rec"));
 }
 
+// A card that fills with the run's last rows, written without the lock:
+// what still fits goes to the run's own file, whatever path a screen chose
+// meanwhile, and that path stays chosen.
+TEST_F(EndOfRecordingTest, LastRowsOnAFullCardGoToTheRunsOwnFile) {
+    StartRecording();
+    for (uint16_t n = 0; n < 50; ++n) BufferRow(n);
+    Flush();
+    for (uint16_t n = 50; n < 100; ++n) BufferRow(n);
+    // Room for 25 of the last 50 rows (6 bytes each) and 4 bytes.
+    ASSERT_EQ(FsSetMediumCapacity(kFsSdCard, 34288 + 300 + 150 + 4), kFsOk);
+    gAcquisitionState = kAcqIdle;
+    StartEndOfRecordingSequence();
+    ASSERT_TRUE(TakeFileRunEnd());
+    const char kChosen[] = "\\SD card\\Chosen.rec";
+    snprintf(gCurrentFilePath, kCurrentFilePathSize, "%s", kChosen);
+    WriteFileRunEnd();
+    SettleFileRunEnd();
+    FsSetMediumCapacity(kFsSdCard, -1);
+    EXPECT_EQ(gRecordingStatus, 7);
+    EXPECT_EQ(gEndOfRecordingStep, 4);
+    EXPECT_EQ(root_.Read("SD card/File_Record_0001.rec").size(), 34288u + 300u + 150u);
+    EXPECT_STREQ(gCurrentFilePath, kChosen);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root_.path()) / "SD card/Chosen.rec"));
+}
+
 // The chart replay asks the chart recorder for its printout once and goes
 // on when the recorder is idle again: without paper output the printout
 // ends at once, and the run's end takes one pass more instead of resting in
