@@ -7,7 +7,7 @@
 #include "acquisition/template_test.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/saved_state.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "core/setup_record.h"
 #include "menus/setting_actions.h"
 #include "remote/remote_services.h"

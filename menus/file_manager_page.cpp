@@ -16,7 +16,7 @@
 #include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/string_utils.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "core/ui_command.h"
 #include "display/display_controls.h"
 #include "menus/configuration_actions.h"

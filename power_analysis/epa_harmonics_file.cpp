@@ -7,7 +7,7 @@
 #include "acquisition/channel_programming.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "menus/channel_texts.h"
 #include "power_analysis/epa_harmonics.h"
 #include "power_analysis/epa_item_texts.h"

@@ -71,7 +71,6 @@ bool StartTransfer(uint32_t* words, int32_t* checksum) {
     ComputeStoredRunBounds();
     const uint64_t rows = gReviewAvailableSamples == 0 ? 1 : gReviewAvailableSamples;
     const RecordingRowShape shape = RecordingRowShapeFor(0);
-    TakeRecordingRowShape(shape);
     const uint32_t headerBytes = BuildRecordingHeader(sHeader, shape, 1);
     const uint32_t headerWords = headerBytes / 2;
     // The header, its size field and at least one word must fit the block.

@@ -10,7 +10,7 @@
 #include "core/instrument_locks.h"
 #include "core/instrument_threads.h"
 #include "core/saved_state.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"

@@ -10,7 +10,7 @@
 #include "core/setup_files.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "display/chart_paper.h"
 #include "display/chart_recorder.h"
 #include "display/print_labels.h"
@@ -26,6 +26,7 @@
 #include "core/instrument_threads.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
+#include "storage/end_of_recording.h"
 #include "storage/file_copy.h"
 #include "storage/recorder.h"
 #include "storage/recording_writer.h"
@@ -82,7 +83,9 @@ MediumStep gRowStep{TakeRows, WriteRows, SettleRows, false};
 MediumStep gCopyStep{TakeFileCopyStep, RunFileCopyStep, SettleFileCopyStep, false};
 MediumStep gRemoteStep{TakeRemoteMediumWork, RunRemoteMediumWork, SettleRemoteMediumWork, false};
 MediumStep gHarmonicsStep{TakeHarmonicsText, WriteHarmonicsText, SettleHarmonicsText, false};
-MediumStep* const kMediumSteps[] = {&gRowStep, &gHarmonicsStep, &gCopyStep, &gRemoteStep};
+MediumStep gFileRunEndStep{TakeFileRunEnd, WriteFileRunEnd, SettleFileRunEnd, false};
+MediumStep gStreamStep{TakeStreamFlush, WriteStreamFlush, SettleStreamFlush, false};
+MediumStep* const kMediumSteps[] = {&gRowStep, &gHarmonicsStep, &gFileRunEndStep, &gCopyStep, &gStreamStep, &gRemoteStep};
 
 void SettleOwed(MediumStep& step) {
     if (!step.owed) return;
@@ -101,6 +104,17 @@ bool RunWithLockGivenBack(MediumStep& step) {
     if (OsWaitForMutex(gDataMutex, kDataMutexWaitMs) != kOsWaitSignaled) return false;
     SettleOwed(step);
     return true;
+}
+
+// The first step of a file run's end is the whole of this pass's step of
+// the end, as every step of it is; its file is written with the lock given
+// back.
+bool StepRecordingStopWithLockGivenBack() {
+    if (!FileRunEndIsDue()) {
+        StepRecordingStop();
+        return true;
+    }
+    return RunWithLockGivenBack(gFileRunEndStep);
 }
 
 bool BlockEndsNow() { return gAcquisitionState != 0 && gAcqBlockEnded == 1; }
@@ -173,10 +187,10 @@ bool MainProcessingSteps() {
     CopyPaperFault();
     if (!WriteRecordingDataStep()) return false;
     if (!RunWithLockGivenBack(gHarmonicsStep)) return false;
-    StepRecordingStop();
+    if (!StepRecordingStopWithLockGivenBack()) return false;
     StepChartRecorder();
     if (!RunWithLockGivenBack(gCopyStep)) return false;
-    FlushStreamBuffer();
+    if (!RunWithLockGivenBack(gStreamStep)) return false;
     ServiceRunRequests();
     ServeChartStopRequest();
     ApplyPendingRemoteState();

@@ -48,6 +48,41 @@ std::atomic<uint8_t> gStreamCapturing{0};
 
 void CaptureIntoRing();
 
+// The captures a flush writes without the data lock, and how it went.
+struct StreamFlush {
+    uint32_t read = 0;
+    uint32_t count = 0;
+    uint32_t error = 0;
+};
+StreamFlush gStreamFlush;
+// 0 none; 1 its write is out, without the lock; 2 written, its settle owed.
+std::atomic<uint8_t> gStreamFlushPhase{0};
+
+// The captures from the read index to the write index or the ring's end.
+bool TakeCaptures(StreamFlush* flush) {
+    if (gStreaming.load(std::memory_order_acquire) == 0) return false;
+    const uint32_t write = gStreamWrite.load(std::memory_order_acquire);
+    const uint32_t read = gStreamRead.load(std::memory_order_relaxed);
+    if (write == read) return false;
+    flush->read = read;
+    flush->count = write > read ? write - read : gStreamRingSize - read;
+    flush->error = gStreamWriteError;
+    return true;
+}
+
+// A medium that refused a write takes no capture more.
+void WriteCaptures(StreamFlush* flush) {
+    uint32_t written = 0;
+    if (flush->error == 0) flush->error = WriteFileBlock(gStreamFile, gStreamRing + flush->read, 2 * flush->count, &written);
+}
+
+void MoveOnPast(const StreamFlush& flush) {
+    gStreamWriteError = flush.error;
+    uint32_t read = flush.read + flush.count;
+    if (read >= gStreamRingSize) read = 0;
+    gStreamRead.store(read, std::memory_order_release);
+}
+
 uint8_t CountStreamChannels(const ChannelSet& set) {
     int count = 0;
     for (int channel = 0; channel < kStreamChannels; ++channel) count += ChannelSetHasBit(set, channel) ? 1 : 0;
@@ -71,7 +106,6 @@ bool CreateStreamFile() {
 bool WriteStreamHeader() {
     std::vector<uint8_t> header(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames) + kRecordAnalysisBlockSize);
     const RecordingRowShape shape = RecordingRowShapeFor(1);
-    TakeRecordingRowShape(shape);
     const uint32_t length = BuildRecordingHeader(header.data(), shape, 0);
     uint32_t written = 0;
     return WriteFileBlock(gStreamFile, header.data(), length, &written) == 0 && written == length;
@@ -160,19 +194,32 @@ void CaptureIntoRing() {
 }  // namespace
 
 void FlushStreamBuffer() {
-    if (gStreaming.load(std::memory_order_acquire) == 0) return;
-    const uint32_t write = gStreamWrite.load(std::memory_order_acquire);
-    uint32_t read = gStreamRead.load(std::memory_order_relaxed);
-    if (write == read) return;
-    const uint32_t count = write > read ? write - read : gStreamRingSize - read;
-    uint32_t written = 0;
-    if (gStreamWriteError == 0) gStreamWriteError = WriteFileBlock(gStreamFile, gStreamRing + read, 2 * count, &written);
-    read += count;
-    if (read >= gStreamRingSize) read = 0;
-    gStreamRead.store(read, std::memory_order_release);
+    StreamFlush flush;
+    if (!TakeCaptures(&flush)) return;
+    WriteCaptures(&flush);
+    MoveOnPast(flush);
+}
+
+bool TakeStreamFlush() {
+    if (!TakeCaptures(&gStreamFlush)) return false;
+    gStreamFlushPhase.store(1, std::memory_order_release);
+    return true;
+}
+
+void WriteStreamFlush() {
+    WriteCaptures(&gStreamFlush);
+    gStreamFlushPhase.store(2, std::memory_order_release);
+}
+
+void SettleStreamFlush() {
+    if (gStreamFlushPhase.load(std::memory_order_acquire) != 2) return;
+    gStreamFlushPhase.store(0, std::memory_order_relaxed);
+    MoveOnPast(gStreamFlush);
 }
 
 void StopStreamingToFile() {
+    while (gStreamFlushPhase.load(std::memory_order_acquire) == 1) OsSleep(1);
+    SettleStreamFlush();
     if (gStreaming.load(std::memory_order_acquire) != 1) return;
     FlushStreamBuffer();
     FlushStreamBuffer();

@@ -20,5 +20,15 @@ bool StreamingApplies();
 void StartStreamingToFile();
 void CaptureStreamSample();
 void FlushStreamBuffer();
+// The same in three parts, so that the main loop gives the data lock back
+// while the medium takes the captures. The take (under the lock) answers
+// whether there are captures to write and takes them; the write touches only
+// them and the stream's file; the settle (under the lock again) keeps the
+// medium's error and moves the read index on.
+bool TakeStreamFlush();
+void WriteStreamFlush();
+void SettleStreamFlush();
+// Waits for a write of those parts still out and settles it, before the
+// stop closes the file and frees the ring.
 void StopStreamingToFile();
 void BuildStreamFileName();

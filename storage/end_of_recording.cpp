@@ -1,5 +1,9 @@
 #include "storage/end_of_recording.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/chart_run.h"
@@ -9,14 +13,16 @@
 #include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
 #include "core/saved_state.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "core/setup_record.h"
 #include "display/chart_recorder.h"
 #include "display/display_pages.h"
 #include "menus/setting_actions.h"
+#include "platform/os/os_time.h"
 #include "power_analysis/epa_harmonics_file.h"
 #include "remote/remote_services.h"
 #include "storage/data_stream.h"
+#include "storage/event_markers.h"
 #include "core/pending_message.h"
 #include "core/ui_command.h"
 #include "storage/csv_summary.h"
@@ -38,6 +44,7 @@ constexpr uint8_t kStepSave = 2;
 constexpr uint8_t kStepReplay = 3;
 constexpr uint8_t kStepRearm = 4;
 constexpr uint8_t kStepFinal = 5;
+constexpr uint8_t kStepFileEnding = 6;
 constexpr uint32_t kEndOfAcquisitionEvent = 64;
 constexpr int64_t kRestartFreeSpace = 999;
 constexpr uint8_t kMenuShown = 2;
@@ -53,14 +60,30 @@ uint8_t gReplayRequested = 0;
 // its status stays for the user to see, and the file is not reopened.
 bool WriterEndedOnStatus() { return gFileWriterState == 0 && gRecordingBuffer == nullptr && gRecordingStatus >= 2; }
 
+// The tick takes no row more; what it buffered is still to be written.
+void StopTakingRows() {
+    gFileWriterState = 0;
+    gRecordWritePending = 1;
+    gRecordBuffering = 0;
+    gFileRecordingActive = 0;
+    TransferMemoryIfFastRate();
+}
+
+// After the file's end: the controller and the sequence move on.
+void EndFileRunState() {
+    // The controller stops with the run: nothing reads its block any more.
+    gAcqControlShadow &= static_cast<uint16_t>(~kControlRunEnable);
+    WriteAcqControl();
+    gFpgaMemoryRun = 0;
+    if (gRecordingStatus == 1) gRecordingStatus = 0;
+    gBinaryFileRecorded = gTextRecording == 0 ? 1 : 0;
+    gEndOfRecordingStep = kStepRearm;
+}
+
 void FinishFileRecording() {
     CloseHarmonicsTextFile();
     if (!WriterEndedOnStatus()) {
-        gFileWriterState = 0;
-        gRecordWritePending = 1;
-        gRecordBuffering = 0;
-        gFileRecordingActive = 0;
-        TransferMemoryIfFastRate();
+        StopTakingRows();
         WriteRecordingData();
         // A write that failed here ended the writer on its status, with
         // its one message.
@@ -70,14 +93,22 @@ void FinishFileRecording() {
             WriteRecordingTrailer();
         }
     }
-    // The controller stops with the run: nothing reads its block any more.
-    gAcqControlShadow &= static_cast<uint16_t>(~kControlRunEnable);
-    WriteAcqControl();
-    gFpgaMemoryRun = 0;
-    if (gRecordingStatus == 1) gRecordingStatus = 0;
-    gBinaryFileRecorded = gTextRecording == 0 ? 1 : 0;
-    gEndOfRecordingStep = kStepRearm;
+    EndFileRunState();
 }
+
+// The end of a file run written without the data lock: what it took, and
+// how far it went.
+struct FileRunEnd {
+    RecordingRowWrite rows;
+    bool rowsTaken = false;
+    bool markers = false;
+    bool stopped = false;  // the writer's stop ran: its close, its stamp
+    bool stopFailed = false;
+    char path[kCurrentFilePathSize] = {};
+};
+FileRunEnd gFileRunEnd;
+// 0 none; 1 its write is out, without the lock; 2 written, its settle owed.
+std::atomic<uint8_t> gFileRunEndPhase{0};
 
 void FinishMemoryRun() {
     if (gSetup.ExternalClock == 1 && gUserStopped == 1 && gWordsPerSample != 0) {
@@ -220,6 +251,71 @@ void StepFinal() {
 }  // namespace
 
 void StartEndOfRecordingSequence() { gEndOfRecordingStep = kStepBegin; }
+
+bool FileRunEndIsDue() { return gEndOfRecordingStep == kStepBegin && FileMode(); }
+
+bool TakeFileRunEnd() {
+    if (!FileRunEndIsDue()) return false;
+    if (gTextRecording != 0 || WriterEndedOnStatus()) {
+        BeginRecordingStop();
+        return false;
+    }
+    gReplayRequested = 0;
+    AppendCsvSummaryLine();
+    CloseHarmonicsTextFile();
+    StopTakingRows();
+    gFileRunEnd = FileRunEnd{};
+    gFileRunEnd.rowsTaken = TakeRecordingWrite(&gFileRunEnd.rows);
+    gFileRunEnd.markers = RecordingFileTakesMarkers();
+    snprintf(gFileRunEnd.path, sizeof gFileRunEnd.path, "%s", gCurrentFilePath);
+    gEndOfRecordingStep = kStepFileEnding;
+    gFileRunEndPhase.store(1, std::memory_order_release);
+    return true;
+}
+
+// As FinishFileRecording, on what the take took.
+void WriteFileRunEnd() {
+    FileRunEnd& end = gFileRunEnd;
+    if (end.rowsTaken) WriteRecordingRows(&end.rows);
+    if (!end.rowsTaken || !RecordingWriteEndsTheRun()) {
+        end.stopped = true;
+        end.stopFailed = gRecordingStatus != 1;
+        if (gRecordingStatus == 1) {
+            end.stopFailed = CloseDataFile(&gRecordingFile) != 0;
+            if (end.markers) WriteMarkerBlock(end.path);
+        }
+        StampRecordingHeaderTriggerAt(end.path);
+        if (end.markers) WriteMarkerBlock(end.path);
+    }
+    gFileRunEndPhase.store(2, std::memory_order_release);
+}
+
+void SettleFileRunEnd() {
+    if (gFileRunEndPhase.load(std::memory_order_acquire) != 2) return;
+    gFileRunEndPhase.store(0, std::memory_order_relaxed);
+    // A write that failed here ends the writer on its status, with its one
+    // message; what did not fit then goes to the run's own file, whatever
+    // path the screens chose meanwhile.
+    if (gFileRunEnd.rowsTaken) {
+        char chosen[kCurrentFilePathSize];
+        memcpy(chosen, gCurrentFilePath, sizeof chosen);
+        memcpy(gCurrentFilePath, gFileRunEnd.path, sizeof chosen);
+        SettleRecordingWrite(gFileRunEnd.rows);
+        memcpy(gCurrentFilePath, chosen, sizeof chosen);
+    }
+    if (gFileRunEnd.stopped) {
+        FormatRecordingStatusLine(FileMode() ? 0 : 1, 2);
+        EndRecordingWriterStop(gFileRunEnd.stopFailed);
+    }
+    EndFileRunState();
+    if (gEndOfRecordingStep != 0) RaiseInstrumentEvent(kEndOfAcquisitionEvent);
+}
+
+void FinishFileRunEndNow() {
+    if (gFileRunEndPhase.load(std::memory_order_acquire) == 0) return;
+    while (gFileRunEndPhase.load(std::memory_order_acquire) == 1) OsSleep(1);
+    SettleFileRunEnd();
+}
 
 void BeginRecordingStop() {
     gReplayRequested = 0;

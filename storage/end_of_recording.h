@@ -8,13 +8,33 @@
 #include "platform/os/os_shared_word.h"
 
 // 0 nothing to do; 1 begin; 2 save the memory acquisition to a file; 3 chart
-// replay; 4 close and re-arm; 5 final. The tick sets 1, the main loop steps.
+// replay; 4 close and re-arm; 5 final; 6 a file run's begin, writing its
+// file without the data lock. The tick sets 1, the main loop steps.
 extern SharedWord<uint8_t> gEndOfRecordingStep;
 // The user's stop request as it was when step 1 ran.
 extern uint8_t gStopRequestAtEnd;
 
 // The writer's end of a file run (full file, full disk, disk error).
 void StartEndOfRecordingSequence();
+// Step 1 of a file run is due.
+bool FileRunEndIsDue();
+// Step 1 of a file run in three parts, so that the main loop gives the data
+// lock back while the medium takes the run's last rows, the close, the
+// header's trigger and the marker block. The take (under the lock) stops the
+// writer taking rows and answers true; a run whose end cannot leave the lock
+// ends there at once, as step 1 always did, and the take answers false: a
+// text file, whose rows are formatted from the scales the screens change,
+// and a writer that already ended on its status. The write touches only the
+// writer's file, ring and counters, the markers and the path taken with
+// them; the settle (under the lock again) says how it went and moves the
+// sequence on.
+bool TakeFileRunEnd();
+void WriteFileRunEnd();
+void SettleFileRunEnd();
+// Under the data lock: a write of that end still out is waited for and
+// settled. Whoever makes a new recording file or clears the markers calls
+// it first, so that the old run's file, ring and markers stay the write's.
+void FinishFileRunEndNow();
 // Step 1; the acquisition start calls it when a step 1 is still pending.
 void BeginRecordingStop();
 void FinishMemoryRecording();

@@ -14,6 +14,7 @@
 #include "core/setup_record.h"
 #include "platform/fs/instrument_fs.h"
 #include "core/melody_request.h"
+#include "storage/end_of_recording.h"
 #include "storage/event_markers_test_hooks.h"
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"
@@ -42,6 +43,8 @@ void CutPartialBlock(DataFileHandle file, int64_t blockStart) {
 void SetMarkerResizeFailsForTest(bool fails) { gResizeFails.store(fails); }
 
 void ClearMarkers() {
+    // The end of the last run may still be writing them to its file.
+    FinishFileRunEndNow();
     free(gMarkers);
     gMarkers = nullptr;
     gMarkerCount = 0;
@@ -65,14 +68,20 @@ void AddMarker() {
 }
 
 void WriteMarkersToRecordingFile() {
-    if (gSetup.RecordToFile != 1 || gMarkerCount <= 0 || gMarkers == nullptr) return;
+    if (RecordingFileTakesMarkers()) WriteMarkerBlock(gCurrentFilePath);
+}
+
+bool RecordingFileTakesMarkers() {
     // The text form has neither a fixed start nor a marker block: binary
     // records would end it and bytes 60-63 would overwrite its heading.
-    if (gTextRecording != 0) return;
+    return gSetup.RecordToFile == 1 && gMarkerCount > 0 && gMarkers != nullptr && gTextRecording == 0;
+}
+
+void WriteMarkerBlock(const char* path) {
     CloseDataFile(&gRecordingFile);
     DataFileHandle file = nullptr;
     RecordHeaderStart start;
-    if (!OpenRecordHeaderStart(gCurrentFilePath, &file, &start)) return;
+    if (!OpenRecordHeaderStart(path, &file, &start)) return;
     uint32_t done = 0;
     const int64_t size = GetDataFileSize(file);
     if (size < 0) {

@@ -18,6 +18,11 @@ void AddMarker();
 // set only once the whole block is written; a part of a block is cut off.
 // A text recording gets no block.
 void WriteMarkersToRecordingFile();
+// Whether the current record file takes a marker block, and that block
+// written to the file at path: the two halves of the call above, for the
+// end of a run that writes its file without the data lock.
+bool RecordingFileTakesMarkers();
+void WriteMarkerBlock(const char* path);
 // The marker block of the review file, bounded by the file.
 void ReadMarkersFromRecordingFile();
 // The markers inside the reviewed window, as lines across the trace in the

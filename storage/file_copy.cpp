@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/instrument_locks.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "core/ui_command.h"
 #include "menus/file_manager_page.h"
 #include "menus/reject_if_running.h"

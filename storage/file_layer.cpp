@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/setup_record.h"
+#include "storage/end_of_recording.h"
 #include "storage/file_layer_test_hooks.h"
 #include "storage/storage_media.h"
 
@@ -155,6 +156,9 @@ int PathExists(const char* path) { return FsExists(path) ? 1 : 0; }
 int64_t GetMediumFreeSpace(int medium) { return gFreeSpaceQuery.load()(medium); }
 
 uint32_t CreateRecordingFile(int fileUse, const char* path) {
+    // A new file is never made while the end of the last run still writes
+    // its own: the status, the handle and the free space are then its.
+    FinishFileRunEndNow();
     gRecordingStatus = 1;
     const char* target = path != nullptr ? path : gCurrentFilePath;
     const int64_t freeSpace = fileUse == kFileUsePathMedium

@@ -153,7 +153,7 @@ constexpr uint32_t RecordHeaderLength(int descriptors, int logicNames) {
                                  kLogicNameSize * logicNames + kSetupRecordSize);
 }
 
-// The recorder's set and the logic decision of the last header built.
+// The shape of an export's rows, taken at its start (TakeRecordingRowShape).
 extern ChannelSet gRecordedSet;
 extern uint8_t gRecordedLogicCount;
 extern uint8_t gLogicNamesInHeader;
@@ -176,9 +176,10 @@ struct RecordingRowShape {
     int columns = 1;
 };
 RecordingRowShape RecordingRowShapeFor(int forStream);
-// The shape the rows are written in from now on (gRecordedSet,
-// gRecordedLogicCount, gLogicNamesInHeader): a writer, an export or a stream
-// takes it once, at its start, with its header.
+// The shape an export writes its rows in from now on (gRecordedSet,
+// gRecordedLogicCount, gLogicNamesInHeader), taken once at its start with
+// its header. The recording writer keeps a shape of its own; a stream and a
+// stored run's transfer need none beyond their header.
 void TakeRecordingRowShape(const RecordingRowShape& shape);
 // Builds the whole header of that shape into buffer (room for
 // RecordHeaderLength(244, 16) bytes) and answers its length; an export's

@@ -8,7 +8,7 @@
 #include "acquisition/record_start_time.h"
 #include "acquisition/run_control.h"
 #include "core/channel_scale.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "menus/channel_texts.h"
@@ -28,7 +28,7 @@ constexpr int kRowValues = 245;  // one word per channel number
 
 }  // namespace
 
-uint32_t BuildRecordingTextHeading(char* buffer, size_t size) {
+uint32_t BuildRecordingTextHeading(const RecordingRowShape& shape, char* buffer, size_t size) {
     std::string text = Tr(kTxtDeclencheur);
     char time[64] = {};
     FormatRecordStartTime(time, sizeof(time), 1);
@@ -43,13 +43,13 @@ uint32_t BuildRecordingTextHeading(char* buffer, size_t size) {
     text += Tr(kTxtDatation);
     text += "\t";
     for (int channel = 0; channel < kLogicWordChannel; ++channel) {
-        if (!ChannelSetHas(gRecordedSet, channel)) continue;
+        if (!ChannelSetHas(shape.set, channel)) continue;
         char name[64] = {};
         GetTrimmedChannelName(name, static_cast<uint8_t>(channel));
         text += name;
         text += "\t";
     }
-    for (int i = 0; i < gRecordedLogicCount; ++i) {
+    for (int i = 0; i < shape.logicCount; ++i) {
         char name[kLogicNameSize + 1] = {};
         memcpy(name, gSetup.LogicName[i], kLogicNameSize);
         for (int j = kLogicNameSize - 1; j >= 0 && name[j] == ' '; --j) name[j] = '\0';
@@ -62,20 +62,20 @@ uint32_t BuildRecordingTextHeading(char* buffer, size_t size) {
     return static_cast<uint32_t>(length);
 }
 
-void FormatRecordingTextRow(const uint16_t* row, char* line, size_t size) {
+void FormatRecordingTextRow(const RecordingRowShape& shape, const uint16_t* row, char* line, size_t size) {
     std::string text;
     AppendExportTimeColumn(&text);
     uint16_t values[kRowValues] = {};
     int column = 0;
     for (int channel = 0; channel < kFunctionChannelFirst; ++channel) {
-        if (ChannelSetHasBit(gRecordedSet, channel)) values[channel] = row[column++];
+        if (ChannelSetHasBit(shape.set, channel)) values[channel] = row[column++];
     }
-    AppendExportSampleRow(&text, values);
-    if (gLogicNamesInHeader != 0) AppendExportLogicBits(&text, row[column]);
+    AppendExportSampleRow(&text, values, shape.set);
+    if (shape.logicNames != 0) AppendExportLogicBits(&text, row[column], shape.logicCount);
     snprintf(line, size, "%s", text.c_str());
 }
 
-uint32_t WriteRecordingTextRows(const uint16_t* words, uint32_t byteCount) {
+uint32_t WriteRecordingTextRows(const RecordingRowShape& shape, const uint16_t* words, uint32_t byteCount) {
     const uint32_t columns = gRecordColumns < 1 ? 1 : gRecordColumns;
     const uint32_t rows = byteCount / 2 / columns;
     std::string buffer;
@@ -83,7 +83,7 @@ uint32_t WriteRecordingTextRows(const uint16_t* words, uint32_t byteCount) {
     char line[kLineSize];
     int64_t textBytes = 0;
     for (uint32_t r = 0; r < rows; ++r) {
-        FormatRecordingTextRow(words + r * columns, line, sizeof(line));
+        FormatRecordingTextRow(shape, words + r * columns, line, sizeof(line));
         buffer += line;
         buffer += "\r\n";
         if (buffer.size() < kLineWriteThreshold) continue;

@@ -104,15 +104,20 @@ bool RowCountsAsStored() {
     return state == kAcqPostTrigger || state == kAcqStopRequest || !FileMode();
 }
 
-// The channels of a row in column order, taken once when the writer
-// starts: the tick then walks a list instead of the 204 bits of the set.
+// The shape of the run's rows, the writer's own from its start to its end:
+// an export, a stream or a transfer of a stored run that builds a header of
+// its own meanwhile leaves the rows of the file as its header says.
+RecordingRowShape gWriterRowShape;
+// Its channels in column order: the tick walks a list instead of the 204
+// bits of the set.
 uint8_t gRowChannels[kFunctionChannelFirst];
 int gRowChannelCount = 0;
 
-void TakeRowChannels() {
+void TakeWriterRowShape(const RecordingRowShape& shape) {
+    gWriterRowShape = shape;
     gRowChannelCount = 0;
     for (int channel = 0; channel < kFunctionChannelFirst; ++channel) {
-        if (ChannelSetHasBit(gRecordedSet, channel)) gRowChannels[gRowChannelCount++] = static_cast<uint8_t>(channel);
+        if (ChannelSetHasBit(shape.set, channel)) gRowChannels[gRowChannelCount++] = static_cast<uint8_t>(channel);
     }
 }
 
@@ -124,7 +129,7 @@ void PushRow(bool stored) {
     const uint32_t read = gRecordReadIndex.load(std::memory_order_acquire);
     uint32_t at = gRecordWriteIndex.load(std::memory_order_relaxed);
     bool metReadIndex = false;
-    const int words = gRowChannelCount + (gLogicNamesInHeader != 0 ? 1 : 0);
+    const int words = gRowChannelCount + (gWriterRowShape.logicNames != 0 ? 1 : 0);
     for (int i = 0; i < words; ++i) {
         gRecordingBuffer[at] = i < gRowChannelCount ? gOutputSample[gRowChannels[i]] : gOutputLogicWord;
         if (++at >= size) {
@@ -444,14 +449,13 @@ void StartRecordingWriter(const ClockTime& clockTime) {
     // The header is built in the ring before any row is there.
     std::vector<uint8_t> header(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames) + kRecordAnalysisBlockSize);
     const RecordingRowShape shape = RecordingRowShapeFor(0);
-    TakeRecordingRowShape(shape);
+    TakeWriterRowShape(shape);
     uint32_t length = 0;
     if (gTextRecording != 0) {
-        length = BuildRecordingTextHeading(reinterpret_cast<char*>(header.data()), header.size());
+        length = BuildRecordingTextHeading(shape, reinterpret_cast<char*>(header.data()), header.size());
     } else {
         length = BuildRecordingHeader(header.data(), shape, 0);
     }
-    TakeRowChannels();
     WriteExportData(header.data(), length);
 
     const double limit = GetRecordingFileSizeLimit() * (gSetup.FileSizeUnit == kLimitInMillions ? 1000.0 : 1.0) *
@@ -601,6 +605,11 @@ void WriteRecordingRows(RecordingRowWrite* rows) {
     }
 }
 
+bool RecordingWriteEndsTheRun() {
+    const uint8_t status = gRecordingStatus;
+    return gDiskOverflowLatch == 1 || status >= 2 || (status == 1 && gRecordBytesWritten >= gRecordFileLimitWords * 2);
+}
+
 void SettleRecordingWrite(const RecordingRowWrite& rows) {
     if (rows.written) {
         gRecordPendingWords = 0;
@@ -621,7 +630,7 @@ uint32_t WriteBufferedSamples(uint32_t byteCount) {
 
 uint32_t WriteRingWords(uint32_t from, uint32_t byteCount) {
     if (gTextRecording == 0) return WriteExportData(gRecordingBuffer + from, byteCount);
-    return WriteRecordingTextRows(gRecordingBuffer + from, byteCount);
+    return WriteRecordingTextRows(gWriterRowShape, gRecordingBuffer + from, byteCount);
 }
 
 void AskRecordingToStop() { gFileWriterState.ReplaceIf(2, 3); }
@@ -642,6 +651,10 @@ void StopRecordingWriter() {
         failed = CloseDataFile(&gRecordingFile) != 0;
         WriteRecordingTrailer();
     }
+    EndRecordingWriterStop(failed);
+}
+
+void EndRecordingWriterStop(bool failed) {
     if (failed && gRecordingStatus != 0) {
         SetPendingRecordingMessage(3);
         PostErrorMessage();
@@ -681,10 +694,13 @@ void FinishRecordingFile() {
 }
 
 void StampRecordingHeaderTrigger() {
-    if (gTextRecording != 0) return;
+    if (gTextRecording == 0) StampRecordingHeaderTriggerAt(gCurrentFilePath);
+}
+
+void StampRecordingHeaderTriggerAt(const char* path) {
     DataFileHandle file = nullptr;
     RecordHeaderStart start;
-    if (!OpenRecordHeaderStart(gCurrentFilePath, &file, &start)) return;
+    if (!OpenRecordHeaderStart(path, &file, &start)) return;
     if (start.Mark == kRecordFileMark) {
         SetHeaderReferenceTime(&start, gLatchedRecordTime);
         start.TriggerPosition = gRecordTriggerPosition;

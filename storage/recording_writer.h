@@ -88,10 +88,17 @@ struct RecordingRowWrite {
 bool TakeRecordingWrite(RecordingRowWrite* rows);
 void WriteRecordingRows(RecordingRowWrite* rows);
 void SettleRecordingWrite(const RecordingRowWrite& rows);
+// True when the settle of a write ends the run on its status: the ring
+// overflowed, the medium failed, or the file is full.
+bool RecordingWriteEndsTheRun();
 uint32_t WriteBufferedSamples(uint32_t byteCount);
 // byteCount bytes of the ring from word `from` to the record file.
 uint32_t WriteRingWords(uint32_t from, uint32_t byteCount);
 void StopRecordingWriter();
+// The stop's end once its file is closed (failed: the close or a write
+// before it failed): the message of a failure, the status line, the ring
+// freed.
+void EndRecordingWriterStop(bool failed);
 // A writer that writes (state 2) takes no row more (state 3); in any other
 // state nothing changes. Safe from any thread.
 void AskRecordingToStop();
@@ -99,6 +106,8 @@ void FlushAndStopRecordingWriter();
 void FreeRecordingBuffer();
 void FinishRecordingFile();
 void StampRecordingHeaderTrigger();
+// The same for the binary record file at path.
+void StampRecordingHeaderTriggerAt(const char* path);
 void ReopenRecordingFileAtEnd();
 void StrToUpper(char* text);
 void StrToLower(char* text);

@@ -19,7 +19,7 @@
 #include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "remote/remote_services.h"
 #include "remote/remote_status.h"
 #include "runtime/hardware_tick.h"

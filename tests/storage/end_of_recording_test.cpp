@@ -3,19 +3,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/trace_ring.h"
 #include "platform/fs/instrument_fs.h"
+#include "platform/fs/instrument_media.h"
 #include "recording_fixture.h"
 #include "core/ui_message_log.h"
 #include "acquisition/chart_run.h"
 #include "display/chart_recorder.h"
 #include "menus/setting_actions.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "storage/end_of_recording.h"
+#include "storage/file_layer.h"
 #include "storage/recorder.h"
 #include "storage/recording_status.h"
 #include "storage/recording_writer.h"
@@ -257,6 +260,55 @@ TEST_F(EndOfRecordingTest, RecordKeyRefusesAMediumBelowAThousandBytes) {
         FreeRecordingBuffer();
         gFileWriterState = 0;
     }
+}
+
+// The end of a file run writes its file with the data lock given back; a
+// new recording file made meanwhile (the user's next run, an export) waits
+// for that write and settles it first, so that the ended run keeps its
+// file, its rows and its place in the sequence.
+TEST_F(EndOfRecordingTest, NewFileWaitsForTheEndOfTheLastRunWrittenWithoutTheLock) {
+    StartRecording();
+    constexpr uint16_t kRows = 50;
+    for (uint16_t n = 0; n < kRows; ++n) BufferRow(n);
+    gAcquisitionState = kAcqIdle;
+    StartEndOfRecordingSequence();
+    ASSERT_TRUE(TakeFileRunEnd());
+    ASSERT_EQ(FsSetMediumLatency(kFsSdCard, 300), kFsOk);
+    std::thread ending([] { WriteFileRunEnd(); });
+    snprintf(gCurrentFilePath, kCurrentFilePathSize, "%s", "\\SD card\\Next.rec");
+    CreateRecordingFile(1);
+    EXPECT_EQ(gEndOfRecordingStep, 4) << "the end's settle ran before the new file";
+    ending.join();
+    FsSetMediumLatency(kFsSdCard, 0);
+    EXPECT_EQ(gRecordingStatus, 1) << "the new file's";
+    CloseDataFile(&gRecordingFile);
+    EXPECT_EQ(root_.Read("SD card/File_Record_0001.rec").size(), 34288u + kRows * 3 * 2);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(root_.path()) / "SD card/Next.rec"));
+}
+
+// A card that fills with the run's last rows, written without the lock:
+// what still fits goes to the run's own file, whatever path a screen chose
+// meanwhile, and that path stays chosen.
+TEST_F(EndOfRecordingTest, LastRowsOnAFullCardGoToTheRunsOwnFile) {
+    StartRecording();
+    for (uint16_t n = 0; n < 50; ++n) BufferRow(n);
+    Flush();
+    for (uint16_t n = 50; n < 100; ++n) BufferRow(n);
+    // Room for 25 of the last 50 rows (6 bytes each) and 4 bytes.
+    ASSERT_EQ(FsSetMediumCapacity(kFsSdCard, 34288 + 300 + 150 + 4), kFsOk);
+    gAcquisitionState = kAcqIdle;
+    StartEndOfRecordingSequence();
+    ASSERT_TRUE(TakeFileRunEnd());
+    const char kChosen[] = "\\SD card\\Chosen.rec";
+    snprintf(gCurrentFilePath, kCurrentFilePathSize, "%s", kChosen);
+    WriteFileRunEnd();
+    SettleFileRunEnd();
+    FsSetMediumCapacity(kFsSdCard, -1);
+    EXPECT_EQ(gRecordingStatus, 7);
+    EXPECT_EQ(gEndOfRecordingStep, 4);
+    EXPECT_EQ(root_.Read("SD card/File_Record_0001.rec").size(), 34288u + 300u + 150u);
+    EXPECT_STREQ(gCurrentFilePath, kChosen);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root_.path()) / "SD card/Chosen.rec"));
 }
 
 // The chart replay asks the chart recorder for its printout once and goes

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/saved_state.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "core/ui_message_log.h"
 #include "platform/fs/instrument_media.h"
 #include "storage/file_copy.h"

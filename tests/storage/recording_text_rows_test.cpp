@@ -24,10 +24,11 @@ protected:
     }
     std::string Heading() {
         char text[2048] = {};
-        TakeRecordingRowShape(RecordingRowShapeFor(0));
-        const uint32_t length = BuildRecordingTextHeading(text, sizeof text);
+        shape_ = RecordingRowShapeFor(0);
+        const uint32_t length = BuildRecordingTextHeading(shape_, text, sizeof text);
         return std::string(text, length);
     }
+    RecordingRowShape shape_;
 };
 
 TEST_F(RecordingTextRowsTest, HeadingInEachLanguage) {
@@ -58,7 +59,7 @@ TEST_F(RecordingTextRowsTest, RowHasTimeValuesAndLogicBits) {
         const uint16_t row[] = {0, 65535, 2};
         char line[512];
         gTextRowCounter = 5;
-        FormatRecordingTextRow(row, line, sizeof line);
+        FormatRecordingTextRow(shape_, row, line, sizeof line);
         EXPECT_EQ(gTextRowCounter, 6);
         const std::string text = line;
         EXPECT_EQ(text.rfind(c.time, 0), 0u) << text;

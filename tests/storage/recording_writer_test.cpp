@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "acquisition/acq_descriptor.h"
 #include "storage/record_format.h"
@@ -71,6 +73,75 @@ TEST_F(RecordingWriterTest, SixteenChannelsRecordWithoutTheLogicWordAndReadBackW
         for (int channel = 0; channel < 16; ++channel) {
             ASSERT_EQ(ReadFileSampleWord(16 * n + channel), 100 * channel + n) << "row " << n << ", column " << channel;
         }
+    }
+}
+
+// Another header built and its shape taken during the run (an export's, a
+// stream's of the chart's channels, neither with the logic word) leaves the
+// writer's rows as its own header says: every row keeps its three columns.
+TEST_F(RecordingWriterTest, ShapeTakenElsewhereDuringTheRunLeavesTheRowsWhole) {
+    struct Case {
+        const char* name;
+        int forStream;
+        uint8_t runRecordsLogicWord;
+    };
+    const Case cases[] = {{"export without the logic word", 0, 0}, {"stream of the chart's channels", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartRecording();
+        ASSERT_EQ(gRecordColumns, 3);
+        constexpr uint16_t kRows = 40;
+        for (uint16_t n = 0; n < kRows / 2; ++n) BufferRow(n);
+        const uint8_t runLogic = gRunRecordsLogicWord;
+        gRunRecordsLogicWord = c.runRecordsLogicWord;
+        ChannelSetAdd(&gSetup.ChartChannels, kChannelA1);
+        const RecordingRowShape other = RecordingRowShapeFor(c.forStream);
+        ASSERT_EQ(other.logicNames, 0);
+        std::vector<uint8_t> header(RecordHeaderLength(kMaxChannelDescriptors, kMaxLogicNames));
+        BuildRecordingHeader(header.data(), other, 0);
+        TakeRecordingRowShape(other);
+        gRunRecordsLogicWord = runLogic;
+        for (uint16_t n = kRows / 2; n < kRows; ++n) BufferRow(n);
+        Flush();
+        StopRecordingWriter();
+
+        ASSERT_EQ(ReadRecordingFileHeader(1), 0);
+        EXPECT_EQ(gStoredColumns, 3);
+        ASSERT_EQ(gReviewDataLength, kRows * 3 * 2);
+        for (int64_t n = 0; n < kRows; ++n) {
+            ASSERT_EQ(ReadFileSampleWord(3 * n), n) << n;
+            ASSERT_EQ(ReadFileSampleWord(3 * n + 1), 1000 + n) << n;
+            ASSERT_EQ(ReadFileSampleWord(3 * n + 2), n & 3) << n;
+        }
+        CloseDataFile(&gReviewFile);
+    }
+}
+
+// The same for a text run: every line keeps the time, both channels and
+// both logic inputs the heading names, whatever shape is taken meanwhile.
+TEST_F(RecordingWriterTest, ShapeTakenElsewhereDuringATextRunLeavesItsLinesWhole) {
+    gSetup.RecordingRateClass = 1;
+    StartRecording();
+    ASSERT_EQ(gTextRecording, 1);
+    constexpr uint16_t kRows = 20;
+    for (uint16_t n = 0; n < kRows / 2; ++n) BufferRow(n);
+    const uint8_t runLogic = gRunRecordsLogicWord;
+    gRunRecordsLogicWord = 0;
+    ChannelSetAdd(&gSetup.ChartChannels, kChannelA1);
+    TakeRecordingRowShape(RecordingRowShapeFor(1));
+    gRunRecordsLogicWord = runLogic;
+    for (uint16_t n = kRows / 2; n < kRows; ++n) BufferRow(n);
+    Flush();
+    StopRecordingWriter();
+
+    const std::string text = root_.Read("SD card/File_Record_0001.txt");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end = 0; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        lines.push_back(text.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), 3u + kRows) << text;
+    for (size_t row = 3; row < lines.size(); ++row) {
+        EXPECT_EQ(std::count(lines[row].begin(), lines[row].end(), '\t'), 5) << "row " << row - 3 << ": " << lines[row];
     }
 }
 

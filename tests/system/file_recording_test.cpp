@@ -208,6 +208,16 @@ protected:
         return link;
     }
 
+    // A file run of the case, writing, on a card that from then on takes a
+    // minute for an access.
+    void RecordOnASlowCard(const RunCase& run, std::unique_ptr<CommandLinkClient>* link) {
+        StartWithSetup(run);
+        *link = LinkInFileMode();
+        StartRun(link->get());
+        ASSERT_EQ(WaitFor("writer", "2"), "2") << instrument_.Command("status");
+        ASSERT_TRUE(Board("medium sd latency 60000"));
+    }
+
     // A run of the case's inputs to its limit, read back: every row whole,
     // every input rising along the rows and above the one before it. With
     // traceShown the chart page and its scrolling trace run beside it.
@@ -306,11 +316,8 @@ void FileRecording::CheckEveryRow(const RunCase& run) {
 // with every row of its 200 inputs.
 TEST_F(FileRecording, SlowCardStallsNeitherTheTickNorTheScreenAndLosesNoRow) {
     const RunCase run{"TwoHundredInputsSlowCard", 200, false, 27, 0.025f, 25, 400.0};
-    StartWithSetup(run);
-    auto link = LinkInFileMode();
-    StartRun(link.get());
-    ASSERT_EQ(WaitFor("writer", "2"), "2") << instrument_.Command("status");
-    ASSERT_TRUE(Board("medium sd latency 60000"));
+    std::unique_ptr<CommandLinkClient> link;
+    ASSERT_NO_FATAL_FAILURE(RecordOnASlowCard(run, &link));
     EXPECT_TRUE(instrument_.MovesOnWhileMediumWaits("sd_waiting", 10));
     ASSERT_TRUE(Board("medium sd latency 200"));
     auto status = WaitForTheEnd();
@@ -318,6 +325,25 @@ TEST_F(FileRecording, SlowCardStallsNeitherTheTickNorTheScreenAndLosesNoRow) {
     ASSERT_TRUE(Board("medium sd latency off"));
     EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
     CheckEveryRow(run);
+}
+
+// The end of a file run on a card that takes a minute for an access: its
+// last rows, its close and the stamp of its header wait on the card without
+// the data lock, so the tick and the screen go on meanwhile. Once the card
+// answers again the file is whole: its header and whole rows.
+TEST_F(FileRecording, SlowCardAtTheEndOfARunStallsNeitherTheTickNorTheScreen) {
+    const RunCase run{"EndOnSlowCard", 20, false, 27, 1.0f, 1000, 400.0};
+    std::unique_ptr<CommandLinkClient> link;
+    ASSERT_NO_FATAL_FAILURE(RecordOnASlowCard(run, &link));
+    ASSERT_TRUE(link->SendLine("RECord OFF"));
+    EXPECT_TRUE(instrument_.MovesOnWhileMediumWaits("sd_waiting", 10));
+    ASSERT_TRUE(Board("medium sd latency off"));
+    EXPECT_EQ(WaitFor("writer", "0"), "0");
+    EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
+    const RecordFile file = ReadRecord(run);
+    ASSERT_GT(file.bytes.size(), kFixedStart);
+    EXPECT_EQ(At<uint16_t>(file.bytes, 0), kRecordMark);
+    EXPECT_EQ(file.headerLength, kFixedStart + kDescriptorBytes * run.inputs + kSetupSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -464,6 +490,15 @@ TEST_F(FileRecording, ARunTooFastForTheCardAnswersAContextError) {
     EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
     EXPECT_EQ(instrument_.Status()["writer"], "0");
     EXPECT_TRUE(NoFileBelow(instrument_.root() / "SD card"));
+}
+
+// The record key streams A1, A2 and A3 every 200 ms to "Stream_File_".
+void StreamOfThreeInputs(std::string* setup, std::string*) {
+    for (size_t i = 0; i < 36; ++i) (*setup)[kChartChannels + i] = 0;
+    (*setup)[kChartChannels] = 0x07;  // A1, A2, A3
+    Put<uint32_t>(setup, kStreamPeriodIndex, 26);  // 200 ms
+    (*setup)[kStreamSwitch] = 1;
+    memcpy(setup->data() + kStreamFileName, "Stream_File_\0", 13);
 }
 
 std::string RecordName(const char* prefix, int number, const char* extension = ".rec") {
@@ -698,13 +733,7 @@ TEST(MathFile, FirstStartCreatesItEmpty) {
 TEST_F(FileRecording, StreamFileReadsBackAsHeaderAndCaptures) {
     // The chart channels are recorded too, so that they are scanned.
     const RunCase run{"Stream", 3, false, 19, 1.0f, 0, 100.0};
-    StartWithSetup(run, [](std::string* setup, std::string*) {
-        for (size_t i = 0; i < 36; ++i) (*setup)[kChartChannels + i] = 0;
-        (*setup)[kChartChannels] = 0x07;  // A1, A2, A3
-        Put<uint32_t>(setup, kStreamPeriodIndex, 26);  // 200 ms
-        (*setup)[kStreamSwitch] = 1;
-        memcpy(setup->data() + kStreamFileName, "Stream_File_\0", 13);
-    });
+    StartWithSetup(run, StreamOfThreeInputs);
     ASSERT_EQ(instrument_.Stop(), 0);
     instrument_.PlaceFile(std::string(kRecordFolder) + "/" + RecordName("Stream_File_", 1), "an earlier stream");
     ASSERT_TRUE(instrument_.StartAndWaitReady());
@@ -759,6 +788,34 @@ TEST_F(FileRecording, StreamFileReadsBackAsHeaderAndCaptures) {
     ASSERT_GE(failed.size(), header);
     EXPECT_EQ((failed.size() - header) % 6, 0u);
     EXPECT_LE((failed.size() - header) / 6, 5u) << "nothing after the fault";
+}
+
+// A stream on a card that takes a minute for an access: the main loop writes
+// the captures without the data lock, so the tick and the screen go on
+// meanwhile. Once the card answers again the stream ends with whole captures.
+TEST_F(FileRecording, SlowCardUnderAStreamStallsNeitherTheTickNorTheScreen) {
+    const RunCase run{"StreamOnSlowCard", 3, false, 19, 1.0f, 0, 100.0};
+    StartWithSetup(run, StreamOfThreeInputs);
+    for (const char* line : {"signal A1 dc 1", "signal A2 dc 2", "signal A3 dc 3"}) ASSERT_TRUE(Board(line));
+    const auto link = LinkInFileMode();
+    ASSERT_TRUE(link->SendLine("RECord ON"));  // the key opens the stream
+    const auto path = instrument_.root() / kRecordFolder / RecordName("Stream_File_", 1);
+    const size_t header = kFixedStart + 3 * kDescriptorBytes + kSetupSize;
+    ASSERT_TRUE(instrument_.WaitUntil([&] {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        return !error && size > header;
+    })) << "no capture on the card";
+    ASSERT_TRUE(Board("medium sd latency 60000"));
+    EXPECT_TRUE(instrument_.MovesOnWhileMediumWaits("sd_waiting", 10));
+    ASSERT_TRUE(Board("medium sd latency off"));
+    ASSERT_TRUE(link->SendLine("RECord ON"));  // and closes it
+    EXPECT_EQ(link->Query("RECord ?"), ":RECORD OFF");
+    const std::string bytes = ReadFile(path);
+    EXPECT_EQ(At<uint16_t>(bytes, 0), kRecordMark);
+    EXPECT_EQ(At<uint32_t>(bytes, 64), header);
+    ASSERT_GT(bytes.size(), header);
+    EXPECT_EQ((bytes.size() - header) % 6, 0u) << "whole captures of three words";
 }
 
 // A channel changed over the link during a file run takes effect at once:

@@ -13,7 +13,7 @@
 #include "core/string_utils.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "menus/reject_if_running.h"
 #include "platform/os/os_sync.h"
 #include "storage/file_layer.h"

@@ -5,7 +5,7 @@
 
 #include "core/instrument_locks.h"
 #include "core/text_lookup.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "display/chart_recorder.h"
 #include "platform/os/os_sync.h"
 #include "storage/file_copy.h"

@@ -5,7 +5,7 @@
 #include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 #include "core/ui_command.h"
 #include "display/chart_recorder.h"
 #include "platform/xaml/window_messages.h"

@@ -1,4 +1,4 @@
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 
 #include <gtest/gtest.h>
 

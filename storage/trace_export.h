@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/channel_set.h"
 #include "platform/os/os_shared_word.h"
 
 // 0 idle; 1 header and displayed rows; 2 stored samples; 3 finish.
@@ -59,9 +60,10 @@ void PrefixAsPowerOfTen(char* text, size_t size);
 // and a TAB.
 void AppendExportTimeColumn(std::string* line);
 // Text rows: rowValues holds the acquisition words of one row by channel
-// number (245 words); each channel 0-243 of the recorded set is appended as
-// its physical value without unit, each followed by a TAB. The function
+// number (245 words); each channel 0-243 of the set is appended as its
+// physical value without unit, each followed by a TAB. The function
 // channels are computed into rowValues from the rescaled words.
-void AppendExportSampleRow(std::string* line, uint16_t* rowValues);
-// Text rows: '0' or '1' and a TAB for each logic input the header names.
-void AppendExportLogicBits(std::string* line, uint16_t logic);
+void AppendExportSampleRow(std::string* line, uint16_t* rowValues, const ChannelSet& set);
+// Text rows: '0' or '1' and a TAB for each of the first count logic inputs
+// (those the header names).
+void AppendExportLogicBits(std::string* line, uint16_t logic, int count);

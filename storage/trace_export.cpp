@@ -1,4 +1,4 @@
-#include "core/trace_export.h"
+#include "storage/trace_export.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,13 +105,13 @@ void AppendTraceRow(const uint16_t* row) {
             AppendBytes(&row[channel], 2);
         }
     }
-    if (text) AppendExportSampleRow(&line, values);
+    if (text) AppendExportSampleRow(&line, values, gRecordedSet);
     // The logic word goes with the rows exactly when the header names the
     // logic inputs, so that the reader's row width matches the rows.
     if (gLogicNamesInHeader != 0) {
         const uint16_t logic = row[kTraceLogicWord];
         if (text) {
-            AppendExportLogicBits(&line, logic);
+            AppendExportLogicBits(&line, logic, gRecordedLogicCount);
         } else {
             AppendBytes(&logic, 2);
         }
@@ -242,8 +242,8 @@ void AppendStoredRowsAsText(uint32_t words) {
         }
         std::string line;
         AppendExportTimeColumn(&line);
-        AppendExportSampleRow(&line, values);
-        if (gLogicNamesInHeader != 0) AppendExportLogicBits(&line, gExportWords[k]);
+        AppendExportSampleRow(&line, values, gRecordedSet);
+        if (gLogicNamesInHeader != 0) AppendExportLogicBits(&line, gExportWords[k], gRecordedLogicCount);
         line += "\r\n";
         AppendText(line);
         // Text lines take more room than the words: a full buffer is
@@ -290,10 +290,10 @@ void AppendExportTimeColumn(std::string* line) {
     *line += '\t';
 }
 
-void AppendExportSampleRow(std::string* line, uint16_t* rowValues) {
+void AppendExportSampleRow(std::string* line, uint16_t* rowValues, const ChannelSet& set) {
     const int calibrated = CalibratedRows();
     for (int channel = 0; channel < kFunctionChannelFirst; ++channel) {
-        if (ChannelSetHasBit(gRecordedSet, channel)) {
+        if (ChannelSetHasBit(set, channel)) {
             rowValues[channel] = RescaleRawValue(channel, rowValues[channel], calibrated);
         }
     }
@@ -301,7 +301,7 @@ void AppendExportSampleRow(std::string* line, uint16_t* rowValues) {
     const uint8_t suppressed = gSuppressUnitSymbol;
     gSuppressUnitSymbol = 1;
     for (int channel = 0; channel < kValueChannels; ++channel) {
-        if (!ChannelSetHas(gRecordedSet, channel)) continue;
+        if (!ChannelSetHas(set, channel)) continue;
         char text[kValueText] = {};
         FormatRawWithLimits(text, channel, rowValues[channel], 1, 1);
         RemoveBlanks(text);
@@ -314,8 +314,8 @@ void AppendExportSampleRow(std::string* line, uint16_t* rowValues) {
     gSuppressUnitSymbol = suppressed;
 }
 
-void AppendExportLogicBits(std::string* line, uint16_t logic) {
-    for (int i = 0; i < gRecordedLogicCount; ++i) {
+void AppendExportLogicBits(std::string* line, uint16_t logic, int count) {
+    for (int i = 0; i < count; ++i) {
         *line += (logic >> i) & 1 ? '1' : '0';
         *line += '\t';
     }
@@ -377,7 +377,7 @@ void ExportTraceRows() {
     const RecordingRowShape shape = RecordingRowShapeFor(0);
     TakeRecordingRowShape(shape);
     gExportFill = gTextRecording != 0
-                      ? BuildRecordingTextHeading(reinterpret_cast<char*>(gExportBuffer), kExportBufferBytes)
+                      ? BuildRecordingTextHeading(shape, reinterpret_cast<char*>(gExportBuffer), kExportBufferBytes)
                       : BuildRecordingHeader(gExportBuffer, shape, 1);
     gTextRowCounter = 0;
     for (int channel = 0; channel < gAnalogChannelLimit; ++channel) ApplyChannelScale(channel, 0);
