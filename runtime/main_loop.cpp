@@ -62,13 +62,6 @@ void ServeChartStopRequest() {
     StopChartRun();
 }
 
-// The recording's rows of step 9, written without the data lock; their
-// outcome (a full file, a medium's fault ending the run) is settled under it.
-RecordingRowWrite gRowWrite;
-bool TakeRows() { return TakeRecordingWrite(&gRowWrite); }
-void WriteRows() { WriteRecordingRows(&gRowWrite); }
-void SettleRows() { SettleRecordingWrite(gRowWrite); }
-
 // A step whose medium work runs with the data lock given back: the take
 // (under the lock) answers whether there is such work and takes what it
 // needs, the work touches only what no other thread changes meanwhile, and
@@ -79,7 +72,9 @@ struct MediumStep {
     void (*settle)();
     bool owed;
 };
-MediumStep gRowStep{TakeRows, WriteRows, SettleRows, false};
+// The recording's rows of step 9: their outcome (a full file, a medium's
+// fault ending the run) is settled under the lock.
+MediumStep gRowStep{TakeRowWriteOut, WriteRowsOut, SettleRowWriteOut, false};
 MediumStep gCopyStep{TakeFileCopyStep, RunFileCopyStep, SettleFileCopyStep, false};
 MediumStep gRemoteStep{TakeRemoteMediumWork, RunRemoteMediumWork, SettleRemoteMediumWork, false};
 MediumStep gHarmonicsStep{TakeHarmonicsText, WriteHarmonicsText, SettleHarmonicsText, false};

@@ -312,6 +312,7 @@ void SettleFileRunEnd() {
 }
 
 void FinishFileRunEndNow() {
+    FinishRowWriteNow();
     if (gFileRunEndPhase.load(std::memory_order_acquire) == 0) return;
     while (gFileRunEndPhase.load(std::memory_order_acquire) == 1) OsSleep(1);
     SettleFileRunEnd();

@@ -1,5 +1,6 @@
 #include "storage/recording_writer.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "menus/file_manager_page.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
+#include "platform/os/os_time.h"
 #include "power_analysis/epa_harmonics_file.h"
 #include "remote/system_commands.h"
 #include "core/pending_message.h"
@@ -594,6 +596,37 @@ bool TakeRecordingWrite(RecordingRowWrite* rows) {
     return false;
 }
 
+namespace {
+
+RecordingRowWrite gRowWrite;
+// 0 none; 1 its write is out, without the lock; 2 written, its settle owed.
+std::atomic<uint8_t> gRowWritePhase{0};
+
+}  // namespace
+
+bool TakeRowWriteOut() {
+    if (!TakeRecordingWrite(&gRowWrite)) return false;
+    gRowWritePhase.store(1, std::memory_order_release);
+    return true;
+}
+
+void WriteRowsOut() {
+    WriteRecordingRows(&gRowWrite);
+    gRowWritePhase.store(2, std::memory_order_release);
+}
+
+void SettleRowWriteOut() {
+    if (gRowWritePhase.load(std::memory_order_acquire) != 2) return;
+    gRowWritePhase.store(0, std::memory_order_relaxed);
+    SettleRecordingWrite(gRowWrite);
+}
+
+void FinishRowWriteNow() {
+    if (gRowWritePhase.load(std::memory_order_acquire) == 0) return;
+    while (gRowWritePhase.load(std::memory_order_acquire) == 1) OsSleep(1);
+    SettleRowWriteOut();
+}
+
 void WriteRecordingRows(RecordingRowWrite* rows) {
     // A range the medium refused stays unread: the end of the run writes
     // what of it still fits, and no rows are skipped.
@@ -636,6 +669,7 @@ uint32_t WriteRingWords(uint32_t from, uint32_t byteCount) {
 void AskRecordingToStop() { gFileWriterState.ReplaceIf(2, 3); }
 
 void StopRecordingWriter() {
+    FinishRowWriteNow();
     FormatRecordingStatusLine(FileMode() ? 0 : 1, 2);
     if (gFileWriterState != 0) {
         gRecordFromAcqMemory = 0;
@@ -666,6 +700,7 @@ void EndRecordingWriterStop(bool failed) {
 }
 
 void FlushAndStopRecordingWriter() {
+    FinishRowWriteNow();
     if (gRecordingBuffer == nullptr || gAcquisitionState == kAcqIdle || gPanelCommandFlag != 0) return;
     TransferMemoryIfFastRate();
     gRecordWritePending = 1;
@@ -674,6 +709,7 @@ void FlushAndStopRecordingWriter() {
 }
 
 void FreeRecordingBuffer() {
+    FinishRowWriteNow();
     gRecordBuffering = 0;
     free(gRecordingBuffer);
     gRecordingBuffer = nullptr;

@@ -91,6 +91,16 @@ void SettleRecordingWrite(const RecordingRowWrite& rows);
 // True when the settle of a write ends the run on its status: the ring
 // overflowed, the medium failed, or the file is full.
 bool RecordingWriteEndsTheRun();
+// The main loop's own write of the rows, in the same three steps, known to
+// the writer while it is out: a stop, a flush or a new file that comes
+// meanwhile from another thread (a key of the screen, under the data lock)
+// would otherwise close the file and free the ring the write is using.
+bool TakeRowWriteOut();
+void WriteRowsOut();
+void SettleRowWriteOut();
+// Waits for a row write still out and settles it; at once when none is.
+// Under the data lock, on any thread but the main loop's.
+void FinishRowWriteNow();
 uint32_t WriteBufferedSamples(uint32_t byteCount);
 // byteCount bytes of the ring from word `from` to the record file.
 uint32_t WriteRingWords(uint32_t from, uint32_t byteCount);

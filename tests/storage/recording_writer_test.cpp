@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -186,6 +188,33 @@ TEST_F(RecordingWriterTest, RowsBufferedWhileTheMediumWritesFollowInTheNextWrite
     ASSERT_EQ(ReadRecordingFileHeader(1), 0);
     ASSERT_EQ(gReviewDataLength, 300 * 6);
     for (int64_t n = 0; n < 300; ++n) ASSERT_EQ(ReadFileSampleWord(3 * n), n) << n;
+}
+
+// A key of the screen stops the writer, under the data lock, while the
+// main loop's write of the rows is out without it: the stop waits for that
+// write, so the file is closed and the ring freed only after it, and every
+// row is in the file.
+TEST_F(RecordingWriterTest, AStopWhileTheMainLoopWritesWaitsForTheWrite) {
+    StartRecording();
+    for (uint16_t n = 0; n < 100; ++n) BufferRow(n);
+    gRecordWritePending = 1;
+    ASSERT_TRUE(TakeRowWriteOut());
+    std::atomic<bool> stopped{false};
+    std::thread screen([&] {
+        StopRecordingWriter();
+        stopped.store(true);
+    });
+    // A stop that did not wait would be done well within this; one that
+    // waits is never done before the write.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(stopped.load()) << "the stop closed the file under the write";
+    WriteRowsOut();
+    screen.join();
+    SettleRowWriteOut();  // the main loop's settle, already done by the stop
+    EXPECT_EQ(gRecordingStatus, 0);
+    ASSERT_EQ(ReadRecordingFileHeader(1), 0);
+    ASSERT_EQ(gReviewDataLength, 100 * 6);
+    for (int64_t n = 0; n < 100; ++n) ASSERT_EQ(ReadFileSampleWord(3 * n), n) << n;
 }
 
 TEST_F(RecordingWriterTest, RunStoppedBeforeItsTriggerKeepsOnlyItsHeader) {
