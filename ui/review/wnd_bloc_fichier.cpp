@@ -38,7 +38,6 @@ namespace {
 constexpr int32_t kFileWindow = 11;
 constexpr int32_t kBlockFileWindow = 39;  // this window
 constexpr int32_t kAttentionWindow = 7;
-constexpr uint32_t kReadWaitMs = 200;
 constexpr uint8_t kDiskErrorStatus = 3;
 enum Child { kReadBlock = 0, kBlockText = 1, kBlockDown = 2, kBlockUp = 3, kReadFile = 4, kWriteFile = 5, kExit = 6 };
 
@@ -72,7 +71,7 @@ private:
         int32_t mark = 0;
         uint8_t source = 0;
         {
-            OsMutexLock hold(gDataMutex, kReadWaitMs);
+            OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
             if (hold.held()) {
                 mark = gStoredAcquisitionMark;
                 source = gReadSource;
@@ -93,7 +92,7 @@ private:
         if (!sender || !args) return E_INVALIDARG;
         uint8_t last = 0;
         {
-            OsMutexLock hold(gDataMutex, kReadWaitMs);
+            OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
             if (hold.held()) last = gLastBlockIndex;
         }
         const uint8_t number = gReviewBlockNumber;

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kReadWaitMs = 200;
 enum Child { kQuestion = 0, kLoadSetup = 1, kLoad = 2, kDecline = 3 };
 
 class Wnd_Play : public CustomUserControl {
@@ -40,7 +39,7 @@ public:
         char question[kPlayQuestionLength + 1];
         char path[kCurrentFilePathSize] = {};
         {
-            OsMutexLock hold(gDataMutex, kReadWaitMs);
+            OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
             if (hold.held()) std::memcpy(path, gCurrentFilePath, sizeof path - 1);
         }
         FormatPlayQuestion(path, question, sizeof question);
@@ -102,7 +101,7 @@ private:
     // The chart page's steps after a load: the time axis, then, when the
     // page is live, its status bar, chart, value panel and review buttons.
     static void RefreshChartPage() {
-        OsMutexLock hold(gDataMutex, kReadWaitMs);
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
         if (!hold.held()) return;
         UpdateTimeAxisScale();
         Page_Ft* page = LiveFtPage();

@@ -2,13 +2,18 @@
 // shows by the stored run and the review source, the block number's range,
 // the data file's path and the replace question, the play question and
 // the load with and without its set-up.
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/run_programming.h"
+#include "core/instrument_locks.h"
 #include "platform/fs/instrument_fs.h"
+#include "platform/os/os_sync.h"
 #include "platform/fs/instrument_media.h"
 #include "storage/file_layer.h"
 #include "tests/ui/functions/screen_fixture.h"
@@ -217,6 +222,38 @@ TEST_F(ReviewWindows, WithoutAChosenFileThePlayWindowSaysSoAndOffersNoLoad) {
         bool enabled = false;
         load->GetIsEnabled(&enabled);
         EXPECT_EQ(enabled, c.load) << c.path;
+        CloseAllPopups();
+        Settle();
+    }
+    gCurrentFilePath[0] = 0;
+}
+
+// A busy machine's main loop can hold the data lock for a while when a
+// window opens: the window waits for it as every reader of the screens
+// does, rather than showing no file, no stored run and no load.
+TEST_F(ReviewWindows, OpenedWhileTheDataLockIsBusyTheyShowWhatItGuards) {
+    std::snprintf(gCurrentFilePath, sizeof gCurrentFilePath, "%s", "\\SD card\\Run_0001.rec");
+    gStoredAcquisitionMark = 1234;
+    gReadSource = 2;
+    for (const int window : {kPlaybackLoadWindow, kBlockFileWindow}) {
+        std::atomic<bool> held{false};
+        std::thread mainLoop([&] {
+            OsMutexLock hold(gDataMutex, kOsInfinite);
+            held = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        });
+        while (!held) std::this_thread::yield();
+        Open(window);
+        mainLoop.join();
+        if (window == kPlaybackLoadWindow) {
+            EXPECT_EQ(Text("grdPlay", 0), u"Charger fichier :\nRun_0001.rec ?");
+            bool enabled = false;
+            Named<IXRButton>("btngrdPlay_2")->GetIsEnabled(&enabled);
+            EXPECT_TRUE(enabled) << "the load is offered";
+        } else {
+            EXPECT_TRUE(Visible("grdBlocFichier", 0)) << "the stored run's block";
+            EXPECT_TRUE(Visible("grdBlocFichier", 5)) << "the write of the data";
+        }
         CloseAllPopups();
         Settle();
     }
