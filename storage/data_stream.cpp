@@ -16,6 +16,7 @@
 #include "storage/record_data_writer.h"
 #include "storage/storage_media.h"
 #include "storage/file_layer.h"
+#include "storage/medium_write_phase.h"
 #include "storage/record_format.h"
 #include "storage/recording_status.h"
 #include "storage/recording_writer.h"
@@ -55,8 +56,7 @@ struct StreamFlush {
     uint32_t error = 0;
 };
 StreamFlush gStreamFlush;
-// 0 none; 1 its write is out, without the lock; 2 written, its settle owed.
-std::atomic<uint8_t> gStreamFlushPhase{0};
+MediumWritePhase gStreamFlushPhase;
 
 // The captures from the read index to the write index or the ring's end.
 bool TakeCaptures(StreamFlush* flush) {
@@ -202,23 +202,21 @@ void FlushStreamBuffer() {
 
 bool TakeStreamFlush() {
     if (!TakeCaptures(&gStreamFlush)) return false;
-    gStreamFlushPhase.store(1, std::memory_order_release);
+    gStreamFlushPhase.Out();
     return true;
 }
 
 void WriteStreamFlush() {
     WriteCaptures(&gStreamFlush);
-    gStreamFlushPhase.store(2, std::memory_order_release);
+    gStreamFlushPhase.Written();
 }
 
 void SettleStreamFlush() {
-    if (gStreamFlushPhase.load(std::memory_order_acquire) != 2) return;
-    gStreamFlushPhase.store(0, std::memory_order_relaxed);
-    MoveOnPast(gStreamFlush);
+    if (gStreamFlushPhase.TakeSettle()) MoveOnPast(gStreamFlush);
 }
 
 void StopStreamingToFile() {
-    while (gStreamFlushPhase.load(std::memory_order_acquire) == 1) OsSleep(1);
+    gStreamFlushPhase.WaitWritten();
     SettleStreamFlush();
     if (gStreaming.load(std::memory_order_acquire) != 1) return;
     FlushStreamBuffer();

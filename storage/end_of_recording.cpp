@@ -33,6 +33,7 @@
 #include "storage/recording_writer.h"
 #include "storage/storage_media.h"
 #include "storage/file_layer.h"
+#include "storage/medium_write_phase.h"
 
 SharedWord<uint8_t> gEndOfRecordingStep = 0;
 uint8_t gStopRequestAtEnd = 0;
@@ -107,8 +108,7 @@ struct FileRunEnd {
     char path[kCurrentFilePathSize] = {};
 };
 FileRunEnd gFileRunEnd;
-// 0 none; 1 its write is out, without the lock; 2 written, its settle owed.
-std::atomic<uint8_t> gFileRunEndPhase{0};
+MediumWritePhase gFileRunEndPhase;
 
 void FinishMemoryRun() {
     if (gSetup.ExternalClock == 1 && gUserStopped == 1 && gWordsPerSample != 0) {
@@ -269,7 +269,7 @@ bool TakeFileRunEnd() {
     gFileRunEnd.markers = RecordingFileTakesMarkers();
     snprintf(gFileRunEnd.path, sizeof gFileRunEnd.path, "%s", gCurrentFilePath);
     gEndOfRecordingStep = kStepFileEnding;
-    gFileRunEndPhase.store(1, std::memory_order_release);
+    gFileRunEndPhase.Out();
     return true;
 }
 
@@ -287,12 +287,11 @@ void WriteFileRunEnd() {
         StampRecordingHeaderTriggerAt(end.path);
         if (end.markers) WriteMarkerBlock(end.path);
     }
-    gFileRunEndPhase.store(2, std::memory_order_release);
+    gFileRunEndPhase.Written();
 }
 
 void SettleFileRunEnd() {
-    if (gFileRunEndPhase.load(std::memory_order_acquire) != 2) return;
-    gFileRunEndPhase.store(0, std::memory_order_relaxed);
+    if (!gFileRunEndPhase.TakeSettle()) return;
     // A write that failed here ends the writer on its status, with its one
     // message; what did not fit then goes to the run's own file, whatever
     // path the screens chose meanwhile.
@@ -313,8 +312,7 @@ void SettleFileRunEnd() {
 
 void FinishFileRunEndNow() {
     FinishRowWriteNow();
-    if (gFileRunEndPhase.load(std::memory_order_acquire) == 0) return;
-    while (gFileRunEndPhase.load(std::memory_order_acquire) == 1) OsSleep(1);
+    gFileRunEndPhase.WaitWritten();
     SettleFileRunEnd();
 }
 

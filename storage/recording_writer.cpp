@@ -31,6 +31,7 @@
 #include "core/instrument_locks.h"
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"
+#include "storage/medium_write_phase.h"
 #include "storage/record_data_writer.h"
 #include "storage/record_format.h"
 #include "storage/record_reader.h"
@@ -599,31 +600,27 @@ bool TakeRecordingWrite(RecordingRowWrite* rows) {
 namespace {
 
 RecordingRowWrite gRowWrite;
-// 0 none; 1 its write is out, without the lock; 2 written, its settle owed.
-std::atomic<uint8_t> gRowWritePhase{0};
+MediumWritePhase gRowWritePhase;
 
 }  // namespace
 
 bool TakeRowWriteOut() {
     if (!TakeRecordingWrite(&gRowWrite)) return false;
-    gRowWritePhase.store(1, std::memory_order_release);
+    gRowWritePhase.Out();
     return true;
 }
 
 void WriteRowsOut() {
     WriteRecordingRows(&gRowWrite);
-    gRowWritePhase.store(2, std::memory_order_release);
+    gRowWritePhase.Written();
 }
 
 void SettleRowWriteOut() {
-    if (gRowWritePhase.load(std::memory_order_acquire) != 2) return;
-    gRowWritePhase.store(0, std::memory_order_relaxed);
-    SettleRecordingWrite(gRowWrite);
+    if (gRowWritePhase.TakeSettle()) SettleRecordingWrite(gRowWrite);
 }
 
 void FinishRowWriteNow() {
-    if (gRowWritePhase.load(std::memory_order_acquire) == 0) return;
-    while (gRowWritePhase.load(std::memory_order_acquire) == 1) OsSleep(1);
+    gRowWritePhase.WaitWritten();
     SettleRowWriteOut();
 }
 
