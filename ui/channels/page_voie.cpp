@@ -43,7 +43,6 @@ constexpr int kFirstSpecialChannel = 200;
 constexpr int kFirstFunctionChannel = 204;
 constexpr int kNameShown = 26;
 constexpr uint32_t kNormalTextColour = 0xDCDCDC;
-constexpr uint32_t kTableReadWaitMs = 200;
 
 enum Row { kName, kType, kFilter, kAveraging, kFunction, kRange, kZero, kMaximum, kMinimum, kThreshold1, kThreshold2 };
 
@@ -222,7 +221,7 @@ public:
     void RefreshColumns() {
         // The link and the tick write the setup under the data lock; a busy
         // lock skips this refresh rather than hold the screen.
-        OsMutexLock hold(gDataMutex, kTableReadWaitMs);
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
         if (!hold.held()) return;
         for (int c = 0; c < kOverviewColumns; ++c) {
             const int ch = 10 * gOverviewGroup + c;

@@ -102,12 +102,11 @@ std::string Coefficient(float value) {
 }
 
 // The setup's fields read on this thread while the link or the tick may be
-// writing them: under the data lock, a short wait; a busy lock skips the
-// refresh rather than hold the screen.
-constexpr uint32_t kSetupReadWaitMs = 200;
+// writing them: under the data lock, with the wait of every reader of the
+// screens, since the main loop gives it back before any medium work.
 class SetupReadLock : public OsMutexLock {
 public:
-    SetupReadLock() : OsMutexLock(gDataMutex, kSetupReadWaitMs) {}
+    SetupReadLock() : OsMutexLock(gDataMutex, kDataMutexWaitMs) {}
 };
 
 // Queues the commit and the application of gActiveChannel unless they are

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int32_t kChannelPicker = 64;
 constexpr int32_t kChannelPickerTenInputs = 71;
-constexpr uint32_t kReadWaitMs = 200;
 enum CountChild { kCountText = 0, kFewer = 1, kMore = 2 };
 enum ShiftChild { kCommonText = 0, kPrevious = 1, kNext = 2 };
 
@@ -38,7 +37,7 @@ struct Calculations {
 };
 
 bool ReadCalculations(Calculations* out) {
-    OsMutexLock hold(gDataMutex, kReadWaitMs);
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     if (!hold.held()) return false;
     const int count = gSetup.ReadoutCount;
     out->count = count < 1 ? 1 : count > kCalculationRows ? kCalculationRows : count;

@@ -27,7 +27,6 @@ const int kLogicInputPins[kLogicInputs] = {13, 25, 12, 24, 11, 23, 10, 22, 9, 21
 
 namespace {
 
-constexpr uint32_t kReadWaitMs = 200;
 constexpr int kNameLength = 19;
 enum EditChild { kEditTitle = 0, kPrevious = 1, kNext = 2, kColour = 3, kNameBox = 4, kEditName = 5 };
 enum ValidChild { kValidity = 0, kCountText = 1, kFewer = 2, kMore = 3 };
@@ -46,7 +45,7 @@ struct LogicFields {
 };
 
 bool ReadLogicFields(LogicFields* out) {
-    OsMutexLock hold(gDataMutex, kReadWaitMs);
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     if (!hold.held()) return false;
     out->enabled = gSetup.LogicEnabled == 1;
     const int count = gSetup.LogicChannelCount;

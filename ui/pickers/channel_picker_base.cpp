@@ -16,10 +16,6 @@
 
 namespace {
 
-// The pickers read the setup on the user-interface thread while the main
-// loop may change it: a short wait, and a busy lock shows nothing rather
-// than holding the screen.
-constexpr uint32_t kSetupReadWaitMs = 200;
 constexpr size_t kCaptionCharacters = 26;
 constexpr size_t kLargeCaptionLimit = 17;
 
@@ -50,7 +46,7 @@ std::u16string ChannelCaption(int channel) {
     if (channel < 0 || channel >= kChannelSlots) return u"NA";
     char name[kCaptionCharacters + 1] = {};
     {
-        OsMutexLock hold(gDataMutex, kSetupReadWaitMs);
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
         if (!hold.held()) return u"";
         std::memcpy(name, gSetup.ChannelName[channel], kCaptionCharacters);
     }
@@ -64,12 +60,12 @@ std::u16string ChannelCaption(int channel) {
 float CaptionFontSize(const std::u16string& caption) { return caption.size() <= kLargeCaptionLimit ? 16.0f : 12.0f; }
 
 ChannelSet RecordedChannelsNow() {
-    OsMutexLock hold(gDataMutex, kSetupReadWaitMs);
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     return hold.held() ? gSetup.RecordedChannels : ChannelSet{};
 }
 
 uint8_t SetupByteNow(const uint8_t& field) {
-    OsMutexLock hold(gDataMutex, kSetupReadWaitMs);
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     return hold.held() ? field : 0;
 }
 

@@ -28,7 +28,6 @@ uint8_t gChosenChannel = 0;
 
 namespace {
 
-constexpr uint32_t kReadWaitMs = 200;
 
 // The caption of a channel's box: "A1 : " and at most 26 characters of its
 // name.
@@ -71,7 +70,7 @@ private:
         uint8_t logic, xChannel, analysis, network;
     };
     static SetupView ReadSetup() {
-        OsMutexLock hold(gDataMutex, kReadWaitMs);
+        OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
         if (!hold.held()) return {};
         return {gSetup.RecordedChannels, gSetup.LogicEnabled, gSetup.CursorChannel, gSetup.AnalysisMode,
                 gSetup.NetworkType};
@@ -122,7 +121,7 @@ private:
         // "%S": the whole name, blanks and all.
         char name[kChannelNameLength + 1] = {};
         {
-            OsMutexLock hold(gDataMutex, kReadWaitMs);
+            OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
             if (hold.held()) std::snprintf(name, sizeof name, "%.*s", kChannelNameLength, gSetup.ChannelName[channel]);
         }
         SetChildText(grid_, box, name, nullptr);
@@ -279,7 +278,7 @@ private:
         for (int c = 0; c < kOffered; ++c) {
             char name[kChannelNameLength + 1] = {};
             {
-                OsMutexLock hold(gDataMutex, kReadWaitMs);
+                OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
                 if (hold.held()) GetTrimmedChannelName(name, static_cast<uint8_t>(c));
             }
             // A blank name leaves the label and " : " alone.
@@ -360,7 +359,7 @@ private:
     void CheckTemplateBoxes() {
         ChannelSet set{};
         {
-            OsMutexLock hold(gDataMutex, kReadWaitMs);
+            OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
             if (hold.held()) set = gSetup.DisplayedChannels;
         }
         for (int j = 0; j < kOffered; ++j) {

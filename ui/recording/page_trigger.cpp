@@ -42,8 +42,6 @@
 
 namespace {
 
-// A busy data lock skips a refresh rather than holding the screen.
-constexpr uint32_t kRefreshWaitMs = 200;
 constexpr int32_t kFirstBlockPeriod = 19;
 constexpr int32_t kLastPeriod = 38;
 constexpr uint8_t kLastBlockExponent = 7;
@@ -117,7 +115,7 @@ public:
     template <class Work>
     void Refresh(Work work) {
         {
-            OsMutexLock hold(gDataMutex, kRefreshWaitMs);
+            OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
             if (!hold.held()) {
                 ConsoleSay("recording set-up refresh skipped: the data lock is busy");
                 return;
