@@ -73,6 +73,12 @@ void FormatTwoDigits(char* destination, uint8_t value) { snprintf(destination, 4
 
 void TrimTrailingChar(char* text, char character) { TrimTrailing(text, character); }
 void TrimTrailingSpaces(char* text) { TrimTrailing(text, ' '); }
+
+void TrimFractionZeros(char* text) {
+    if (strchr(text, '.') == nullptr) return;
+    TrimTrailingChar(text, '0');
+    TrimTrailingChar(text, '.');
+}
 void TrimTrailingWideChar(char16_t* text, char16_t character) { TrimTrailing(text, character); }
 void TrimTrailingWideSpaces(char16_t* text) { TrimTrailing(text, u' '); }
 

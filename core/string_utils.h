@@ -28,6 +28,10 @@ void FormatTwoDigits(char* destination, uint8_t value);
 // character of the text.
 void TrimTrailingChar(char* text, char character);
 void TrimTrailingSpaces(char* text);
+// Cuts the zeros that end a fraction, then the point if it is left last:
+// "1.500" is "1.5", "2.000" is "2". A text without a point keeps its zeros
+// ("1230"): they are digits, not a fraction's.
+void TrimFractionZeros(char* text);
 void TrimTrailingWideChar(char16_t* text, char16_t character);
 void TrimTrailingWideSpaces(char16_t* text);
 // Moves the text down over its leading blanks.

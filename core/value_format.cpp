@@ -344,6 +344,15 @@ void FormatHexValue(char* text, int channel, uint32_t value) {
     AppendPrefixAndUnit(text, channel, 0);
 }
 
+std::string ThreeDecimalsTrimmed(double value) {
+    // Room for the widest double in fixed notation: 309 digits, the sign,
+    // the point and three decimals.
+    char text[320];
+    snprintf(text, sizeof text, "%.3f", value);
+    TrimFractionZeros(text);
+    return text;
+}
+
 bool FloatLess(float a, float b) { return !(a >= b); }
 bool FloatLessOrEqual(float a, float b) { return !(a > b); }
 bool FloatGreaterOrEqual(float a, float b) { return a >= b; }

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/unit_texts.h"
 
@@ -65,6 +66,10 @@ void FormatCursorDifference(char* text, int number, uint16_t raw1, uint16_t raw2
 void FormatRawWithLimits(char* text, int channel, int32_t raw, int withUnit, int mark);
 // " 0x" and the low 16 bits in lower-case hexadecimal, then the unit.
 void FormatHexValue(char* text, int channel, uint32_t value);
+
+// "%.3f" without the zeros that end its fraction, nor a point left last:
+// 1.5 is "1.5", 2 is "2", 0.0004 is "0", 1230 is "1230".
+std::string ThreeDecimalsTrimmed(double value);
 
 // Comparisons of the core; a value that is not a number makes the "less"
 // forms true and the "greater" forms false.

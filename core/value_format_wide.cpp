@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
+#include "core/string_utils.h"
 #include "core/text_conversion.h"
 
 namespace {
@@ -28,21 +28,12 @@ const char* FormatForMagnitude(double magnitude) {
     return "%0.3lf";
 }
 
-// Trailing zeros of the fraction carry no information; a text without a
-// point has none to lose.
-void TrimFraction(char* text) {
-    if (strchr(text, '.') == nullptr) return;
-    size_t length = strlen(text);
-    while (length > 0 && text[length - 1] == '0') text[--length] = 0;
-    if (length > 0 && (text[length - 1] == '.' || text[length - 1] == ',')) text[--length] = 0;
-}
-
 }  // namespace
 
 void FormatValueTrimmed(double x, char16_t* out, size_t size) {
     if (size == 0) return;
     char text[64];
     snprintf(text, sizeof(text), FormatForMagnitude(std::fabs(x)), x);
-    TrimFraction(text);
+    TrimFractionZeros(text);
     AnsiToWide(out, size, text);
 }

@@ -53,10 +53,7 @@ void AppendUnit(char* text, int item) {
 // Zeros are cut only behind a decimal point: "1230" keeps its last digit.
 void TrimDecimals(char* text) {
     TrimTrailingSpaces(text);
-    if (strchr(text, '.') != nullptr) {
-        TrimTrailingChar(text, '0');
-        TrimTrailingChar(text, '.');
-    }
+    TrimFractionZeros(text);
     if (text[0] == '\0') snprintf(text, kValueTextSize, "0");
 }
 

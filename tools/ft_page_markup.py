@@ -44,6 +44,7 @@ TOOL_SYMBOLS = {8: "|  |", 9: "=", 10: "A1", 13: "-", 14: "+", 17: "A1", 18: "\u
 
 out = []
 bindings = []  # (name, kind) in binding order
+strips = []  # (tile names, button names) of each value panel, slot by slot
 
 
 def esc(text):
@@ -145,6 +146,8 @@ def panel(depth, name, hide_name, nav, left, title, right, pairs, logic, tile_su
     bind(left, "Button")
     bind(title, "TextBlock")
     bind(right, "Button")
+    tiles, buttons = [], []
+    strips.append((tiles, buttons))
     for index, (pair, a, b) in enumerate(pairs):
         open_(depth + 1, "Grid", pair, Grid__Row=index + 1)
         columns(depth + 2, ["*", "*"])
@@ -157,6 +160,8 @@ def panel(depth, name, hide_name, nav, left, title, right, pairs, logic, tile_su
             tile(depth + 2, tile_name, index == 0 and column == 0, first_names, 0, column)
             leaf(depth + 2, "Button", button_name, Grid__Column=column, Opacity=0, MinHeight=0)
             bind(button_name, "Button")
+            tiles.append(tile_name)
+            buttons.append(button_name)
         close(depth + 1, "Grid")
     lgrid, numbers, lamps, lbutton = logic
     open_(depth + 1, "Grid", lgrid, Grid__Row=count + 1, Margin="0,0,48,0")
@@ -504,6 +509,19 @@ def page():
     line(0, "</UserControl>")
 
 
+def strip_tables(prefix, element):
+    """The value panels' tiles and their buttons slot by slot, as element
+    arrays named by the panel's tile count: the one table the chart pages
+    that share the panels look their tiles up in."""
+    lines = ["", "// The value panels' tiles and the buttons over them, slot by slot."]
+    for tiles, buttons in strips:
+        for what, names in (("Tiles", tiles), ("Buttons", buttons)):
+            lines.append("inline constexpr %s %sStrip%s%d[%d] = {" % (element, prefix, what, len(names), len(names)))
+            lines.extend("    %s_%s," % (prefix, name) for name in names)
+            lines.append("};")
+    return lines
+
+
 def identifier(name):
     return "k" + name.strip("_").replace("__", "_")
 
@@ -529,6 +547,7 @@ def header():
     for name, kind in bindings:
         lines.append('    {"%s", "%s"},' % (name, kind))
     lines.append("};")
+    lines.extend(strip_tables("kFt", "FtElement"))
     return "\n".join(lines) + "\n"
 
 

@@ -266,6 +266,7 @@ def header():
     for name, kind in ft.bindings:
         lines.append('    {"%s", "%s"},' % (name, kind))
     lines.append("};")
+    lines.extend(ft.strip_tables("kXy", "XyElement"))
     return "\n".join(lines) + "\n"
 
 

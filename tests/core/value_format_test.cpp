@@ -471,4 +471,22 @@ TEST(FormatCompare, TolerancesAndNotANumber) {
     }
 }
 
+TEST(FormatThreeDecimalsTrimmed, FixedTextWithoutTheFractionsEndingZeros) {
+    const struct {
+        double value;
+        const char* text;
+    } kCases[] = {
+        {1.5, "1.5"},       {2.0, "2"},         {0.0, "0"},         {1230.0, "1230"},
+        {0.125, "0.125"},   {3.01, "3.01"},     {-2.5, "-2.5"},     {0.0004, "0"},
+        {0.0006, "0.001"},  {1e6, "1000000"},   {-0.0001, "-0"},    {12.3456, "12.346"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(ThreeDecimalsTrimmed(c.value), c.text) << c.value;
+}
+
+TEST(FormatThreeDecimalsTrimmed, KeepsEveryDigitOfTheLargestValue) {
+    const std::string text = ThreeDecimalsTrimmed(-1.7976931348623157e308);
+    EXPECT_EQ(text.size(), 310u);  // the sign and 309 digits
+    EXPECT_EQ(text.substr(0, 5), "-1797");
+}
+
 }  // namespace

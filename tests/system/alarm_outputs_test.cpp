@@ -11,24 +11,11 @@
 #include <string>
 #include <thread>
 
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/setup_offsets.h"
 
 namespace {
-
-// Offsets inside a condition record.
-constexpr size_t kChannelMode = 1;
-constexpr size_t kConditionChannel = 3;
-constexpr size_t kThresholdIndex = 4;
-constexpr size_t kBelow = 5;
-constexpr size_t kLevelMode = 6;
-// S1 of channel c, a float in the channel's physical unit.
-constexpr size_t kThresholdS1Offset = 15200;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void PutWord32(std::string* bytes, size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) (*bytes)[offset + i] = static_cast<char>(value >> (8 * i) & 0xFF);
@@ -95,7 +82,7 @@ TEST(AlarmOutputsSystem, AlarmOnAThresholdFollowsTheInputCrossingIt) {
     // Output A: an alarm while A1 is above its threshold S1 of 1 V.
     std::string setup = ReadFile(instrument.root() / "FlashDisk/qes580.cnf");
     ASSERT_EQ(setup.size(), kSetupSize);
-    PutFloat(&setup, kThresholdS1Offset, 1.0f);
+    PutFloat(&setup, kThresholdS1, 1.0f);
     setup[kAlarmKindOffset] = 1;
     setup[kAlarmConditionOffset + kIsLogic] = 0;
     setup[kAlarmConditionOffset + kChannelMode] = 0;

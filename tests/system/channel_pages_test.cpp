@@ -96,31 +96,8 @@ TEST(ChannelOverviewByTouch, PagingAndARangeTypedOnTheKeypad) {
 
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
-constexpr size_t kScalingLaw = 4336;
-constexpr size_t kNumberFormat = 14956;
-constexpr size_t kZeroPercent = 10396;
-constexpr size_t kUnits = 30782;
 
-// One line of `tree`: "depth Type name visibility ["text"] @x,y,w,h".
-struct Element {
-    std::string type, name, text;
-    bool visible = false;
-    int depth = 0, x = 0, y = 0, w = 0, h = 0;
-};
-
-Element Parse(const std::string& line) {
-    Element e;
-    char type[64] = {}, name[128] = {}, shown[32] = {};
-    if (std::sscanf(line.c_str(), "%d %63s %127s %31s", &e.depth, type, name, shown) != 4) return e;
-    e.type = type;
-    e.name = name;
-    e.visible = std::string(shown) == "visible";
-    const size_t open = line.find('"'), close = line.rfind('"');
-    if (open != std::string::npos && close > open) e.text = line.substr(open + 1, close - open - 1);
-    const size_t at = line.rfind(" @");
-    if (at != std::string::npos) std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &e.x, &e.y, &e.w, &e.h);
-    return e;
-}
+using Element = TreeElement;
 
 // A lab at the instrument: its screen by the board's touches, its link and
 // its web server beside it.
@@ -152,7 +129,7 @@ protected:
     }
     std::vector<Element> Tree() {
         std::vector<Element> elements;
-        for (const std::string& line : instrument_.ListCommand("tree")) elements.push_back(Parse(line));
+        for (const std::string& line : instrument_.ListCommand("tree")) elements.push_back(ParseTreeLine(line));
         return elements;
     }
     Element Find(const std::string& name) {

@@ -22,9 +22,6 @@
 namespace {
 
 constexpr int kLinkPort = 23;
-constexpr size_t kFunctionFlag = 108;
-constexpr size_t kLogicFlag = 109;
-constexpr size_t kTemplateChannels = 20124;
 constexpr int kFtPage = 10;
 
 using Tree = std::vector<std::string>;
@@ -120,14 +117,12 @@ protected:
         // What a touch queued for the main loop is stored on its next pass.
         EXPECT_TRUE(instrument_->WaitLoopPasses());
         EXPECT_TRUE(link_->SendLine("*REM"));
-        std::string block;
-        EXPECT_TRUE(link_->SendLine("READSETup ?"));
-        EXPECT_TRUE(link_->ReadBytes(kSetupSize + kBlockHead, &block));
+        const std::string image = link_->ReadSetupImage();
         valid_ = link_->Query("VALid ?");
         EXPECT_TRUE(link_->SendLine("*LOC"));
         // The next touch comes once the screen has left remote mode.
         EXPECT_TRUE(instrument_->WaitLocal());
-        return block.size() > kBlockHead ? block.substr(kBlockHead) : std::string();
+        return image;
     }
     static float RealAt(const std::string& image, size_t offset) {
         float value = 0.0f;
@@ -199,11 +194,11 @@ TEST_F(ChannelPickersByTouch, TheRecordedChannelsOfAThreeModuleRecorder) {
     image = ReadSetupImage();
     EXPECT_TRUE(Bit(image, 201));
     EXPECT_EQ(Byte(image, kFunctionFlag), 1);
-    EXPECT_EQ(Byte(image, kLogicFlag), 1);
+    EXPECT_EQ(Byte(image, kLogicEnabled), 1);
     // Nothing outside the recorded channels moved.
     ASSERT_EQ(image.size(), start.size());
     for (size_t i = 0; i < image.size(); ++i) {
-        if (i < kRecordedChannels || i > kLogicFlag) {
+        if (i < kRecordedChannels || i > kLogicEnabled) {
             ASSERT_EQ(Byte(image, i), Byte(start, i)) << "setup byte " << i;
         }
     }

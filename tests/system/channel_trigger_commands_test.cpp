@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/system/command_link_client.h"
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
 #include "tests/system/setup_offsets.h"
@@ -31,8 +32,6 @@ constexpr int kHttpPort = 8080;
 constexpr size_t kLiveValuesSize = 864;
 constexpr int kB3 = 22;
 constexpr int kChartPage = 10;
-// The channels the chart page shows, which it stores as it loads.
-constexpr size_t kShownChannelsSize = 36;
 
 // The first offset where two images differ (a size difference counts),
 // npos when they are the same.
@@ -41,11 +40,6 @@ size_t FirstDifference(const std::string& a, const std::string& b) {
     for (size_t i = 0; i < common; ++i)
         if (a[i] != b[i]) return i;
     return a.size() == b.size() ? std::string::npos : common;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The number of `value CHANNEL` ("ok value A1=2.5 V"), NaN when unreadable.
@@ -82,12 +76,6 @@ protected:
         EXPECT_TRUE(link_->SendLine(line));
         return link_->Error();
     }
-    std::string ReadSetupImage() {
-        std::string block;
-        EXPECT_TRUE(link_->SendLine("READSETup ?"));
-        EXPECT_TRUE(link_->ReadBytes(kSetupSize + kBlockHead, &block));
-        return block.size() > kBlockHead ? block.substr(kBlockHead) : std::string();
-    }
     static float RealAt(const std::string& image, size_t offset) {
         float value = 0.0f;
         if (image.size() >= offset + sizeof value) memcpy(&value, image.data() + offset, sizeof value);
@@ -101,11 +89,11 @@ protected:
             return image.size() == kSetupSize &&
                    image.find_first_not_of('\0', kShownChannels) < kShownChannels + kShownChannelsSize;
         };
-        std::string settled = ReadSetupImage();
+        std::string settled = link_->ReadSetupImage();
         for (InstrumentProcess::Deadline until; until.Pending();) {
             // Settled is a setup that stays as it is over two passes.
             instrument_.WaitLoopPasses();
-            const std::string again = ReadSetupImage();
+            const std::string again = link_->ReadSetupImage();
             if (again == settled && shownStored(again)) break;
             settled = again;
         }
@@ -114,23 +102,13 @@ protected:
     bool Board(const std::string& line) { return instrument_.Command(line).rfind("ok", 0) == 0; }
     // The RECord state once it reads `expected`, or the last one read.
     std::string RecordBecomes(const std::string& expected, int ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         std::string state;
-        do {
-            state = link_->Query("RECord ?");
-            if (state == expected) return state;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < deadline);
+        instrument_.WaitUntil([&] { return (state = link_->Query("RECord ?")) == expected; }, ms);
         return state;
     }
 
     bool AcquisitionStateBecomes(const std::string& state, int ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        do {
-            if (instrument_.Status()["acq_state"] == state) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
+        return instrument_.WaitStatus("acq_state", state, ms);
     }
 
     // A1 low, a run started, A1 raised as soon as the edge is looked for:
@@ -166,7 +144,7 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     EXPECT_EQ(link_->Query("NAMe ?"), ":NAME 'Pump'");
     EXPECT_EQ(link_->Query("RANGE ?"), ":RANGE +1.000E+01,+0.000E+00,  0");
     EXPECT_EQ(link_->Query("THREshold ?").rfind(":THRESHOLD S1,ON,+1.000E+00,", 0), 0u);
-    const std::string image = ReadSetupImage();
+    const std::string image = link_->ReadSetupImage();
     ASSERT_EQ(image.size(), kSetupSize);
     EXPECT_EQ(image[256], 0) << "voltage input";
     EXPECT_FLOAT_EQ(RealAt(image, 4540), 10.0f);
@@ -232,7 +210,7 @@ TEST_F(ChannelTriggerScript, ConfiguresAChannelAndATriggerThenRunsOnTheSignal) {
     EXPECT_TRUE(instrument_.WaitPage(kChartPage)) << instrument_.Command("status");
     SettledSetupImage();
     EXPECT_EQ(Run("STORe 'LAB1'"), 0);
-    const std::string saved = ReadSetupImage();
+    const std::string saved = link_->ReadSetupImage();
     const std::filesystem::path file = instrument_.root() / "SD card" / "LAB1.cnf";
     ASSERT_EQ(saved.size(), kSetupSize);
     EXPECT_EQ(FirstDifference(ReadFile(file), saved), std::string::npos) << "the file is the setup";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "loopback_client.h"
+#include "tests/system/setup_offsets.h"
 
 class CommandLinkClient : public LoopbackClient {
 public:
@@ -42,6 +43,14 @@ public:
         *bytes = received_.substr(0, count);
         received_.erase(0, count);
         return true;
+    }
+    // The setup over READSETup, without the block's head; "" when no whole
+    // block came.
+    std::string ReadSetupImage() {
+        std::string block;
+        EXPECT_TRUE(SendLine("READSETup ?"));
+        EXPECT_TRUE(ReadBytes(kSetupSize + kBlockHead, &block));
+        return block.size() > kBlockHead ? block.substr(kBlockHead) : std::string();
     }
 
     // True when the instrument ends the connection within timeoutMs; what

@@ -155,13 +155,11 @@ TEST_F(CommandLinkSystem, SetupReadAndWrittenBack) {
     CommandLinkClient client(Port());
     // The page stores the channels it shows after it is laid out: the
     // setup is read once it holds them, or they would come in midway.
-    constexpr size_t kShownChannels = 6 + 23412;
-    constexpr size_t kShownChannelsSize = 36;
     std::string block;
     instrument.WaitUntil([&] {
         block = ReadSetup(client);
         return block.size() == kSetupBlock &&
-               block.find_first_not_of('\0', kShownChannels) < kShownChannels + kShownChannelsSize;
+               block.find_first_not_of('\0', kBlockHead + kShownChannels) < kBlockHead + kShownChannels + kShownChannelsSize;
     });
     ASSERT_EQ(block.size(), kSetupBlock);
     EXPECT_EQ(block.substr(0, 4), std::string("\xDE\x84\x00\x00", 4));

@@ -41,12 +41,6 @@ protected:
         return link_->Error();
     }
     bool Board(const std::string& line) { return instrument_.Command(line).rfind("ok", 0) == 0; }
-    std::string ReadSetupImage() {
-        std::string block;
-        EXPECT_TRUE(link_->SendLine("READSETup ?"));
-        EXPECT_TRUE(link_->ReadBytes(kSetupSize + kBlockHead, &block));
-        return block.size() > kBlockHead ? block.substr(kBlockHead) : std::string();
-    }
     static float RealAt(const std::string& image, size_t offset) {
         float value = 0.0f;
         if (image.size() >= offset + sizeof value) std::memcpy(&value, image.data() + offset, sizeof value);
@@ -72,22 +66,12 @@ protected:
         return false;
     }
     std::string RecordBecomes(const std::string& expected, int ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         std::string state;
-        do {
-            state = link_->Query("RECord ?");
-            if (state == expected) return state;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < deadline);
+        instrument_.WaitUntil([&] { return (state = link_->Query("RECord ?")) == expected; }, ms);
         return state;
     }
     bool AcquisitionStateBecomes(const std::string& state, int ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        do {
-            if (instrument_.Status()["acq_state"] == state) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
+        return instrument_.WaitStatus("acq_state", state, ms);
     }
     // Arms the run, waits until the condition is looked at, raises the
     // signal and sees the run pass its trigger and end. The end of the run
@@ -148,7 +132,7 @@ TEST_F(ConditionWindowsSystem, AThresholdStartSetByTouchIsWhatTheLinkReadsAndSta
     Touch("btnStartExit");
 
     ASSERT_TRUE(link_->SendLine("*REM"));
-    const std::string image = ReadSetupImage();
+    const std::string image = link_->ReadSetupImage();
     ASSERT_EQ(image.size(), kSetupSize) << instrument_.Log();
     EXPECT_EQ(image[17760], 1) << "start on a condition";
     for (size_t offset : {17768, 17769, 17771, 17772, 17773, 17774}) EXPECT_EQ(image[offset], 0) << offset;
@@ -174,7 +158,7 @@ TEST_F(ConditionWindowsSystem, AThresholdStartSetByTouchIsWhatTheLinkReadsAndSta
     ASSERT_TRUE(link_->SendLine("*REM"));
     const std::string logic = link_->Query("TRIG ?");
     EXPECT_EQ(logic.rfind(":TRIG :LOG \"1XXXXXXXXXXX", 0), 0u) << logic;
-    const std::string again = ReadSetupImage();
+    const std::string again = link_->ReadSetupImage();
     ASSERT_EQ(again.size(), kSetupSize);
     EXPECT_EQ(again[17768], 1);
     uint32_t levels = 0, ignored = 0;
@@ -224,7 +208,7 @@ TEST_F(ConditionWindowsSystem, AnAlarmSetThroughItsTableFollowsTheInputEachWay) 
     EXPECT_EQ(AlarmsBecome(quiet), quiet) << "B3 back above";
 
     ASSERT_TRUE(link_->SendLine("*REM"));
-    const std::string image = ReadSetupImage();
+    const std::string image = link_->ReadSetupImage();
     ASSERT_EQ(image.size(), kSetupSize);
     EXPECT_EQ(image[19100], 1);
     EXPECT_EQ(image[19108 + 1], 1) << "a combination";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/system/command_link_client.h"
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/setup_offsets.h"
 #include "tests/system/trace_png.h"
@@ -23,96 +24,7 @@ namespace {
 using Lines = std::vector<std::string>;
 constexpr int kLinkPort = 23;
 
-int DepthOf(const std::string& line) { return std::atoi(line.c_str()); }
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool HasSize(const std::string& line) { return line.find("@0,0,0,0") == std::string::npos; }
-
-class Lab {
-public:
-    explicit Lab(const char* name) : process_(name) {}
-    InstrumentProcess& process() { return process_; }
-
-    Lines Tree() { return process_.ListCommand("tree"); }
-    // The lines of the last user control of that class, itself first,
-    // without what collapsed panels hold (their old places stay in the tree).
-    Lines Window(const std::string& className) {
-        Lines tree;
-        int collapsedDepth = -1;
-        for (const std::string& line : Tree()) {
-            if (collapsedDepth >= 0 && DepthOf(line) > collapsedDepth) continue;
-            collapsedDepth = line.find(" collapsed ") != std::string::npos ? DepthOf(line) : -1;
-            if (collapsedDepth < 0) tree.push_back(line);
-        }
-        Lines window;
-        int depth = -1;
-        for (const std::string& line : tree) {
-            if (line.find(" " + className + " ") != std::string::npos && line.find("visible") != std::string::npos) {
-                window.clear();
-                depth = DepthOf(line);
-                window.push_back(line);
-                continue;
-            }
-            if (depth < 0) continue;
-            if (DepthOf(line) <= depth) {
-                depth = -1;
-                continue;
-            }
-            window.push_back(line);
-        }
-        return window;
-    }
-    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = InstrumentProcess::kWaitMs) {
-        for (int waited = 0; waited <= timeoutMs; waited += 25) {
-            if (Window(className).empty() != shown) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
-    bool TapLine(const std::string& line) { return process_.TapLine(line); }
-    // A finger on the named element of the window, looked for once no
-    // window fades in or out, so that a window just opened is read where
-    // it stands.
-    bool Tap(const std::string& className, const std::string& name) {
-        if (!process_.WaitSettled()) return false;
-        for (const std::string& line : Window(className))
-            if (line.find(" " + name + " ") != std::string::npos && HasSize(line)) return TapLine(line);
-        return false;
-    }
-    // A finger on the element whose text is text inside the window (the
-    // first one with a size).
-    bool TapText(const std::string& className, const std::string& text) {
-        if (!process_.WaitSettled()) return false;
-        for (const std::string& line : Window(className))
-            if (line.find("\"" + text + "\"") != std::string::npos && HasSize(line)) return TapLine(line);
-        return false;
-    }
-    // Types on the text keyboard: each character on the page that shows it.
-    bool Type(const std::string& text) {
-        for (char c : text) {
-            const std::string key(1, c);
-            if (TapText("Wnd_Texte", key)) continue;
-            // The other page of letters and signs, then the key.
-            if (!TapText("Wnd_Texte", "1a") && !TapText("Wnd_Texte", "A")) return false;
-            if (!TapText("Wnd_Texte", key)) return false;
-        }
-        return true;
-    }
-
-private:
-    InstrumentProcess process_;
-};
-
-std::string ReadSetupImage(CommandLinkClient& link) {
-    std::string block;
-    EXPECT_TRUE(link.SendLine("READSETup ?"));
-    EXPECT_TRUE(link.ReadBytes(kSetupSize + kBlockHead, &block));
-    return block.size() > kBlockHead ? block.substr(kBlockHead) : std::string();
-}
+using Lab = ScreenLab;
 
 bool WaitFile(const std::filesystem::path& path, size_t size, int timeoutMs = InstrumentProcess::kWaitMs) {
     for (int waited = 0; waited <= timeoutMs; waited += 50) {
@@ -157,12 +69,12 @@ TEST(ConfigurationByTouch, SaveUnderATypedNameThenLoadItBack) {
     {
         CommandLinkClient link(lab.process().Port(kLinkPort));
         ASSERT_TRUE(link.connected());
-        const std::string image = ReadSetupImage(link);
+        const std::string image = link.ReadSetupImage();
         ASSERT_EQ(image.size(), kSetupSize);
         EXPECT_TRUE(ReadFile(saved) == image);
         // A change over the link, then the saved file loaded by touch.
         ASSERT_TRUE(link.SendLine("CHART:TITle 'changed'"));
-        EXPECT_FALSE(ReadSetupImage(link) == image);
+        EXPECT_FALSE(link.ReadSetupImage() == image);
         ASSERT_TRUE(link.SendLine("*LOC"));
     }
     ASSERT_TRUE(lab.process().WaitPage(3));
@@ -181,7 +93,7 @@ TEST(ConfigurationByTouch, SaveUnderATypedNameThenLoadItBack) {
         ASSERT_TRUE(link.connected());
         const std::string file = ReadFile(saved);
         std::string loaded;
-        lab.process().WaitUntil([&] { return (loaded = ReadSetupImage(link)) == file; });
+        lab.process().WaitUntil([&] { return (loaded = link.ReadSetupImage()) == file; });
         EXPECT_TRUE(loaded == file);
     }
     EXPECT_EQ(lab.process().Stop(), 0) << lab.process().Log();

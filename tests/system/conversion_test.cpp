@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/setup_offsets.h"
 
@@ -22,26 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Where the setup file keeps what these tests change (channel c).
-constexpr size_t kProbeWiring = 1684;
-constexpr size_t kThermocoupleType = 1888;
-constexpr size_t kColdJunctionMode = 2092;
-constexpr size_t kTemperatureUnit = 2296;
-constexpr size_t kFilterCutOff = 3520;     // float per channel
-constexpr size_t kGainFirst = 6492;        // float per channel
-constexpr size_t kFunctionOffset = 7468;   // float per channel
-constexpr size_t kGainSecond = 8444;       // float per channel
-constexpr size_t kManualLead = 13652;      // float per channel, hundredths of an ohm a wire
-constexpr size_t kFunctionFirstSource = 17436;  // + channel
-constexpr size_t kFunctionSecondSource = 17476;
-constexpr size_t kFunctionOperation = 17516;
-
 enum Channel : int { kA1 = 0, kA2, kA3, kA4, kA5, kA6, kK1 = 200, kK2, kK3, kFA1 = 204 };
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class SetupImage {
 public:

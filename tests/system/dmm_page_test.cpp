@@ -15,10 +15,10 @@
 
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
+#include "tests/system/setup_offsets.h"
 
 namespace {
 
-constexpr size_t kMeasurementView = 23449;
 constexpr int kHttpPort = 8080;
 
 struct Rect {
@@ -192,8 +192,8 @@ TEST_F(DmmPageSystem, ADcLevelReadsOnTheOneTileLayoutWithItsExtremes) {
     EXPECT_EQ(tile.value.substr(0, 1), ">") << tile.value;
 
     const std::string setup = FileConfig();
-    ASSERT_GT(setup.size(), kMeasurementView);
-    EXPECT_EQ(setup[kMeasurementView], 2) << "the page stores the multimeter view";
+    ASSERT_GT(setup.size(), kChartKind);
+    EXPECT_EQ(setup[kChartKind], 2) << "the page stores the multimeter view";
     ASSERT_EQ(instrument_.Stop(), 0) << instrument_.Log();
     ASSERT_TRUE(instrument_.StartAndWaitReady());
     EXPECT_TRUE(instrument_.WaitPage(11)) << "the cover leads to the multimeter page";

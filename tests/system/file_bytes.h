@@ -39,3 +39,19 @@ inline std::string SetupBlockWithSum(std::string block) {
     block[5] = static_cast<char>(sum >> 8);
     return block;
 }
+
+// The value line of `name` in the section of `key`, after " = ", or "".
+inline std::string RegistryValue(const std::string& file, const std::string& key, const std::string& name) {
+    const std::string header = "[HKEY_LOCAL_MACHINE\\" + key + "]\n";
+    size_t at = file.find(header);
+    if (at == std::string::npos) return "";
+    at += header.size();
+    const std::string prefix = "\"" + name + "\" = ";
+    while (at < file.size() && file[at] == '"') {
+        const size_t end = file.find('\n', at);
+        const std::string line = file.substr(at, end - at);
+        if (line.compare(0, prefix.size(), prefix) == 0) return line.substr(prefix.size());
+        at = end + 1;
+    }
+    return "";
+}

@@ -27,12 +27,6 @@
 namespace {
 
 constexpr int kLinkPort = 23;
-constexpr size_t kTextFormat = 20099;
-constexpr size_t kRecordingMedium = 20100;
-constexpr size_t kChartChannels = 20292;
-constexpr size_t kStreamPeriodIndex = 20328;
-constexpr size_t kStreamSwitch = 20332;
-constexpr size_t kStreamFileName = 33184;
 // The state file.
 constexpr size_t kStateLanguage = 0;
 // A ramp's 2 V fall reads many thousand codes on any range that holds it;

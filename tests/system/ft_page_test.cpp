@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/system/command_link_client.h"
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/setup_offsets.h"
 #include "tests/system/trace_png.h"
@@ -26,11 +27,6 @@
 
 namespace {
 
-constexpr size_t kChartScreens = 18172;
-constexpr size_t kTimeBase = 18920;
-constexpr size_t kShowScales = 18925;
-constexpr size_t kNumericDisplay = 18927;
-constexpr size_t kCursor = 20088;
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
 
@@ -38,10 +34,6 @@ constexpr uint32_t kA1Colour = 0x20C0F0;   // red in the low byte
 constexpr uint32_t kA2Colour = 0x30F030;
 constexpr uint32_t kCursorColour = 0xFF00FF;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 void PutWord(std::string* image, size_t offset, uint32_t word) { memcpy(&(*image)[offset], &word, 4); }
 
 struct Rect {
@@ -79,11 +71,8 @@ protected:
         EXPECT_EQ(instrument_.Stop(), 0) << instrument_.Log();
     }
     void StartWith(int timeBase, int screens) {
-        ASSERT_TRUE(instrument_.StartAndWaitReady());
-        ASSERT_EQ(instrument_.Stop(), 0);
-        std::string setup = ReadFile(instrument_.root() / "FlashDisk/qes580.cnf");
-        ASSERT_EQ(setup.size(), kSetupSize);
-        for (size_t i = 0; i < 32; ++i) setup[kRecordedChannels + i] = 0;
+        std::string setup;
+        ASSERT_TRUE(instrument_.FreshSetupWithoutChannels(&setup));
         setup[kRecordedChannels] = 3;  // A1 and A2
         PutWord(&setup, kColours, kA1Colour);
         PutWord(&setup, kColours + 4, kA2Colour);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/system/command_link_client.h"
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
 #include "tests/system/setup_offsets.h"
@@ -30,11 +31,6 @@ constexpr int kFa1 = 204;
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 float FloatAt(const std::string& image, size_t offset) {
     float value = 0;
     if (offset + 4 <= image.size()) std::memcpy(&value, image.data() + offset, 4);
@@ -44,11 +40,8 @@ float FloatAt(const std::string& image, size_t offset) {
 class FunctionPageSystem : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(instrument_.StartAndWaitReady());
-        ASSERT_EQ(instrument_.Stop(), 0);
-        std::string setup = ReadFile(instrument_.root() / "FlashDisk/qes580.cnf");
-        ASSERT_EQ(setup.size(), kSetupSize);
-        for (size_t i = 0; i < 32; ++i) setup[kRecordedChannels + i] = 0;
+        std::string setup;
+        ASSERT_TRUE(instrument_.FreshSetupWithoutChannels(&setup));
         // A1, A2 and A3 (the module's first input leaves the scan for its
         // temperature cycle: A1's value stands still meanwhile, so A2 and
         // A3 are the sources), FA1, and the function channels admitted.

@@ -19,9 +19,6 @@
 namespace {
 
 constexpr int kHttpPort = 8080;
-constexpr size_t kThermocouple = 1888;
-constexpr size_t kFilter = 3520;
-constexpr size_t kThreshold1 = 15200;
 
 template <typename T>
 T At(const std::string& bytes, size_t offset) {
@@ -116,7 +113,7 @@ TEST_F(InputWindowsSystem, AThermocoupleAndACurrentInputSetByTouch) {
     EXPECT_TRUE(Shown("grdEntreeThermo"));
     EXPECT_FALSE(Shown("grdEntreeShunt"));
     Touch("rbtgrdEntreeThermo_1");
-    EXPECT_EQ(ServedSetup()[kThermocouple], 1);
+    EXPECT_EQ(ServedSetup()[kThermocoupleType], 1);
     Touch("btnEntreeExit");
     ASSERT_TRUE(WaitFor("Wnd_TypeEntree", false));
     const std::string reading = instrument_.Command("value A1");
@@ -149,7 +146,7 @@ TEST_F(InputWindowsSystem, AFilterAnAveragingPeriodAndARotationSpeed) {
     Touch("btngrdEntreeFiltre_2");
     Keypad("25");
     ASSERT_TRUE(WaitFor("Wnd_Filtre", false)) << "the window closes with the entry";
-    EXPECT_FLOAT_EQ(At<float>(ServedSetup(), kFilter), 10.0f);
+    EXPECT_FLOAT_EQ(At<float>(ServedSetup(), kFilterCutOff), 10.0f);
     EXPECT_TRUE(WaitFor("\"10.00 Hz\"")) << "the page shows the window's entry";
 
     // B3 is in the third group of ten.
@@ -168,17 +165,17 @@ TEST_F(InputWindowsSystem, AFilterAnAveragingPeriodAndARotationSpeed) {
     ASSERT_TRUE(WaitFor("\"K1\""));
     const std::string before = ServedSetup();
     const float range = At<float>(before, kRange + 4 * 200);
-    const float threshold = At<float>(before, kThreshold1 + 8 * 200);
+    const float threshold = At<float>(before, kThresholdS1 + 8 * 200);
     TouchCell("btngrdVoies_90");
     ASSERT_TRUE(WaitFor("Wnd_VoiesSpeciales"));
     Touch("rbtgrdVoieType_1");
     std::string setup = ServedSetup();
     EXPECT_FLOAT_EQ(At<float>(setup, kRange + 4 * 200), range * 60.0f);
-    EXPECT_FLOAT_EQ(At<float>(setup, kThreshold1 + 8 * 200), threshold * 60.0f);
+    EXPECT_FLOAT_EQ(At<float>(setup, kThresholdS1 + 8 * 200), threshold * 60.0f);
     Touch("rbtgrdVoieType_0");
     setup = ServedSetup();
     EXPECT_FLOAT_EQ(At<float>(setup, kRange + 4 * 200), range);
-    EXPECT_FLOAT_EQ(At<float>(setup, kThreshold1 + 8 * 200), threshold);
+    EXPECT_FLOAT_EQ(At<float>(setup, kThresholdS1 + 8 * 200), threshold);
     Touch("btngrdVoieType_3");
     ASSERT_TRUE(WaitFor("Wnd_VoiesSpeciales", false));
 }

@@ -23,6 +23,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/system/file_bytes.h"
+#include "tests/system/setup_offsets.h"
+
 #ifndef QES580_PATH
 #error "QES580_PATH must name the built program"
 #endif
@@ -171,6 +174,19 @@ void InstrumentProcess::PlaceFile(const std::string& relativePath, const std::st
     ::testing::AssertionResult started = Start(extraArguments);
     if (!started) return started;
     return WaitReady();
+}
+
+::testing::AssertionResult InstrumentProcess::FreshSetupWithoutChannels(std::string* setup) {
+    ::testing::AssertionResult started = StartAndWaitReady();
+    if (!started) return started;
+    const int status = Stop();
+    if (status != 0) return Failure("the first run ended with status " + std::to_string(status));
+    *setup = ReadFile(root_ / "FlashDisk/qes580.cnf");
+    if (setup->size() != kSetupSize) return Failure("a setup file of " + std::to_string(setup->size()) + " bytes");
+    // The analog and function channels' bits; the logic flags that follow
+    // them are left as they are.
+    for (size_t i = 0; i < 32; ++i) (*setup)[kRecordedChannels + i] = 0;
+    return ::testing::AssertionSuccess();
 }
 
 std::string InstrumentProcess::Command(const std::string& line) {
@@ -451,17 +467,55 @@ bool InstrumentProcess::WaitPage(int page, int timeoutMs) {
     return ::testing::AssertionSuccess();
 }
 
+int DepthOf(const std::string& treeLine) { return std::atoi(treeLine.c_str()); }
+
+bool BoxOf(const std::string& treeLine, int* x, int* y, int* w, int* h) {
+    const size_t at = treeLine.rfind(" @");
+    return at != std::string::npos && std::sscanf(treeLine.c_str() + at, " @%d,%d,%d,%d", x, y, w, h) == 4;
+}
+
+bool HasSize(const std::string& treeLine) { return treeLine.find("@0,0,0,0") == std::string::npos; }
+
+
+TreeElement ParseTreeLine(const std::string& line) {
+    TreeElement e;
+    char type[64] = {}, name[128] = {}, shown[32] = {};
+    if (std::sscanf(line.c_str(), "%d %63s %127s %31s", &e.depth, type, name, shown) != 4) return e;
+    e.type = type;
+    e.name = name;
+    e.visible = std::string(shown) == "visible";
+    const size_t open = line.find('"'), close = line.rfind('"');
+    if (open != std::string::npos && close > open) e.text = line.substr(open + 1, close - open - 1);
+    const size_t at = line.rfind(" @");
+    if (at != std::string::npos) std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &e.x, &e.y, &e.w, &e.h);
+    return e;
+}
+
+std::vector<std::string> ShownWindow(const std::vector<std::string>& tree, const std::string& className) {
+    std::vector<std::string> window;
+    int depth = -1;
+    int collapsed = -1;
+    for (const std::string& line : tree) {
+        if (collapsed >= 0 && DepthOf(line) > collapsed) continue;
+        collapsed = line.find(" collapsed ") != std::string::npos ? DepthOf(line) : -1;
+        if (collapsed >= 0) continue;
+        if (line.find(" " + className + " ") != std::string::npos) {
+            window.assign(1, line);
+            depth = DepthOf(line);
+        } else if (depth >= 0 && DepthOf(line) > depth) {
+            window.push_back(line);
+        } else {
+            depth = -1;
+        }
+    }
+    return window;
+}
+
 namespace {
 
 bool TreeHolds(const std::vector<std::string>& tree, const std::string& text) {
     return std::any_of(tree.begin(), tree.end(),
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
-// The box of a tree line, from its closing " @x,y,w,h".
-bool BoxOf(const std::string& line, int* x, int* y, int* w, int* h) {
-    const size_t at = line.rfind(" @");
-    return at != std::string::npos && std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", x, y, w, h) == 4;
 }
 
 // What a finger can press: shown, and as big as a fingertip each way.
@@ -487,7 +541,7 @@ namespace {
 bool RemoteCoverShown(const std::vector<std::string>& tree) {
     int statusDepth = -1;
     for (const std::string& line : tree) {
-        const int depth = std::atoi(line.c_str());
+        const int depth = DepthOf(line);
         if (statusDepth < 0) {
             if (line.find(" Grid grdStatus ") != std::string::npos) statusDepth = depth;
             continue;
@@ -567,3 +621,36 @@ bool InstrumentProcess::WaitSettled(int timeoutMs) {
 }
 
 ::testing::AssertionResult InstrumentProcess::TouchElement(const std::string& name) { return TapWhenShown(name); }
+
+std::vector<std::string> ScreenLab::Window(const std::string& className) {
+    return ShownWindow(process_.ListCommand("tree"), className);
+}
+
+bool ScreenLab::WaitWindow(const std::string& className, bool shown, int timeoutMs) {
+    return process_.WaitUntil([&] { return Window(className).empty() != shown; }, timeoutMs);
+}
+
+bool ScreenLab::Tap(const std::string& className, const std::string& name) {
+    if (!process_.WaitSettled()) return false;
+    for (const std::string& line : Window(className))
+        if (line.find(" " + name + " ") != std::string::npos && HasSize(line)) return process_.TapLine(line);
+    return false;
+}
+
+bool ScreenLab::TapText(const std::string& className, const std::string& text) {
+    if (!process_.WaitSettled()) return false;
+    for (const std::string& line : Window(className))
+        if (line.find("\"" + text + "\"") != std::string::npos && HasSize(line)) return process_.TapLine(line);
+    return false;
+}
+
+bool ScreenLab::Type(const std::string& text) {
+    for (char c : text) {
+        const std::string key(1, c);
+        if (TapText("Wnd_Texte", key)) continue;
+        // The other page of letters and signs, then the key.
+        if (!TapText("Wnd_Texte", "1a") && !TapText("Wnd_Texte", "A")) return false;
+        if (!TapText("Wnd_Texte", key)) return false;
+    }
+    return true;
+}

@@ -43,6 +43,10 @@ public:
     ::testing::AssertionResult WaitReady(int timeoutMs = 30000);
     ::testing::AssertionResult StartAndWaitReady(
         const std::vector<std::string>& extraArguments = {});
+    // Starts and stops the instrument once, so that it writes its setup
+    // file, and gives that file with no input or function channel recorded:
+    // the start of a lab's own setup, placed again before the next start.
+    ::testing::AssertionResult FreshSetupWithoutChannels(std::string* setup);
 
     // One line to the board socket, its one answer line back (without LF).
     // A broken link is reported as a test failure and answered with "".
@@ -148,4 +152,45 @@ private:
     int exitStatus_ = -1;
     int socket_ = -1;
     std::string received_;  // bytes after the last answer line
+};
+
+// Reading the lines of `tree`: "depth Type name visibility ["text"] @x,y,w,h".
+//
+// The depth the line starts with.
+int DepthOf(const std::string& treeLine);
+// The line's box, from its closing " @x,y,w,h"; false when it has none.
+bool BoxOf(const std::string& treeLine, int* x, int* y, int* w, int* h);
+// False for an element laid out without a size (@0,0,0,0).
+bool HasSize(const std::string& treeLine);
+struct TreeElement {
+    std::string type, name, text;
+    bool visible = false;
+    int depth = 0, x = 0, y = 0, w = 0, h = 0;
+};
+// The line's fields; what a line lacks keeps its default.
+TreeElement ParseTreeLine(const std::string& treeLine);
+// The lines of the last shown user control of that class, itself first,
+// without the collapsed elements and what they hold; empty when none shows.
+std::vector<std::string> ShownWindow(const std::vector<std::string>& tree, const std::string& className);
+
+// A lab at the screen of one instrument: the windows it reads in `tree` and
+// the fingers it puts on their elements, each looked for once no window
+// fades in or out, so that a window just opened is read where it stands.
+class ScreenLab {
+public:
+    explicit ScreenLab(const char* name) : process_(name) {}
+    InstrumentProcess& process() { return process_; }
+
+    // ShownWindow of the tree as it stands.
+    std::vector<std::string> Window(const std::string& className);
+    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = InstrumentProcess::kWaitMs);
+    // A finger on the named element of the window, or on the first element
+    // with a size whose text is text.
+    bool Tap(const std::string& className, const std::string& name);
+    bool TapText(const std::string& className, const std::string& text);
+    // Types on the text keyboard: each character on the page that shows it.
+    bool Type(const std::string& text);
+
+protected:
+    InstrumentProcess process_;
 };

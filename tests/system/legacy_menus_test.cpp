@@ -19,10 +19,6 @@
 namespace {
 
 constexpr int kLinkPort = 23;
-constexpr size_t kTitleLength = 124;
-constexpr size_t kPaperKindOffset = 18134;
-constexpr size_t kAnnotateBoundaryOffset = 18915;
-constexpr size_t kChartStartOffset = 18937;
 constexpr uint8_t kManualStart = 2;
 
 struct ChartCase {
@@ -77,9 +73,9 @@ TEST_P(LegacyMenusSystem, ManualChartArmsAndStopsWithAFullTitle) {
         ASSERT_TRUE(link.ReadBytes(kSetupBlock, &block));
         ASSERT_EQ(block.size(), kSetupBlock);
         std::memset(&block[kBlockHead + kTitleOffset], 'T', kTitleLength);
-        block[kBlockHead + kPaperKindOffset] = static_cast<char>(GetParam().numericPrint);
-        block[kBlockHead + kAnnotateBoundaryOffset] = static_cast<char>(GetParam().annotateBoundary);
-        block[kBlockHead + kChartStartOffset] = static_cast<char>(kManualStart);
+        block[kBlockHead + kPaperKind] = static_cast<char>(GetParam().numericPrint);
+        block[kBlockHead + kAnnotateBoundary] = static_cast<char>(GetParam().annotateBoundary);
+        block[kBlockHead + kChartStart] = static_cast<char>(kManualStart);
         const std::string receptions = instrument_.Status()["uploads"];
         ASSERT_TRUE(link.Send("SENDSETup " + WithSum(block)));
         // The reception drops whatever follows the block until it ends.

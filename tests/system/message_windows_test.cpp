@@ -14,8 +14,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-int DepthOf(const std::string& line) { return std::atoi(line.c_str()); }
-
 // The lines of the first user control of that class, itself first.
 Lines WindowLines(const Lines& tree, const std::string& className) {
     Lines window;

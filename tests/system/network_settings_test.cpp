@@ -7,30 +7,10 @@
 #include <iterator>
 #include <string>
 
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The value line of `name` in the section of `key`, after " = ", or "".
-std::string RegistryValue(const std::string& file, const std::string& key, const std::string& name) {
-    const std::string header = "[HKEY_LOCAL_MACHINE\\" + key + "]\n";
-    size_t at = file.find(header);
-    if (at == std::string::npos) return "";
-    at += header.size();
-    const std::string prefix = "\"" + name + "\" = ";
-    while (at < file.size() && file[at] == '"') {
-        const size_t end = file.find('\n', at);
-        const std::string line = file.substr(at, end - at);
-        if (line.compare(0, prefix.size(), prefix) == 0) return line.substr(prefix.size());
-        at = end + 1;
-    }
-    return "";
-}
 
 // A registry file as the instrument writes it: the lines, then their CRC-32.
 std::string RegistryFile(const std::string& lines) {

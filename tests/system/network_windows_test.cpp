@@ -14,86 +14,24 @@
 #include <thread>
 #include <vector>
 
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-int DepthOf(const std::string& line) { return std::atoi(line.c_str()); }
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool HasSize(const std::string& line) { return line.find("@0,0,0,0") == std::string::npos; }
-
-class Lab {
+class Lab : public ScreenLab {
 public:
-    explicit Lab(const char* name) : process_(name) {}
-    InstrumentProcess& process() { return process_; }
+    using ScreenLab::ScreenLab;
 
-    // The shown lines of the last user control of that class, itself first.
-    Lines Window(const std::string& className) {
-        Lines tree;
-        int collapsedDepth = -1;
-        for (const std::string& line : process_.ListCommand("tree")) {
-            if (collapsedDepth >= 0 && DepthOf(line) > collapsedDepth) continue;
-            collapsedDepth = line.find(" collapsed ") != std::string::npos ? DepthOf(line) : -1;
-            if (collapsedDepth < 0) tree.push_back(line);
-        }
-        Lines window;
-        int depth = -1;
-        for (const std::string& line : tree) {
-            if (line.find(" " + className + " ") != std::string::npos) {
-                window.clear();
-                depth = DepthOf(line);
-                window.push_back(line);
-                continue;
-            }
-            if (depth < 0) continue;
-            if (DepthOf(line) <= depth) {
-                depth = -1;
-                continue;
-            }
-            window.push_back(line);
-        }
-        return window;
-    }
-    bool WaitWindow(const std::string& className, bool shown, int timeoutMs = InstrumentProcess::kWaitMs) {
-        for (int waited = 0; waited <= timeoutMs; waited += 25) {
-            if (Window(className).empty() != shown) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
     // Waits until a line of the window holds text.
     bool WaitText(const std::string& className, const std::string& text, int timeoutMs = InstrumentProcess::kWaitMs) {
-        for (int waited = 0; waited <= timeoutMs; waited += 50) {
-            if (Holds(className, text)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return process_.WaitUntil([&] { return Holds(className, text); }, timeoutMs);
     }
     bool Holds(const std::string& className, const std::string& text) {
         for (const std::string& line : Window(className))
             if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    bool TapLine(const std::string& line) { return process_.TapLine(line); }
-    // Looked for once no window fades in or out, so that a window just
-    // opened is read where it stands.
-    bool Tap(const std::string& className, const std::string& name) {
-        if (!process_.WaitSettled()) return false;
-        for (const std::string& line : Window(className))
-            if (line.find(" " + name + " ") != std::string::npos && HasSize(line)) return TapLine(line);
-        return false;
-    }
-    bool TapText(const std::string& className, const std::string& text) {
-        if (!process_.WaitSettled()) return false;
-        for (const std::string& line : Window(className))
-            if (line.find("\"" + text + "\"") != std::string::npos && HasSize(line)) return TapLine(line);
         return false;
     }
     // Keys of the numeric keypad by their number (10 the point, 18 OK, 19 cancel).
@@ -103,40 +41,11 @@ public:
             if (!Tap("Wnd_Num", "btngrdNum_" + std::to_string(c == '.' ? 10 : c - '0'))) return false;
         return Tap("Wnd_Num", "btngrdNum_" + std::to_string(last)) && WaitWindow("Wnd_Num", false);
     }
-    // Types on the text keyboard: each character on the page that shows it.
-    bool Type(const std::string& text) {
-        for (char c : text) {
-            const std::string key(1, c);
-            if (TapText("Wnd_Texte", key)) continue;
-            if (!TapText("Wnd_Texte", "1a") && !TapText("Wnd_Texte", "A")) return false;
-            if (!TapText("Wnd_Texte", key)) return false;
-        }
-        return true;
-    }
     bool OpenNetworkWindow() {
         return process_.Command("page 3") == "ok page 3 Page_Config" && WaitWindow("Page_Config", true) &&
                Tap("Page_Config", "btngrdReseau_0") && WaitWindow("Wnd_Network", true);
     }
-
-private:
-    InstrumentProcess process_;
 };
-
-// The value line of `name` in the section of `key`, after " = ", or "".
-std::string RegistryValue(const std::string& file, const std::string& key, const std::string& name) {
-    const std::string header = "[HKEY_LOCAL_MACHINE\\" + key + "]\n";
-    size_t at = file.find(header);
-    if (at == std::string::npos) return "";
-    at += header.size();
-    const std::string prefix = "\"" + name + "\" = ";
-    while (at < file.size() && file[at] == '"') {
-        const size_t end = file.find('\n', at);
-        const std::string line = file.substr(at, end - at);
-        if (line.compare(0, prefix.size(), prefix) == 0) return line.substr(prefix.size());
-        at = end + 1;
-    }
-    return "";
-}
 
 constexpr char kTcpIp[] = "Comm\\AX88772B1\\Parms\\TcpIp";
 

@@ -22,37 +22,8 @@ namespace {
 
 constexpr int kLinkPort = 23;
 constexpr int kModbusPort = 502;
-constexpr size_t kNetworkType = 21124;
-constexpr size_t kCurrentInput = 20344;
-constexpr size_t kNominalVoltageUnit = 20352;
-constexpr size_t kNominalCurrentUnit = 20356;
-constexpr size_t kNominalVoltage = 20384;
-constexpr size_t kNominalCurrent = 20400;
-constexpr size_t kItemCount = 21126;
-constexpr size_t kItemWords = 21144;
-constexpr size_t kItemLow = 21388;
-constexpr size_t kItemHigh = 21632;
-constexpr size_t kItemColours = 23164;
 
-struct Element {
-    std::string type, name, text;
-    bool visible = false;
-    int depth = 0, x = 0, y = 0, w = 0, h = 0;
-};
-
-Element Parse(const std::string& line) {
-    Element e;
-    char type[64] = {}, name[128] = {}, shown[32] = {};
-    if (std::sscanf(line.c_str(), "%d %63s %127s %31s", &e.depth, type, name, shown) != 4) return e;
-    e.type = type;
-    e.name = name;
-    e.visible = std::string(shown) == "visible";
-    const size_t open = line.find('"'), close = line.rfind('"');
-    if (open != std::string::npos && close > open) e.text = line.substr(open + 1, close - open - 1);
-    const size_t at = line.rfind(" @");
-    if (at != std::string::npos) std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &e.x, &e.y, &e.w, &e.h);
-    return e;
-}
+using Element = TreeElement;
 
 uint32_t WordAt(const std::string& image, size_t offset) {
     uint32_t v = 0;
@@ -106,7 +77,7 @@ protected:
     }
     std::vector<Element> Tree() {
         std::vector<Element> elements;
-        for (const std::string& line : instrument_.ListCommand("tree")) elements.push_back(Parse(line));
+        for (const std::string& line : instrument_.ListCommand("tree")) elements.push_back(ParseTreeLine(line));
         return elements;
     }
     Element Find(const std::string& name) {

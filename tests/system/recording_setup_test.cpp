@@ -24,10 +24,7 @@ namespace {
 
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
-constexpr size_t kExternalClock = 18145;
 constexpr size_t kHeaderPeriod = 20;
-constexpr size_t kRecordFolder = 33358;
-constexpr size_t kBlockExponent = 18160;
 
 using Lines = std::vector<std::string>;
 
@@ -124,7 +121,7 @@ TEST_F(RecordingSetupSystem, ARecordingSetByTouchRunsAtItsPeriodIntoTheCardsFile
     // fresh instrument keeps the folder its reset named and created.
     const std::string before = SettledSetup();
     ASSERT_EQ(before.size(), kSetupSize);
-    const std::string folder(before.c_str() + kRecordFolder);
+    const std::string folder(before.c_str() + kRecordFolderName);
     ASSERT_EQ(folder, "\\FolderREC\\");
     EXPECT_TRUE(Has(tree, "\"" + folder + "File_Record_\""));
     EXPECT_TRUE(Has(tree, "\"" + folder + "\"")) << "the folder button";
@@ -216,10 +213,10 @@ TEST_F(RecordingSetupSystem, MemoryBlocksByTouchAndTheTemplateGroup) {
     EXPECT_EQ(LineOf(Tree(), "grdFichier").find(" visible "), std::string::npos);
     for (int i = 0; i < 9; ++i) Touch("rbtngrdBlocs_2");
     EXPECT_TRUE(WaitFor("\"Nombre de blocs 128\""));
-    EXPECT_EQ(SettledSetup()[kBlockExponent], 7);
+    EXPECT_EQ(SettledSetup()[kMemoryBlocks], 7);
     for (int i = 0; i < 9; ++i) Touch("rbtngrdBlocs_1");
     EXPECT_TRUE(WaitFor("\"Nombre de blocs 1\""));
-    EXPECT_EQ(SettledSetup()[kBlockExponent], 0);
+    EXPECT_EQ(SettledSetup()[kMemoryBlocks], 0);
     // The template mode: its group in place of the stop summary.
     ASSERT_TRUE(link_->SendLine("*REM"));
     ASSERT_TRUE(link_->SendLine("MODE GONOgo"));

@@ -27,56 +27,26 @@ namespace {
 using Lines = std::vector<std::string>;
 constexpr int kVncPort = 5900;
 
-int DepthOf(const std::string& line) { return std::atoi(line.c_str()); }
-bool HasSize(const std::string& line) { return line.find("@0,0,0,0") == std::string::npos; }
-
-bool CentreOf(const std::string& line, int* x, int* y) {
-    int left = 0, top = 0, w = 0, h = 0;
-    const size_t at = line.rfind(" @");
-    if (at == std::string::npos || std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &left, &top, &w, &h) != 4)
-        return false;
-    *x = left + w / 2;
-    *y = top + h / 2;
-    return true;
-}
-
-
 class RemoteScreenLab {
 public:
     explicit RemoteScreenLab(const char* name) : process(name) {}
 
     // The shown element lines of the last user control of that class.
-    Lines Window(const std::string& className) {
-        Lines window;
-        int depth = -1, collapsed = -1;
-        for (const std::string& line : process.ListCommand("tree")) {
-            if (collapsed >= 0 && DepthOf(line) > collapsed) continue;
-            collapsed = line.find(" collapsed ") != std::string::npos ? DepthOf(line) : -1;
-            if (collapsed >= 0) continue;
-            if (line.find(" " + className + " ") != std::string::npos && line.find("visible") != std::string::npos) {
-                window.assign(1, line);
-                depth = DepthOf(line);
-            } else if (depth >= 0 && DepthOf(line) > depth) {
-                window.push_back(line);
-            } else {
-                depth = -1;
-            }
-        }
-        return window;
-    }
+    Lines Window(const std::string& className) { return ShownWindow(process.ListCommand("tree"), className); }
     bool WaitWindow(const std::string& className, bool shown, int timeoutMs = InstrumentProcess::kWaitMs) {
-        for (int waited = 0; waited <= timeoutMs; waited += 25) {
-            if (Window(className).empty() != shown) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
+        return process.WaitUntil([&] { return Window(className).empty() != shown; }, timeoutMs);
     }
     // The centre of the named element, or of the element showing "text".
     bool Find(const std::string& className, const std::string& what, int* x, int* y) {
         for (const std::string& line : Window(className)) {
             if ((line.find(" " + what + " ") != std::string::npos || line.find("\"" + what + "\"") != std::string::npos) &&
-                HasSize(line))
-                return CentreOf(line, x, y);
+                HasSize(line)) {
+                int left = 0, top = 0, w = 0, h = 0;
+                if (!BoxOf(line, &left, &top, &w, &h)) return false;
+                *x = left + w / 2;
+                *y = top + h / 2;
+                return true;
+            }
         }
         return false;
     }

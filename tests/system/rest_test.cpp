@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
 #include "tests/system/setup_offsets.h"
@@ -74,11 +75,6 @@ Answer Split(const std::string& all, bool closed) {
     answer.head = all.substr(0, end + 4);
     answer.body = all.substr(end + 4);
     return answer;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class RestSystem : public ::testing::Test {
@@ -168,8 +164,6 @@ TEST_F(RestSystem, ConfigAndFileList) {
 TEST_F(RestSystem, FileConfigIsTheSavedSetupFile) {
     // The chart page the cover leads to stores the channels it shows after
     // it loads: the setup is downloaded once it has, as it is saved then.
-    constexpr size_t kShownChannels = 23412;
-    constexpr size_t kShownChannelsSize = 36;
     ASSERT_TRUE(instrument.WaitPage(10));
     Answer answer;
     instrument.WaitUntil([&] {

@@ -28,11 +28,7 @@ std::string LineOf(const std::vector<std::string>& tree, const std::string& name
     return "";
 }
 
-bool BoxOf(const std::string& line, Box* box) {
-    size_t at = line.rfind(" @");
-    return at != std::string::npos &&
-           std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &box->x, &box->y, &box->width, &box->height) == 4;
-}
+bool BoxOf(const std::string& line, Box* box) { return ::BoxOf(line, &box->x, &box->y, &box->width, &box->height); }
 
 // The distinct colours of a PNG inside box (the whole picture when empty),
 // after checking that it is a 1024 x 600 PNG.

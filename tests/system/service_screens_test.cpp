@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/system/command_link_client.h"
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/trace_png.h"
 
@@ -43,11 +44,6 @@ bool TreeHas(const Lines& tree, const std::string& text) {
         if (line.find(text) != std::string::npos) return true;
     return false;
 }
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class SystemServiceScreens : public ::testing::Test {
 protected:
     void Start(const std::string& board = "") {

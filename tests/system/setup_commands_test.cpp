@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/system/command_link_client.h"
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
 #include "tests/system/setup_offsets.h"
@@ -25,20 +26,10 @@ namespace {
 
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
-constexpr size_t kBenchMode = 20112;
-constexpr size_t kLogicTraceHeight = 18934;
-constexpr size_t kLogicPosition = 18936;
-constexpr size_t kShownChannels = 23412;
-constexpr size_t kShownChannelsSize = 36;
 constexpr int kErrorProhibited = 3;
 constexpr int kErrorContext = 14;
 // The board answers in UTF-8.
 const char kRunningText[] = "Arr\xC3\xAAter le trac\xC3\xA9 ou l'acquisition";
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class SetupCommands : public ::testing::Test {
 protected:

@@ -23,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-constexpr size_t kDisplayViewOffset = 23449;
 
 void PutWord32(std::string* bytes, size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) (*bytes)[offset + i] = static_cast<char>(value >> (8 * i) & 0xFF);
@@ -103,7 +102,7 @@ TEST(StartPagesSystem, TheCoverShowsItsTextsThenTheStartPageOfTheSetup) {
     for (const auto& [view, page] : {std::pair<char, int>{1, 9}, {2, 11}}) {
         std::string setup = ReadBytes(screens.process().root() / "FlashDisk/qes580.cnf");
         ASSERT_EQ(setup.size(), kSetupSize);
-        setup[kDisplayViewOffset] = view;
+        setup[kChartKind] = view;
         screens.process().PlaceFile("FlashDisk/qes580.cnf", setup);
         ASSERT_TRUE(screens.Start());
         EXPECT_EQ(screens.Tree().front().rfind("0 Page_Garde ", 0), 0u) << "the cover first";

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kLinkPort = 23;
-constexpr size_t kMemoryBlocks = 18160;
 constexpr uint8_t kOneMillisecond = 19;
 // The descriptor as the wire carries it.
 constexpr size_t kDescriptorSize = 4704;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/setup_offsets.h"
 #include "tests/system/trace_png.h"
@@ -23,7 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kDisplayTimeBase = 18920;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 600;
 // A2 carries the wave. A1 is recorded beside it because a module's first
@@ -39,11 +39,6 @@ constexpr uint32_t kA1Colour = 0x40FF40;
 constexpr uint32_t kMarkerColour = 0xFF40FF;
 constexpr uint32_t kBackgroundColour = 0x101010;
 constexpr uint32_t kGridColour = 0x606060;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 template <typename T>
 void Put(std::string* image, size_t offset, T value) {
@@ -173,11 +168,8 @@ std::vector<Edge> SquareEdges(const Image& image, int levelGap) {
 class TraceSquareWave : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(instrument_.StartAndWaitReady());
-        ASSERT_EQ(instrument_.Stop(), 0);
-        std::string setup = ReadFile(instrument_.root() / "FlashDisk/qes580.cnf");
-        ASSERT_EQ(setup.size(), kSetupSize);
-        for (size_t i = 0; i < 32; ++i) setup[kRecordedChannels + i] = 0;
+        std::string setup;
+        ASSERT_TRUE(instrument_.FreshSetupWithoutChannels(&setup));
         setup[kRecordedChannels] = 1 | 1 << kChannel | 1 << kMarker;
         for (int channel : {0, kChannel, kMarker}) {
             Put(&setup, kRange + 4 * channel, 10.0f);
@@ -188,7 +180,7 @@ protected:
         Put(&setup, kColours + 4 * kChannel, kTraceColour);
         Put(&setup, kColours + 4 * kMarker, kMarkerColour);
         setup[kSamplingSpeedIndex] = 19;
-        Put<uint32_t>(&setup, kDisplayTimeBase, 25);
+        Put<uint32_t>(&setup, kTimeBase, 25);
         Put(&setup, kBackground, kBackgroundColour);
         Put(&setup, kGrid, kGridColour);
         instrument_.PlaceFile("FlashDisk/qes580.cnf", setup);

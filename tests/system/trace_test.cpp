@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/setup_offsets.h"
 #include "tests/system/trace_png.h"
@@ -29,11 +30,6 @@ constexpr uint32_t kA1Colour = 0x20C0F0;
 constexpr uint32_t kBackgroundColour = 0x101010;
 constexpr uint32_t kGridColour = 0x606060;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void PutWord(std::string* image, size_t offset, uint32_t word) { memcpy(&(*image)[offset], &word, 4); }
 void PutFloat(std::string* image, size_t offset, float value) { memcpy(&(*image)[offset], &value, 4); }
 
@@ -47,11 +43,8 @@ struct Plot {
 class TraceSystem : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(instrument_.StartAndWaitReady());
-        ASSERT_EQ(instrument_.Stop(), 0);
-        std::string setup = ReadFile(instrument_.root() / "FlashDisk/qes580.cnf");
-        ASSERT_EQ(setup.size(), kSetupSize);
-        for (size_t i = 0; i < 32; ++i) setup[kRecordedChannels + i] = 0;
+        std::string setup;
+        ASSERT_TRUE(instrument_.FreshSetupWithoutChannels(&setup));
         setup[kRecordedChannels] = 1;
         PutFloat(&setup, kRange, 10.0f);
         PutFloat(&setup, kZeroPosition, 0.0f);

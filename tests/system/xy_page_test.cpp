@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/system/command_link_client.h"
+#include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/loopback_client.h"
 #include "tests/system/setup_offsets.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr size_t kXyChartFlag = 18165;
-constexpr size_t kXChannel = 18167;
 constexpr int kLinkPort = 23;
 constexpr int kHttpPort = 8080;
 constexpr double kPi = 3.14159265358979323846;
@@ -36,10 +35,6 @@ constexpr uint32_t kA1Colour = 0x20C0F0;  // red in the low byte
 constexpr uint32_t kA2Colour = 0x30F030;
 constexpr uint32_t kA3Colour = 0xF040F0;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 void PutWord(std::string* image, size_t offset, uint32_t word) { std::memcpy(&(*image)[offset], &word, 4); }
 
 struct Rect {
@@ -64,11 +59,8 @@ Points PointsOf(const Image& image, const Rect& area, uint32_t colour) {
 class XyPageSystem : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(instrument_.StartAndWaitReady());
-        ASSERT_EQ(instrument_.Stop(), 0);
-        std::string setup = ReadFile(instrument_.root() / "FlashDisk/qes580.cnf");
-        ASSERT_EQ(setup.size(), kSetupSize);
-        for (size_t i = 0; i < 32; ++i) setup[kRecordedChannels + i] = 0;
+        std::string setup;
+        ASSERT_TRUE(instrument_.FreshSetupWithoutChannels(&setup));
         // A module's first recorded input leaves the scan for seconds during
         // the module's temperature cycle, its old value standing in: A1 is
         // recorded at a steady level and the figure drawn by A2 and A3.

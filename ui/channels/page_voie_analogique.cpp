@@ -89,18 +89,6 @@ uint8_t& ThresholdShown(int channel, int i) {
     return i == 0 ? gSetup.ThresholdEnables[channel].S1Enable : gSetup.ThresholdEnables[channel].S2Enable;
 }
 
-// "%.3f" without its trailing zeros and point: 1.500 is 1.5, 2.000 is 2.
-std::string Coefficient(float value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    std::string s = text;
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    return s;
-}
-
 // The setup's fields read on this thread while the link or the tick may be
 // writing them: under the data lock, with the wait of every reader of the
 // screens, since the main loop gives it back before any medium work.
@@ -128,9 +116,9 @@ std::u16string AnalogFunctionFormula(int channel) {
     const int k = channel - kFirstFunctionChannel;
     static const char* const kOperators[] = {"+", "-", "x", "/"};
     const uint8_t op = gSetup.func_operation[k];
-    const std::string a = Coefficient(gSetup.coeffFoncA[channel]);
-    const std::string b = Coefficient(gSetup.coeffFoncB[channel]);
-    const std::string c = Coefficient(gSetup.coeffFoncC[channel]);
+    const std::string a = ThreeDecimalsTrimmed(gSetup.coeffFoncA[channel]);
+    const std::string b = ThreeDecimalsTrimmed(gSetup.coeffFoncB[channel]);
+    const std::string c = ThreeDecimalsTrimmed(gSetup.coeffFoncC[channel]);
     const uint8_t sourceA = gSetup.func_chX[k], sourceB = gSetup.func_chY[k];
     const std::string nameA = sourceA < kChannelSlots ? ChannelLabelText(sourceA) : "?";
     const std::string nameB = sourceB < kChannelSlots ? ChannelLabelText(sourceB) : "?";

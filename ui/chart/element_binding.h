@@ -25,3 +25,11 @@ HRESULT BindElementRows(IXRCustomUserControlBase* base, const Row* rows, int cou
     }
     return result;
 }
+
+// The entry of slot in the value panel the model shows: the ten-channel
+// model's 14 tiles, or else the 24; null outside it.
+template <class Element, int Wide, int Narrow>
+const Element* StripSlot(const Element (&wide)[Wide], const Element (&narrow)[Narrow], bool tenChannels, int slot) {
+    if (tenChannels) return slot >= 0 && slot < Narrow ? &narrow[slot] : nullptr;
+    return slot >= 0 && slot < Wide ? &wide[slot] : nullptr;
+}

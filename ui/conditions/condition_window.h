@@ -3,6 +3,7 @@
 // that the answers of its pop-ups (plain functions) refresh.
 #pragma once
 #include <cstdio>
+#include <utility>
 
 #include "ui/shell/custom_user_control.h"
 
@@ -30,12 +31,15 @@ protected:
     }
     // Hooks handler to the Click of the button (of any kind) called name.
     void HookClick(const char* name, Handler handler, HRESULT* failed) {
+        HookClick(name, CreateDelegate(static_cast<Self*>(this), handler), failed);
+    }
+    void HookClick(const char* name, XREvent<XRRoutedEventArgs>::Handler handler, HRESULT* failed) {
         XRPtr<IXRButtonBase> button;
         if (FAILED(FindElement(name, &button))) {
             *failed = E_FAIL;
             return;
         }
-        button->AddClickEventHandler(CreateDelegate(static_cast<Self*>(this), handler));
+        button->AddClickEventHandler(std::move(handler));
     }
     // HookClick for format % i, i from first to last.
     void HookClicks(const char* format, int first, int last, Handler handler, HRESULT* failed) {

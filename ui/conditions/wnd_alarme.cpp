@@ -54,7 +54,7 @@ public:
         HookClicks("rbtgrdAlarmeCombinaison_%d", 0, 1, &Wnd_Alarme::OnCombinationClick, &hr);
         HookClicks("btngrdAlarmeLogique_%d", 2, 6, &Wnd_Alarme::OnLogicKeyClick, &hr);
         HookClicks("rbtgrdAlarmeLogique_%d", 7, 8, &Wnd_Alarme::OnLogicCombinationClick, &hr);
-        HookClick("btnAlarmeExit", &Wnd_Alarme::OnExitClick, &hr);
+        HookClick("btnAlarmeExit", CloseOnExitClick, &hr);
         HookClicks("btngrdAlarmeCombinaison_%d", kFirstRowButtonName, kFirstRowButtonName + kTableRows - 1,
                    &Wnd_Alarme::OnTableRowClick, &hr);
         HookClick("btngrdLeft", &Wnd_Alarme::OnPageClick, &hr);
@@ -309,12 +309,6 @@ private:
         const int index = IndexInParent(sender) - 7;
         if (index == 0 || index == 1) SetLockedByte(&EditedAlarmCondition()->AnyLogicInput, index);
         QueueSetupCommitOnce();
-        return S_OK;
-    }
-
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
         return S_OK;
     }
 

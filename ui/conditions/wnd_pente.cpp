@@ -36,7 +36,7 @@ public:
         HookClick("chkgrdPente_1", &Wnd_Pente::OnEnableClick, &hr);
         HookClick("btngrdPente_2", &Wnd_Pente::OnValueClick, &hr);
         HookClicks("rbtgrdPente_%d", kFirstPeriod, kLastPeriod, &Wnd_Pente::OnPeriodClick, &hr);
-        HookClick("btngrdPente_22", &Wnd_Pente::OnExitClick, &hr);
+        HookClick("btngrdPente_22", CloseOnExitClick, &hr);
         HookLoaded(root_, &Wnd_Pente::OnPanelLoaded);
         MarkShown();
         return hr;
@@ -110,12 +110,6 @@ private:
         if (index >= kFirstPeriod && index <= kLastPeriod)
             SetLockedInt(reinterpret_cast<int32_t*>(&gSetup.SlopePeriodIndex), index + kCodeOfChild);
         QueueSetupCommitOnce();
-        return S_OK;
-    }
-
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
         return S_OK;
     }
 

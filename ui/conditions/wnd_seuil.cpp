@@ -75,7 +75,7 @@ public:
                 this->HookClick(name, &ThresholdWindow::OnSenseClick, &hr);
             }
         }
-        this->HookClick(n.exit, &ThresholdWindow::OnExitClick, &hr);
+        this->HookClick(n.exit, CloseOnExitClick, &hr);
         this->HookLoaded(root_, &ThresholdWindow::OnPanelLoaded);
         this->MarkShown();
         return hr;
@@ -179,12 +179,6 @@ private:
         }
         QueueSetupCommitOnce();
         Refresh();
-        return S_OK;
-    }
-
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
         return S_OK;
     }
 

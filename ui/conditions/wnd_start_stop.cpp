@@ -146,7 +146,7 @@ public:
             this->HookClick("btngrdStopParasite_0", &Wnd_Condition::OnGlitchChannelClick, &hr);
         }
         if (FAILED(this->FindElement(n.exit, &exit_))) hr = E_FAIL;
-        if (exit_) exit_->AddClickEventHandler(CreateDelegate(this, &Wnd_Condition::OnExitClick));
+        if (exit_) exit_->AddClickEventHandler(CloseOnExitClick);
         this->HookClicks(n.kindRadio, 0, 3, &Wnd_Condition::OnKindClick, &hr);
         this->HookClicks(n.sourceRadio, 0, n.lastSource, &Wnd_Condition::OnSourceClick, &hr);
         this->HookClick(n.channelButton, &Wnd_Condition::OnThresholdButtonClick, &hr);
@@ -768,12 +768,6 @@ private:
         StepDateTime(sender, StepWaitDate);
         QueueSetupCommitOnce();
         ShowWait();
-        return S_OK;
-    }
-
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
         return S_OK;
     }
 

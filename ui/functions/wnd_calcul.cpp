@@ -86,7 +86,7 @@ public:
         for (auto& shift : shifts)
             if (shift) shift->AddClickEventHandler(CreateDelegate(this, &Wnd_Calcul::OnShiftChannelClick));
         if (grdCalcul) grdCalcul->AddLoadedEventHandler(CreateDelegate(this, &Wnd_Calcul::OnRootLoaded));
-        if (btnCalculExit) btnCalculExit->AddClickEventHandler(CreateDelegate(this, &Wnd_Calcul::OnExitClick));
+        if (btnCalculExit) btnCalculExit->AddClickEventHandler(CloseOnExitClick);
         gShownCalcul = this;
         return hr;
     }
@@ -223,12 +223,6 @@ private:
             if (target >= 0) RefreshAll();
         }
         PostUiActionOnce(CommitSetupRecord);
-        return S_OK;
-    }
-
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
         return S_OK;
     }
 

@@ -40,7 +40,7 @@ public:
             if (kinds[i]) kinds[i]->AddClickEventHandler(CreateDelegate(this, &Wnd_FctMath::OnFunctionClick));
         }
         if (grdFctMath) grdFctMath->AddLoadedEventHandler(CreateDelegate(this, &Wnd_FctMath::OnRootLoaded));
-        if (btngrdFctMath_20) btngrdFctMath_20->AddClickEventHandler(CreateDelegate(this, &Wnd_FctMath::OnExitClick));
+        if (btngrdFctMath_20) btngrdFctMath_20->AddClickEventHandler(CloseOnExitClick);
         return hr;
     }
 
@@ -72,12 +72,6 @@ private:
         if (index < 0 || index >= kMeasurementKinds) return S_OK;
         SetLockedByte(EditedKind(), index);
         PostUiActionOnce(CommitSetupRecord);
-        return S_OK;
-    }
-
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
         return S_OK;
     }
 

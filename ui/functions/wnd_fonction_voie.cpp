@@ -131,7 +131,7 @@ public:
         if (btngrdSelect_VoieY)
             btngrdSelect_VoieY->AddClickEventHandler(CreateDelegate(this, &Wnd_FonctionVoies::OnPickYClick));
         if (btnEntreVoiesExit)
-            btnEntreVoiesExit->AddClickEventHandler(CreateDelegate(this, &Wnd_FonctionVoies::OnExitClick));
+            btnEntreVoiesExit->AddClickEventHandler(CloseOnExitClick);
         gShownFunction = this;
         return hr;
     }
@@ -339,12 +339,6 @@ private:
     // field for it and nothing computes one-input functions from it.
     HRESULT OnFilterClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
         return !sender || !args ? E_INVALIDARG : S_OK;
-    }
-
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
-        return S_OK;
     }
 
     XRPtr<IXRGrid> grdFonctionVoies, grdEntreVoiesMode, grdEntreVoiesX, grdEntreVoiesOper, grdEntreVoiesY,

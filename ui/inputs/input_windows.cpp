@@ -42,6 +42,10 @@ template <class Owner, class T, class Handler>
 void HookClick(Owner* owner, const XRPtr<T>& element, Handler handler) {
     if (element) element->AddClickEventHandler(CreateDelegate(owner, handler));
 }
+template <class T>
+void HookExit(const XRPtr<T>& element) {
+    if (element) element->AddClickEventHandler(CloseOnExitClick);
+}
 
 // A keypad for a value in ohms or hertz of channel: sign and magnitude,
 // the title "<what> <label>".
@@ -99,7 +103,7 @@ public:
         HookClick(this, rbtgrdPTWire3_1, &Wnd_TypeEntree::OnWiringClick);
         HookClick(this, btngrdEntreeSeuil_0, &Wnd_TypeEntree::OnShuntClick);
         HookClick(this, btngrdPT100_5, &Wnd_TypeEntree::OnLeadResistanceClick);
-        HookClick(this, btnEntreeExit, &Wnd_TypeEntree::OnExitClick);
+        HookExit(btnEntreeExit);
         gShownTypeWindow = this;
         return hr;
     }
@@ -271,12 +275,6 @@ private:
         QueueChannelApply(window->channel);
     }
 
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
-        return S_OK;
-    }
-
     uint8_t channel = 0;
     XRPtr<IXRGrid> grdType, grdEntreeType, grdEntreePT;
     XRPtr<IXRRadioButton> rbtgrdPTWire2_0, rbtgrdPTWire3_1;
@@ -310,7 +308,7 @@ public:
         HookClick(this, rbtgrdFiltre_0, &Wnd_Filtre::OnFilterClick);
         HookClick(this, rbtgrdFiltre_1, &Wnd_Filtre::OnFilterClick);
         HookClick(this, btngrdEntreeFiltre_2, &Wnd_Filtre::OnFrequencyClick);
-        HookClick(this, btngrdFiltre_9, &Wnd_Filtre::OnExitClick);
+        HookExit(btngrdFiltre_9);
         gShownFilterWindow = this;
         return hr;
     }
@@ -373,12 +371,6 @@ private:
         ClosePopup(1);
     }
 
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
-        return S_OK;
-    }
-
     uint8_t channel = 0;
     XRPtr<IXRGrid> grdFiltre;
     XRPtr<IXRRadioButton> rbtgrdFiltre_0, rbtgrdFiltre_1;
@@ -398,7 +390,7 @@ public:
                                         "btnChoixFormatExit", &btnChoixFormatExit);
         if (grdChoixFormat) grdChoixFormat->AddLoadedEventHandler(CreateDelegate(this, &Wnd_FormatNombre::OnPanelLoaded));
         for (auto& f : formats) HookClick(this, f, &Wnd_FormatNombre::OnFormatClick);
-        HookClick(this, btnChoixFormatExit, &Wnd_FormatNombre::OnExitClick);
+        HookExit(btnChoixFormatExit);
         return hr;
     }
 
@@ -416,12 +408,6 @@ private:
         if (index < 0 || index >= kFormats) return S_OK;
         SetLockedByte(&gSetup.formatISO[channel], index);
         QueueChannelApply(channel);
-        return S_OK;
-    }
-
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
         return S_OK;
     }
 
@@ -458,7 +444,7 @@ public:
         if (grdPT100) grdPT100->AddLoadedEventHandler(CreateDelegate(this, &Wnd_PT100::OnPanelLoaded));
         for (auto& c : choices) HookClick(this, c, &Wnd_PT100::OnChoiceClick);
         HookClick(this, buttons[5 - kFirstChoice], &Wnd_PT100::OnLeadResistanceClick);
-        HookClick(this, buttons[kExitChild - kFirstChoice], &Wnd_PT100::OnExitClick);
+        HookExit(buttons[kExitChild - kFirstChoice]);
         gShownProbeWindow = this;
         return hr;
     }
@@ -522,12 +508,6 @@ private:
         SetLockedFloat(&gSetup.ptResistance[window->channel], gNumericEntry.value * 100.0);
         window->ShowProbeSettings();
         QueueChannelApply(window->channel);
-    }
-
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
-        return S_OK;
     }
 
     uint8_t channel = 0;
@@ -662,7 +642,7 @@ public:
         for (auto& b : unitButtons) HookClick(this, b, &Wnd_Fonction::OnUnitFormatClick);
         for (auto& b : coefficients) HookClick(this, b, &Wnd_Fonction::OnCoefficientClick);
         for (auto& b : points) HookClick(this, b, &Wnd_Fonction::OnPointClick);
-        HookClick(this, btnFonctionExit, &Wnd_Fonction::OnExitClick);
+        HookExit(btnFonctionExit);
         gShownFunctionWindow = this;
         return hr;
     }
@@ -828,12 +808,6 @@ private:
         QueueChannelApply(window->channel);
     }
 
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
-        return S_OK;
-    }
-
     static constexpr int32_t kFormatWindow = 24;
     uint8_t channel = 0;
     int editedSlot = 0;
@@ -951,7 +925,7 @@ public:
         if (FAILED(FindElement("btngrdTransfo_5", &btngrdTransfo_5))) hr = E_FAIL;
         if (grdTranfo) grdTranfo->AddLoadedEventHandler(CreateDelegate(this, &Wnd_Transfo::OnPanelLoaded));
         for (auto& r : ratios) HookClick(this, r, &Wnd_Transfo::OnRatioClick);
-        HookClick(this, btngrdTransfo_5, &Wnd_Transfo::OnExitClick);
+        HookExit(btngrdTransfo_5);
         return hr;
     }
 
@@ -976,12 +950,6 @@ private:
         if (index < 0 || index >= kRatios) return S_OK;
         SetLockedByte(&gSetup.VtRatioUnit[0], index);
         QueueSetupCommitOnce();
-        return S_OK;
-    }
-
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
         return S_OK;
     }
 

@@ -29,6 +29,16 @@ uint8_t gEpaShownChannelCount = 0;
 
 namespace {
 
+// As every touch of these windows, an exit that the set-up lock refuses
+// within its short wait does nothing.
+HRESULT CloseWhileSetupHeld(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+    if (!sender || !args) return E_INVALIDARG;
+    const SetupTouch touch;
+    if (!touch.held()) return S_OK;
+    ClosePopup(1);
+    return S_OK;
+}
+
 constexpr int kItemRows = 14;
 constexpr int32_t kColourChooser = 15;
 
@@ -59,7 +69,7 @@ public:
         for (auto& radio : choices)
             if (radio) radio->AddClickEventHandler(CreateDelegate(this, &Wnd_ChoixParam::OnChoiceClick));
         if (btnChoixParamExit)
-            btnChoixParamExit->AddClickEventHandler(CreateDelegate(this, &Wnd_ChoixParam::OnExitClick));
+            btnChoixParamExit->AddClickEventHandler(CloseWhileSetupHeld);
         return hr;
     }
 
@@ -103,14 +113,6 @@ private:
         return S_OK;
     }
 
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        const SetupTouch touch;
-        if (!touch.held()) return S_OK;
-        ClosePopup(1);
-        return S_OK;
-    }
-
     XRPtr<IXRGrid> grdChoixParam;
     XRPtr<IXRRadioButton> choices[kItemRows];
     XRPtr<IXRButton> btnChoixParamExit;
@@ -147,7 +149,7 @@ public:
         }
         for (auto& button : buttons)
             if (button) button->AddClickEventHandler(CreateDelegate(this, &Wnd_CouleurEPA::OnColourButtonClick));
-        if (exit) exit->AddClickEventHandler(CreateDelegate(this, &Wnd_CouleurEPA::OnExitClick));
+        if (exit) exit->AddClickEventHandler(CloseWhileSetupHeld);
         if (grdCouleurEPA) grdCouleurEPA->AddLoadedEventHandler(CreateDelegate(this, &Wnd_CouleurEPA::UpdateCaptions));
         return hr;
     }
@@ -209,14 +211,6 @@ private:
         QueueCommit();
     }
 
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        const SetupTouch touch;
-        if (!touch.held()) return S_OK;
-        ClosePopup(1);
-        return S_OK;
-    }
-
     int edited = 0;
     XRPtr<IXRGrid> grdCouleurEPA;
     XRPtr<IXRButton> buttons[kColourCount];
@@ -250,7 +244,7 @@ public:
         Hook(chkgrdHarmoniqueEPA_0.Get(), &Wnd_ConfEcranEPA::OnHarmonicViewClick);
         for (auto& radio : modes) Hook(radio.Get(), &Wnd_ConfEcranEPA::OnHarmonicModeClick);
         for (auto& button : colours) Hook(button.Get(), &Wnd_ConfEcranEPA::OnColourButtonClick);
-        Hook(btnEcranEPAExit.Get(), &Wnd_ConfEcranEPA::OnExitClick);
+        if (btnEcranEPAExit) btnEcranEPAExit->AddClickEventHandler(CloseWhileSetupHeld);
         if (grdConfEcranEPA) grdConfEcranEPA->AddLoadedEventHandler(CreateDelegate(this, &Wnd_ConfEcranEPA::OnRootLoaded));
         return hr;
     }
@@ -447,14 +441,6 @@ private:
             SetBrushColor(colour, brush);
             QueueCommit();
         });
-        return S_OK;
-    }
-
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        const SetupTouch touch;
-        if (!touch.held()) return S_OK;
-        ClosePopup(1);
         return S_OK;
     }
 

@@ -11,6 +11,7 @@
 #include "core/setup_record.h"
 #include "core/text_cleaning.h"
 #include "core/text_lookup.h"
+#include "core/value_format.h"
 #include "menus/channel_rate_limit.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
@@ -89,20 +90,9 @@ const char* PeriodText(int32_t index) {
     return TrVariant(kTxtRcPeriodes, index - kFirstNamedPeriod);
 }
 
-std::string TrimmedNumber(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    std::string s = text;
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    return s;
-}
-
 std::string FileSizeLine() {
     char text[200];
-    std::snprintf(text, sizeof text, "%s\n%s %s %s", Tr(kTxtRcTailleFichier), TrimmedNumber(gSetup.FileSizeLimit).c_str(),
+    std::snprintf(text, sizeof text, "%s\n%s %s %s", Tr(kTxtRcTailleFichier), ThreeDecimalsTrimmed(gSetup.FileSizeLimit).c_str(),
                   gSetup.FileSizeUnit == 1 ? "M" : "k", Tr(kTxtRcEchantillons));
     return text;
 }
@@ -113,7 +103,7 @@ std::string FormatSamplingRateText() {
                                                   : gSetup.FileSizeLimit * (gSetup.FileSizeUnit == 1 ? 1e6 : 1e3);
     const double perChannel = n > 0 ? total / n : total;
     const bool millions = perChannel >= 1e6;
-    std::string text = TrimmedNumber(perChannel / (millions ? 1e6 : 1e3));
+    std::string text = ThreeDecimalsTrimmed(perChannel / (millions ? 1e6 : 1e3));
     text += Tr(millions ? kTxtRcMEchant : kTxtRcKEchant);
     text += Tr(kTxtRcParVoie);
     if (gSetup.ExternalClock == 0) {

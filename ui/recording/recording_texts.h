@@ -35,8 +35,6 @@ void FormatPreTriggerDuration(char* out, size_t size);
 // The name of recording period index (variant index - 10), empty outside
 // 10..39.
 const char* PeriodText(int32_t index);
-// "%.3f" of value without its trailing zeros and point: 1.5, 1000.
-std::string TrimmedNumber(double value);
 // "Taille du fichier\n<n> <k|M> échantillons".
 std::string FileSizeLine();
 // The capacity of a file per recorded channel and, on the internal clock,

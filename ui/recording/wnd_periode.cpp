@@ -27,40 +27,70 @@ const int kAveragingMs[kAveragingChoices] = {1, 2, 5, 10, 20, 50, 100};
 
 int32_t* SamplingIndexField() { return reinterpret_cast<int32_t*>(&gSetup.SamplingSpeedIndex); }
 
-class Wnd_Periode : public CustomUserControl {
+// The radio choices of one panel and an exit button; the two period windows
+// differ in their names, the number of choices and what a choice stores.
+class PeriodWindow : public CustomUserControl {
 public:
     using CustomUserControl::CustomUserControl;
 
-    HRESULT OnLoaded(IXRDependencyObject*) override {
-        HRESULT hr = FindElement("grdPeriode", &grdPeriode);
+protected:
+    struct Names {
+        const char* panel;
+        const char* choiceFormat;  // with the choice's number, from 10
+        int choices;
+        const char* exit;
+    };
+
+    HRESULT BindChoices(const Names& names) {
+        HRESULT hr = FindElement(names.panel, &panel_);
         char name[32];
-        for (int k = 0; k < kPeriodChoices; ++k) {
-            std::snprintf(name, sizeof name, "rbtgrdPeriode_%d", k + 10);
-            if (FAILED(FindElement(name, &radios[k]))) hr = E_FAIL;
+        for (int k = 0; k < names.choices; ++k) {
+            std::snprintf(name, sizeof name, names.choiceFormat, k + 10);
+            XRPtr<IXRRadioButton> radio;
+            if (FAILED(FindElement(name, &radio))) {
+                hr = E_FAIL;
+                continue;
+            }
+            radio->AddClickEventHandler(CreateDelegate(this, &PeriodWindow::OnChoiceClick));
         }
-        if (FAILED(FindElement("btnPeriodeExit", &btnPeriodeExit))) hr = E_FAIL;
-        if (grdPeriode) grdPeriode->AddLoadedEventHandler(CreateDelegate(this, &Wnd_Periode::OnPanelLoaded));
-        for (auto& radio : radios)
-            if (radio) radio->AddClickEventHandler(CreateDelegate(this, &Wnd_Periode::OnPeriodClick));
-        if (btnPeriodeExit) btnPeriodeExit->AddClickEventHandler(CreateDelegate(this, &Wnd_Periode::OnExitClick));
+        XRPtr<IXRButton> exit;
+        if (FAILED(FindElement(names.exit, &exit)))
+            hr = E_FAIL;
+        else
+            exit->AddClickEventHandler(CloseOnExitClick);
+        if (panel_) panel_->AddLoadedEventHandler(CreateDelegate(this, &PeriodWindow::OnPanelLoaded));
         return hr;
     }
 
+    virtual HRESULT OnPanelLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) = 0;
+    virtual HRESULT OnChoiceClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) = 0;
+
+    XRPtr<IXRGrid> panel_;
+};
+
+class Wnd_Periode : public PeriodWindow {
+public:
+    using PeriodWindow::PeriodWindow;
+
+    HRESULT OnLoaded(IXRDependencyObject*) override {
+        return BindChoices({"grdPeriode", "rbtgrdPeriode_%d", kPeriodChoices, "btnPeriodeExit"});
+    }
+
 private:
-    HRESULT OnPanelLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+    HRESULT OnPanelLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) override {
         if (!sender || !args) return E_INVALIDARG;
-        for (int k = 0; k < kPeriodChoices; ++k) SetChildText(grdPeriode, k, PeriodText(k + kFirstChoiceIndex), nullptr);
+        for (int k = 0; k < kPeriodChoices; ++k) SetChildText(panel_, k, PeriodText(k + kFirstChoiceIndex), nullptr);
         if (gSetup.AnalysisMode == 1) {
             SetLockedByte(&gSetup.ExternalClock, 0);
-            for (int k = 0; k < kAnalysisHiddenChoices; ++k) SetChildVisible(grdPeriode, k, 0);
+            for (int k = 0; k < kAnalysisHiddenChoices; ++k) SetChildVisible(panel_, k, 0);
             if (static_cast<int32_t>(gSetup.SamplingSpeedIndex) < kFirstChoiceIndex)
                 SetLockedInt(SamplingIndexField(), kFirstChoiceIndex);
         } else {
-            SetChildVisible(grdPeriode, 0, 1);
+            SetChildVisible(panel_, 0, 1);
             for (int k = 0; k < kPeriodChoices; ++k) {
                 if (k + kFirstChoiceIndex >= gMinSamplingPeriodIndex) continue;
-                SetChildEnabled(grdPeriode, k, 0);
-                SetChildOpacity(grdPeriode, k, kDimmedOpacity);
+                SetChildEnabled(panel_, k, 0);
+                SetChildOpacity(panel_, k, kDimmedOpacity);
             }
         }
         QueueSetupCommitOnce();
@@ -70,15 +100,15 @@ private:
 
     void ShowPeriod() {
         int count = 0;
-        GetChildCount(grdPeriode, &count);
+        GetChildCount(panel_, &count);
         const int32_t index = static_cast<int32_t>(gSetup.SamplingSpeedIndex);
         if (count < index - kFirstChoiceIndex) SetLockedInt(SamplingIndexField(), kFirstChoiceIndex);
         const int32_t shown = static_cast<int32_t>(gSetup.SamplingSpeedIndex) - kFirstChoiceIndex;
-        if (shown >= 0 && shown < kPeriodChoices) SetChildChecked(grdPeriode, shown, 1);
+        if (shown >= 0 && shown < kPeriodChoices) SetChildChecked(panel_, shown, 1);
         QueueSetupCommitOnce();
     }
 
-    HRESULT OnPeriodClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+    HRESULT OnChoiceClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) override {
         if (!sender || !args) return E_INVALIDARG;
         // The window's own openers refuse it during a run; the power-analysis
         // page does not, so the window refuses a change itself.
@@ -91,36 +121,15 @@ private:
         ClosePopup(1);
         return S_OK;
     }
-
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
-        return S_OK;
-    }
-
-    XRPtr<IXRGrid> grdPeriode;
-    XRPtr<IXRRadioButton> radios[kPeriodChoices];
-    XRPtr<IXRButton> btnPeriodeExit;
 };
 
-class Wnd_SamplingPeriod : public CustomUserControl {
+class Wnd_SamplingPeriod : public PeriodWindow {
 public:
-    using CustomUserControl::CustomUserControl;
+    using PeriodWindow::PeriodWindow;
 
     HRESULT OnLoaded(IXRDependencyObject*) override {
-        HRESULT hr = FindElement("grdSamplingPeriode", &grdSamplingPeriode);
-        char name[32];
-        for (int k = 0; k < kAveragingChoices; ++k) {
-            std::snprintf(name, sizeof name, "rbtgrdSampPeriode_%d", k + 10);
-            if (FAILED(FindElement(name, &radios[k]))) hr = E_FAIL;
-        }
-        if (FAILED(FindElement("btnSamplingPeriodeExit", &btnSamplingPeriodeExit))) hr = E_FAIL;
-        if (grdSamplingPeriode)
-            grdSamplingPeriode->AddLoadedEventHandler(CreateDelegate(this, &Wnd_SamplingPeriod::OnPanelLoaded));
-        for (auto& radio : radios)
-            if (radio) radio->AddClickEventHandler(CreateDelegate(this, &Wnd_SamplingPeriod::OnPeriodClick));
-        if (btnSamplingPeriodeExit)
-            btnSamplingPeriodeExit->AddClickEventHandler(CreateDelegate(this, &Wnd_SamplingPeriod::OnExitClick));
+        const HRESULT hr =
+            BindChoices({"grdSamplingPeriode", "rbtgrdSampPeriode_%d", kAveragingChoices, "btnSamplingPeriodeExit"});
         // The channel the window stores for, fixed as it opens: a channel
         // the command link selects meanwhile changes nothing here.
         channel = gSamplingDialogChannel;
@@ -128,7 +137,7 @@ public:
     }
 
 private:
-    HRESULT OnPanelLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+    HRESULT OnPanelLoaded(IXRDependencyObject* sender, XRRoutedEventArgs* args) override {
         if (!sender || !args) return E_INVALIDARG;
         const int active = gActiveChannel;
         const bool doubled = active < kAnalogChannelSlots &&
@@ -139,16 +148,16 @@ private:
             std::snprintf(text, sizeof text, "%d ms %s", kAveragingMs[k], doubled ? " (x2) " : " ");
             char16_t wide[32];
             AnsiToWide(wide, 32, text);
-            SetChildString(grdSamplingPeriode, k, wide);
+            SetChildString(panel_, k, wide);
         }
         if (channel < kAnalogChannelSlots) {
             const uint8_t code = gSetup.SamplingPeriodCode[channel];
-            if (code < kAveragingChoices) SetChildChecked(grdSamplingPeriode, code, 1);
+            if (code < kAveragingChoices) SetChildChecked(panel_, code, 1);
         }
         return S_OK;
     }
 
-    HRESULT OnPeriodClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+    HRESULT OnChoiceClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) override {
         if (!sender || !args) return E_INVALIDARG;
         const int code = IndexInParent(sender);
         if (code < 0 || code >= kAveragingChoices || channel >= kAnalogChannelSlots) return S_OK;
@@ -158,16 +167,7 @@ private:
         return S_OK;
     }
 
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
-        return S_OK;
-    }
-
     uint8_t channel = 0;
-    XRPtr<IXRGrid> grdSamplingPeriode;
-    XRPtr<IXRRadioButton> radios[kAveragingChoices];
-    XRPtr<IXRButton> btnSamplingPeriodeExit;
 };
 
 }  // namespace

@@ -293,6 +293,12 @@ int PopupSlotOfClass(const char* className) {
     return -1;
 }
 
+HRESULT CloseOnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
+    if (!sender || !args) return E_INVALIDARG;
+    ClosePopup(1);
+    return S_OK;
+}
+
 void ClosePopupOfClass(const char* className) {
     const int slot = PopupSlotOfClass(className);
     if (slot < 0) return;

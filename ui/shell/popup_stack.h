@@ -30,6 +30,9 @@ HRESULT PushPopup(IXRApplication* application, IXRCustomUserControl* window, IXR
 // Starts closing the top window; with completion 1 its opener's handler
 // hears of it first (the window is disabled and enabled again).
 void ClosePopup(uint8_t completion);
+// The Click of an exit button whose window has nothing to settle on leaving:
+// ClosePopup(1), so that its opener hears of it.
+HRESULT CloseOnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args);
 void PopPopup();
 // The window on top of the pop-up stack is disabled and enabled again, so
 // that its opener's handler hears that the work it waits for has ended. From

@@ -94,33 +94,17 @@ HRESULT Page_XY::BindElements() {
 }
 
 XRPtr<IXRGrid> Page_XY::TileGrid(int slot) const {
-    static const XyElement kTiles24[kTiles] = {
-        kXy_grdA1_0,  kXy_grdA2_1,  kXy_grdA3_0,  kXy_grdA4_1,  kXy_grdA5_0,  kXy_grdA6_1,  kXy_grdA7_0,  kXy_grdA8_1,
-        kXy_grdA9_0,  kXy_grdA10_1, kXy_grdA11_0, kXy_grdA12_1, kXy_grdA13_0, kXy_grdA14_1, kXy_grdA15_0, kXy_grdA16_1,
-        kXy_grdA17_0, kXy_grdA18_1, kXy_grdA19_0, kXy_grdA20_1, kXy_grdFA1_0, kXy_grdFA2_1, kXy_grdFA3_0, kXy_grdFA4_1};
-    static const XyElement kTiles14[kTenChannelTiles] = {
-        kXy_grdA1_1, kXy_grdA2_2, kXy_grdA3_1, kXy_grdA4_2,  kXy_grdA5_1,  kXy_grdA6_2,  kXy_grdA7_1,
-        kXy_grdA8_2, kXy_grdA9_1, kXy_grdA10_2, kXy_grdFA1_1, kXy_grdFA2_2, kXy_grdFA3_1, kXy_grdFA4_2};
-    if (TenChannelModel()) return slot >= 0 && slot < kTenChannelTiles ? Get<IXRGrid>(kTiles14[slot]) : nullptr;
-    return slot >= 0 && slot < kTiles ? Get<IXRGrid>(kTiles24[slot]) : nullptr;
+    const XyElement* tile = StripSlot(kXyStripTiles24, kXyStripTiles14, TenChannelModel(), slot);
+    return tile ? Get<IXRGrid>(*tile) : nullptr;
 }
 
 XRPtr<IXRGrid> Page_XY::ModelPanel() const { return Get<IXRGrid>(TenChannelModel() ? kXy_grdBargraph10 : kXy_grdBargraph); }
 
 int Page_XY::TileSlotOf(IXRDependencyObject* sender) const {
-    static const XyElement kButtons24[kTiles] = {
-        kXy_btngrdA1_5,  kXy_btngrdA2_5,  kXy_btngrdA3_5,  kXy_btngrdA4_5,  kXy_btngrdA5_5,  kXy_btngrdA6_5,
-        kXy_btngrdA7_5,  kXy_btngrdA8_5,  kXy_btngrdA9_5,  kXy_btngrdA10_5, kXy_btngrdA11_5, kXy_btngrdA12_5,
-        kXy_btngrdA13_5, kXy_btngrdA14_5, kXy_btngrdA15_5, kXy_btngrdA16_5, kXy_btngrdA17_5, kXy_btngrdA18_5,
-        kXy_btngrdA19_5, kXy_btngrdA20_5, kXy_btngrdFA1_5, kXy_btngrdFA2_5, kXy_btngrdFA3_5, kXy_btngrdFA4_5};
-    static const XyElement kButtons14[kTenChannelTiles] = {
-        kXy_btngrdA1_6, kXy_btngrdA2_6, kXy_btngrdA3_6,  kXy_btngrdA4_6,  kXy_btngrdA5_6,  kXy_btngrdA6_6,
-        kXy_btngrdA7_6, kXy_btngrdA8_6, kXy_btngrdA9_6,  kXy_btngrdA10_6, kXy_btngrdFA1_6, kXy_btngrdFA2_6,
-        kXy_btngrdFA3_6, kXy_btngrdFA4_6};
     for (int i = 0; i < kTiles; ++i)
-        if (elements_[kButtons24[i]].Get() == sender) return i;
+        if (elements_[kXyStripButtons24[i]].Get() == sender) return i;
     for (int i = 0; i < kTenChannelTiles; ++i)
-        if (elements_[kButtons14[i]].Get() == sender) return i;
+        if (elements_[kXyStripButtons14[i]].Get() == sender) return i;
     return -1;
 }
 

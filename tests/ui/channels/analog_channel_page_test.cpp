@@ -918,13 +918,7 @@ TEST_F(AnalogChannelPage, FitsInEveryLanguage) {
             const std::string tree = DescribeElementTree(Named<IXRGrid>("grdPgVoie").Get());
             EXPECT_EQ(tree.find(" clipped"), std::string::npos) << int(language) << " case " << k << "\n" << tree;
             UpdateSharedBrushColours();
-            PaintCanvas canvas(1024, 600);
-            canvas.Clear(0xFF000000u);
-            XamlRenderTree(gVisualHost->Root(), canvas);
-            canvas.Flush();
-            const std::string path = ::testing::TempDir() + "analog_channel_page_" + std::to_string(language) + "_" +
-                                     std::to_string(k) + ".png";
-            EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+            WriteScreen("analog_channel_page_" + std::to_string(language) + "_" + std::to_string(k));
         }
     }
 }

@@ -75,19 +75,7 @@ protected:
         if (!table || FAILED(table->GetChildren(&children)) || FAILED(children->GetItem(index, &child))) return nullptr;
         return child.Get();
     }
-    static std::u16string Text(int index) {
-        IXRUIElement* element = Child(index);
-        if (auto* block = dynamic_cast<IXRTextBlock*>(element)) {
-            std::u16string text;
-            block->GetText(&text);
-            return text;
-        }
-        if (auto* button = dynamic_cast<IXRButton*>(element)) {
-            XRValue content;
-            if (SUCCEEDED(button->GetContent(&content)) && content.type == XRValueType_String) return content.string;
-        }
-        return u"<none>";
-    }
+    static std::u16string Text(int index) { return ShownText(Child(index)); }
     static std::u16string Cell(int row, int column) { return Text(10 * row + column); }
     static std::u16string Head(int column) { return Text(kOverviewHeadFirst + column); }
     static void Click(int index) {

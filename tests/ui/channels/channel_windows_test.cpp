@@ -48,40 +48,12 @@ protected:
         gSavedState.Language = 0;
         gFtSelectedChannel = 0;
     }
-    static void ClearQueue() {
-        for (auto& action : gUiActionQueue) action = nullptr;
-        gUiActionCount = 0;
-    }
     static void Open(int32_t id) {
         ASSERT_EQ(OpenDialogForAnswer(id, CountAnswer), S_OK);
         Settle();
         Layout();
     }
-    static XRPtr<IXRCustomUserControlBase> Top() {
-        XRPtr<IXRCustomUserControlBase> element;
-        if (gPopupStack[gPopupDepth]) gPopupStack[gPopupDepth]->GetRuntimeControl(&element);
-        return element;
-    }
-    static std::string TopClass() { return SlotClass(gPopupStack, gPopupDepth); }
-    static XRPtr<IXRGrid> Grid(const char* name) {
-        XRPtr<IXRGrid> grid;
-        if (auto window = Top()) window->FindName(name, &grid);
-        return grid;
-    }
-    static void Press(const char* grid, int index) { Click(Child(Grid(grid), index)); }
-    static std::u16string Text(const char* grid, int index) {
-        IXRUIElement* element = Child(Grid(grid), index);
-        if (auto* block = dynamic_cast<IXRTextBlock*>(element)) {
-            std::u16string text;
-            block->GetText(&text);
-            return text;
-        }
-        if (auto* button = dynamic_cast<IXRButton*>(element)) {
-            XRValue content;
-            if (SUCCEEDED(button->GetContent(&content)) && content.type == XRValueType_String) return content.string;
-        }
-        return u"<none>";
-    }
+    static std::u16string Text(const char* grid, int index) { return ShownText(Child(Grid(grid), index)); }
     static IXRSlider* Slider(int index) { return dynamic_cast<IXRSlider*>(Child(Grid("grdCouleur"), index)); }
     static float SliderValue(int index) {
         float value = -1;
@@ -103,11 +75,6 @@ protected:
             colour = FillOf(dynamic_cast<IXRUIElement*>(content.object.Get()));
         if (b) FreeXRValue(&content);
         return colour;
-    }
-    static int Queued(UiAction action) {
-        int n = 0;
-        for (int i = 0; i < gUiActionCount; ++i) n += gUiActionQueue[i] == action;
-        return n;
     }
     static void KeypadEnter(const std::string& digits) {
         XRPtr<IXRGrid> keys = Grid("grdNum");
@@ -287,13 +254,7 @@ TEST_F(ChannelWindows, FitInEveryLanguage) {
             Open(id);
             const std::string tree = DescribeElementTree(Top().Get());
             EXPECT_EQ(tree.find(" clipped"), std::string::npos) << int(language) << " " << id << "\n" << tree;
-            PaintCanvas canvas(1024, 600);
-            canvas.Clear(0xFF000000u);
-            XamlRenderTree(gVisualHost->Root(), canvas);
-            canvas.Flush();
-            const std::string path =
-                ::testing::TempDir() + "channel_window_" + std::to_string(id) + "_" + std::to_string(language) + ".png";
-            EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+            WriteScreen("channel_window_" + std::to_string(id) + "_" + std::to_string(language));
             CloseAllPopups();
             Settle();
         }

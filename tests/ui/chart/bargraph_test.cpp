@@ -329,12 +329,7 @@ TEST_F(BargraphControl, EveryTextFitsInEachLanguage) {
             gVisualHost->UpdateLayout();
             ExpectNothingClipped(std::string(name) + " in language " + std::to_string(language));
             // The screen as the eye sees it, for a look.
-            PaintCanvas canvas(1024, 600);
-            canvas.Clear(0xFF000000u);
-            XamlRenderTree(gVisualHost->Root(), canvas);
-            canvas.Flush();
-            const std::string path = ::testing::TempDir() + name + "_" + std::to_string(language) + ".png";
-            EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+            WriteScreen(std::string(name) + "_" + std::to_string(language));
             Remove();
         }
     }

@@ -59,11 +59,6 @@ bool Checked(IXRUIElement* element) {
     if (toggle) toggle->GetIsChecked(&checked);
     return checked;
 }
-bool Visible(IXRUIElement* element) {
-    XRVisibility v = XRVisibility_Collapsed;
-    if (element) element->GetVisibility(&v);
-    return v == XRVisibility_Visible;
-}
 std::u16string TextOf(IXRUIElement* element) {
     std::u16string text;
     if (auto* control = dynamic_cast<IXRContentControl*>(element)) element = control->ContentElement();

@@ -92,13 +92,6 @@ protected:
         }
         return shown;
     }
-    static std::u16string ChildText(const XRPtr<IXRGrid>& grid, int i) {
-        XRPtr<IXRTextBlock> block;
-        GetChildTextBlock(grid, i, std::addressof(block));
-        std::u16string text;
-        if (block) block->GetText(&text);
-        return text;
-    }
     // The lines of the element tree whose text is clipped; a text whose
     // panel is collapsed has no box of its own and is left out.
     static std::vector<std::string> ClippedTexts() {

@@ -61,27 +61,11 @@ protected:
         gSavedState.Language = 0;
         gModuleCount = 1;
     }
-    static void ClearQueue() {
-        for (auto& action : gUiActionQueue) action = nullptr;
-        gUiActionCount = 0;
-    }
     static void Open(int32_t id) {
         ASSERT_EQ(OpenDialogForAnswer(id, NoAnswer), S_OK);
         Settle();
         Layout();
     }
-    static XRPtr<IXRCustomUserControlBase> Top() {
-        XRPtr<IXRCustomUserControlBase> element;
-        if (gPopupStack[gPopupDepth]) gPopupStack[gPopupDepth]->GetRuntimeControl(&element);
-        return element;
-    }
-    static std::string TopClass() { return SlotClass(gPopupStack, gPopupDepth); }
-    static XRPtr<IXRGrid> Grid(const char* name) {
-        XRPtr<IXRGrid> grid;
-        if (auto window = Top()) window->FindName(name, &grid);
-        return grid;
-    }
-    static void Press(const char* grid, int index) { Click(Child(Grid(grid), index)); }
     static std::u16string Text(const char* grid, int index) {
         IXRUIElement* element = Child(Grid(grid), index);
         if (auto* block = dynamic_cast<IXRTextBlock*>(element)) {
@@ -138,11 +122,6 @@ protected:
         std::string out;
         for (const auto& [offset, value] : bytes) out += std::to_string(offset) + "=" + std::to_string(value) + " ";
         return out;
-    }
-    static int Queued(UiAction action) {
-        int n = 0;
-        for (int i = 0; i < gUiActionCount; ++i) n += gUiActionQueue[i] == action;
-        return n;
     }
 };
 

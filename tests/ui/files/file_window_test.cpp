@@ -56,10 +56,6 @@ protected:
         gAcquisitionState = kAcqIdle;
         FsClearMediumFaults();
     }
-    static void ClearQueue() {
-        for (auto& action : gUiActionQueue) action = nullptr;
-        gUiActionCount = 0;
-    }
     void Open(uint8_t use, uint8_t openMode) {
         gSavedState.ActiveUse = use;
         gFileManagerOpenMode = openMode;
@@ -68,7 +64,6 @@ protected:
         Layout();
         ASSERT_EQ(TopClass(), "Wnd_Fichier");
     }
-    static std::string TopClass() { return SlotClass(gPopupStack, gPopupDepth); }
     template <class T>
     static XRPtr<T> Named(const char* name) {
         XRPtr<T> found;

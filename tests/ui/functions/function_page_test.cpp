@@ -95,13 +95,7 @@ protected:
         if (auto page = ShownPageControl("Page_Fonction")) page->FindName("grdFonctions", &table);
         return table;
     }
-    static std::u16string Text(const XRPtr<IXRGrid>& grid, int i) {
-        XRPtr<IXRTextBlock> block;
-        GetChildTextBlock(grid, i, std::addressof(block));
-        std::u16string text;
-        if (block) block->GetText(&text);
-        return text;
-    }
+    static std::u16string Text(const XRPtr<IXRGrid>& grid, int i) { return ChildText(grid, i); }
     SetupRecord saved_;
     SavedState state_;
     uint8_t modules_;

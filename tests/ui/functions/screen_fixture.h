@@ -33,15 +33,6 @@ protected:
         ClearQueue();
         gSavedState.Language = 0;
     }
-    static void ClearQueue() {
-        for (auto& action : gUiActionQueue) action = nullptr;
-        gUiActionCount = 0;
-    }
-    static int Queued(UiAction action) {
-        int n = 0;
-        for (int i = 0; i < gUiActionCount && i < kUiActionSlots; ++i) n += gUiActionQueue[i] == action ? 1 : 0;
-        return n;
-    }
     static void NoAnswer() {}
     static void Open(int32_t id) {
         ASSERT_EQ(OpenDialogForAnswer(id, NoAnswer), S_OK) << id;
@@ -56,12 +47,6 @@ protected:
         Dispatch();
         Layout();
     }
-    static XRPtr<IXRCustomUserControlBase> Top() {
-        XRPtr<IXRCustomUserControlBase> element;
-        if (gPopupStack[gPopupDepth]) gPopupStack[gPopupDepth]->GetRuntimeControl(&element);
-        return element;
-    }
-    static std::string TopClass() { return SlotClass(gPopupStack, gPopupDepth); }
     // The element of that name in the top window, else in the page shown.
     template <class T = IXRGrid>
     static XRPtr<T> Named(const char* name) {
@@ -107,10 +92,7 @@ protected:
         }
         return u"<none>";
     }
-    static bool Visible(IXRUIElement* element) {
-        XRVisibility v = XRVisibility_Collapsed;
-        return element && SUCCEEDED(element->GetVisibility(&v)) && v == XRVisibility_Visible;
-    }
+    using ShellFixture::Visible;
     static bool Visible(const char* grid, int index) { return Visible(Child(grid, index)); }
     static bool GridVisible(const char* grid) { return Visible(Named(grid).Get()); }
     static bool Checked(const char* grid, int index) {
@@ -139,12 +121,7 @@ protected:
             Layout();
             const std::string tree = DescribeElementTree(gVisualHost->Root());
             EXPECT_EQ(tree.find(" clipped"), std::string::npos) << what << " " << int(language) << "\n" << tree;
-            PaintCanvas canvas(1024, 600);
-            canvas.Clear(0xFF000000u);
-            XamlRenderTree(gVisualHost->Root(), canvas);
-            canvas.Flush();
-            const std::string path = ::testing::TempDir() + what + std::to_string(language) + ".png";
-            EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+            WriteScreen(what + std::to_string(language));
             CloseAllPopups();
             Settle();
         }

@@ -453,12 +453,7 @@ TEST_F(InputWindows, FitInEveryLanguage) {
             const std::string tree = DescribeElementTree(gVisualHost->Root());
             EXPECT_EQ(tree.find(" clipped"), std::string::npos) << int(language) << " " << id << "\n" << tree;
             if (language == 4) {
-                PaintCanvas canvas(1024, 600);
-                canvas.Clear(0xFF000000u);
-                XamlRenderTree(gVisualHost->Root(), canvas);
-                canvas.Flush();
-                const std::string path = ::testing::TempDir() + "input_window_" + std::to_string(id) + ".png";
-                EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+                WriteScreen("input_window_" + std::to_string(id));
             }
             CloseAllPopups();
             Settle();

@@ -45,10 +45,6 @@ protected:
         gModuleCount = static_cast<uint8_t>(modules);
         InitDisplayPages();
     }
-    static void ClearQueue() {
-        for (auto& action : gUiActionQueue) action = nullptr;
-        gUiActionCount = 0;
-    }
     static std::vector<UiAction> Queued() {
         std::vector<UiAction> out;
         for (int i = 0; i < gUiActionCount && i < kUiActionSlots; ++i) out.push_back(gUiActionQueue[i]);
@@ -59,12 +55,6 @@ protected:
         Settle();
         Layout();
     }
-    static XRPtr<IXRCustomUserControlBase> Top() {
-        XRPtr<IXRCustomUserControlBase> element;
-        if (gPopupStack[gPopupDepth]) gPopupStack[gPopupDepth]->GetRuntimeControl(&element);
-        return element;
-    }
-    static std::string TopClass() { return SlotClass(gPopupStack, gPopupDepth); }
     static bool Closed() { return !gPopupStack[gPopupDepth]; }
     template <class T = IXRGrid>
     static XRPtr<T> Named(const char* name) {
@@ -113,19 +103,7 @@ protected:
         if (control) control->GetFontSize(&size);
         return size;
     }
-    static std::u16string Text(const char* grid, int index) {
-        IXRUIElement* element = Child(grid, index);
-        if (auto* block = dynamic_cast<IXRTextBlock*>(element)) {
-            std::u16string text;
-            block->GetText(&text);
-            return text;
-        }
-        if (auto* control = dynamic_cast<IXRContentControl*>(element)) {
-            XRValue content;
-            if (SUCCEEDED(control->GetContent(&content)) && content.type == XRValueType_String) return content.string;
-        }
-        return u"<none>";
-    }
+    static std::u16string Text(const char* grid, int index) { return ShownText(Child(grid, index)); }
     // A finger's tap: only on a shown, enabled element; the window's
     // closing runs to its end.
     static void Tap(const char* grid, int index) {

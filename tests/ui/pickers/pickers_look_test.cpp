@@ -64,13 +64,7 @@ TEST_F(PickersLook, EveryPickerFitsInEveryLanguageWithTheLongestNames) {
             const std::string tree = DescribeElementTree(Top().Get());
             EXPECT_EQ(tree.find(" clipped"), std::string::npos) << what << "\n" << tree;
             ExpectFingerTargets(tree, what);
-            PaintCanvas canvas(1024, 600);
-            canvas.Clear(0xFF000000u);
-            XamlRenderTree(gVisualHost->Root(), canvas);
-            canvas.Flush();
-            const std::string path = ::testing::TempDir() + "picker_" + std::to_string(screen.id) +
-                                     (screen.tab ? "_special" : "") + "_" + std::to_string(language) + ".png";
-            EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+            WriteScreen("picker_" + std::to_string(screen.id) + (screen.tab ? "_special" : "") + "_" + std::to_string(language));
             CloseAllPopups();
             Settle();
         }

@@ -540,12 +540,7 @@ TEST_F(LiveView, FitsInEveryLanguageWithEveryViewOn) {
                                  "ron) / ");
             if (code == 15) {
                 UpdateSharedBrushColours();
-                PaintCanvas canvas(1024, 600);
-                canvas.Clear(0xFF000000u);
-                XamlRenderTree(gVisualHost->Root(), canvas);
-                canvas.Flush();
-                const std::string path = ::testing::TempDir() + "live_view_" + std::to_string(language) + ".png";
-                EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+                WriteScreen("live_view_" + std::to_string(language));
             }
         }
     }

@@ -73,11 +73,6 @@ protected:
         if (!g || FAILED(g->GetChildren(&children)) || FAILED(children->GetItem(index, &child))) return nullptr;
         return child.Get();
     }
-    static bool Visible(IXRUIElement* element) {
-        XRVisibility shown = XRVisibility_Collapsed;
-        if (element) element->GetVisibility(&shown);
-        return element && shown == XRVisibility_Visible;
-    }
     bool ChildVisible(const char* grid, int index, bool inWindow = false) const {
         return Visible(Child(grid, index, inWindow));
     }
@@ -88,55 +83,17 @@ protected:
         return Visible(g.Get());
     }
     bool Checked(const char* grid, int index, bool inWindow = false) const {
-        auto* toggle = dynamic_cast<IXRToggleButton*>(Child(grid, index, inWindow));
-        bool ticked = false;
-        if (toggle) toggle->GetIsChecked(&ticked);
-        return ticked;
+        return IsChecked(Child(grid, index, inWindow));
     }
     // The text of a text block or of a button's caption (also inside an icon
     // panel), in UTF-8.
     std::string Text(const char* grid, int index, bool inWindow = false) const {
-        IXRUIElement* element = Child(grid, index, inWindow);
-        std::u16string text = u"<none>";
-        if (auto* block = dynamic_cast<IXRTextBlock*>(element)) {
-            block->GetText(&text);
-        } else if (auto* button = dynamic_cast<IXRContentControl*>(element)) {
-            XRValue content;
-            if (SUCCEEDED(button->GetContent(&content))) {
-                if (content.type == XRValueType_String) {
-                    text = content.string;
-                } else if (auto* panel = dynamic_cast<IXRPanel*>(content.object.Get())) {
-                    XRPtr<IXRUIElementCollection> children;
-                    XRPtr<IXRUIElement> caption;
-                    if (SUCCEEDED(panel->GetChildren(&children)) && SUCCEEDED(children->GetItem(1, &caption)))
-                        if (auto* block = dynamic_cast<IXRTextBlock*>(caption.Get())) block->GetText(&text);
-                }
-                FreeXRValue(&content);
-            }
-        }
-        std::string out;
-        for (char16_t c : text) {
-            if (c < 0x80) {
-                out += static_cast<char>(c);
-            } else if (c < 0x800) {
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | (c >> 12));
-                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
-        return out;
+        return CaptionText(Child(grid, index, inWindow));
     }
     // A touch: the button's click (a check box toggles itself first).
     void Press(const char* grid, int index, bool inWindow = false) {
-        auto* button = dynamic_cast<IXRButtonBase*>(Child(grid, index, inWindow));
-        ASSERT_NE(button, nullptr) << grid << " " << index;
-        button->OnClick();
-        Dispatch();
-        Settle();
-        Layout();
+        SCOPED_TRACE(std::string(grid) + " " + std::to_string(index));
+        Click(Child(grid, index, inWindow));
     }
     void PressNamed(const char* name, bool inWindow = true) {
         XRPtr<IXRButtonBase> button;
@@ -150,12 +107,7 @@ protected:
     }
     // The screen painted into the test's temporary folder, for the eye.
     static void Paint(const std::string& name) {
-        PaintCanvas canvas(1024, 600);
-        canvas.Clear(0xFF000000u);
-        XamlRenderTree(gVisualHost->Root(), canvas);
-        canvas.Flush();
-        const std::string path = ::testing::TempDir() + "power_" + name + ".png";
-        EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+        WriteScreen("power_" + name);
     }
     std::string shownClass;
 };

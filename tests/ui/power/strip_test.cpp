@@ -154,12 +154,7 @@ TEST_F(Strip, ValuesAndLogicInputsRefreshAndFitInEveryLanguage) {
             ExpectNothingClipped("type " + std::to_string(type) + " language " + std::to_string(language));
             if (type == 2) {
                 UpdateSharedBrushColours();
-                PaintCanvas canvas(1024, 600);
-                canvas.Clear(0xFF000000u);
-                XamlRenderTree(gVisualHost->Root(), canvas);
-                canvas.Flush();
-                const std::string path = ::testing::TempDir() + "epa_strip_" + std::to_string(language) + ".png";
-                EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+                WriteScreen("epa_strip_" + std::to_string(language));
             }
         }
     }

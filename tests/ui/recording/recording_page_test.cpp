@@ -525,13 +525,7 @@ TEST_F(RecordingPage, FitsInEveryLanguage) {
             EXPECT_EQ(tree.find(" clipped"), std::string::npos) << int(language) << " " << m.name << "\n" << tree;
             if (m.memory == 1 && m.file == 1) {
                 UpdateSharedBrushColours();
-                PaintCanvas canvas(1024, 600);
-                canvas.Clear(0xFF000000u);
-                XamlRenderTree(gVisualHost->Root(), canvas);
-                canvas.Flush();
-                const std::string path =
-                    ::testing::TempDir() + "recording_page_" + std::to_string(language) + ".png";
-                EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+                WriteScreen("recording_page_" + std::to_string(language));
             }
         }
     }

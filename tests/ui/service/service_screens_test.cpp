@@ -200,16 +200,6 @@ protected:
         for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
         return out;
     }
-    static bool Checked(IXRUIElement* element) {
-        bool checked = false;
-        if (auto* toggle = dynamic_cast<IXRToggleButton*>(element)) toggle->GetIsChecked(&checked);
-        return checked;
-    }
-    static bool Visible(IXRUIElement* element) {
-        XRVisibility visibility = XRVisibility_Collapsed;
-        if (element) element->GetVisibility(&visibility);
-        return visibility == XRVisibility_Visible;
-    }
     static IXRBrush* Foreground(IXRUIElement* element) {
         XRPtr<IXRBrush> brush;
         if (auto* block = dynamic_cast<IXRTextBlock*>(element)) block->GetForeground(&brush);
@@ -248,7 +238,7 @@ TEST_F(ServiceScreens, TheAdjustmentPageStartsOnTheOffsetOfChannelOne) {
     ASSERT_TRUE(page && table);
     EXPECT_EQ(gAdjustSelection, 0);
     EXPECT_EQ(gAdjustMode, 0);
-    EXPECT_TRUE(Checked(Child(page, 2))) << "Offset";
+    EXPECT_TRUE(IsChecked(Child(page, 2))) << "Offset";
     for (int i = 13; i <= 15; ++i) EXPECT_FALSE(Visible(Child(page, i))) << i;
     EXPECT_EQ(Narrow(Text(Child(page, 16))), "Calibrateur  0V");
     EXPECT_EQ(Narrow(Text(Child(page, 23))), "Voie 1");
@@ -412,7 +402,7 @@ TEST_F(ServiceScreens, DemoModeRefusesTheAdjustment) {
     ASSERT_TRUE(demo);
     demo->SetIsChecked(true);
     Click(demo.Get());  // the click toggles it: the box now reads as clicked
-    const bool ticked = Checked(demo.Get());
+    const bool ticked = IsChecked(demo.Get());
     EXPECT_EQ(gAppConfig.demonstrationMode, ticked ? 1 : 0);
     EXPECT_EQ(static_cast<uint8_t>(root.Read("FlashDisk/ConfApp.bin")[5]), ticked ? 1 : 0);
     if (!ticked) Click(demo.Get());
@@ -574,14 +564,7 @@ TEST_F(ServiceScreens, EveryServiceScreenFitsInTheSixLanguages) {
             const std::string label = std::to_string(language) + " page " + std::to_string(s.page) + " window " +
                                       std::to_string(s.window);
             ExpectNothingClipped(label);
-            PaintCanvas canvas(1024, 600);
-            canvas.Clear(0xFF000000u);
-            XamlRenderTree(gVisualHost->Root(), canvas);
-            canvas.Flush();
-            const std::string path = ::testing::TempDir() + "service_" + std::to_string(s.page) + "_" +
-                                     std::to_string(s.window) + "_" + std::to_string(s.mode) + "_" +
-                                     std::to_string(language) + ".png";
-            EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+            WriteScreen("service_" + std::to_string(s.page) + "_" + std::to_string(s.window) + "_" + std::to_string(s.mode) + "_" + std::to_string(language));
             CloseAllPopups();
             Settle();
             ClearQueue();

@@ -41,16 +41,6 @@ protected:
         std::memset(&gNumericEntry, 0, sizeof gNumericEntry);
     }
 
-    static XRPtr<IXRCustomUserControlBase> Top() {
-        XRPtr<IXRCustomUserControlBase> element;
-        if (gPopupStack[gPopupDepth]) gPopupStack[gPopupDepth]->GetRuntimeControl(&element);
-        return element;
-    }
-    static XRPtr<IXRGrid> Grid(const char* name) {
-        XRPtr<IXRGrid> grid;
-        if (auto window = Top()) window->FindName(name, &grid);
-        return grid;
-    }
     static IXRUIElement* Child(const XRPtr<IXRGrid>& grid, int index) {
         XRPtr<IXRUIElementCollection> children;
         XRPtr<IXRUIElement> child;

@@ -2,18 +2,24 @@
 // window's loop left to the test: the test dispatches the posted messages
 // and fires the window timers (the 1 ms pop-up ticks among them) itself.
 #pragma once
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/instrument_locks.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
+#include "platform/xaml/paint_canvas.h"
+#include "platform/xaml/xaml_render.h"
 #include "ui/shell/app.h"
+#include "ui/shell/element_accessors.h"
 #include "ui/shell/host_window_hook.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/page_timers.h"
 #include "ui/shell/popup_stack.h"
+#include "ui/shell/ui_action_queue.h"
 #include "ui/shell/user_control_classes.h"
 
 class ShellFixture : public ::testing::Test {
@@ -68,6 +74,112 @@ protected:
         Dispatch();
         Settle();
         Layout();
+    }
+
+    // The action queue: emptied without running what it holds, and how
+    // often an action waits in it.
+    static void ClearQueue() {
+        for (auto& action : gUiActionQueue) action = nullptr;
+        gUiActionCount = 0;
+    }
+    static int Queued(UiAction action) {
+        int n = 0;
+        for (int i = 0; i < gUiActionCount && i < kUiActionSlots; ++i) n += gUiActionQueue[i] == action ? 1 : 0;
+        return n;
+    }
+    // The pop-up window on top, its class ("" when none) and its grids.
+    static XRPtr<IXRCustomUserControlBase> Top() {
+        XRPtr<IXRCustomUserControlBase> element;
+        if (gPopupStack[gPopupDepth]) gPopupStack[gPopupDepth]->GetRuntimeControl(&element);
+        return element;
+    }
+    static std::string TopClass() { return SlotClass(gPopupStack, gPopupDepth); }
+    static XRPtr<IXRGrid> Grid(const char* name) {
+        XRPtr<IXRGrid> grid;
+        if (auto window = Top()) window->FindName(name, &grid);
+        return grid;
+    }
+    // A click on child index of the top window's grid.
+    static void Press(const char* grid, int index) { Click(Child(Grid(grid), index)); }
+
+    // The text of the text block that is child i of the grid; "" when none.
+    static std::u16string ChildText(const XRPtr<IXRGrid>& grid, int i) {
+        XRPtr<IXRTextBlock> block;
+        GetChildTextBlock(grid, i, std::addressof(block));
+        std::u16string text;
+        if (block) block->GetText(&text);
+        return text;
+    }
+    static bool Visible(IXRUIElement* element) {
+        XRVisibility shown = XRVisibility_Collapsed;
+        if (element) element->GetVisibility(&shown);
+        return element && shown == XRVisibility_Visible;
+    }
+    static bool IsChecked(IXRUIElement* element) {
+        auto* toggle = dynamic_cast<IXRToggleButton*>(element);
+        bool ticked = false;
+        if (toggle) toggle->GetIsChecked(&ticked);
+        return ticked;
+    }
+    // The text of a text block or the string a button (or any content
+    // control) shows; "<none>" for anything else.
+    static std::u16string ShownText(IXRUIElement* element) {
+        if (auto* block = dynamic_cast<IXRTextBlock*>(element)) {
+            std::u16string text;
+            block->GetText(&text);
+            return text;
+        }
+        if (auto* control = dynamic_cast<IXRContentControl*>(element)) {
+            XRValue content;
+            if (SUCCEEDED(control->GetContent(&content)) && content.type == XRValueType_String) return content.string;
+        }
+        return u"<none>";
+    }
+    // The text of a text block or of a button's caption (also inside an icon
+    // panel), in UTF-8; "<none>" for anything else.
+    static std::string CaptionText(IXRUIElement* element) {
+        std::u16string text = u"<none>";
+        if (auto* block = dynamic_cast<IXRTextBlock*>(element)) {
+            block->GetText(&text);
+        } else if (auto* button = dynamic_cast<IXRContentControl*>(element)) {
+            XRValue content;
+            if (SUCCEEDED(button->GetContent(&content))) {
+                if (content.type == XRValueType_String) {
+                    text = content.string;
+                } else if (auto* panel = dynamic_cast<IXRPanel*>(content.object.Get())) {
+                    XRPtr<IXRUIElementCollection> children;
+                    XRPtr<IXRUIElement> caption;
+                    if (SUCCEEDED(panel->GetChildren(&children)) && SUCCEEDED(children->GetItem(1, &caption)))
+                        if (auto* block = dynamic_cast<IXRTextBlock*>(caption.Get())) block->GetText(&text);
+                }
+                FreeXRValue(&content);
+            }
+        }
+        std::string out;
+        for (char16_t c : text) {
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (c < 0x800) {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (c >> 12));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    }
+
+    // The screen as it is painted now, written as name.png in the test's
+    // temporary folder: the picture to look at when a layout check fails.
+    static void WriteScreen(const std::string& name) {
+        PaintCanvas canvas(1024, 600);
+        canvas.Clear(0xFF000000u);
+        XamlRenderTree(gVisualHost->Root(), canvas);
+        canvas.Flush();
+        const std::string path = ::testing::TempDir() + name + ".png";
+        EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
     }
 
     static XRPtr<IXRUIElementCollection> RootChildren() {

@@ -11,25 +11,10 @@
 
 class TopWindowFixture : public ShellFixture {
 protected:
-    static void ClearQueue() {
-        for (auto& action : gUiActionQueue) action = nullptr;
-        gUiActionCount = 0;
-    }
-    static int Queued(UiAction action) {
-        int n = 0;
-        for (int i = 0; i < gUiActionCount; ++i) n += gUiActionQueue[i] == action;
-        return n;
-    }
     static void Open(int32_t id) {
         ASSERT_EQ(OpenWindow(id), S_OK);
         Settle();
         Layout();
-    }
-    static std::string TopClass() { return SlotClass(gPopupStack, gPopupDepth); }
-    static XRPtr<IXRCustomUserControlBase> Top() {
-        XRPtr<IXRCustomUserControlBase> element;
-        if (gPopupStack[gPopupDepth]) gPopupStack[gPopupDepth]->GetRuntimeControl(&element);
-        return element;
     }
     // In the window on top, else in the pages of the root grid.
     template <class T>

@@ -569,13 +569,7 @@ TEST_F(NetworkWindows, BothWindowsFitInTheSixLanguages) {
             }
             const std::string tree = DescribeElementTree(Top().Get());
             EXPECT_EQ(tree.find(" clipped"), std::string::npos) << int(language) << " " << id << "\n" << tree;
-            PaintCanvas canvas(1024, 600);
-            canvas.Clear(0xFF000000u);
-            XamlRenderTree(gVisualHost->Root(), canvas);
-            canvas.Flush();
-            const std::string path =
-                ::testing::TempDir() + "network_window_" + std::to_string(id) + "_" + std::to_string(language) + ".png";
-            EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+            WriteScreen("network_window_" + std::to_string(id) + "_" + std::to_string(language));
             if (id == kSsidWindow) {
                 // The question names the whole network in every language.
                 Named<IXRListBox>("lstSSID")->SetSelectedIndex(0);

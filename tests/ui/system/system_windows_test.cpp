@@ -561,13 +561,7 @@ TEST_F(SystemWindows, EveryScreenFitsInTheSixLanguages) {
             XRPtr<IXRUIElement> shown = id ? XRPtr<IXRUIElement>(Top().Get()) : XRPtr<IXRUIElement>(gVisualHost->Root());
             const std::string tree = DescribeElementTree(shown.Get());
             EXPECT_EQ(tree.find(" clipped"), std::string::npos) << int(language) << " " << id << "\n" << tree;
-            PaintCanvas canvas(1024, 600);
-            canvas.Clear(0xFF000000u);
-            XamlRenderTree(gVisualHost->Root(), canvas);
-            canvas.Flush();
-            const std::string path =
-                ::testing::TempDir() + "system_screen_" + std::to_string(id) + "_" + std::to_string(language) + ".png";
-            EXPECT_EQ(cairo_surface_write_to_png(canvas.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+            WriteScreen("system_screen_" + std::to_string(id) + "_" + std::to_string(language));
             CloseAllPopups();
             Settle();
         }

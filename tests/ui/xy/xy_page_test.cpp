@@ -201,18 +201,6 @@ protected:
         }
         return shown;
     }
-    static std::u16string ChildText(const XRPtr<IXRGrid>& grid, int i) {
-        XRPtr<IXRTextBlock> block;
-        GetChildTextBlock(grid, i, std::addressof(block));
-        std::u16string text;
-        if (block) block->GetText(&text);
-        return text;
-    }
-    static bool Visible(IXRUIElement* element) {
-        XRVisibility v = XRVisibility_Collapsed;
-        if (element) element->GetVisibility(&v);
-        return v == XRVisibility_Visible;
-    }
     SetupRecord saved_;
     DisplayPageTable pages_;
     SavedState state_;

@@ -117,7 +117,7 @@ public:
         for (IXRButton* button : {btngrdXYBMP_1.Get(), btngrdXYBMP_2.Get()}) Hook(button, &Wnd_ConfEcran::OnImageButton);
         for (IXRButton* button : {btngrdEcranCouleur_0.Get(), btngrdEcranCouleur_1.Get(), btngrdEcranCouleur_2.Get()})
             Hook(button, &Wnd_ConfEcran::OnColourButton);
-        Hook(btnEcranExit.Get(), &Wnd_ConfEcran::OnExitClick);
+        if (btnEcranExit) btnEcranExit->AddClickEventHandler(CloseOnExitClick);
         if (grdConfEcran) grdConfEcran->AddLoadedEventHandler(CreateDelegate(this, &Wnd_ConfEcran::OnRootLoaded));
         gShownConfEcran = this;
         return hr;
@@ -444,12 +444,6 @@ private:
         });
         return S_OK;
     }
-    HRESULT OnExitClick(IXRDependencyObject* sender, XRRoutedEventArgs* args) {
-        if (!sender || !args) return E_INVALIDARG;
-        ClosePopup(1);
-        return S_OK;
-    }
-
     XRPtr<IXRGrid> grdConfEcran, grdFtXY, grdPointVecteur, grdMesure, grdEcranBorne, grdHorloge, grdLogique, grdNbEcran,
         grdPosEcran, grdXYBMP, grdEcranCouleur;
     XRPtr<IXRRadioButton> rbtgrdFtXY_0, rbtgrdFtXY_1, rbtgrdPointVecteur_0, rbtgrdPointVecteur_1, rbtgrdHorloge_0,

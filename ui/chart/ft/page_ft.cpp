@@ -97,15 +97,8 @@ HRESULT Page_Ft::BindElements() {
 }
 
 XRPtr<IXRGrid> Page_Ft::TileGrid(int slot) const {
-    static const FtElement kTiles24[kTiles] = {
-        kFt_grdA1_0,  kFt_grdA2_1,  kFt_grdA3_0,  kFt_grdA4_1,  kFt_grdA5_0,  kFt_grdA6_1,  kFt_grdA7_0,  kFt_grdA8_1,
-        kFt_grdA9_0,  kFt_grdA10_1, kFt_grdA11_0, kFt_grdA12_1, kFt_grdA13_0, kFt_grdA14_1, kFt_grdA15_0, kFt_grdA16_1,
-        kFt_grdA17_0, kFt_grdA18_1, kFt_grdA19_0, kFt_grdA20_1, kFt_grdFA1_0, kFt_grdFA2_1, kFt_grdFA3_0, kFt_grdFA4_1};
-    static const FtElement kTiles14[kTenChannelTiles] = {
-        kFt_grdA1_1, kFt_grdA2_2, kFt_grdA3_1, kFt_grdA4_2,  kFt_grdA5_1,  kFt_grdA6_2,  kFt_grdA7_1,
-        kFt_grdA8_2, kFt_grdA9_1, kFt_grdA10_2, kFt_grdFA1_1, kFt_grdFA2_2, kFt_grdFA3_1, kFt_grdFA4_2};
-    if (TenChannelModel()) return slot >= 0 && slot < kTenChannelTiles ? Get<IXRGrid>(kTiles14[slot]) : nullptr;
-    return slot >= 0 && slot < kTiles ? Get<IXRGrid>(kTiles24[slot]) : nullptr;
+    const FtElement* tile = StripSlot(kFtStripTiles24, kFtStripTiles14, TenChannelModel(), slot);
+    return tile ? Get<IXRGrid>(*tile) : nullptr;
 }
 
 void Page_Ft::AttachHandlers() {
