@@ -6,6 +6,7 @@
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/function_channels.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/module_bus.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/module_bus.h"
 #include "core/channel_scale.h"
 #include "core/instrument_locks.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "acquisition/channel_scale_apply.h"
 #include "display/trace_cursors.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/threshold_marks.h"

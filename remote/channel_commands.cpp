@@ -4,10 +4,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/channel_value_texts.h"
 #include "acquisition/frame_records.h"
 #include "acquisition/threshold_marks.h"
-#include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/unit_texts.h"

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/trace_column.h"
 #include "acquisition/trigger_conditions.h"

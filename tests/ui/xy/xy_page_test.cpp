@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/trace_column.h"
 #include "acquisition/trace_view.h"
 #include "core/value_format.h"
