@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "acquisition/acquisition_states.h"
+#include "acquisition/channel_adjustment.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/module_record.h"
 #include "acquisition/pulse_inputs.h"
 #include "acquisition/run_control.h"
 #include "acquisition/status_banner.h"
-#include "core/channel_adjustment.h"
 #include "core/device_files.h"
 #include "core/setup_record.h"
 #include "menus/calibration_actions.h"

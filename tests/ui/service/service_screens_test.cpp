@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "acquisition/channel_adjustment.h"
 #include "acquisition/module_record.h"
-#include "core/channel_adjustment.h"
 #include "core/device_files.h"
 #include "core/instrument_locks.h"
 #include "core/melody_request.h"

@@ -1,4 +1,4 @@
-#include "core/channel_adjustment.h"
+#include "acquisition/channel_adjustment.h"
 
 #include <algorithm>
 #include <cmath>
