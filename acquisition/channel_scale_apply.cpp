@@ -5,10 +5,10 @@
 #include "acquisition/channel_programming.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/sample_fifo.h"
-#include "acquisition/threshold_marks.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
+#include "display/threshold_marks.h"
 
 void ApplyChannelScale(int channel, int restart) {
     RecomputeChannelScale(channel);

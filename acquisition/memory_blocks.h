@@ -9,8 +9,8 @@
 // The review row that stands for the frame: gReviewFrame.
 #include "acquisition/frame_envelope.h"
 // The reference block drawn under the trace: gReferenceShown.
-#include "acquisition/trace_column.h"
 #include "core/channel_set.h"
+#include "display/trace_column.h"
 #include "platform/os/os_shared_word.h"
 
 constexpr int kBlockTableSize = 128;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "acquisition/memory_blocks.h"
-#include "acquisition/trace_column.h"
 #include "core/channel_set.h"
 #include "core/instrument_locks.h"
 #include "core/saved_state.h"
@@ -23,6 +22,7 @@
 #include "core/value_format_wide.h"
 #include "display/cursor_readouts.h"
 #include "display/display_pages.h"
+#include "display/trace_column.h"
 #include "display/trace_cursors.h"
 #include "display/trace_renderer.h"
 #include "menus/channel_texts.h"

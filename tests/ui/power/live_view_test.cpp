@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "acquisition/sample_fifo.h"
-#include "acquisition/trace_column.h"
 #include "core/legacy_drawing.h"
 #include "core/value_format.h"
+#include "display/trace_column.h"
 #include "menus/channel_texts.h"
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/xaml_render.h"

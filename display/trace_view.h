@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "acquisition/xy_plot_step.h"
 #include "core/channel_set.h"
+#include "display/xy_plot_step.h"
 #include "platform/os/os_shared_word.h"
 
 // The channels the trace view draws.

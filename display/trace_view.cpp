@@ -1,4 +1,4 @@
-#include "acquisition/trace_view.h"
+#include "display/trace_view.h"
 
 #include <cmath>
 
@@ -9,12 +9,12 @@
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/tick_hook.h"
-#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "display/trace_column.h"
 #include "display/trace_renderer.h"
 #include "power_analysis/epa_items.h"
 
