@@ -14,7 +14,6 @@
 #include "core/text_lookup.h"
 #include "core/ui_command.h"
 #include "display/display_controls.h"
-#include "display/display_pages.h"
 #include "display/trace_view.h"
 #include "menus/reject_if_running.h"
 #include "platform/os/os_sync.h"
