@@ -121,7 +121,7 @@ void OnHardwareTick() {
     CountDown(gHardwareTickCountdown);
 }
 
-void OnAcquisitionFrame() {
+void RunFrameChain() {
     gTraceFrameCount = gTraceFrameCount + 1;
     gFrameCounter = gFrameCounter + 1;
     BufferTraceSample();
@@ -157,7 +157,9 @@ void OnTickDivider() {
     CountDown(gRecordingStatusCountdown);
 }
 
-void RequestMainLoopPass() { gMainLoopNoWait = 1; }
+void WakeMainLoop() { gMainLoopNoWait = 1; }
+
+void RegisterTickHandlers() { RegisterTickHooks(RunFrameChain, WakeMainLoop); }
 
 void RequestMainLoopHousekeeping() {
     gMainLoopNoWait = 1;

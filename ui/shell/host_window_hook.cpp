@@ -72,12 +72,14 @@ std::string TakePostedUiText(intptr_t lParam, bool* present) {
     return text;
 }
 
-bool PostUiCommand(uint32_t code, const char* text) {
+bool PostUiCommandToHostWindow(uint32_t code, const char* text) {
     LogUiCommand(code, text);
     return PostMainWindowMessage(kWmUser, code, KeepPostedText(text));
 }
 
-bool PostCloseToMainWindow() { return PostMainWindowMessage(kWmClose, 0, 0); }
+bool PostCloseToHostWindow() { return PostMainWindowMessage(kWmClose, 0, 0); }
+
+void RegisterHostWindowPosts() { RegisterUiCommandPosts(PostUiCommandToHostWindow, PostCloseToHostWindow); }
 
 intptr_t MainWindowProc(void*, HostWindow*, uint32_t message, uintptr_t wParam, intptr_t lParam,
                         bool* handled) {
