@@ -11,6 +11,7 @@
 #include "core/instrument_threads.h"
 #include "core/saved_state.h"
 #include "core/trace_export.h"
+#include "menus/backlight.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"

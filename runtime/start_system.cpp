@@ -21,6 +21,7 @@
 #include "core/setup_validation.h"
 #include "display/chart_paper.h"
 #include "display/display_pages.h"
+#include "menus/backlight.h"
 #include "menus/legacy_toolbar.h"
 #include "menus/math_file.h"
 #include "menus/setting_actions.h"

@@ -9,6 +9,7 @@
 #include "core/device_files.h"
 #include "core/melody_request.h"
 #include "core/saved_state.h"
+#include "menus/backlight.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
 #include "runtime/hardware_tick.h"

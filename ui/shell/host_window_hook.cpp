@@ -7,6 +7,7 @@
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
+#include "menus/backlight.h"
 #include "platform/os/os_time.h"
 #include "storage/file_layer.h"
 #include "texts/text_tables.h"
