@@ -24,3 +24,5 @@ bool PostCloseToMainWindow() {
     const MainWindowClosePost close = sClose.load(std::memory_order_acquire);
     return close != nullptr && close();
 }
+
+void PostUnknownError() { PostUiCommand(kUiCommandUnknownError, nullptr); }

@@ -55,3 +55,5 @@ void RegisterUiCommandPosts(UiCommandPost post, MainWindowClosePost close);
 bool PostUiCommand(uint32_t code, const char* text);
 // Posts WM_CLOSE to gMainWindow.
 bool PostCloseToMainWindow();
+// What every entry of a function this instrument lacks does: UiCommand 14.
+void PostUnknownError();

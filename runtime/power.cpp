@@ -142,11 +142,6 @@ int TakeLowBatteryShutdownMark() {
     return 1;
 }
 
-void SaveSettingsNow() {
-    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-    SaveAllSettings();
-}
-
 void BeginShutdown() {
     gQuitFlag = 1;
     gMelodyRequest = 0;

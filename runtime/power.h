@@ -13,6 +13,5 @@ void CheckBattery();
 void MarkLowBatteryShutdown();
 int TakeLowBatteryShutdownMark();
 void BeginShutdown();
-void SaveSettingsNow();
 // The whole WM_CLOSE handling: shutdown, power-off pulse, end of the process.
 [[noreturn]] void CloseInstrument();
