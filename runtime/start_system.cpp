@@ -30,6 +30,7 @@
 #include "platform/os/os_thread.h"
 #include "remote/keyboard_lock.h"
 #include "remote/live_values_server.h"
+#include "remote/modbus_server.h"
 #include "remote/remote_services.h"
 #include "remote/rest_service.h"
 #include "runtime/hardware_tick.h"
@@ -45,7 +46,6 @@
 
 namespace {
 
-constexpr int kModbusPriority = 253;
 constexpr int kRestPriority = 254;
 constexpr int kLiveValuesPriority = 251;
 constexpr int kHttpPort = 8080;
@@ -54,8 +54,6 @@ constexpr uint8_t kPowerOnEvent = 128;
 
 // The production-test marker: a folder of this name on the USB key.
 constexpr char kProductionTestMarker[] = "/usb hd/QES_TST_PROD";
-
-OsThread* gModbusThread = nullptr;
 
 void ResetConfigurationToDefaults() {
     const uint8_t language = gSavedState.Language;
@@ -105,18 +103,6 @@ void ForgetWlanWhenAsked() {
 }
 
 }  // namespace
-
-void StartModbusThread() {
-    // It binds the setup's port on its own thread.
-    ConsoleServerStarting("modbus");
-    gModbusStopFlag = 0;
-    gModbusThread = StartInstrumentThread("ModbusServer", ModbusServerThread, kModbusPriority);
-}
-
-void StopModbusServer() {
-    gModbusStopFlag = 1;
-    CloseModbusListener();
-}
 
 void LoadStartupState() {
     gAdjustMode = 255;
