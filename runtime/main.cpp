@@ -42,6 +42,7 @@
 #include "core/ui_message_log.h"
 #include "storage/recording_board_status.h"
 #include "ui/shell/app.h"
+#include "ui/shell/close_hook.h"
 #include "ui/shell/host_window_hook.h"
 
 namespace {
@@ -305,7 +306,7 @@ uint32_t SignalWatchThread(void*) {
     while (OsUptimeMs() - ready < kCloseTakenWithinMs) OsSleep(100);
     ConsoleSay("the switch-off was not taken within %llu s; switching off",
                static_cast<unsigned long long>(kCloseTakenWithinMs / 1000));
-    CloseInstrument();
+    ShutDownInstrument();
 }
 
 // Blocked first of all, before any thread exists (and so in every thread),
@@ -326,6 +327,7 @@ int main(int argc, char** argv) {
     // thread that makes them starts: the signal watch's close among them.
     RegisterTickHandlers();
     RegisterHostWindowPosts();
+    RegisterInstrumentClose(ShutDownInstrument);
     // A reboot starts this very program again with the same options.
     OsKeepProgramCommandLine("/proc/self/exe", argv);
     Options options;

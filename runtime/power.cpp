@@ -152,7 +152,7 @@ void BeginShutdown() {
     OsSleep(1000);
 }
 
-void CloseInstrument() {
+void ShutDownInstrument() {
     BeginShutdown();
     // A save that failed ends the process as a failure: whoever runs the
     // instrument learns that the settings of this run are lost.

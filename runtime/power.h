@@ -14,4 +14,5 @@ void MarkLowBatteryShutdown();
 int TakeLowBatteryShutdownMark();
 void BeginShutdown();
 // The whole WM_CLOSE handling: shutdown, power-off pulse, end of the process.
-[[noreturn]] void CloseInstrument();
+// The host window reaches it through its close hook, registered at start-up.
+[[noreturn]] void ShutDownInstrument();

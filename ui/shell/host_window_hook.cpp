@@ -23,7 +23,7 @@
 #include "platform/xaml/window_messages.h"
 #include "runtime/main_loop.h"
 #include "core/melody_request.h"
-#include "runtime/power.h"
+#include "ui/shell/close_hook.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
 #include "core/ui_message_log.h"
