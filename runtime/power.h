@@ -5,13 +5,10 @@
 #include "platform/os/os_shared_word.h"
 
 extern SharedWord<uint8_t> gBatteryCallCount;
-extern SharedWord<uint8_t> gLowBatteryLatched;
 
 void StartPowerKeyThread();
 void StartPowerMonitorThread();
 void CheckBattery();
-void MarkLowBatteryShutdown();
-int TakeLowBatteryShutdownMark();
 void BeginShutdown();
 // The whole WM_CLOSE handling: shutdown, power-off pulse, end of the process.
 // The host window reaches it through its close hook, registered at start-up.
