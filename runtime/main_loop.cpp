@@ -7,6 +7,7 @@
 #include "acquisition/run_control.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/device_files.h"
+#include "core/idle_time.h"
 #include "core/setup_files.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
@@ -35,7 +36,6 @@
 OsEvent* gMainLoopEvent = nullptr;
 SharedWord<uint8_t> gMainLoopNoWait = 0;
 SharedWord<uint8_t> gHousekeepingRequest = 0;
-SharedWord<uint32_t> gIdlePassCount = 0;
 SharedWord<uint8_t> gLiveTraceCheck = 0;
 SharedWord<uint64_t> gMainLoopPasses = 0;
 

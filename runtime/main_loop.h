@@ -10,7 +10,6 @@ struct OsEvent;
 extern OsEvent* gMainLoopEvent;
 extern SharedWord<uint8_t> gMainLoopNoWait;
 extern SharedWord<uint8_t> gHousekeepingRequest;
-extern SharedWord<uint32_t> gIdlePassCount;
 extern SharedWord<uint8_t> gLiveTraceCheck;
 // Passes the main loop has made to their end, for the board's status: work a
 // pass picks up (a queued commit, a remote state) is done two passes later.

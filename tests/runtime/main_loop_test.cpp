@@ -7,6 +7,7 @@
 #include "acquisition/acquisition_test_hooks.h"
 #include "acquisition/fpga_bringup.h"
 #include "core/device_files.h"
+#include "core/idle_time.h"
 #include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "menus/backlight.h"

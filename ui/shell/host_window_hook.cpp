@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/idle_time.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
@@ -21,7 +22,6 @@
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
-#include "runtime/main_loop.h"
 #include "core/melody_request.h"
 #include "ui/shell/close_hook.h"
 #include "core/instrument_locks.h"
