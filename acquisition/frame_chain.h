@@ -6,8 +6,8 @@
 #include "acquisition/frame_envelope.h"
 #include "acquisition/function_channels.h"
 #include "acquisition/pulse_inputs.h"
-#include "acquisition/trace_view.h"
 #include "acquisition/trigger_conditions.h"
+#include "display/trace_view.h"
 #include "platform/os/os_shared_word.h"
 
 void BufferTraceSample();

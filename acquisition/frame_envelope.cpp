@@ -9,11 +9,11 @@
 #include "acquisition/sample_fifo.h"
 #include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
-#include "acquisition/trace_view.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "display/trace_view.h"
 #include "power_analysis/epa_items.h"
 
 SharedWord<uint8_t> gPaperRunning = 0;

@@ -2,31 +2,25 @@
 
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/review_flags.h"
+#include "acquisition/review_window.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/sweep_capture.h"
 #include "acquisition/template_test.h"
-#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "acquisition/module_bus.h"
-#include "acquisition/trace_view.h"
-#include "acquisition/xy_plot_step.h"
-#include "display/trace_renderer.h"
+#include "display/trace_column.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
-#include "display/display_pages.h"
-#include "menus/drawn_cursor_view.h"
+#include "display/trace_view.h"
 #include "menus/reject_if_running.h"
-#include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_setup.h"
 #include "acquisition/tick_hook.h"
-#include "core/instrument_locks.h"
 #include "core/ui_command.h"
 #include "storage/end_of_recording.h"
 
@@ -108,6 +102,8 @@ float ToTime(double value) {
 
 uint64_t BlockWords() { return gAcqEndPosition > gAcqStartPosition ? gAcqEndPosition - gAcqStartPosition : 0; }
 
+}  // namespace
+
 // A position past the block's end comes back inside it; a block of no words
 // keeps every position at its start.
 uint64_t WrapIntoBlock(uint64_t p) {
@@ -137,6 +133,8 @@ uint16_t ReadReviewWord(uint64_t p) {
     if (FileSource()) return p < gAcqEndPosition ? ReadStoredWord(p) : 0;
     return ReadStoredWordConfirmed(static_cast<int32_t>(static_cast<uint32_t>(p)));
 }
+
+namespace {
 
 void MapLogicalToPhysical(uint8_t logical, uint8_t* physical) {
     if (gAllBlocksUsed == 0) {
@@ -721,60 +719,4 @@ void SetReviewProgress(uint8_t percent) {
     // No text edit of this system stays open over the trace, so none holds
     // the progress where it was.
     gComputingPercent = percent;
-}
-
-namespace {
-constexpr uint32_t kDrawnReviewWaitMs = 10;
-uint64_t sDrawnTotal = 0;
-uint64_t sDrawnRemaining = 0;
-}  // namespace
-
-bool StepDrawnReview() {
-    if (gMemoryViewOn != 1 || AcquisitionActive()) return false;
-    // The main loop's block service finishes runs and switches blocks
-    // under this lock: a busy one skips the step.
-    std::optional<OsMutexLock> blocks;
-    if (gMemoryBlockMutex) {
-        blocks.emplace(gMemoryBlockMutex, kDrawnReviewWaitMs);
-        if (!blocks->held()) return false;
-    }
-    if (gReviewLoadState == 1) {
-        ComputeStoredRunBounds();
-        sDrawnTotal = sDrawnRemaining = gReviewAvailableSamples;
-        SetReviewProgress(0);
-        ResetXyPoints();
-        gReviewLoadState = 4;
-    }
-    if (gReviewLoadState < 4) return false;
-    const ChannelSet set = RunRecordedChannels();
-    const uint8_t before = gComputingPercent;
-    bool ended = sDrawnRemaining == 0;
-    for (int i = 0; i < kDrawnReviewSamples && !ended; ++i) {
-        uint64_t p = FileSource() ? gReviewReadPosition : WrapIntoBlock(gReviewReadPosition);
-        for (int c = 0; c < gAnalogChannelLimit && c < kStoredChannels; ++c) {
-            if (!ChannelSetHasBit(set, c)) {
-                gReviewFrame[c] = 0;
-                continue;
-            }
-            gReviewFrame[c] = RescaleRawValue(c, ReadReviewWord(p), 1);
-            p = AdvancePosition(p, 1);
-        }
-        PlotXyPoints();
-        gReviewReadPosition = AdvancePosition(gReviewReadPosition, gWordsPerSample);
-        --sDrawnRemaining;
-        ended = sDrawnRemaining == 0 || gReviewReadPosition == gStoredLast;
-    }
-    if (ended) {
-        gReviewLoadState = 0;
-        SetReviewProgress(101);
-        PresentTraceArea();
-        RefreshCursorOverlay();
-        return true;
-    }
-    const uint8_t percent = static_cast<uint8_t>(100 - 100 * sDrawnRemaining / sDrawnTotal);
-    if (percent != before) {
-        SetReviewProgress(percent);
-        PresentTraceArea();
-    }
-    return true;
 }

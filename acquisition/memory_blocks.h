@@ -9,8 +9,8 @@
 // The review row that stands for the frame: gReviewFrame.
 #include "acquisition/frame_envelope.h"
 // The reference block drawn under the trace: gReferenceShown.
-#include "acquisition/trace_column.h"
 #include "core/channel_set.h"
+#include "display/trace_column.h"
 #include "platform/os/os_shared_word.h"
 
 constexpr int kBlockTableSize = 128;
@@ -118,15 +118,14 @@ void RequestReviewLoad();
 void ShowStoredAcquisition();
 void SelectAcqMemorySource();
 void SetReviewProgress(uint8_t percent);
-// Samples the XY view plots of a stored run per step.
-constexpr int kDrawnReviewSamples = 1000;
-// One step of the XY view's plot of the stored run shown: a load requested
-// (state 1) starts from the review window; then up to kDrawnReviewSamples
-// samples of the recorded analog channels go through the XY plotting step.
-// The progress is stored when it changes and the plot presented then and at
-// the end, when the load state returns to 0. False (nothing done) while no
-// stored run is shown, a run is active or no load is under way.
-bool StepDrawnReview();
+// Positions in the stored run shown, for those that read it: a position
+// brought back inside the block, a position advanced by a window offset of
+// any size (inside the block for the acquisition memory, saturated for a
+// file), and the word at a position (a memory word read until two reads
+// agree; a file's word, none past the file's data).
+uint64_t WrapIntoBlock(uint64_t p);
+uint64_t AdvancePosition(uint64_t p, unsigned __int128 by);
+uint16_t ReadReviewWord(uint64_t p);
 // Whether each sample of the descriptor's run ends with the logic word: the
 // run records logic, or its set is empty.
 bool DescriptorStoresLogicWord(const AcqDescriptor& d);

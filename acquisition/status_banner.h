@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/status_lines.h"
 #include "platform/os/os_shared_word.h"
-#include "ui/shell/status_lines.h"
 
 // The banner is the status bar's lines: line 0 the main status line, line 1
 // the chart speed in direct mode, line 2 an acquisition line under a chart;

@@ -12,7 +12,6 @@
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
-#include "display/display_pages.h"
 #include "display/trace_renderer.h"
 #include "power_analysis/epa_measurements.h"
 

@@ -4,12 +4,12 @@
 #include "acquisition/frame_chain.h"
 #include "acquisition/frame_records.h"
 #include "acquisition/memory_blocks.h"
+#include "acquisition/review_window.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/sweep_capture.h"
 #include "acquisition/template_test.h"
 #include "core/setup_record.h"
-#include "display/display_pages.h"
 #include "display/trace_renderer.h"
 
 TraceRow gTraceRing[kTraceRingRows] = {};

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "core/channel_adjustment.h"
+#include "acquisition/channel_adjustment.h"
 #include "core/instrument_locks.h"
 #include "platform/os/os_sync.h"
 #include "platform/screen/screen.h"

@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "acquisition/module_bus.h"
-#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
-#include "acquisition/trace_view.h"
 #include "core/channel_set.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
@@ -22,7 +20,9 @@
 #include "display/display_pages.h"
 #include "display/readout_rows.h"
 #include "display/trace_bitmaps.h"
+#include "display/trace_column.h"
 #include "display/trace_renderer.h"
+#include "display/trace_view.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <cstring>
 
 #include "acquisition/frame_envelope.h"
-#include "acquisition/trace_view.h"
 #include "core/channel_set.h"
 #include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "display/trace_bitmaps.h"
+#include "display/trace_view.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "ui/chart/ft_page_state.h"

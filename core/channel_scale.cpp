@@ -5,11 +5,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "acquisition/channel_programming.h"
-#include "acquisition/fpga_bringup.h"
-#include "acquisition/module_bus.h"
-#include "acquisition/threshold_marks.h"
-#include "acquisition/sample_fifo.h"
 #include "core/channel_print_format.h"
 #include "core/input_ranges.h"
 #include "core/setup_record.h"
@@ -387,30 +382,4 @@ void ComputeThresholdTraceRows(int channel) {
         row = static_cast<uint8_t>(inLine / 8);
         mask = static_cast<uint8_t>(1u << (inLine % 8));
     }
-}
-
-void ApplyChannelScale(int channel, int restart) {
-    RecomputeChannelScale(channel);
-    UpdateChannelThresholdMarks(channel);
-    if (restart != 0) ConfigureChannelAcquisition();
-    ComputeThresholdTraceRows(channel);
-}
-
-void ApplyActiveChannelScale() { ApplyChannelScale(gActiveChannel, 1); }
-
-void RefreshAllChannelThresholds() {
-    for (int channel = 0; channel < kChannelSlots; ++channel) UpdateChannelThresholdMarks(channel);
-}
-
-void ApplyAllChannelScales() {
-    // The installed analog channels, then straight to the special channels.
-    for (int channel = 0; channel < gAnalogChannelLimit; ++channel) {
-        if (channel == gInstalledChannels) channel = 200;
-        if (channel >= gAnalogChannelLimit) break;
-        ApplyChannelScale(channel, 0);
-    }
-    ConfigureChannelAcquisition();
-    PulseAcquisitionRestart();
-    gSetupApplied = 1;
-    RefreshAllChannelThresholds();
 }

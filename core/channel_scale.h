@@ -67,10 +67,6 @@ uint16_t RescaleRawValue(int channel, uint16_t raw, int useCopies);
 void ResetChannelScaleCopies();
 void RecomputeChannelScale(int channel);
 
-// Every channel's scale, then the acquisition hardware reprogrammed once.
-void ApplyAllChannelScales();
-// The scale of one channel, reprogramming the hardware when restart is 1.
-void ApplyChannelScale(int channel, int restart);
 // Paper rows of the two threshold lines of each channel 0..243 (entry
 // 2 channel + 0 for S1, + 1 for S2): the byte of the 832-dot print line and
 // the dot's bit in it; mask 0 draws nothing.
@@ -78,6 +74,3 @@ constexpr int kPrintLineDots = 832;
 extern uint8_t gThresholdPrintRows[2 * 244];
 extern uint8_t gThresholdPrintMasks[2 * 244];
 void ComputeThresholdTraceRows(int channel);
-// ApplyChannelScale of the active channel, with the hardware reprogrammed.
-void ApplyActiveChannelScale();
-void RefreshAllChannelThresholds();

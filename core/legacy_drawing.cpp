@@ -8,9 +8,9 @@
 
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
+#include "display/channel_texts.h"
 #include "display/screen_surface.h"
 #include "display/trace_bitmaps.h"
-#include "menus/channel_texts.h"
 
 int16_t gTraceBitmapStride = 0;
 int16_t gTraceBitmapHeight = 0;

@@ -200,6 +200,11 @@ void SaveAllSettings() {
     FlushInternalStore();
 }
 
+void SaveSettingsNow() {
+    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
+    SaveAllSettings();
+}
+
 std::string FailedSettingsSaves() {
     std::string failed;
     for (const SaveOutcome& step : gLastSave) {

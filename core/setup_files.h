@@ -47,6 +47,8 @@ void SaveChangedSettings(uint32_t nowMs);
 // The complete save: application configuration when changed, setup, state,
 // usage counters, then the flash store is flushed.
 void SaveAllSettings();
+// SaveAllSettings under the data lock.
+void SaveSettingsNow();
 // The files the last complete save could not write, with their error codes
 // ("qes580.cnf (error 5), qes580.bbb (error 5)"); empty when it wrote
 // every one. Read under the same lock as the save.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/module_record.h"
 #include "acquisition/setup_hooks.h"
 #include "core/channel_scale.h"

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/os/os_process.h"
+
 namespace {
 
 // The performance counter: CLOCK_MONOTONIC_RAW, counted in nanoseconds.
@@ -52,3 +54,5 @@ const char* FindCharInString(const char* text, int character) {
 char* FindCharInString(char* text, int character) {
     return text != nullptr ? std::strchr(text, character) : nullptr;
 }
+
+void RebootSystem(int) { OsRestartProgram(); }

@@ -12,6 +12,11 @@ void BusyWaitOneMicrosecond();
 // BusyWaitOneMicrosecond, count times (0 returns at once).
 void BusyWaitMicroseconds(uint8_t count);
 
+// The device's reboot: the program starts again in place at once, saving
+// nothing. The argument is the kernel request's optional zero word, which
+// changes nothing here.
+void RebootSystem(int withArgument);
+
 // The first occurrence of pattern in text (16-bit texts), or nullptr; an
 // empty pattern is found at the start of the text.
 const char16_t* FindWideSubstring(const char16_t* text, const char16_t* pattern);

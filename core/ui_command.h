@@ -1,9 +1,10 @@
 // The messages that worker threads post to the host window: WM_USER with a
 // UiCommand code (1 to 41) in wParam and, for code 16, a text in lParam.
 // A hook header: every layer posts to the user interface, so the codes and
-// the posts are declared here, below them all, and the posts are defined
-// above them all, with the host window's dispatcher
-// (ui/shell/host_window_hook.cpp).
+// the posts are here, below them all. The host window's dispatcher
+// (ui/shell/host_window_hook.cpp) registers the posts at start-up, before any
+// thread that posts runs; until then, and after a registration of nullptr, a
+// post does nothing and answers false.
 #pragma once
 #include <cstdint>
 
@@ -45,8 +46,14 @@ enum UiCommand : uint32_t {
     kUiCommandReplayStoredRun = 41,
 };
 
+using UiCommandPost = bool (*)(uint32_t code, const char* text);
+using MainWindowClosePost = bool (*)();
+void RegisterUiCommandPosts(UiCommandPost post, MainWindowClosePost close);
+
 // Posts to gMainWindow from any thread; before the host window is shown
 // the message waits for it.
 bool PostUiCommand(uint32_t code, const char* text);
 // Posts WM_CLOSE to gMainWindow.
 bool PostCloseToMainWindow();
+// What every entry of a function this instrument lacks does: UiCommand 14.
+void PostUnknownError();

@@ -10,8 +10,8 @@
 #include "core/setup_validation.h"
 #include "core/string_utils.h"
 #include "core/text_lookup.h"
+#include "display/channel_texts.h"
 #include "display/display_pages.h"
-#include "menus/channel_texts.h"
 #include "texts/text_tables.h"
 
 char gChartHeaderLine[kChartHeaderSize] = {};

@@ -10,11 +10,7 @@
 #include "platform/os/os_sync.h"
 #include "texts/text_tables.h"
 
-uint32_t gTraceLength = 1000;
 uint8_t* gCurrentTraceLayout = nullptr;
-double gReviewScale = 1e9;
-double gReviewWindowStart = 0.0;
-double gReviewWindowLength = 1e9;
 
 DisplayPageTable gDisplayPages;
 OsMutex* gDisplayPagesMutex = nullptr;

@@ -3,16 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "acquisition/review_window.h"
 #include "display/display_page.h"
 
-// Length of the displayed trace in points.
-extern uint32_t gTraceLength;
 // Points at the trace layout field of the setup.
 extern uint8_t* gCurrentTraceLayout;
-// The review window over a stored run, in review units.
-extern double gReviewScale;
-extern double gReviewWindowStart;
-extern double gReviewWindowLength;
 
 constexpr int kDisplayPageCount = 13;
 constexpr int kFirstModulePage = 3;

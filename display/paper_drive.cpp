@@ -198,3 +198,6 @@ void RestartChartAtNewSpeed() {
     PrepareAcquisition();
     SetupPaperDrive(gChartSpeed);
 }
+
+int PaperOutputDisabled() { return 1; }
+uint8_t IsPaperOutputDisabled() { return 1; }

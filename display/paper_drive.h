@@ -55,3 +55,7 @@ extern uint8_t gPaperStepLatch;
 // Re-programs a running chart after a speed or clock change; an armed chart
 // picks the speed up when it starts.
 void RestartChartAtNewSpeed();
+
+// 1: this instrument has no paper output.
+int PaperOutputDisabled();
+uint8_t IsPaperOutputDisabled();

@@ -10,9 +10,9 @@
 #include "acquisition/memory_blocks.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
+#include "display/channel_texts.h"
 #include "display/display_pages.h"
 #include "display/time_texts.h"
-#include "menus/channel_texts.h"
 #include "core/ui_command.h"
 #include "ui/chart/ft_page_state.h"
 

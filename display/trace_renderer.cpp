@@ -7,16 +7,16 @@
 #include <utility>
 
 #include "acquisition/run_control.h"
-#include "acquisition/threshold_marks.h"
-#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
-#include "acquisition/trace_view.h"
 #include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/ui_command.h"
 #include "display/display_pages.h"
+#include "display/threshold_marks.h"
 #include "display/trace_bitmaps.h"
+#include "display/trace_column.h"
+#include "display/trace_view.h"
 #include "platform/os/os_sync.h"
 #include "storage/event_markers.h"
 

@@ -6,7 +6,7 @@
 
 // The time axis of the trace view (gTimePerColumn, gTimePerDivision) is the
 // view layout's.
-#include "acquisition/trace_column.h"
+#include "display/trace_column.h"
 
 // 0 one pixel, 1 one division, 2 five divisions, 3 one page.
 extern uint8_t gScrollStep;

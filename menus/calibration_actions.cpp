@@ -1,7 +1,7 @@
 #include "menus/calibration_actions.h"
 
+#include "acquisition/channel_adjustment.h"
 #include "acquisition/trace_ring.h"
-#include "core/channel_adjustment.h"
 #include "core/device_files.h"
 #include "core/instrument_locks.h"
 #include "core/setup_validation.h"

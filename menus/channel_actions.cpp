@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "acquisition/acquisition_states.h"
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/run_control.h"
 #include "core/channel_scale.h"
 #include "core/instrument_locks.h"

@@ -5,14 +5,15 @@
 #include <cstring>
 #include <iterator>
 
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/module_bus.h"
 #include "core/channel_scale.h"
 #include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
+#include "display/channel_texts.h"
 #include "menus/channel_actions.h"
-#include "menus/channel_texts.h"
 #include "menus/colour_editor.h"
 #include "menus/legacy_main_pages.h"
 #include "menus/setting_actions.h"

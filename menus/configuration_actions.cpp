@@ -11,7 +11,6 @@
 #include "display/paper_drive.h"
 #include "menus/reject_if_running.h"
 #include "platform/os/os_sync.h"
-#include "runtime/main_loop.h"
 #include "storage/file_layer.h"
 #include "storage/record_data_writer.h"
 #include "storage/recording_status.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/legacy_drawing.h"
+#include "core/setup_files.h"
+#include "core/ui_command.h"
 #include "menus/digit_editors.h"
 #include "menus/drawn_cursor_view.h"
 #include "menus/file_manager_page.h"
@@ -16,9 +18,7 @@
 #include "platform/os/os_sync.h"
 #include "remote/remote_interpreter.h"
 #include "core/pending_message.h"
-#include "runtime/power.h"
 #include "core/instrument_locks.h"
-#include "runtime/runtime_helpers.h"
 #include "texts/text_tables.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "core/string_utils.h"
+#include "display/channel_texts.h"
 #include "display/screen_surface.h"
-#include "menus/channel_texts.h"
 #include "menus/digit_editors.h"
 #include "menus/setting_actions.h"
 

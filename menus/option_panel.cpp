@@ -4,10 +4,10 @@
 #include "core/device_files.h"
 #include "core/pending_message.h"
 #include "core/setup_files.h"
+#include "menus/backlight.h"
 #include "menus/menu_model.h"
 #include "menus/mode_paper_pages.h"
 #include "menus/setting_actions.h"
-#include "runtime/main_loop.h"
 #include "texts/text_tables.h"
 
 namespace {

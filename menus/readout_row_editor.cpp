@@ -4,11 +4,11 @@
 
 #include "acquisition/acquisition_states.h"
 #include "acquisition/run_control.h"
-#include "acquisition/trace_view.h"
 #include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "display/display_controls.h"
 #include "display/readout_rows.h"
+#include "display/trace_view.h"
 #include "menus/menu_model.h"
 #include "menus/trace_screen_items.h"
 #include "platform/os/os_sync.h"

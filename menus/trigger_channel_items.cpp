@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "acquisition/channel_scale_apply.h"
+#include "display/threshold_marks.h"
 #include "display/trace_cursors.h"
 #include "acquisition/sample_fifo.h"
-#include "acquisition/threshold_marks.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"

@@ -8,7 +8,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "storage/trace_export.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 #include "power_analysis/epa_harmonics.h"
 #include "power_analysis/epa_item_texts.h"
 #include "power_analysis/epa_measurements.h"

@@ -7,7 +7,7 @@
 #include "acquisition/sample_fifo.h"
 #include "core/legacy_drawing.h"
 #include "core/unit_texts.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 #include "power_analysis/epa_item_texts.h"
 #include "power_analysis/epa_items.h"
 #include "power_analysis/epa_measurements.h"

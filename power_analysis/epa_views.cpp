@@ -10,6 +10,7 @@
 #include "acquisition/trace_ring.h"
 #include "core/instrument_locks.h"
 #include "core/setup_record.h"
+#include "core/status_lines.h"
 #include "core/text_lookup.h"
 #include "menus/reject_if_running.h"
 #include "menus/setting_actions.h"
@@ -21,7 +22,6 @@
 #include "power_analysis/epa_measurements.h"
 #include "power_analysis/epa_setup.h"
 #include "texts/text_tables.h"
-#include "ui/shell/status_lines.h"
 
 uint8_t gEpaScreenVariant = 0;
 SharedWord<uint8_t> gEpaMenuPending = 0;

@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "acquisition/run_programming.h"
-#include "acquisition/trace_view.h"
 #include "core/channel_set.h"
 #include "core/value_format.h"
 #include "acquisition/value_blocks.h"
@@ -17,6 +16,7 @@
 #include "display/chart_recorder.h"
 #include "display/display_controls.h"
 #include "display/display_refresh.h"
+#include "display/trace_view.h"
 #include "menus/reject_if_running.h"
 #include "menus/setting_actions.h"
 #include "menus/function_channels.h"

@@ -9,7 +9,7 @@
 #include "display/chart_recorder.h"
 #include "remote/command_table.h"
 #include "remote/remote_replies.h"
-#include "runtime/run_keys.h"
+#include "remote/run_keys.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <iterator>
 
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/channel_value_texts.h"
 #include "acquisition/frame_records.h"
-#include "acquisition/threshold_marks.h"
-#include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/unit_texts.h"
 #include "core/value_format.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
+#include "display/threshold_marks.h"
 #include "power_analysis/epa_item_values.h"
 #include "power_analysis/epa_items.h"
 #include "menus/logic_channels.h"

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "acquisition/memory_blocks.h"
-#include "acquisition/trace_view.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
 #include "display/display_refresh.h"
 #include "display/trace_renderer.h"
+#include "display/trace_view.h"
 #include "menus/setting_actions.h"
 #include "remote/period_codes.h"
 #include "remote/remote_interpreter.h"

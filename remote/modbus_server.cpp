@@ -15,6 +15,7 @@
 #include "acquisition/value_blocks.h"
 #include "core/console_report.h"
 #include "core/instrument_locks.h"
+#include "core/instrument_threads.h"
 #include "core/setup_record.h"
 #include "platform/os/os_ports.h"
 #include "platform/os/os_sync.h"
@@ -49,11 +50,14 @@ constexpr int kPollSliceMs = 100;
 // A port that cannot be bound is tried again after this pause instead of in
 // a tight loop.
 constexpr int kRetryPauseMs = 1000;
+constexpr int kModbusPriority = 253;
 
 // Every stop starts a new generation: a thread that outlives its stop (a
 // restart clears the stop flag at once) still sees that it must end.
 std::atomic<uint32_t> gModbusGeneration{0};
 thread_local uint32_t tServedGeneration = 0;
+OsThread* gModbusThread = nullptr;
+
 // Held while the listening socket is opened, shut down or closed, so that a
 // stop never reaches a socket number already handed to another opener.
 std::mutex gListenerLock;
@@ -269,4 +273,16 @@ void CloseModbusListener() {
     const int listener = gModbusListenSocket;
     gModbusListenSocket = 0;
     if (listener > 0) shutdown(listener, SHUT_RDWR);
+}
+
+void StartModbusThread() {
+    // It binds the setup's port on its own thread.
+    ConsoleServerStarting("modbus");
+    gModbusStopFlag = 0;
+    gModbusThread = StartInstrumentThread("ModbusServer", ModbusServerThread, kModbusPriority);
+}
+
+void StopModbusServer() {
+    gModbusStopFlag = 1;
+    CloseModbusListener();
 }

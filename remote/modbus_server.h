@@ -18,3 +18,8 @@ extern SharedWord<int> gModbusListenSocket;
 // is too short to answer or the reply could not be sent.
 int AnswerModbusRequest(_modbus* context, _modbus_mapping_t* map, const uint8_t* query, int length,
                         int headerLength);
+
+// The server on its own thread, which binds the setup's port; and its stop,
+// which closes the listener.
+void StartModbusThread();
+void StopModbusServer();

@@ -19,7 +19,7 @@
 #include "core/setup_record.h"
 #include "core/string_utils.h"
 #include "core/unit_texts.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "remote/rest_service.h"

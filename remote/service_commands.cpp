@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/channel_adjustment.h"
+#include "acquisition/channel_adjustment.h"
 #include "menus/calibration_actions.h"
 #include "remote/remote_interpreter.h"
 

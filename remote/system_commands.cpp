@@ -4,20 +4,20 @@
 #include <cstring>
 
 #include "acquisition/acquisition_states.h"
+#include "acquisition/channel_adjustment.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/module_record.h"
 #include "acquisition/pulse_inputs.h"
 #include "acquisition/run_control.h"
 #include "acquisition/status_banner.h"
-#include "core/channel_adjustment.h"
 #include "core/device_files.h"
 #include "core/setup_record.h"
+#include "core/system_utils.h"
 #include "menus/calibration_actions.h"
 #include "remote/clock_texts.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "remote/service_commands.h"
-#include "runtime/runtime_helpers.h"
 #include "storage/recording_status.h"
 
 SharedWord<uint8_t> gRecordingErrorReport = 0;

@@ -6,7 +6,6 @@
 
 #include "acquisition/memory_blocks.h"
 #include "acquisition/trace_ring.h"
-#include "acquisition/trace_view.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
@@ -16,6 +15,7 @@
 #include "display/display_refresh.h"
 #include "display/readout_rows.h"
 #include "display/trace_renderer.h"
+#include "display/trace_view.h"
 #include "menus/colour_percentages.h"
 #include "menus/setting_actions.h"
 #include "remote/channel_commands.h"

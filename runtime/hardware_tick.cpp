@@ -11,6 +11,7 @@
 #include "core/instrument_threads.h"
 #include "core/saved_state.h"
 #include "storage/trace_export.h"
+#include "menus/backlight.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
@@ -121,7 +122,7 @@ void OnHardwareTick() {
     CountDown(gHardwareTickCountdown);
 }
 
-void OnAcquisitionFrame() {
+void RunFrameChain() {
     gTraceFrameCount = gTraceFrameCount + 1;
     gFrameCounter = gFrameCounter + 1;
     BufferTraceSample();
@@ -157,7 +158,9 @@ void OnTickDivider() {
     CountDown(gRecordingStatusCountdown);
 }
 
-void RequestMainLoopPass() { gMainLoopNoWait = 1; }
+void WakeMainLoop() { gMainLoopNoWait = 1; }
+
+void RegisterTickHandlers() { RegisterTickHooks(RunFrameChain, WakeMainLoop); }
 
 void RequestMainLoopHousekeeping() {
     gMainLoopNoWait = 1;

@@ -20,6 +20,13 @@ uint32_t HardwareTickThread(void* arg);
 void OnHardwareTick();
 void OnMultimediaTimer(void* context);
 void OnTickDivider();
+// The per-frame chain, and the main loop's next pass asked for at once: what
+// the acquisition reaches through its hook header once they are registered.
+void RunFrameChain();
+void WakeMainLoop();
+// Start-up, before any thread runs: the acquisition's calls up into the tick
+// reach these from now on.
+void RegisterTickHandlers();
 // Keeps the auto-dim countdown inside its range (reloaded from the setting).
 void SanitizeBacklightCountdown();
 void RequestMainLoopHousekeeping();

@@ -32,6 +32,7 @@
 #include "display/screen_capture.h"
 #include "display/trace_capture.h"
 #include "core/console_report.h"
+#include "runtime/hardware_tick.h"
 #include "runtime/instrument_status.h"
 #include "runtime/power.h"
 #include "runtime/program_entry.h"
@@ -41,6 +42,8 @@
 #include "core/ui_message_log.h"
 #include "storage/recording_board_status.h"
 #include "ui/shell/app.h"
+#include "ui/shell/close_hook.h"
+#include "ui/shell/host_window_hook.h"
 
 namespace {
 
@@ -303,7 +306,7 @@ uint32_t SignalWatchThread(void*) {
     while (OsUptimeMs() - ready < kCloseTakenWithinMs) OsSleep(100);
     ConsoleSay("the switch-off was not taken within %llu s; switching off",
                static_cast<unsigned long long>(kCloseTakenWithinMs / 1000));
-    CloseInstrument();
+    ShutDownInstrument();
 }
 
 // Blocked first of all, before any thread exists (and so in every thread),
@@ -320,6 +323,11 @@ void BlockShutdownSignals() {
 
 int main(int argc, char** argv) {
     BlockShutdownSignals();
+    // The calls up through the hook headers reach their layers before any
+    // thread that makes them starts: the signal watch's close among them.
+    RegisterTickHandlers();
+    RegisterHostWindowPosts();
+    RegisterInstrumentClose(ShutDownInstrument);
     // A reboot starts this very program again with the same options.
     OsKeepProgramCommandLine("/proc/self/exe", argv);
     Options options;

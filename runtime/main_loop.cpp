@@ -7,6 +7,7 @@
 #include "acquisition/run_control.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/device_files.h"
+#include "core/idle_time.h"
 #include "core/setup_files.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
@@ -14,6 +15,7 @@
 #include "display/chart_paper.h"
 #include "display/chart_recorder.h"
 #include "display/print_labels.h"
+#include "menus/backlight.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
@@ -35,11 +37,8 @@
 OsEvent* gMainLoopEvent = nullptr;
 SharedWord<uint8_t> gMainLoopNoWait = 0;
 SharedWord<uint8_t> gHousekeepingRequest = 0;
-SharedWord<uint32_t> gIdlePassCount = 0;
 SharedWord<uint8_t> gLiveTraceCheck = 0;
 SharedWord<uint64_t> gMainLoopPasses = 0;
-SharedWord<uint32_t> gBacklightLevel = 0;
-SharedWord<int32_t> gBacklightCountdown = -1;
 
 namespace {
 
@@ -47,9 +46,7 @@ constexpr int kMainLoopPriority = 249;
 constexpr uint32_t kMainLoopWaitMs = 20;
 // Two hours of 20 ms housekeeping passes without a touch.
 constexpr uint32_t kIdlePassLimit = 360000;
-constexpr int32_t kSlowPassesPerMinute = 12000;
 // The legacy menu screen during which the backlight is left alone.
-constexpr uint8_t kLegacyBacklightMenuScreen = 14;
 
 void CopyPaperFault() {
     gPaperFault = static_cast<uint8_t>(gPaperStatusWord & 3);
@@ -213,31 +210,3 @@ void RunPeriodicHousekeeping() {
     // not yet what they hold.
     if (StartupComplete()) SaveChangedSettings(OsGetTickCount());
 }
-
-uint16_t BacklightRegisterValue(uint32_t level) {
-    const uint32_t written = level % 256;
-    return static_cast<uint16_t>(written < 2 ? 2 : written);
-}
-
-void SetBacklightLevel(uint32_t level) {
-    WriteFpgaRegister(kFpgaRegBacklight, BacklightRegisterValue(level));
-    gBacklightLevel = level;
-}
-
-void RestoreBacklight() {
-    if (gMenuScreen == kLegacyBacklightMenuScreen) return;
-    const uint8_t configured = gSavedState.BacklightLevel;
-    if (gBacklightLevel != configured) SetBacklightLevel(configured);
-    gBacklightCountdown = gSavedState.AutoDimEnabled == 1
-                              ? gSavedState.AutoDimMinutes * kSlowPassesPerMinute
-                              : -1;
-}
-
-void DimBacklightWhenIdle() {
-    if (gBacklightCountdown != 0) return;
-    SetBacklightLevel(gAppConfig.minimumBacklight + 1u);
-    gBacklightCountdown = -1;
-}
-
-int PaperOutputDisabled() { return 1; }
-uint8_t IsPaperOutputDisabled() { return 1; }

@@ -10,11 +10,7 @@ struct OsEvent;
 extern OsEvent* gMainLoopEvent;
 extern SharedWord<uint8_t> gMainLoopNoWait;
 extern SharedWord<uint8_t> gHousekeepingRequest;
-extern SharedWord<uint32_t> gIdlePassCount;
 extern SharedWord<uint8_t> gLiveTraceCheck;
-extern SharedWord<uint32_t> gBacklightLevel;
-// Slow passes left until the screen dims; -1 when auto-dim is off or done.
-extern SharedWord<int32_t> gBacklightCountdown;
 // Passes the main loop has made to their end, for the board's status: work a
 // pass picks up (a queued commit, a remote state) is done two passes later.
 extern SharedWord<uint64_t> gMainLoopPasses;
@@ -33,11 +29,3 @@ bool MainProcessingSteps();
 // the lock could not be had again; the next pass settles the write first.
 bool WriteRecordingDataStep();
 void RunPeriodicHousekeeping();
-void SetBacklightLevel(uint32_t level);
-// What SetBacklightLevel writes to the backlight register for level.
-uint16_t BacklightRegisterValue(uint32_t level);
-void RestoreBacklight();
-void DimBacklightWhenIdle();
-// This instrument has no paper output.
-int PaperOutputDisabled();
-uint8_t IsPaperOutputDisabled();

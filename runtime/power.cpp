@@ -21,10 +21,10 @@
 #include "core/ui_command.h"
 #include "runtime/melody.h"
 #include "storage/file_layer.h"
+#include "storage/low_battery_mark.h"
 #include "ui/shell/host_window_hook.h"
 
 SharedWord<uint8_t> gBatteryCallCount = 0;
-SharedWord<uint8_t> gLowBatteryLatched = 0;
 
 namespace {
 
@@ -39,7 +39,6 @@ constexpr float kBatteryRecovered = 10500.0f;
 constexpr int kShutdownExitCode = 0;
 constexpr int kFailedSaveExitCode = 1;
 
-constexpr char kLowBatteryMark[] = "\\flashdisk\\batteriefaible.txt";
 // The keep-running marker: a folder or file of this name on the USB key
 // keeps the instrument powered after the program closes.
 constexpr char kKeepRunningMarker[] = "/usb hd/QES_KEEP_RUNNING";
@@ -118,35 +117,6 @@ void CheckBattery() {
     if (v > kBatteryRecovered && gLowBatteryLatched == 1) gLowBatteryLatched = 0;
 }
 
-void MarkLowBatteryShutdown() {
-    DataFileHandle file = nullptr;
-    if (CreateDataFile(kLowBatteryMark, 0, &file) != 0) return;
-    uint32_t written = 0;
-    WriteFileBlock(file, "1", 1, &written);
-    CloseDataFile(&file);
-}
-
-int TakeLowBatteryShutdownMark() {
-    DataFileHandle file = nullptr;
-    if (OpenDataFile(kLowBatteryMark, 1, &file) != 0) return 0;
-    char first = 0;
-    uint32_t read = 0;
-    ReadFileBlock(file, &first, 1, &read);
-    CloseDataFile(&file);
-    if (read != 1 || first != '1') return 0;
-    if (CreateDataFile(kLowBatteryMark, 0, &file) == 0) {
-        uint32_t written = 0;
-        WriteFileBlock(file, "0", 1, &written);
-        CloseDataFile(&file);
-    }
-    return 1;
-}
-
-void SaveSettingsNow() {
-    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-    SaveAllSettings();
-}
-
 void BeginShutdown() {
     gQuitFlag = 1;
     gMelodyRequest = 0;
@@ -157,7 +127,7 @@ void BeginShutdown() {
     OsSleep(1000);
 }
 
-void CloseInstrument() {
+void ShutDownInstrument() {
     BeginShutdown();
     // A save that failed ends the process as a failure: whoever runs the
     // instrument learns that the settings of this run are lost.

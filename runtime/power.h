@@ -5,14 +5,11 @@
 #include "platform/os/os_shared_word.h"
 
 extern SharedWord<uint8_t> gBatteryCallCount;
-extern SharedWord<uint8_t> gLowBatteryLatched;
 
 void StartPowerKeyThread();
 void StartPowerMonitorThread();
 void CheckBattery();
-void MarkLowBatteryShutdown();
-int TakeLowBatteryShutdownMark();
 void BeginShutdown();
-void SaveSettingsNow();
 // The whole WM_CLOSE handling: shutdown, power-off pulse, end of the process.
-[[noreturn]] void CloseInstrument();
+// The host window reaches it through its close hook, registered at start-up.
+[[noreturn]] void ShutDownInstrument();

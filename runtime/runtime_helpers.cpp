@@ -51,11 +51,7 @@ int32_t RoundFloatToInt(float x) { return static_cast<int32_t>(std::floor(x + 0.
 
 int InvertFlagBit(uint32_t v) { return (v & 1) == 0 ? 1 : 0; }
 
-void RebootSystem(int) { OsRestartProgram(); }
-
 void ShowUnknownError() { ShowErrorMessage(Tr(kTxtErreurInconnu)); }
-
-void PostUnknownError() { PostUiCommand(kUiCommandUnknownError, nullptr); }
 
 const char* ManualLanguageCode(int language) {
     return language >= 0 && language < 6 ? kManualLanguages[language] : kManualLanguages[kEnglish];

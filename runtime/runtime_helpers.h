@@ -22,15 +22,8 @@ int32_t RoundFloatToInt(float x);
 // 1 when bit 0 of v is 0, else 0.
 int InvertFlagBit(uint32_t v);
 
-// The device's reboot: the program starts again in place at once, saving
-// nothing. The argument is the kernel request's optional zero word, which
-// changes nothing here.
-void RebootSystem(int withArgument);
-
 // The error window with "Erreur Inconnu " (UiCommand 14 serves it).
 void ShowUnknownError();
-// What every entry of a function this instrument lacks does: UiCommand 14.
-void PostUnknownError();
 
 // Looks for the user manual "not7291" + language code + ".pdf" in the
 // application folder, falling back to English; when none is found posts

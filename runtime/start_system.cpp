@@ -3,14 +3,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "acquisition/channel_adjustment.h"
 #include "acquisition/demo_recording.h"
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
-#include "core/channel_adjustment.h"
-#include "core/device_files.h"
 #include "core/colour_palette.h"
+#include "core/console_report.h"
+#include "core/device_files.h"
+#include "core/instrument_locks.h"
+#include "core/instrument_threads.h"
 #include "core/legacy_drawing.h"
 #include "core/saved_state.h"
 #include "core/setup_files.h"
@@ -18,22 +21,21 @@
 #include "core/setup_validation.h"
 #include "display/chart_paper.h"
 #include "display/display_pages.h"
+#include "menus/backlight.h"
 #include "menus/legacy_toolbar.h"
 #include "menus/math_file.h"
 #include "menus/setting_actions.h"
 #include "platform/board/board.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_thread.h"
+#include "remote/keyboard_lock.h"
 #include "remote/live_values_server.h"
+#include "remote/modbus_server.h"
 #include "remote/remote_services.h"
 #include "remote/rest_service.h"
-#include "remote/keyboard_lock.h"
-#include "core/console_report.h"
 #include "runtime/hardware_tick.h"
-#include "core/instrument_threads.h"
 #include "runtime/main_loop.h"
 #include "runtime/power.h"
-#include "core/instrument_locks.h"
 #include "runtime/shell_settings.h"
 #include "runtime/touch_panel.h"
 #include "runtime/version_text.h"
@@ -44,7 +46,6 @@
 
 namespace {
 
-constexpr int kModbusPriority = 253;
 constexpr int kRestPriority = 254;
 constexpr int kLiveValuesPriority = 251;
 constexpr int kHttpPort = 8080;
@@ -53,8 +54,6 @@ constexpr uint8_t kPowerOnEvent = 128;
 
 // The production-test marker: a folder of this name on the USB key.
 constexpr char kProductionTestMarker[] = "/usb hd/QES_TST_PROD";
-
-OsThread* gModbusThread = nullptr;
 
 void ResetConfigurationToDefaults() {
     const uint8_t language = gSavedState.Language;
@@ -104,18 +103,6 @@ void ForgetWlanWhenAsked() {
 }
 
 }  // namespace
-
-void StartModbusThread() {
-    // It binds the setup's port on its own thread.
-    ConsoleServerStarting("modbus");
-    gModbusStopFlag = 0;
-    gModbusThread = StartInstrumentThread("ModbusServer", ModbusServerThread, kModbusPriority);
-}
-
-void StopModbusServer() {
-    gModbusStopFlag = 1;
-    CloseModbusListener();
-}
 
 void LoadStartupState() {
     gAdjustMode = 255;

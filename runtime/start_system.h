@@ -3,5 +3,3 @@
 
 void StartSystem();
 void LoadStartupState();
-void StartModbusThread();
-void StopModbusServer();

@@ -8,8 +8,8 @@
 
 #include "acquisition/acquisition_states.h"
 #include "acquisition/memory_blocks.h"
-#include "acquisition/trace_column.h"
 #include "core/saved_state.h"
+#include "display/trace_column.h"
 #include "display/trace_renderer.h"
 #include "core/setup_record.h"
 #include "platform/fs/instrument_fs.h"

@@ -9,6 +9,7 @@
 #include "core/pending_message.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "core/status_lines.h"
 #include "core/string_utils.h"
 #include "core/ui_command.h"
 #include "display/time_texts.h"
@@ -16,7 +17,6 @@
 #include "storage/record_format.h"
 #include "storage/recording_writer.h"
 #include "texts/text_tables.h"
-#include "ui/shell/status_lines.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "storage/trace_export.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 #include "storage/file_layer.h"
 #include "storage/record_data_writer.h"
 #include "storage/record_format.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "acquisition/channel_scale_apply.h"
 #include "core/channel_print_format.h"
 #include "core/channel_scale.h"
 

@@ -9,8 +9,8 @@
 #include "core/colour_palette.h"
 #include "core/legacy_drawing.h"
 #include "core/text_conversion.h"
+#include "display/channel_texts.h"
 #include "display/screen_surface.h"
-#include "menus/channel_texts.h"
 
 namespace {
 

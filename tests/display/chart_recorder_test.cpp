@@ -14,7 +14,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/print_label_bitmap.h"
-#include "runtime/run_keys.h"
+#include "remote/run_keys.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sweep_capture.h"
-#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
-#include "acquisition/trace_view.h"
 #include "core/channel_set.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "display/display_controls.h"
 #include "display/display_pages.h"
 #include "display/trace_bitmaps.h"
+#include "display/trace_column.h"
 #include "display/trace_renderer.h"
+#include "display/trace_view.h"
 #include "menus/setting_actions.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "display/channel_texts.h"
 #include "display/chart_order.h"
 #include "display/chart_paper.h"
 #include "display/paper_rasters.h"
-#include "menus/channel_texts.h"
 #include "menus/setting_actions.h"
 #include "remote/clock_texts.h"
 

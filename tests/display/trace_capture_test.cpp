@@ -9,7 +9,6 @@
 
 #include "acquisition/module_bus.h"
 #include "acquisition/run_control.h"
-#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_set.h"
 #include "core/instrument_locks.h"
@@ -19,6 +18,7 @@
 #include "display/display_pages.h"
 #include "display/trace_bitmaps.h"
 #include "display/trace_capture.h"
+#include "display/trace_column.h"
 #include "display/trace_renderer.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/xaml_elements.h"

@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "acquisition/module_bus.h"
-#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
-#include "acquisition/trace_view.h"
 #include "core/channel_set.h"
 #include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
@@ -20,7 +18,9 @@
 #include "display/display_pages.h"
 #include "display/screen_surface.h"
 #include "display/trace_bitmaps.h"
+#include "display/trace_column.h"
 #include "display/trace_renderer.h"
+#include "display/trace_view.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/xaml_elements.h"
 

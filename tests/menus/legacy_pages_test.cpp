@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/sample_fifo.h"
-#include "acquisition/trace_column.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
@@ -19,8 +19,11 @@
 #include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
+#include "display/trace_column.h"
 #include "display/trace_cursors.h"
 #include "core/saved_state.h"
+#include "display/trace_view.h"
+#include "menus/backlight.h"
 #include "menus/channel_frame_screens.h"
 #include "menus/condition_page.h"
 #include "menus/drawn_cursor_view.h"
@@ -32,10 +35,8 @@
 #include "menus/recording_setup_page.h"
 #include "menus/trigger_channel_items.h"
 #include "acquisition/run_control.h"
-#include "acquisition/trace_view.h"
 #include "power_analysis/epa_items.h"
 #include "storage/storage_media.h"
-#include "runtime/main_loop.h"
 #include "core/instrument_locks.h"
 #include "support/temp_root.h"
 #include "texts/text_tables.h"

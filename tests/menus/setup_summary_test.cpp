@@ -10,8 +10,8 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "display/channel_display_names.h"
 #include "display/paper_rasters.h"
-#include "menus/channel_display_names.h"
 #include "menus/setup_summary.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/legacy_drawing.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 
 namespace {
 

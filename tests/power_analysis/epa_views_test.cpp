@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "acquisition/run_control.h"
+#include "core/status_lines.h"
 #include "epa_fixture.h"
 #include "power_analysis/epa_engine.h"
 #include "power_analysis/epa_views.h"
-#include "ui/shell/status_lines.h"
 
 namespace {
 

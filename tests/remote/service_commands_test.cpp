@@ -1,7 +1,7 @@
 // The adjustment commands' arguments as the adjustment set-up they store.
 #include <gtest/gtest.h>
 
-#include "core/channel_adjustment.h"
+#include "acquisition/channel_adjustment.h"
 #include "core/saved_state.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_status.h"

@@ -8,6 +8,7 @@
 #include "acquisition/module_bus.h"
 #include "acquisition/sample_fifo.h"
 #include "core/saved_state.h"
+#include "menus/backlight.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_engine.h"

@@ -10,6 +10,7 @@
 #include "platform/board/board.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
+#include "storage/low_battery_mark.h"
 #include "support/captured_main_window.h"
 #include "support/temp_root.h"
 

@@ -7,6 +7,7 @@
 
 #include "core/instrument_locks.h"
 #include "core/saved_state.h"
+#include "core/system_utils.h"
 #include "core/ui_message_log.h"
 #include "platform/os/os_process.h"
 #include "platform/os/os_sync.h"

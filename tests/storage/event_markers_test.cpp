@@ -8,8 +8,8 @@
 
 #include "acquisition/acquisition_states.h"
 #include "acquisition/memory_blocks.h"
-#include "acquisition/trace_column.h"
 #include "core/setup_record.h"
+#include "display/trace_column.h"
 #include "display/trace_renderer.h"
 #include "storage/recording_writer.h"
 

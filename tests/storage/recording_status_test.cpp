@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/status_lines.h"
 #include "storage/recording_fixture.h"
-#include "ui/shell/status_lines.h"
 
 namespace {
 

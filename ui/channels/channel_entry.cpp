@@ -6,7 +6,7 @@
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/value_format.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/value_units.h"

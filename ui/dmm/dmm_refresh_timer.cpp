@@ -13,7 +13,7 @@
 #include "core/setup_record.h"
 #include "core/unit_texts.h"
 #include "core/value_format.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 #include "platform/os/os_sync.h"
 #include "ui/dmm/page_dmm580.h"
 #include "ui/shell/element_accessors.h"

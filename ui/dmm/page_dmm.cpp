@@ -13,7 +13,7 @@
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_item_values.h"
 #include "texts/text_tables.h"

@@ -6,8 +6,8 @@
 #include <new>
 #include <string>
 
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/pulse_inputs.h"
-#include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/unit_texts.h"

@@ -4,7 +4,7 @@
 // lock, with the scales applied again after it.
 #include <cstring>
 
-#include "core/channel_scale.h"
+#include "acquisition/channel_scale_apply.h"
 #include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"

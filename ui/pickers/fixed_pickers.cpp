@@ -11,7 +11,7 @@
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 #include "platform/os/os_sync.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"

@@ -15,7 +15,7 @@
 #include "core/text_lookup.h"
 #include "core/unit_texts.h"
 #include "core/value_format.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_item_texts.h"
 #include "power_analysis/epa_item_values.h"

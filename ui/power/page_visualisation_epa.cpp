@@ -11,7 +11,7 @@
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "display/display_controls.h"
-#include "acquisition/trace_column.h"
+#include "display/trace_column.h"
 #include "platform/os/os_sync.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft/ft_window_words.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "acquisition/trace_column.h"
+#include "display/trace_column.h"
 #include "ui/shell/page_switch.h"
 
 SharedWord<float> gEpaScopeWidth{0.0f};

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "acquisition/trace_column.h"
 #include "core/saved_state.h"
 #include "core/text_lookup.h"
+#include "display/trace_column.h"
 #include "platform/os/os_sync.h"
 #include "core/instrument_locks.h"
 #include "storage/file_layer.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <new>
 
+#include "acquisition/channel_adjustment.h"
 #include "acquisition/module_record.h"
 #include "acquisition/module_temperature.h"
-#include "core/channel_adjustment.h"
 #include "core/channel_set.h"
 #include "core/device_files.h"
 #include "core/instrument_locks.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "menus/backlight.h"
 #include "platform/board/board_socket.h"
 #include "platform/os/os_time.h"
 #include "remote/keyboard_lock.h"
-#include "runtime/main_loop.h"
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "core/idle_time.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
+#include "menus/backlight.h"
 #include "platform/os/os_time.h"
 #include "storage/file_layer.h"
 #include "texts/text_tables.h"
@@ -20,9 +22,8 @@
 #include "platform/os/os_sync.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
-#include "runtime/main_loop.h"
 #include "core/melody_request.h"
-#include "runtime/power.h"
+#include "ui/shell/close_hook.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
 #include "core/ui_message_log.h"
@@ -72,12 +73,14 @@ std::string TakePostedUiText(intptr_t lParam, bool* present) {
     return text;
 }
 
-bool PostUiCommand(uint32_t code, const char* text) {
+bool PostUiCommandToHostWindow(uint32_t code, const char* text) {
     LogUiCommand(code, text);
     return PostMainWindowMessage(kWmUser, code, KeepPostedText(text));
 }
 
-bool PostCloseToMainWindow() { return PostMainWindowMessage(kWmClose, 0, 0); }
+bool PostCloseToHostWindow() { return PostMainWindowMessage(kWmClose, 0, 0); }
+
+void RegisterHostWindowPosts() { RegisterUiCommandPosts(PostUiCommandToHostWindow, PostCloseToHostWindow); }
 
 intptr_t MainWindowProc(void*, HostWindow*, uint32_t message, uintptr_t wParam, intptr_t lParam,
                         bool* handled) {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "runtime/power.h"
+#include "storage/low_battery_mark.h"
 #include "ui/shell/app.h"
 #include "ui/shell/host_window_hook.h"
 #include "ui/shell/message_windows.h"

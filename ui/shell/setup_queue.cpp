@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/channel_scale.h"
+#include "acquisition/channel_scale_apply.h"
 #include "core/console_report.h"
 #include "core/instrument_locks.h"
 #include "core/setup_record.h"

@@ -6,12 +6,15 @@
 #include <cstring>
 #include <thread>
 
-#include "core/channel_adjustment.h"
+#include "acquisition/channel_adjustment.h"
 #include "core/channel_set.h"
+#include "core/console_report.h"
 #include "core/device_files.h"
+#include "core/instrument_locks.h"
 #include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "core/ui_command.h"
 #include "display/display_refresh.h"
 #include "menus/acquisition_mode.h"
 #include "menus/calibration_actions.h"
@@ -22,9 +25,6 @@
 #include "power_analysis/epa_setup.h"
 #include "remote/remote_services.h"
 #include "remote/rtc_clock.h"
-#include "core/instrument_locks.h"
-#include "core/ui_command.h"
-#include "core/console_report.h"
 #include "storage/file_copy.h"
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"

@@ -8,7 +8,7 @@
 #include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
-#include "runtime/main_loop.h"
+#include "menus/backlight.h"
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"

@@ -9,7 +9,6 @@
 #include <new>
 
 #include "acquisition/memory_blocks.h"
-#include "acquisition/trace_view.h"
 #include "core/channel_set.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
@@ -19,6 +18,7 @@
 #include "display/display_pages.h"
 #include "display/trace_cursors.h"
 #include "display/trace_renderer.h"
+#include "display/trace_view.h"
 #include "display/trace_zoom.h"
 #include "menus/channel_actions.h"
 #include "platform/os/os_sync.h"

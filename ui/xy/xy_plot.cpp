@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "acquisition/memory_blocks.h"
-#include "acquisition/trace_column.h"
 #include "core/channel_set.h"
 #include "core/instrument_locks.h"
 #include "core/saved_state.h"
@@ -21,11 +20,12 @@
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "core/value_format_wide.h"
+#include "display/channel_texts.h"
 #include "display/cursor_readouts.h"
 #include "display/display_pages.h"
+#include "display/trace_column.h"
 #include "display/trace_cursors.h"
 #include "display/trace_renderer.h"
-#include "menus/channel_texts.h"
 #include "platform/os/os_sync.h"
 #include "storage/file_layer.h"
 #include "texts/text_tables.h"

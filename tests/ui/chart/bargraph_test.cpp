@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/frame_records.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/sample_fifo.h"

@@ -14,7 +14,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 #include "power_analysis/epa_item_values.h"
 #include "tests/ui/dmm/unclipped.h"
 #include "tests/ui/shell/shell_fixture.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/module_record.h"
 #include "core/legacy_drawing.h"
 #include "core/channel_scale.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "acquisition/sample_fifo.h"
-#include "acquisition/trace_column.h"
 #include "core/legacy_drawing.h"
 #include "core/value_format.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
+#include "display/trace_column.h"
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/xaml_render.h"
 #include "power_analysis/epa_item_texts.h"

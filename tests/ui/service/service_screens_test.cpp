@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "acquisition/channel_adjustment.h"
 #include "acquisition/module_record.h"
-#include "core/channel_adjustment.h"
 #include "core/device_files.h"
 #include "core/instrument_locks.h"
 #include "core/melody_request.h"
@@ -18,6 +18,7 @@
 #include "core/setup_validation.h"
 #include "core/text_lookup.h"
 #include "core/ui_command.h"
+#include "menus/backlight.h"
 #include "menus/calibration_actions.h"
 #include "platform/board/board.h"
 #include "platform/os/os_time.h"
@@ -25,7 +26,6 @@
 #include "platform/xaml/xaml_render.h"
 #include "remote/keyboard_lock.h"
 #include "remote/remote_interpreter.h"
-#include "runtime/main_loop.h"
 #include "support/temp_root.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "tests/ui/shell/top_window.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "core/channel_adjustment.h"
+#include "acquisition/channel_adjustment.h"
 #include "core/device_files.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"

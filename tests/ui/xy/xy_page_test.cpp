@@ -10,8 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "acquisition/trace_column.h"
-#include "acquisition/trace_view.h"
+#include "acquisition/channel_scale_apply.h"
 #include "core/value_format.h"
 #include "core/channel_set.h"
 #include "core/legacy_drawing.h"
@@ -20,7 +19,9 @@
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "display/trace_bitmaps.h"
+#include "display/trace_column.h"
 #include "display/trace_cursors.h"
+#include "display/trace_view.h"
 #include "platform/os/os_sync.h"
 #include "platform/xaml/xaml_elements.h"
 #include "tests/ui/shell/shell_fixture.h"

@@ -6,8 +6,8 @@
 
 #include "core/channel_set.h"
 #include "core/setup_record.h"
-#include "menus/channel_display_names.h"
 #include "acquisition/memory_blocks.h"
+#include "display/channel_display_names.h"
 #include "power_analysis/epa_items.h"
 
 namespace {

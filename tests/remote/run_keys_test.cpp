@@ -9,6 +9,7 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/chart_run.h"
+#include "remote/run_keys.h"
 #include "storage/end_of_recording.h"
 #include "acquisition/run_control.h"
 #include "acquisition/status_banner.h"
@@ -17,7 +18,6 @@
 #include "core/setup_record.h"
 #include "display/chart_recorder.h"
 #include "menus/setting_actions.h"
-#include "runtime/run_keys.h"
 
 namespace {
 

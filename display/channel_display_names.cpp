@@ -1,4 +1,4 @@
-#include "menus/channel_display_names.h"
+#include "display/channel_display_names.h"
 
 #include <cstring>
 

@@ -1,7 +1,10 @@
-#include "acquisition/trace_view.h"
+#include "display/trace_view.h"
 
 #include <cmath>
+#include <optional>
 
+#include "acquisition/acq_memory.h"
+#include "acquisition/acquisition_states.h"
 #include "acquisition/frame_envelope.h"
 #include "acquisition/function_channels.h"
 #include "acquisition/memory_blocks.h"
@@ -9,13 +12,16 @@
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/tick_hook.h"
-#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
+#include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "display/trace_column.h"
 #include "display/trace_renderer.h"
+#include "menus/drawn_cursor_view.h"
+#include "platform/os/os_sync.h"
 #include "power_analysis/epa_items.h"
 
 ChannelSet gDisplayChannelSet = {};
@@ -135,4 +141,60 @@ uint16_t EpaValueToTraceCode(int16_t value, int item) {
     if (!(code > 0.0f)) return 0;
     if (code >= 65534.0f) return 65534;
     return static_cast<uint16_t>(code);
+}
+
+namespace {
+constexpr uint32_t kDrawnReviewWaitMs = 10;
+uint64_t sDrawnTotal = 0;
+uint64_t sDrawnRemaining = 0;
+}  // namespace
+
+bool StepDrawnReview() {
+    if (gMemoryViewOn != 1 || gAcquisitionState != kAcqIdle) return false;
+    // The main loop's block service finishes runs and switches blocks
+    // under this lock: a busy one skips the step.
+    std::optional<OsMutexLock> blocks;
+    if (gMemoryBlockMutex) {
+        blocks.emplace(gMemoryBlockMutex, kDrawnReviewWaitMs);
+        if (!blocks->held()) return false;
+    }
+    if (gReviewLoadState == 1) {
+        ComputeStoredRunBounds();
+        sDrawnTotal = sDrawnRemaining = gReviewAvailableSamples;
+        SetReviewProgress(0);
+        ResetXyPoints();
+        gReviewLoadState = 4;
+    }
+    if (gReviewLoadState < 4) return false;
+    const ChannelSet set = RunRecordedChannels();
+    const uint8_t before = gComputingPercent;
+    bool ended = sDrawnRemaining == 0;
+    for (int i = 0; i < kDrawnReviewSamples && !ended; ++i) {
+        uint64_t p = gReadSource != 0 ? gReviewReadPosition : WrapIntoBlock(gReviewReadPosition);
+        for (int c = 0; c < gAnalogChannelLimit && c < kAnalogChannelSlots; ++c) {
+            if (!ChannelSetHasBit(set, c)) {
+                gReviewFrame[c] = 0;
+                continue;
+            }
+            gReviewFrame[c] = RescaleRawValue(c, ReadReviewWord(p), 1);
+            p = AdvancePosition(p, 1);
+        }
+        PlotXyPoints();
+        gReviewReadPosition = AdvancePosition(gReviewReadPosition, gWordsPerSample);
+        --sDrawnRemaining;
+        ended = sDrawnRemaining == 0 || gReviewReadPosition == gStoredLast;
+    }
+    if (ended) {
+        gReviewLoadState = 0;
+        SetReviewProgress(101);
+        PresentTraceArea();
+        RefreshCursorOverlay();
+        return true;
+    }
+    const uint8_t percent = static_cast<uint8_t>(100 - 100 * sDrawnRemaining / sDrawnTotal);
+    if (percent != before) {
+        SetReviewProgress(percent);
+        PresentTraceArea();
+    }
+    return true;
 }

@@ -1,4 +1,4 @@
-#include "acquisition/trace_column.h"
+#include "display/trace_column.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +7,13 @@
 #include "acquisition/frame_envelope.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/trace_ring.h"
-#include "acquisition/trace_view.h"
 #include "core/channel_set.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/display_pages.h"
 #include "display/trace_renderer.h"
+#include "display/trace_view.h"
 #include "ui/chart/chart_bands.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/power/power_bands.h"

@@ -16,12 +16,12 @@
 #include "acquisition/module_bus.h"
 #include "acquisition/module_record.h"
 #include "acquisition/sample_fifo.h"
-#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
-#include "acquisition/trace_view.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "display/trace_column.h"
 #include "display/trace_renderer.h"
+#include "display/trace_view.h"
 #include "power_analysis/epa_items.h"
 
 namespace {

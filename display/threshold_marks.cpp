@@ -1,6 +1,6 @@
 // Threshold levels of the channels and the rows of their lines in the
 // channel's band.
-#include "acquisition/threshold_marks.h"
+#include "display/threshold_marks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,7 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
-#include "acquisition/trace_column.h"
 #include "acquisition/trace_ring.h"
-#include "acquisition/trace_view.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
 #include "core/legacy_drawing.h"
@@ -18,7 +16,9 @@
 #include "core/setup_record.h"
 #include "display/display_pages.h"
 #include "display/trace_bitmaps.h"
+#include "display/trace_column.h"
 #include "display/trace_renderer.h"
+#include "display/trace_view.h"
 #include "ui/chart/chart_bands.h"
 
 uint16_t gThresholdRows[245][2];

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "acquisition/xy_plot_step.h"
 #include "core/channel_set.h"
+#include "display/xy_plot_step.h"
 #include "platform/os/os_shared_word.h"
 
 // The channels the trace view draws.
@@ -39,3 +39,13 @@ void RedrawTraceView();
 // A power-analysis item value as a 16-bit trace code, 0..65,534 (65,535
 // stays the out-of-range marker).
 uint16_t EpaValueToTraceCode(int16_t value, int item);
+
+// Samples the XY view plots of a stored run per step.
+constexpr int kDrawnReviewSamples = 1000;
+// One step of the XY view's plot of the stored run shown: a load requested
+// (state 1) starts from the review window; then up to kDrawnReviewSamples
+// samples of the recorded analog channels go through the XY plotting step.
+// The progress is stored when it changes and the plot presented then and at
+// the end, when the load state returns to 0. False (nothing done) while no
+// stored run is shown, a run is active or no load is under way.
+bool StepDrawnReview();

@@ -1,4 +1,4 @@
-#include "runtime/run_keys.h"
+#include "remote/run_keys.h"
 
 #include "acquisition/acquisition_states.h"
 #include "acquisition/chart_run.h"

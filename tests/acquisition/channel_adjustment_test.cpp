@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#include "acquisition/channel_adjustment.h"
 #include "acquisition/channel_conversion.h"
 #include "acquisition/module_record.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
-#include "core/channel_adjustment.h"
 #include "core/device_files.h"
 #include "core/input_ranges.h"
 #include "core/saved_state.h"

@@ -10,7 +10,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 
 namespace {
 

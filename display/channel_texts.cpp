@@ -1,4 +1,4 @@
-#include "menus/channel_texts.h"
+#include "display/channel_texts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "core/string_utils.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
-#include "menus/channel_display_names.h"
+#include "display/channel_display_names.h"
 #include "texts/text_tables.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/channel_adjustment.h"
+#include "acquisition/channel_adjustment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 
 #include "acquisition/channel_conversion.h"
 #include "acquisition/channel_programming.h"
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/module_bus.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_scale.h"

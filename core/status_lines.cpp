@@ -1,4 +1,4 @@
-#include "ui/shell/status_lines.h"
+#include "core/status_lines.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,0 +1,37 @@
+// Bringing a channel's scale into force: the threshold marks follow it and
+// the acquisition hardware is programmed again with it.
+#include "acquisition/channel_scale_apply.h"
+
+#include "acquisition/channel_programming.h"
+#include "acquisition/module_bus.h"
+#include "acquisition/sample_fifo.h"
+#include "core/channel_scale.h"
+#include "core/setup_record.h"
+#include "core/value_format.h"
+#include "display/threshold_marks.h"
+
+void ApplyChannelScale(int channel, int restart) {
+    RecomputeChannelScale(channel);
+    UpdateChannelThresholdMarks(channel);
+    if (restart != 0) ConfigureChannelAcquisition();
+    ComputeThresholdTraceRows(channel);
+}
+
+void ApplyActiveChannelScale() { ApplyChannelScale(gActiveChannel, 1); }
+
+void RefreshAllChannelThresholds() {
+    for (int channel = 0; channel < kChannelSlots; ++channel) UpdateChannelThresholdMarks(channel);
+}
+
+void ApplyAllChannelScales() {
+    // The installed analog channels, then straight to the special channels.
+    for (int channel = 0; channel < gAnalogChannelLimit; ++channel) {
+        if (channel == gInstalledChannels) channel = 200;
+        if (channel >= gAnalogChannelLimit) break;
+        ApplyChannelScale(channel, 0);
+    }
+    ConfigureChannelAcquisition();
+    PulseAcquisitionRestart();
+    gSetupApplied = 1;
+    RefreshAllChannelThresholds();
+}

@@ -1,0 +1,10 @@
+// A channel's scale brought into force on the acquisition hardware.
+#pragma once
+
+// Every channel's scale, then the acquisition hardware reprogrammed once.
+void ApplyAllChannelScales();
+// The scale of one channel, reprogramming the hardware when restart is 1.
+void ApplyChannelScale(int channel, int restart);
+// ApplyChannelScale of the active channel, with the hardware reprogrammed.
+void ApplyActiveChannelScale();
+void RefreshAllChannelThresholds();

@@ -1,0 +1,3 @@
+#include "core/idle_time.h"
+
+SharedWord<uint32_t> gIdlePassCount = 0;
