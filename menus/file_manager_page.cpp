@@ -28,6 +28,7 @@
 #include "storage/file_copy.h"
 #include "storage/file_layer.h"
 #include "storage/record_reader.h"
+#include "storage/recording_writer.h"
 #include "storage/recording_status.h"
 #include "storage/storage_media.h"
 #include "texts/text_tables.h"
@@ -564,7 +565,7 @@ void DeleteSelectedEntry(int empty) {
         if (!BuildEntryPath(*entry, path, sizeof(path))) return;
         if (SamePath(path, gLoadedFileName)) {
             if (gReviewFile != nullptr) CloseDataFile(&gReviewFile);
-            if (gRecordingFile != nullptr && SamePath(path, gCurrentFilePath)) CloseDataFile(&gRecordingFile);
+            if (gRecordingFile != nullptr && SamePath(path, gCurrentFilePath)) CloseRecordingFileWhenWritten();
             ClearReviewSource();
         }
         ok = DeleteDataFile(path) == 0;

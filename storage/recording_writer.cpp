@@ -742,8 +742,13 @@ void StampRecordingHeaderTriggerAt(const char* path) {
     CloseDataFile(&file);
 }
 
-void ReopenRecordingFileAtEnd() {
+void CloseRecordingFileWhenWritten() {
+    FinishFileRunEndNow();
     CloseDataFile(&gRecordingFile);
+}
+
+void ReopenRecordingFileAtEnd() {
+    CloseRecordingFileWhenWritten();
     if (OpenDataFile(gCurrentFilePath, 0, &gRecordingFile) == 0) SeekDataFile(gRecordingFile, 0, 2);
 }
 

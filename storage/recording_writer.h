@@ -118,6 +118,11 @@ void FinishRecordingFile();
 void StampRecordingHeaderTrigger();
 // The same for the binary record file at path.
 void StampRecordingHeaderTriggerAt(const char* path);
+// Closes the recording file for a thread other than the main loop's (a key
+// of the screen, the settings save of a shutdown), once the rows or the end
+// of a run that the main loop writes with the data lock given back are
+// written and settled: a close under that write loses its rows.
+void CloseRecordingFileWhenWritten();
 void ReopenRecordingFileAtEnd();
 void StrToUpper(char* text);
 void StrToLower(char* text);

@@ -194,28 +194,47 @@ TEST_F(RecordingWriterTest, RowsBufferedWhileTheMediumWritesFollowInTheNextWrite
 // main loop's write of the rows is out without it: the stop waits for that
 // write, so the file is closed and the ring freed only after it, and every
 // row is in the file.
-TEST_F(RecordingWriterTest, AStopWhileTheMainLoopWritesWaitsForTheWrite) {
+// What another thread may do to the recording file while the main loop
+// writes rows with the data lock given back: a stop from a key of the
+// screen, and the settings save of a shutdown, which reopens the file.
+struct FileClosedUnderAWrite {
+    const char* name;
+    void (*act)();
+    int64_t rowsKept;  // of the 100 written out and the 50 buffered after
+};
+
+class WriteOutTest : public RecordingWriterTest, public ::testing::WithParamInterface<FileClosedUnderAWrite> {};
+
+TEST_P(WriteOutTest, WaitsForTheWriteAndLosesNoRow) {
     StartRecording();
     for (uint16_t n = 0; n < 100; ++n) BufferRow(n);
     gRecordWritePending = 1;
     ASSERT_TRUE(TakeRowWriteOut());
-    std::atomic<bool> stopped{false};
+    std::atomic<bool> done{false};
     std::thread screen([&] {
-        StopRecordingWriter();
-        stopped.store(true);
+        GetParam().act();
+        done.store(true);
     });
-    // A stop that did not wait would be done well within this; one that
+    // An action that did not wait would be done well within this; one that
     // waits is never done before the write.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(stopped.load()) << "the stop closed the file under the write";
+    EXPECT_FALSE(done.load()) << GetParam().name << " closed the file under the write";
     WriteRowsOut();
     screen.join();
-    SettleRowWriteOut();  // the main loop's settle, already done by the stop
+    SettleRowWriteOut();  // the main loop's settle, already done by the action
+    for (uint16_t n = 100; n < 150; ++n) BufferRow(n);
+    StopRecordingWriter();
     EXPECT_EQ(gRecordingStatus, 0);
     ASSERT_EQ(ReadRecordingFileHeader(1), 0);
-    ASSERT_EQ(gReviewDataLength, 100 * 6);
-    for (int64_t n = 0; n < 100; ++n) ASSERT_EQ(ReadFileSampleWord(3 * n), n) << n;
+    const int64_t rows = GetParam().rowsKept;
+    ASSERT_EQ(gReviewDataLength, rows * 6);
+    for (int64_t n = 0; n < rows; ++n) ASSERT_EQ(ReadFileSampleWord(3 * n), n) << n;
 }
+
+INSTANTIATE_TEST_SUITE_P(Actions, WriteOutTest,
+                         ::testing::Values(FileClosedUnderAWrite{"stop", StopRecordingWriter, 100},
+                                           FileClosedUnderAWrite{"reopen", ReopenRecordingFileAtEnd, 150}),
+                         [](const ::testing::TestParamInfo<FileClosedUnderAWrite>& info) { return std::string(info.param.name); });
 
 TEST_F(RecordingWriterTest, RunStoppedBeforeItsTriggerKeepsOnlyItsHeader) {
     gAcquisitionState = kAcqIdle;
