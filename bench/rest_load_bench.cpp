@@ -13,6 +13,10 @@
 // service's CPU per request is also given as a multiple of its
 // (cpu_x_reference), and the service's request rate as a share of its
 // (rate_of_reference).
+//
+// BM_RestValuesAgainstStaticReference runs the two servers side by side and
+// asks them in alternating rounds of 100 requests, so that both see the same
+// load of the machine: the counters of bench/server_rounds.h.
 #include <benchmark/benchmark.h>
 
 #include <jansson.h>
@@ -32,6 +36,7 @@
 #include "acquisition/frame_records.h"
 #include "acquisition/sample_fifo.h"
 #include "bench/loopback_port.h"
+#include "bench/server_rounds.h"
 #include "core/channel_scale.h"
 #include "core/instrument_locks.h"
 #include "platform/os/os_ports.h"
@@ -194,5 +199,45 @@ void BM_RestGetValues(benchmark::State& state) {
     gRestListenSocket = -1;
 }
 BENCHMARK(BM_RestGetValues)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+void BM_RestValuesAgainstStaticReference(benchmark::State& state) {
+    PrepareInstrument();
+    MoveValues();
+    const std::string answer = ValuesAnswer();
+    const int ports[2] = {FreeLoopbackPort(), FreeLoopbackPort()};
+    const int referenceListener = OpenTcpListener(ports[1], 1, kReceiveWaitMs);
+    if (OpenRestListener(ports[0]) != 0 || referenceListener < 0) {
+        state.SkipWithError("no listener");
+        return;
+    }
+    std::thread instrument([] { RestServerThread(nullptr); });
+    std::thread reference([referenceListener, &answer] { ServeStaticAnswer(referenceListener, answer); });
+    ServerRounds rounds;
+    for (auto _ : state) {
+        for (int which = 0; which < 2; ++which) {
+            const int port = ports[which];
+            if (!RunRound(rounds, which, 100, [port] {
+                    MoveValues();
+                    return GetValues(port) > 0;
+                })) {
+                state.SkipWithError(which == 0 ? "request failed" : "reference request failed");
+                break;
+            }
+        }
+    }
+    gQuitFlag = 1;
+    instrument.join();
+    reference.join();
+    gQuitFlag = 0;
+    close(referenceListener);
+    close(gRestListenSocket);
+    gRestListenSocket = -1;
+    if (rounds.requests[0] > 0 && rounds.requests[1] > 0) ReportRounds(state, rounds);
+}
+BENCHMARK(BM_RestValuesAgainstStaticReference)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "remote/rest_endpoints.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -393,17 +396,149 @@ int SendJsonAnswer(int socket, json_t* root) {
     return result;
 }
 
-}  // namespace
+// Jansson dumps a real as "%.17g" writes it: the exact value rounded to 17
+// significant digits, half to even. The values the instrument serves are
+// floats (a 24-bit significand), whose exact value times the power of ten
+// that brings it to 17 digits fits 128 bits over most of their range, so
+// their digits are found with integer arithmetic; the general conversion
+// (a third of a values request when every real took it) remains for the
+// rest.
+using Wide = unsigned __int128;
+constexpr int kRealDigits = 17;
+constexpr uint64_t kLowestDigits = 10000000000000000ull;  // 10^16
+constexpr uint64_t kDigitsEnd = 10 * kLowestDigits;       // 10^17
+// 10^31 is the largest power that a 24-bit significand can be multiplied by
+// within 128 bits.
+constexpr int kWidestPower = 31;
 
-size_t FormatJsonReal(double value, char* out) {
-    if (!std::isfinite(value)) {
-        memcpy(out, "null", 4);
-        return 4;
+constexpr std::array<Wide, kWidestPower + 1> PowersOfTen() {
+    std::array<Wide, kWidestPower + 1> powers{};
+    powers[0] = 1;
+    for (int n = 1; n <= kWidestPower; ++n) powers[n] = powers[n - 1] * 10;
+    return powers;
+}
+constexpr std::array<Wide, kWidestPower + 1> kPowersOfTen = PowersOfTen();
+
+struct RealDigits {
+    bool negative = false;
+    uint64_t digits = 0;  // 10^16 to 10^17 - 1
+    int exponent = 0;     // of the first digit
+};
+
+// The significand times 10^scale times 2^binaryExponent, rounded half to
+// even; false when it does not fit.
+bool ScaledRounded(uint64_t significand, int binaryExponent, int scale, Wide* rounded, Wide* truncated) {
+    Wide whole = 0, rest = 0, half = 0;
+    if (scale >= 0) {
+        if (scale > kWidestPower) return false;
+        const Wide scaled = significand * kPowersOfTen[scale];
+        // A value under 10^17 scaled to 17 digits is under 10^18 whatever
+        // the shift.
+        if (binaryExponent >= 0) {
+            *truncated = *rounded = scaled << binaryExponent;
+            return true;
+        }
+        const int shift = -binaryExponent;
+        if (shift >= 128) return false;
+        whole = scaled >> shift;
+        rest = scaled & ((Wide{1} << shift) - 1);
+        half = Wide{1} << (shift - 1);
+    } else {
+        if (-scale > kWidestPower || binaryExponent < 0) return false;
+        const Wide power = kPowersOfTen[-scale];
+        const Wide scaled = static_cast<Wide>(significand) << binaryExponent;
+        whole = scaled / power;
+        // Twice the rest against the divisor: exact, and never past 2^128.
+        rest = 2 * (scaled % power);
+        half = power;
     }
-    // to_chars with a precision writes what printf's "%.17g" writes.
+    *truncated = whole;
+    *rounded = whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0);
+    return true;
+}
+
+// The 17 digits of a float's value and the exponent of the first; false
+// for a value that is no float or lies outside the exact range.
+bool ExactFloatDigits(double value, RealDigits* out) {
+    if (std::fabs(value) > std::numeric_limits<float>::max()) return false;
+    const float single = static_cast<float>(value);
+    if (static_cast<double>(single) != value) return false;
+    const uint32_t bits = std::bit_cast<uint32_t>(single);
+    const uint32_t biased = (bits >> 23) & 0xFF;
+    const uint64_t significand = (bits & 0x7FFFFF) | (biased != 0 ? 0x800000u : 0);
+    const int binaryExponent = biased != 0 ? static_cast<int>(biased) - 150 : -149;
+    // floor(log10(2^(top bit))), at most one below the value's own.
+    const int topBit = std::bit_width(significand) - 1 + binaryExponent;
+    int exponent = (topBit * 78913) >> 18;
+    for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
+        Wide rounded = 0, truncated = 0;
+        if (!ScaledRounded(significand, binaryExponent, kRealDigits - 1 - exponent, &rounded, &truncated)) return false;
+        if (truncated >= kDigitsEnd) continue;
+        if (truncated < kLowestDigits) return false;
+        out->negative = (bits >> 31) != 0;
+        out->exponent = exponent;
+        out->digits = static_cast<uint64_t>(rounded);
+        // 99999999999999999.5 rounds up to the next power of ten.
+        if (out->digits == kDigitsEnd) {
+            out->digits = kLowestDigits;
+            ++out->exponent;
+        }
+        return true;
+    }
+    return false;
+}
+
+char* WriteExponent(int exponent, char* out) {
+    *out++ = 'e';
+    if (exponent < 0) *out++ = '-';
+    return std::to_chars(out, out + 4, exponent < 0 ? -exponent : exponent).ptr;
+}
+
+// The digits as "%.17g" shows them (trailing zeros dropped, the exponent
+// form below 10^-4 and from 10^17 on), then as Jansson mends that text: ".0"
+// after a whole number, the exponent without '+' or leading zeros.
+size_t WriteJsonReal(const RealDigits& real, char* out) {
+    char digits[kRealDigits + 1];
+    std::to_chars(digits, digits + sizeof digits, real.digits);
+    int count = kRealDigits;
+    while (digits[count - 1] == '0') --count;
+    char* write = out;
+    if (real.negative) *write++ = '-';
+    const int exponent = real.exponent;
+    if (exponent < -4 || exponent >= kRealDigits) {
+        *write++ = digits[0];
+        if (count > 1) {
+            *write++ = '.';
+            memcpy(write, digits + 1, static_cast<size_t>(count - 1));
+            write += count - 1;
+        }
+        return static_cast<size_t>(WriteExponent(exponent, write) - out);
+    }
+    if (exponent < 0) {
+        memcpy(write, "0.0000", static_cast<size_t>(1 - exponent));
+        write += 1 - exponent;
+        memcpy(write, digits, static_cast<size_t>(count));
+        return static_cast<size_t>(write + count - out);
+    }
+    const int whole = exponent + 1;
+    memcpy(write, digits, static_cast<size_t>(whole));
+    write += whole;
+    *write++ = '.';
+    if (count > whole) {
+        memcpy(write, digits + whole, static_cast<size_t>(count - whole));
+        write += count - whole;
+    } else {
+        *write++ = '0';
+    }
+    return static_cast<size_t>(write - out);
+}
+
+// Through the standard conversion: to_chars with a precision writes what
+// printf's "%.17g" writes; the text is then mended as Jansson mends it.
+size_t FormatJsonRealThroughToChars(double value, char* out) {
     char text[kJsonRealTextSize];
     const std::to_chars_result made =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, kRealDigits);
     const char* const end = made.ptr;
     const char* exponent = static_cast<const char*>(memchr(text, 'e', static_cast<size_t>(end - text)));
     size_t length = static_cast<size_t>((exponent ? exponent : end) - text);
@@ -423,6 +558,18 @@ size_t FormatJsonReal(double value, char* out) {
     while (*digits == '0' && digits + 1 < end) ++digits;
     memcpy(out + length, digits, static_cast<size_t>(end - digits));
     return length + static_cast<size_t>(end - digits);
+}
+
+}  // namespace
+
+size_t FormatJsonReal(double value, char* out) {
+    if (!std::isfinite(value)) {
+        memcpy(out, "null", 4);
+        return 4;
+    }
+    RealDigits digits;
+    if (value == 0 || !ExactFloatDigits(value, &digits)) return FormatJsonRealThroughToChars(value, out);
+    return WriteJsonReal(digits, out);
 }
 
 std::string Latin1ToUtf8(const char* text) {

@@ -218,6 +218,17 @@ TEST(RestTexts, Latin1BytesBecomeUtf8) {
     for (const auto& c : cases) EXPECT_EQ(Latin1ToUtf8(c[0]), c[1]) << c[0];
 }
 
+void ExpectWrittenAsJanssonDumpsIt(double value) {
+    json_t* real = json_real(value);
+    char* expected = json_dumps(real, JSON_ENCODE_ANY);
+    json_decref(real);
+    ASSERT_NE(expected, nullptr);
+    char text[kJsonRealTextSize];
+    const size_t length = FormatJsonReal(value, text);
+    EXPECT_EQ(std::string(text, length), expected) << "bits " << std::hex << std::bit_cast<uint64_t>(value);
+    free(expected);
+}
+
 // The values body writes its reals itself: each must be the text Jansson's
 // dump gives the same real, for the values a channel can show.
 TEST(RestTexts, RealsAreWrittenAsJanssonDumpsThem) {
@@ -234,21 +245,37 @@ TEST(RestTexts, RealsAreWrittenAsJanssonDumpsThem) {
         values.push_back(value);
     }
     for (float value : values) {
-        if (!std::isfinite(value)) continue;
-        json_t* real = json_real(value);
-        char* expected = json_dumps(real, JSON_ENCODE_ANY);
-        json_decref(real);
-        ASSERT_NE(expected, nullptr);
-        char text[kJsonRealTextSize];
-        const size_t length = FormatJsonReal(value, text);
-        EXPECT_EQ(std::string(text, length), expected) << "bits " << std::hex << std::bit_cast<uint32_t>(value);
-        free(expected);
+        if (std::isfinite(value)) ExpectWrittenAsJanssonDumpsIt(value);
     }
     const float notReals[] = {NAN, INFINITY, -INFINITY};
     for (float value : notReals) {
         char text[kJsonRealTextSize];
         EXPECT_EQ(std::string(text, FormatJsonReal(value, text)), "null");
     }
+}
+
+// Floats take their own way to their digits: every binary exponent, both
+// signs, the ends of the significand and a spread between. From 256 to 512
+// a float with an odd significand lies exactly halfway between two 17-digit
+// texts, where the even one is written. Reals that are no float take the
+// general way.
+TEST(RestTexts, RealsOfEveryBinaryExponentAreWrittenAsJanssonDumpsThem) {
+    std::vector<uint32_t> significands = {0, 1, 2, 3, 5, 0x400000, 0x400001, 0x7FFFFE, 0x7FFFFF};
+    uint32_t spread = 0x2468ACEu;
+    for (int i = 0; i < 24; ++i) {
+        spread = spread * 1664525u + 1013904223u;
+        significands.push_back(spread & 0x7FFFFF);
+    }
+    for (uint32_t sign = 0; sign < 2; ++sign) {
+        for (uint32_t exponent = 0; exponent < 255; ++exponent) {
+            for (uint32_t significand : significands) {
+                const uint32_t bits = sign << 31 | exponent << 23 | significand;
+                ExpectWrittenAsJanssonDumpsIt(std::bit_cast<float>(bits));
+            }
+        }
+    }
+    const double notFloats[] = {0.1, -1.1, 1e300, -2.5e-300, 5e-324, 123456789.123456789, 1e17 + 8, 4e38};
+    for (double value : notFloats) ExpectWrittenAsJanssonDumpsIt(value);
 }
 
 TEST(RestTexts, LinkPrefixFromTheHostLine) {
