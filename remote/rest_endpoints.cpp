@@ -53,6 +53,202 @@ const char* const kScalingLawTexts[] = {
 };
 const char* const kOperationTexts[] = {"+", "-", "x", "/"};
 
+// Jansson dumps a real as "%.17g" writes it: the exact value rounded to 17
+// significant digits, half to even. The values the instrument serves are
+// floats (a 24-bit significand), whose exact value times the power of ten
+// that brings it to 17 digits fits 128 bits over most of their range, so
+// their digits are found with integer arithmetic; the general conversion
+// (a third of a values request when every real took it) remains for the
+// rest.
+using Wide = unsigned __int128;
+constexpr int kRealDigits = 17;
+constexpr uint64_t kLowestDigits = 10000000000000000ull;  // 10^16
+constexpr uint64_t kDigitsEnd = 10 * kLowestDigits;       // 10^17
+// 10^31 is the largest power that a 24-bit significand can be multiplied by
+// within 128 bits.
+constexpr int kWidestPower = 31;
+
+constexpr std::array<Wide, kWidestPower + 1> PowersOfTen() {
+    std::array<Wide, kWidestPower + 1> powers{};
+    powers[0] = 1;
+    for (int n = 1; n <= kWidestPower; ++n) powers[n] = powers[n - 1] * 10;
+    return powers;
+}
+constexpr std::array<Wide, kWidestPower + 1> kPowersOfTen = PowersOfTen();
+
+struct RealDigits {
+    bool negative = false;
+    uint64_t digits = 0;  // 10^16 to 10^17 - 1
+    int exponent = 0;     // of the first digit
+};
+
+// The significand times 10^scale times 2^binaryExponent, rounded half to
+// even; false when it does not fit.
+bool ScaledRounded(uint64_t significand, int binaryExponent, int scale, Wide* rounded, Wide* truncated) {
+    Wide whole = 0, rest = 0, half = 0;
+    if (scale >= 0) {
+        if (scale > kWidestPower) return false;
+        const Wide scaled = significand * kPowersOfTen[scale];
+        // A value under 10^17 scaled to 17 digits is under 10^18 whatever
+        // the shift.
+        if (binaryExponent >= 0) {
+            *truncated = *rounded = scaled << binaryExponent;
+            return true;
+        }
+        const int shift = -binaryExponent;
+        if (shift >= 128) return false;
+        whole = scaled >> shift;
+        rest = scaled & ((Wide{1} << shift) - 1);
+        half = Wide{1} << (shift - 1);
+    } else {
+        if (-scale > kWidestPower || binaryExponent < 0) return false;
+        const Wide power = kPowersOfTen[-scale];
+        const Wide scaled = static_cast<Wide>(significand) << binaryExponent;
+        whole = scaled / power;
+        // Twice the rest against the divisor: exact, and never past 2^128.
+        rest = 2 * (scaled % power);
+        half = power;
+    }
+    *truncated = whole;
+    *rounded = whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0);
+    return true;
+}
+
+// The 17 digits of a float's value and the exponent of the first; false
+// for a value outside the exact range.
+bool ExactFloatDigits(float single, RealDigits* out) {
+    const uint32_t bits = std::bit_cast<uint32_t>(single);
+    const uint32_t biased = (bits >> 23) & 0xFF;
+    const uint64_t significand = (bits & 0x7FFFFF) | (biased != 0 ? 0x800000u : 0);
+    const int binaryExponent = biased != 0 ? static_cast<int>(biased) - 150 : -149;
+    // floor(log10(2^(top bit))), at most one below the value's own.
+    const int topBit = std::bit_width(significand) - 1 + binaryExponent;
+    int exponent = (topBit * 78913) >> 18;
+    for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
+        Wide rounded = 0, truncated = 0;
+        if (!ScaledRounded(significand, binaryExponent, kRealDigits - 1 - exponent, &rounded, &truncated)) return false;
+        if (truncated >= kDigitsEnd) continue;
+        if (truncated < kLowestDigits) return false;
+        out->negative = (bits >> 31) != 0;
+        out->exponent = exponent;
+        out->digits = static_cast<uint64_t>(rounded);
+        // 99999999999999999.5 rounds up to the next power of ten.
+        if (out->digits == kDigitsEnd) {
+            out->digits = kLowestDigits;
+            ++out->exponent;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Two digits a step; the three parts of the 17 are written apart so that
+// their divisions overlap, where one loop over the whole number waits for
+// each division before the next.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+constexpr uint32_t kEightDigits = 100000000;
+
+void WriteEightDigits(uint32_t value, char* out) {
+    const uint32_t high = value / 10000, low = value % 10000;
+    memcpy(out, kDigitPairs + 2 * (high / 100), 2);
+    memcpy(out + 2, kDigitPairs + 2 * (high % 100), 2);
+    memcpy(out + 4, kDigitPairs + 2 * (low / 100), 2);
+    memcpy(out + 6, kDigitPairs + 2 * (low % 100), 2);
+}
+
+void WriteSeventeenDigits(uint64_t value, char* out) {
+    out[0] = static_cast<char>('0' + value / kLowestDigits);
+    WriteEightDigits(static_cast<uint32_t>(value / kEightDigits % kEightDigits), out + 1);
+    WriteEightDigits(static_cast<uint32_t>(value % kEightDigits), out + 9);
+}
+
+char* WriteExponent(int exponent, char* out) {
+    *out++ = 'e';
+    if (exponent < 0) *out++ = '-';
+    return std::to_chars(out, out + 4, exponent < 0 ? -exponent : exponent).ptr;
+}
+
+// The digits as "%.17g" shows them (trailing zeros dropped, the exponent
+// form below 10^-4 and from 10^17 on), then as Jansson mends that text: ".0"
+// after a whole number, the exponent without '+' or leading zeros.
+size_t WriteJsonReal(const RealDigits& real, char* out) {
+    char digits[kRealDigits];
+    WriteSeventeenDigits(real.digits, digits);
+    int count = kRealDigits;
+    while (digits[count - 1] == '0') --count;
+    char* write = out;
+    if (real.negative) *write++ = '-';
+    const int exponent = real.exponent;
+    if (exponent < -4 || exponent >= kRealDigits) {
+        *write++ = digits[0];
+        if (count > 1) {
+            *write++ = '.';
+            memcpy(write, digits + 1, static_cast<size_t>(count - 1));
+            write += count - 1;
+        }
+        return static_cast<size_t>(WriteExponent(exponent, write) - out);
+    }
+    if (exponent < 0) {
+        memcpy(write, "0.0000", static_cast<size_t>(1 - exponent));
+        write += 1 - exponent;
+        memcpy(write, digits, static_cast<size_t>(count));
+        return static_cast<size_t>(write + count - out);
+    }
+    const int whole = exponent + 1;
+    memcpy(write, digits, static_cast<size_t>(whole));
+    write += whole;
+    *write++ = '.';
+    if (count > whole) {
+        memcpy(write, digits + whole, static_cast<size_t>(count - whole));
+        write += count - whole;
+    } else {
+        *write++ = '0';
+    }
+    return static_cast<size_t>(write - out);
+}
+
+// Through the standard conversion: to_chars with a precision writes what
+// printf's "%.17g" writes; the text is then mended as Jansson mends it.
+size_t FormatJsonRealThroughToChars(double value, char* out) {
+    if (!std::isfinite(value)) {
+        memcpy(out, "null", 4);
+        return 4;
+    }
+    char text[kJsonRealTextSize];
+    const std::to_chars_result made =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, kRealDigits);
+    const char* const end = made.ptr;
+    const char* exponent = static_cast<const char*>(memchr(text, 'e', static_cast<size_t>(end - text)));
+    size_t length = static_cast<size_t>((exponent ? exponent : end) - text);
+    memcpy(out, text, length);
+    if (exponent == nullptr) {
+        // A whole number stays a real for whoever reads it back.
+        if (memchr(text, '.', length) == nullptr) {
+            memcpy(out + length, ".0", 2);
+            length += 2;
+        }
+        return length;
+    }
+    out[length++] = 'e';
+    const char* digits = exponent + 1;
+    if (*digits == '-') out[length++] = *digits;
+    if (*digits == '+' || *digits == '-') ++digits;
+    while (*digits == '0' && digits + 1 < end) ++digits;
+    memcpy(out + length, digits, static_cast<size_t>(end - digits));
+    return length + static_cast<size_t>(end - digits);
+}
+
+size_t FormatJsonFloat(float value, char* out) {
+    RealDigits digits;
+    if (value == 0 || !std::isfinite(value) || !ExactFloatDigits(value, &digits)) {
+        return FormatJsonRealThroughToChars(value, out);
+    }
+    return WriteJsonReal(digits, out);
+}
+
 struct IconRow {
     const char* mark;
     const char* icon;
@@ -172,12 +368,41 @@ json_t* ValueObject(int channel, const ValueTexts& texts) {
 // to the value is kept. A request writes each value after its object's
 // text as Jansson's dump would, without printf: printing the reals was
 // most of a request's time.
+//
+// The texts are made from the setup and the globals of the unit texts
+// alone; while none of these changed since the texts were last made, they
+// are not made again (a third of a request went into making them).
+struct TextSources {
+    SetupRecord setup;
+    int8_t scaleExponent[sizeof gScaleExponent];
+    uint8_t numberFormat[sizeof gNumberFormat];
+    uint8_t suppressUnit;
+    uint8_t suppressUnitSymbol;
+};
+
 struct ValuesBody {
     ValueTexts texts[kValueObjects];
     std::string lead[kValueObjects];  // "{...\"value\": "; empty until dumped
     float values[kValueObjects] = {};
+    bool textsMade = false;  // every lead stands for the sources below
+    TextSources sources;
 };
 ValuesBody gValuesBody;
+
+bool SameTextSources(const TextSources& sources) {
+    return memcmp(&sources.setup, &gSetup, sizeof gSetup) == 0 &&
+           memcmp(sources.scaleExponent, gScaleExponent, sizeof gScaleExponent) == 0 &&
+           memcmp(sources.numberFormat, gNumberFormat, sizeof gNumberFormat) == 0 &&
+           sources.suppressUnit == gSuppressUnit && sources.suppressUnitSymbol == gSuppressUnitSymbol;
+}
+
+void TakeTextSources(TextSources* sources) {
+    memcpy(&sources->setup, &gSetup, sizeof gSetup);
+    memcpy(sources->scaleExponent, gScaleExponent, sizeof gScaleExponent);
+    memcpy(sources->numberFormat, gNumberFormat, sizeof gNumberFormat);
+    sources->suppressUnit = gSuppressUnit;
+    sources->suppressUnitSymbol = gSuppressUnitSymbol;
+}
 
 // The text of the last JSON answer, kept so that its room is reused; the
 // body starts kHeadRoom bytes in, the head is written just before it.
@@ -216,11 +441,20 @@ bool DumpLead(int channel, const ValueTexts& texts) {
 int RefreshValuesBody() {
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     if (!hold.held()) return kRestUnavailable;
+    const bool textsKept = gValuesBody.textsMade && SameTextSources(gValuesBody.sources);
+    // Until every lead is made again, none stands for any sources.
+    if (!textsKept) gValuesBody.textsMade = false;
     for (int channel = 0; channel < kValueObjects; ++channel) {
-        const ValueTexts texts = ValueTextsOf(channel);
-        const bool dumped = !gValuesBody.lead[channel].empty() && SameTexts(texts, gValuesBody.texts[channel]);
-        if (!dumped && !DumpLead(channel, texts)) return kRestInternalError;
+        if (!textsKept) {
+            const ValueTexts texts = ValueTextsOf(channel);
+            const bool dumped = !gValuesBody.lead[channel].empty() && SameTexts(texts, gValuesBody.texts[channel]);
+            if (!dumped && !DumpLead(channel, texts)) return kRestInternalError;
+        }
         gValuesBody.values[channel] = CurrentValue(channel);
+    }
+    if (!textsKept) {
+        TakeTextSources(&gValuesBody.sources);
+        gValuesBody.textsMade = true;
     }
     return kRestOk;
 }
@@ -250,7 +484,7 @@ size_t WriteValuesBody() {
         const std::string& lead = gValuesBody.lead[channel];
         memcpy(write, lead.data(), lead.size());
         write += lead.size();
-        write += FormatJsonReal(gValuesBody.values[channel], write);
+        write += FormatJsonFloat(gValuesBody.values[channel], write);
         *write++ = '}';
         if (channel + 1 < kValueObjects) {
             *write++ = ',';
@@ -396,180 +630,12 @@ int SendJsonAnswer(int socket, json_t* root) {
     return result;
 }
 
-// Jansson dumps a real as "%.17g" writes it: the exact value rounded to 17
-// significant digits, half to even. The values the instrument serves are
-// floats (a 24-bit significand), whose exact value times the power of ten
-// that brings it to 17 digits fits 128 bits over most of their range, so
-// their digits are found with integer arithmetic; the general conversion
-// (a third of a values request when every real took it) remains for the
-// rest.
-using Wide = unsigned __int128;
-constexpr int kRealDigits = 17;
-constexpr uint64_t kLowestDigits = 10000000000000000ull;  // 10^16
-constexpr uint64_t kDigitsEnd = 10 * kLowestDigits;       // 10^17
-// 10^31 is the largest power that a 24-bit significand can be multiplied by
-// within 128 bits.
-constexpr int kWidestPower = 31;
-
-constexpr std::array<Wide, kWidestPower + 1> PowersOfTen() {
-    std::array<Wide, kWidestPower + 1> powers{};
-    powers[0] = 1;
-    for (int n = 1; n <= kWidestPower; ++n) powers[n] = powers[n - 1] * 10;
-    return powers;
-}
-constexpr std::array<Wide, kWidestPower + 1> kPowersOfTen = PowersOfTen();
-
-struct RealDigits {
-    bool negative = false;
-    uint64_t digits = 0;  // 10^16 to 10^17 - 1
-    int exponent = 0;     // of the first digit
-};
-
-// The significand times 10^scale times 2^binaryExponent, rounded half to
-// even; false when it does not fit.
-bool ScaledRounded(uint64_t significand, int binaryExponent, int scale, Wide* rounded, Wide* truncated) {
-    Wide whole = 0, rest = 0, half = 0;
-    if (scale >= 0) {
-        if (scale > kWidestPower) return false;
-        const Wide scaled = significand * kPowersOfTen[scale];
-        // A value under 10^17 scaled to 17 digits is under 10^18 whatever
-        // the shift.
-        if (binaryExponent >= 0) {
-            *truncated = *rounded = scaled << binaryExponent;
-            return true;
-        }
-        const int shift = -binaryExponent;
-        if (shift >= 128) return false;
-        whole = scaled >> shift;
-        rest = scaled & ((Wide{1} << shift) - 1);
-        half = Wide{1} << (shift - 1);
-    } else {
-        if (-scale > kWidestPower || binaryExponent < 0) return false;
-        const Wide power = kPowersOfTen[-scale];
-        const Wide scaled = static_cast<Wide>(significand) << binaryExponent;
-        whole = scaled / power;
-        // Twice the rest against the divisor: exact, and never past 2^128.
-        rest = 2 * (scaled % power);
-        half = power;
-    }
-    *truncated = whole;
-    *rounded = whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0);
-    return true;
-}
-
-// The 17 digits of a float's value and the exponent of the first; false
-// for a value that is no float or lies outside the exact range.
-bool ExactFloatDigits(double value, RealDigits* out) {
-    if (std::fabs(value) > std::numeric_limits<float>::max()) return false;
-    const float single = static_cast<float>(value);
-    if (static_cast<double>(single) != value) return false;
-    const uint32_t bits = std::bit_cast<uint32_t>(single);
-    const uint32_t biased = (bits >> 23) & 0xFF;
-    const uint64_t significand = (bits & 0x7FFFFF) | (biased != 0 ? 0x800000u : 0);
-    const int binaryExponent = biased != 0 ? static_cast<int>(biased) - 150 : -149;
-    // floor(log10(2^(top bit))), at most one below the value's own.
-    const int topBit = std::bit_width(significand) - 1 + binaryExponent;
-    int exponent = (topBit * 78913) >> 18;
-    for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
-        Wide rounded = 0, truncated = 0;
-        if (!ScaledRounded(significand, binaryExponent, kRealDigits - 1 - exponent, &rounded, &truncated)) return false;
-        if (truncated >= kDigitsEnd) continue;
-        if (truncated < kLowestDigits) return false;
-        out->negative = (bits >> 31) != 0;
-        out->exponent = exponent;
-        out->digits = static_cast<uint64_t>(rounded);
-        // 99999999999999999.5 rounds up to the next power of ten.
-        if (out->digits == kDigitsEnd) {
-            out->digits = kLowestDigits;
-            ++out->exponent;
-        }
-        return true;
-    }
-    return false;
-}
-
-char* WriteExponent(int exponent, char* out) {
-    *out++ = 'e';
-    if (exponent < 0) *out++ = '-';
-    return std::to_chars(out, out + 4, exponent < 0 ? -exponent : exponent).ptr;
-}
-
-// The digits as "%.17g" shows them (trailing zeros dropped, the exponent
-// form below 10^-4 and from 10^17 on), then as Jansson mends that text: ".0"
-// after a whole number, the exponent without '+' or leading zeros.
-size_t WriteJsonReal(const RealDigits& real, char* out) {
-    char digits[kRealDigits + 1];
-    std::to_chars(digits, digits + sizeof digits, real.digits);
-    int count = kRealDigits;
-    while (digits[count - 1] == '0') --count;
-    char* write = out;
-    if (real.negative) *write++ = '-';
-    const int exponent = real.exponent;
-    if (exponent < -4 || exponent >= kRealDigits) {
-        *write++ = digits[0];
-        if (count > 1) {
-            *write++ = '.';
-            memcpy(write, digits + 1, static_cast<size_t>(count - 1));
-            write += count - 1;
-        }
-        return static_cast<size_t>(WriteExponent(exponent, write) - out);
-    }
-    if (exponent < 0) {
-        memcpy(write, "0.0000", static_cast<size_t>(1 - exponent));
-        write += 1 - exponent;
-        memcpy(write, digits, static_cast<size_t>(count));
-        return static_cast<size_t>(write + count - out);
-    }
-    const int whole = exponent + 1;
-    memcpy(write, digits, static_cast<size_t>(whole));
-    write += whole;
-    *write++ = '.';
-    if (count > whole) {
-        memcpy(write, digits + whole, static_cast<size_t>(count - whole));
-        write += count - whole;
-    } else {
-        *write++ = '0';
-    }
-    return static_cast<size_t>(write - out);
-}
-
-// Through the standard conversion: to_chars with a precision writes what
-// printf's "%.17g" writes; the text is then mended as Jansson mends it.
-size_t FormatJsonRealThroughToChars(double value, char* out) {
-    char text[kJsonRealTextSize];
-    const std::to_chars_result made =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::general, kRealDigits);
-    const char* const end = made.ptr;
-    const char* exponent = static_cast<const char*>(memchr(text, 'e', static_cast<size_t>(end - text)));
-    size_t length = static_cast<size_t>((exponent ? exponent : end) - text);
-    memcpy(out, text, length);
-    if (exponent == nullptr) {
-        // A whole number stays a real for whoever reads it back.
-        if (memchr(text, '.', length) == nullptr) {
-            memcpy(out + length, ".0", 2);
-            length += 2;
-        }
-        return length;
-    }
-    out[length++] = 'e';
-    const char* digits = exponent + 1;
-    if (*digits == '-') out[length++] = *digits;
-    if (*digits == '+' || *digits == '-') ++digits;
-    while (*digits == '0' && digits + 1 < end) ++digits;
-    memcpy(out + length, digits, static_cast<size_t>(end - digits));
-    return length + static_cast<size_t>(end - digits);
-}
-
 }  // namespace
 
 size_t FormatJsonReal(double value, char* out) {
-    if (!std::isfinite(value)) {
-        memcpy(out, "null", 4);
-        return 4;
-    }
-    RealDigits digits;
-    if (value == 0 || !ExactFloatDigits(value, &digits)) return FormatJsonRealThroughToChars(value, out);
-    return WriteJsonReal(digits, out);
+    const bool single = std::fabs(value) <= std::numeric_limits<float>::max() &&
+                        static_cast<double>(static_cast<float>(value)) == value;
+    return single ? FormatJsonFloat(static_cast<float>(value), out) : FormatJsonRealThroughToChars(value, out);
 }
 
 std::string Latin1ToUtf8(const char* text) {

@@ -22,6 +22,7 @@
 #include "core/channel_scale.h"
 #include "core/instrument_locks.h"
 #include "core/setup_record.h"
+#include "core/unit_texts.h"
 #include "platform/fs/fs_temp_root.h"
 #include "platform/os/os_sync.h"
 #include "remote/remote_services.h"
@@ -299,6 +300,9 @@ protected:
         memset(&gSetup, 0, sizeof gSetup);
         memset(gRawFrame, 0, sizeof gRawFrame);
         memset(gChannelValues, 0, sizeof gChannelValues);
+        memset(gNumberFormat, 0, sizeof gNumberFormat);
+        gSuppressUnit = 0;
+        gSuppressUnitSymbol = 0;
         // Every channel spans -10 .. +10 and its raw code is its display
         // value: raw r stands for r x 20 / 65536 - 10.
         for (int c = 0; c < 244; ++c) {
@@ -537,6 +541,15 @@ TEST_F(RestConnection, ValuesBodyIsAFreshBuildAcrossChanges) {
         {"the value real again", [] { gScaleTop[5] = 10.0f; }, true, nullptr},
         {"the name blank again", [] { memset(gSetup.ChannelName[3], ' ', kChannelNameLength); }, true,
          nullptr},
+        {"a setup field no text shows", [] { gSetup.range[3] = 2.5f; }, false, nullptr},
+        {"the exponent form", [] { gNumberFormat[7] = kNumberFormatExponent; }, true, "\"unit\": \"E+3bar\""},
+        {"units without their symbol", [] { gSuppressUnitSymbol = 1; }, true, "\"unit\": \"E+3\""},
+        {"no units", [] { gSuppressUnit = 1; }, true, "\"unit\": \"\""},
+        {"units again", [] {
+             gSuppressUnit = 0;
+             gSuppressUnitSymbol = 0;
+             gNumberFormat[7] = kNumberFormatPrefix;
+         }, true, "\"unit\": \"kbar\""},
     };
     std::string last;
     for (const Step& step : steps) {
