@@ -58,9 +58,14 @@ std::atomic<uint32_t> gModbusGeneration{0};
 thread_local uint32_t tServedGeneration = 0;
 OsThread* gModbusThread = nullptr;
 
-// Held while the listening socket is opened, shut down or closed, so that a
-// stop never reaches a socket number already handed to another opener.
+// Held while the listening socket or a client's is opened, shut down or
+// closed, so that a stop never reaches a socket number already handed to
+// another opener.
 std::mutex gListenerLock;
+// The client being served, -1 when none; under gListenerLock. A stop shuts
+// its connection down, which ends a receive waiting for its next request at
+// once: no wait for readiness is needed before each receive.
+int gModbusClientSocket = -1;
 
 bool Stopping() {
     return gModbusStopFlag != 0 || gQuitFlag != 0 || gModbusGeneration.load() != tServedGeneration;
@@ -149,6 +154,22 @@ int ReplyIllegalHighFunction(modbus_t* context, const uint8_t* query, int header
 
 bool WaitReadable(int fd, int timeoutMs) { return WaitSocketReady(fd, POLLIN, timeoutMs, Stopping); }
 
+// False when no client came. A stop that came before the client was known
+// found nothing to shut down: its connection is shut down here.
+bool AcceptClient(modbus_t* context, int* listener) {
+    if (modbus_tcp_accept(context, listener) < 0) return false;
+    std::lock_guard<std::mutex> hold(gListenerLock);
+    gModbusClientSocket = modbus_get_socket(context);
+    if (Stopping()) shutdown(gModbusClientSocket, SHUT_RDWR);
+    return true;
+}
+
+void CloseClient(modbus_t* context) {
+    std::lock_guard<std::mutex> hold(gListenerLock);
+    gModbusClientSocket = -1;
+    modbus_close(context);  // the free call does not close the client
+}
+
 // The listener, or -1 with *error the errno of a failed bind (0 when the
 // server is stopping).
 int ListenOn(modbus_t* context, int* error) {
@@ -184,10 +205,9 @@ void PauseBeforeRetry() {
 
 void ServeClient(modbus_t* context, modbus_mapping_t* map, int headerLength) {
     uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
-    const int client = modbus_get_socket(context);
+    // The receive waits at most the indication time-out, the idle limit.
     while (!Stopping()) {
-        if (!WaitReadable(client, kIdleClientMs)) return;
-        int length = modbus_receive(context, query);
+        const int length = modbus_receive(context, query);
         if (length == 0) continue;  // a request for another unit: ignored
         if (length < 0 || Stopping()) return;
         if (AnswerModbusRequest(context, map, query, length, headerLength) < 0) return;
@@ -226,12 +246,12 @@ bool ServeOneListener() {
     ReportListening(setupPort, listener, error);
     if (listener < 0) PauseBeforeRetry();
     while (listener >= 0 && SetupPort() == setupPort && WaitReadable(listener, 1 << 30)) {
-        if (modbus_tcp_accept(context, &listener) < 0) {
+        if (!AcceptClient(context, &listener)) {
             PauseAfterFailedAccept();
             continue;
         }
         ServeClient(context, map, headerLength);
-        modbus_close(context);  // the free call does not close the client
+        CloseClient(context);
     }
     CloseListener(listener);
     modbus_mapping_free(map);
@@ -265,14 +285,16 @@ uint32_t ModbusServerThread(void*) {
     return 0;
 }
 
-// The thread owns the socket and closes it; shutting it down here ends a
-// pending accept at once without handing its number to another opener.
+// The thread owns the sockets and closes them; shutting them down here ends
+// a pending accept or a receive at once without handing their numbers to
+// another opener.
 void CloseModbusListener() {
     std::lock_guard<std::mutex> hold(gListenerLock);
     gModbusGeneration.fetch_add(1);
     const int listener = gModbusListenSocket;
     gModbusListenSocket = 0;
     if (listener > 0) shutdown(listener, SHUT_RDWR);
+    if (gModbusClientSocket >= 0) shutdown(gModbusClientSocket, SHUT_RDWR);
 }
 
 void StartModbusThread() {

@@ -5,11 +5,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <bit>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "acquisition/value_blocks.h"
+#include "core/instrument_locks.h"
+#include "core/setup_record.h"
+#include "platform/os/os_ports.h"
+#include "remote/remote_services.h"
+#include "support/port_lease.h"
 
 namespace {
 
@@ -119,6 +128,50 @@ TEST_F(ModbusRequests, DiscreteInputsFollowTheLogicWord) {
 TEST_F(ModbusRequests, ATruncatedRequestIsNotAnswered) {
     const uint8_t query[] = {0x12, 0x34, 0, 0, 0, 6, 0xFF, 4, 0, 8};
     for (int length : {0, 7, 8, 10}) EXPECT_TRUE(Answer(query, length).empty()) << length;
+}
+
+// ---- The server thread on a port of its own; the test is its client.
+
+// A stop of the server, or the instrument's shutdown, ends the connection of
+// a client waiting between two requests at once: before the 5 s a silent
+// client is given would end it.
+TEST(ModbusServerThread, AStopOrTheShutdownEndsAWaitingClientAtOnce) {
+    struct Case {
+        const char* what;
+        void (*stop)();
+    };
+    const Case cases[] = {
+        {"the server's stop", [] { StopModbusServer(); }},
+        {"the instrument's shutdown", [] {
+             gQuitFlag = 1;
+             NetworkShutdownHook();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PortLease lease({502});
+        OsSetPortOffset(lease.offset());
+        gSetup.ModbusPort = 502;
+        gModbusStopFlag = 0;
+        std::thread server([] { ModbusServerThread(nullptr); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (gModbusListenSocket <= 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        modbus_t* client = modbus_new_tcp("127.0.0.1", lease.Port(502));
+        uint16_t pair[2] = {};
+        const bool served = modbus_connect(client) == 0 && modbus_read_input_registers(client, 8, 2, pair) == 2;
+        EXPECT_TRUE(served);
+        c.stop();
+        pollfd entry{modbus_get_socket(client), POLLIN, 0};
+        char byte = 0;
+        const bool ended = served && poll(&entry, 1, 4000) == 1 && recv(entry.fd, &byte, 1, 0) == 0;
+        EXPECT_TRUE(ended);
+        modbus_close(client);
+        modbus_free(client);
+        server.join();
+        gQuitFlag = 0;
+    }
 }
 
 }  // namespace
