@@ -171,43 +171,56 @@ char* WriteExponent(int exponent, char* out) {
     return std::to_chars(out, out + 4, exponent < 0 ? -exponent : exponent).ptr;
 }
 
+// How many of the 17 digits end the text as zeros: eight at a time, the
+// last digit the highest byte of a word read from the text.
+int TrailingZeros(const char* digits) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kZeros = 0x3030303030303030ull;
+        uint64_t words[2];
+        memcpy(words, digits + 1, sizeof words);
+        if (const uint64_t last = words[1] ^ kZeros; last != 0) return std::countl_zero(last) / 8;
+        if (const uint64_t middle = words[0] ^ kZeros; middle != 0) return 8 + std::countl_zero(middle) / 8;
+        return kRealDigits - 1;
+    }
+    int zeros = 0;
+    while (zeros < kRealDigits - 1 && digits[kRealDigits - 1 - zeros] == '0') ++zeros;
+    return zeros;
+}
+
 // The digits as "%.17g" shows them (trailing zeros dropped, the exponent
 // form below 10^-4 and from 10^17 on), then as Jansson mends that text: ".0"
-// after a whole number, the exponent without '+' or leading zeros.
+// after a whole number, the exponent without '+' or leading zeros. Made in
+// a text of room enough with copies of fixed sizes, then copied whole: the
+// lengths vary by the value, and a copy of a varying length is a call.
 size_t WriteJsonReal(const RealDigits& real, char* out) {
-    char digits[kRealDigits];
+    // The 17 digits, then zeros that a fixed-size copy may read past them.
+    char digits[2 * kRealDigits];
     WriteSeventeenDigits(real.digits, digits);
-    int count = kRealDigits;
-    while (digits[count - 1] == '0') --count;
-    char* write = out;
-    if (real.negative) *write++ = '-';
+    memset(digits + kRealDigits, '0', kRealDigits);
+    const int count = kRealDigits - TrailingZeros(digits);
+    char text[2 * kJsonRealTextSize] = {'-'};
+    const int sign = real.negative ? 1 : 0;
+    char* const write = text + sign;
     const int exponent = real.exponent;
+    int length = 0;
     if (exponent < -4 || exponent >= kRealDigits) {
-        *write++ = digits[0];
-        if (count > 1) {
-            *write++ = '.';
-            memcpy(write, digits + 1, static_cast<size_t>(count - 1));
-            write += count - 1;
-        }
-        return static_cast<size_t>(WriteExponent(exponent, write) - out);
-    }
-    if (exponent < 0) {
-        memcpy(write, "0.0000", static_cast<size_t>(1 - exponent));
-        write += 1 - exponent;
-        memcpy(write, digits, static_cast<size_t>(count));
-        return static_cast<size_t>(write + count - out);
-    }
-    const int whole = exponent + 1;
-    memcpy(write, digits, static_cast<size_t>(whole));
-    write += whole;
-    *write++ = '.';
-    if (count > whole) {
-        memcpy(write, digits + whole, static_cast<size_t>(count - whole));
-        write += count - whole;
+        write[0] = digits[0];
+        write[1] = '.';
+        memcpy(write + 2, digits + 1, kRealDigits - 1);
+        length = static_cast<int>(WriteExponent(exponent, write + (count > 1 ? count + 1 : 1)) - text);
+    } else if (exponent < 0) {
+        memcpy(write, "0.0000", 6);
+        memcpy(write + 1 - exponent, digits, kRealDigits);
+        length = sign + 1 - exponent + count;
     } else {
-        *write++ = '0';
+        const int whole = exponent + 1;
+        memcpy(write, digits, kRealDigits);
+        write[whole] = '.';
+        memcpy(write + whole + 1, digits + whole, kRealDigits);
+        length = sign + whole + 1 + std::max(count - whole, 1);
     }
-    return static_cast<size_t>(write - out);
+    memcpy(out, text, kJsonRealTextSize);
+    return static_cast<size_t>(length);
 }
 
 // Through the standard conversion: to_chars with a precision writes what

@@ -32,8 +32,9 @@ std::string RestLinkPrefix(const char* head);
 const char* IconForFileName(const char* link);
 // A real as Jansson's dump writes it ("%.17g", then ".0" after a whole
 // number and the exponent without '+' or leading zeros), without going
-// through printf; null for a value that is not finite. Writes at most
-// kJsonRealTextSize characters (no terminator) and returns their count.
+// through printf; null for a value that is not finite. out has room for
+// kJsonRealTextSize characters, which may all be written; returns the count
+// of the real's text (no terminator).
 constexpr size_t kJsonRealTextSize = 32;
 size_t FormatJsonReal(double value, char* out);
 // An 8-bit text (bytes 0x80 and up as U+0080 to U+00FF) in UTF-8.
