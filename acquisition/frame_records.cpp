@@ -1,5 +1,6 @@
 #include "acquisition/frame_records.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "acquisition/sample_fifo.h"
@@ -26,10 +27,10 @@ void RequestChannelExtremesReset() { gChannelExtremesResetRequest.store(1); }
 
 void UpdateChannelExtremes() {
     if (gChannelExtremesResetRequest.exchange(0) != 0) ResetChannelExtremes();
+    // Written whole, so that the loop runs over many channels at once.
     for (int i = 0; i < kAnalogChannels; ++i) {
-        const uint16_t v = gRawFrame[i];
-        if (v > gChannelMaxima[i]) gChannelMaxima[i] = v;
-        if (v < gChannelMinima[i]) gChannelMinima[i] = v;
+        gChannelMaxima[i] = std::max(gChannelMaxima[i], gRawFrame[i]);
+        gChannelMinima[i] = std::min(gChannelMinima[i], gRawFrame[i]);
     }
 }
 
