@@ -27,10 +27,13 @@ void RequestChannelExtremesReset() { gChannelExtremesResetRequest.store(1); }
 
 void UpdateChannelExtremes() {
     if (gChannelExtremesResetRequest.exchange(0) != 0) ResetChannelExtremes();
-    // Written whole, so that the loop runs over many channels at once.
+    // Written whole, and compared as signed codes with the top bit flipped
+    // (the same order): the processor then takes many channels at a time.
+    const auto key = [](uint16_t code) { return static_cast<int16_t>(code ^ 0x8000); };
+    const auto code = [](int16_t key) { return static_cast<uint16_t>(static_cast<uint16_t>(key) ^ 0x8000); };
     for (int i = 0; i < kAnalogChannels; ++i) {
-        gChannelMaxima[i] = std::max(gChannelMaxima[i], gRawFrame[i]);
-        gChannelMinima[i] = std::min(gChannelMinima[i], gRawFrame[i]);
+        gChannelMaxima[i] = code(std::max(key(gChannelMaxima[i]), key(gRawFrame[i])));
+        gChannelMinima[i] = code(std::min(key(gChannelMinima[i]), key(gRawFrame[i])));
     }
 }
 

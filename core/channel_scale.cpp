@@ -346,7 +346,9 @@ void ToRaw16Channels(const uint16_t* raw, uint16_t* out, int count) {
     }
     for (int c = 0; c < count; ++c) {
         const float span = gScaleTop[c] - gScaleBottom[c];
-        if (LawOf(c) != 0 || NearlyZero(span) || !std::isfinite(span)) out[c] = ToRaw16(c, raw[c]);
+        // A span that is nearly zero is far below 1: the cheap test first.
+        const bool noScale = !std::isfinite(span) || (std::fabs(span) < 1.0f && NearlyZero(span));
+        if (gSetup.function[c] != 0 || noScale) out[c] = ToRaw16(c, raw[c]);
     }
 }
 
