@@ -1,5 +1,6 @@
 #include "acquisition/acq_memory.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -191,13 +192,29 @@ uint16_t ReadAcqMemoryData() {
     return word;
 }
 
-void WriteAcqMemoryWord(uint16_t word) {
+void WriteAcqMemoryWord(uint16_t word) { WriteAcqMemoryWords(&word, 1); }
+
+void WriteAcqMemoryWords(const uint16_t* words, int count) {
+    if (count <= 0) return;
     AcqMemoryLock lock;
-    const uint32_t index = static_cast<uint32_t>(gAcqWritePosition);
-    SetAcqMemoryWriteIndex(index);
-    PutWindow<uint16_t>(kWindowWriteData, word);
-    if (sAcqMemory != nullptr && sAcqMemoryDeviceWords != 0) sAcqMemory[index % sAcqMemoryDeviceWords] = word;
-    ++gAcqWritePosition;
+    const uint64_t first = gAcqWritePosition;
+    if (sAcqMemory != nullptr && sAcqMemoryDeviceWords != 0) {
+        // The word of position p is at (p mod 2^32) mod the memory's size:
+        // copied in runs that end where either wraps.
+        uint32_t position = static_cast<uint32_t>(first);
+        for (int done = 0; done < count;) {
+            const uint32_t at = position % sAcqMemoryDeviceWords;
+            const uint64_t toWrap = std::min<uint64_t>(sAcqMemoryDeviceWords - at, (uint64_t{1} << 32) - position);
+            const int run = static_cast<int>(std::min<uint64_t>(toWrap, static_cast<uint64_t>(count - done)));
+            std::memcpy(sAcqMemory + at, words + done, sizeof(uint16_t) * static_cast<size_t>(run));
+            done += run;
+            position += static_cast<uint32_t>(run);
+        }
+    }
+    // Only the last word's index and data stay in the window's registers.
+    SetAcqMemoryWriteIndex(static_cast<uint32_t>(first + count - 1));
+    PutWindow<uint16_t>(kWindowWriteData, words[count - 1]);
+    gAcqWritePosition = first + static_cast<uint64_t>(count);
 }
 
 void SetAcqMemoryReadIndex(uint32_t index) {

@@ -121,6 +121,9 @@ void WriteTriggerRowControl(int row);
 void SetAcqMemoryWriteIndex(uint32_t index);
 void SetAcqMemoryReadIndexRegister(uint32_t index);
 void WriteAcqMemoryWord(uint16_t word);
+// One sample's words in turn under one hold of the lock: the registers and
+// the memory end as count writes of one word leave them.
+void WriteAcqMemoryWords(const uint16_t* words, int count);
 void SetAcqMemoryReadIndex(uint32_t index);
 uint16_t ReadAcqMemoryWord(uint32_t index);
 // One read of the ReadData register: the word it holds, the next one loaded.

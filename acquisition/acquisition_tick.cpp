@@ -1,5 +1,8 @@
 #include "acquisition/acquisition_tick.h"
 
+#include <bit>
+#include <cstring>
+
 #include "acquisition/acq_memory.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
@@ -31,8 +34,6 @@ constexpr uint8_t kStateIdle = 0;
 constexpr uint8_t kStatePostTrigger = 3;
 constexpr uint8_t kStateStopRequest = 4;
 constexpr uint8_t kPeakBothNow = kPeakNewMax | kPeakNewMin;
-
-bool InSet(const ChannelSet& set, int n) { return ((set.Words[n / 32] >> (n % 32)) & 1) != 0; }
 
 void CountDownPostTrigger() {
     gPostTriggerCount = gPostTriggerCount - 1;
@@ -107,12 +108,25 @@ void StoreSampleToMemory() {
     if (gStoreSamples != 1) return;
     if (!AnalysisMode()) {
         const ChannelSet recorded = RunRecordedChannels();
-        for (int n = 0; n < kPeakChannels; ++n) {
-            if (InSet(recorded, n)) WriteAcqMemoryWord(gOutputSample[n]);
+        uint16_t words[kPeakChannels + 1];
+        int count = 0;
+        // 32 channels in use in a row are copied at once.
+        for (int word = 0; word * 32 < kPeakChannels; ++word) {
+            const uint32_t all = recorded.Words[word];
+            if (all == ~0u && word * 32 + 32 <= kPeakChannels) {
+                std::memcpy(words + count, gOutputSample + word * 32, 32 * sizeof words[0]);
+                count += 32;
+                continue;
+            }
+            for (uint32_t bits = all; bits != 0; bits &= bits - 1) {
+                const int n = word * 32 + std::countr_zero(bits);
+                if (n < kPeakChannels) words[count++] = gOutputSample[n];
+            }
         }
         // The run's own descriptor, not the live setup: switching the logic
         // word on or off during the run is for the next run.
-        if (DescriptorStoresLogicWord(gAcqDescriptor)) WriteAcqMemoryWord(gOutputLogicWord);
+        if (DescriptorStoresLogicWord(gAcqDescriptor)) words[count++] = gOutputLogicWord;
+        WriteAcqMemoryWords(words, count);
     }
     // The block is a ring between its start and end positions.
     if (static_cast<int64_t>(gAcqWritePosition) < static_cast<int64_t>(gAcqEndPosition)) return;

@@ -13,9 +13,6 @@
 void BufferTraceSample();
 void AcquisitionTick();
 void StepLearnedWaveform();
-void BuildModbusValues();
-void BuildLiveValues();
-void BuildRemoteValueFrame();
 
 void UpdateAlarmOutputs();
 void PublishFrameToStatusRecord();

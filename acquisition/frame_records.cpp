@@ -1,5 +1,6 @@
 #include "acquisition/frame_records.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "acquisition/sample_fifo.h"
@@ -26,10 +27,13 @@ void RequestChannelExtremesReset() { gChannelExtremesResetRequest.store(1); }
 
 void UpdateChannelExtremes() {
     if (gChannelExtremesResetRequest.exchange(0) != 0) ResetChannelExtremes();
+    // Written whole, and compared as signed codes with the top bit flipped
+    // (the same order): the processor then takes many channels at a time.
+    const auto key = [](uint16_t code) { return static_cast<int16_t>(code ^ 0x8000); };
+    const auto code = [](int16_t key) { return static_cast<uint16_t>(static_cast<uint16_t>(key) ^ 0x8000); };
     for (int i = 0; i < kAnalogChannels; ++i) {
-        const uint16_t v = gRawFrame[i];
-        if (v > gChannelMaxima[i]) gChannelMaxima[i] = v;
-        if (v < gChannelMinima[i]) gChannelMinima[i] = v;
+        gChannelMaxima[i] = code(std::max(key(gChannelMaxima[i]), key(gRawFrame[i])));
+        gChannelMinima[i] = code(std::min(key(gChannelMinima[i]), key(gRawFrame[i])));
     }
 }
 

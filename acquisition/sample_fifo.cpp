@@ -5,9 +5,11 @@
 #include "acquisition/channel_conversion.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/fpga_registers.h"
+#include "acquisition/frame_records.h"
 #include "acquisition/module_record.h"
 #include "acquisition/sensor_linearisation.h"
 #include "acquisition/tick_hook.h"
+#include "acquisition/value_blocks.h"
 #include "core/instrument_locks.h"
 #include "core/system_utils.h"
 
@@ -218,12 +220,14 @@ int QueuedSampleRecords() { return gQueuedCount; }
 
 void AcquirePass() {
     if (gSetupApplied == 0) return;
+    const uint64_t framesBefore = gFrameCounter;
     if (gDemoMode == 0) {
         ReadSampleFifo();
-        return;
+    } else {
+        for (int frame = 0; frame < kDemoFramesPerPass; ++frame) {
+            GenerateDemoFrame();
+            OnAcquisitionFrame();
+        }
     }
-    for (int frame = 0; frame < kDemoFramesPerPass; ++frame) {
-        GenerateDemoFrame();
-        OnAcquisitionFrame();
-    }
+    if (gFrameCounter != framesBefore) BuildValueBlocks();
 }

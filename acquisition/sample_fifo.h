@@ -43,7 +43,7 @@ extern SharedWord<uint32_t> gFifoRestartCount;
 
 // One acquisition pass of the hardware tick: nothing until the setup has
 // been applied; then the FIFO records or the demonstration frames, each run
-// through the frame chain.
+// through the frame chain, and the value blocks built from the last of them.
 void AcquirePass();
 // The FPGA's restart strobe: the acquisition starts over with the scan
 // list and periods programmed now.

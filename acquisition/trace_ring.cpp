@@ -77,6 +77,55 @@ inline void TrackPeak(uint16_t value, int channel, bool isSigned) {
     }
 }
 
+// The extreme that came first goes into the row; the other starts the next
+// column.
+inline uint16_t TakePeak(int channel) {
+    if (gColumnMaxLast[channel] == 1) {
+        const uint16_t first = gColumnMin[channel];
+        gColumnMin[channel] = gColumnMax[channel];
+        return first;
+    }
+    const uint16_t first = gColumnMax[channel];
+    gColumnMax[channel] = gColumnMin[channel];
+    return first;
+}
+
+// TrackPeak and TakePeak of every channel in one pass, without branches:
+// the row a frame closes takes the extreme that came first, and both of
+// the next column's extremes start from the one that came last.
+template <bool isSigned>
+void TrackAndTakePeaksOf(const uint16_t* __restrict frame, uint16_t* __restrict row, uint16_t* __restrict maxima,
+                         uint16_t* __restrict minima, uint8_t* __restrict maxLast) {
+    // Unsigned codes compare as signed ones with the top bit flipped, and
+    // every choice is a mask: the processor then takes many channels at a
+    // time.
+    constexpr uint16_t flip = isSigned ? 0 : 0x8000;
+    for (int channel = 0; channel < kTracePeakChannels; ++channel) {
+        const uint16_t value = frame[channel];
+        const uint16_t max = maxima[channel];
+        const uint16_t min = minima[channel];
+        const int16_t key = static_cast<int16_t>(value ^ flip);
+        const uint16_t up = static_cast<uint16_t>(-static_cast<int>(key > static_cast<int16_t>(max ^ flip)));
+        const uint16_t below = static_cast<uint16_t>(-static_cast<int>(static_cast<int16_t>(min ^ flip) > key));
+        const uint16_t down = static_cast<uint16_t>(below & ~up);
+        const uint8_t last = static_cast<uint8_t>((maxLast[channel] & ~(up | down)) | (up & 1));
+        const uint16_t lastIsMax = static_cast<uint16_t>(-static_cast<int>(last == 1));
+        const uint16_t newMax = static_cast<uint16_t>((value & up) | (max & ~up));
+        const uint16_t newMin = static_cast<uint16_t>((value & down) | (min & ~down));
+        row[channel] = static_cast<uint16_t>((newMin & lastIsMax) | (newMax & ~lastIsMax));
+        const uint16_t next = static_cast<uint16_t>((newMax & lastIsMax) | (newMin & ~lastIsMax));
+        maxima[channel] = next;
+        minima[channel] = next;
+        maxLast[channel] = last;
+    }
+}
+
+template <bool isSigned>
+void TrackAndTakePeaks(const uint16_t* frame, uint16_t* row) {
+    TrackAndTakePeaksOf<isSigned>(frame, row, gColumnMax, gColumnMin, gColumnMaxLast);
+    TrackTraceLogicWord(frame[kTraceLogicWord]);
+}
+
 bool ReviewFeedsRing() { return gReviewLoadState == 4 || gReviewLoadState == 5; }
 
 bool AnalysisSigned() { return gSetup.AnalysisMode == 1; }
@@ -160,14 +209,7 @@ void TrackTracePeak(uint16_t value, uint8_t channel) {
 
 uint16_t TakeTracePeak(uint8_t channel) {
     if (channel >= kTracePeakChannels) return 0;
-    if (gColumnMaxLast[channel] == 1) {
-        const uint16_t first = gColumnMin[channel];
-        gColumnMin[channel] = gColumnMax[channel];
-        return first;
-    }
-    const uint16_t first = gColumnMax[channel];
-    gColumnMax[channel] = gColumnMin[channel];
-    return first;
+    return TakePeak(channel);
 }
 
 void TrackTraceLogicWord(uint16_t word) { gColumnLogicChanges |= static_cast<uint16_t>(gColumnLogic ^ word); }
@@ -195,12 +237,19 @@ void ResetTracePeaks(const uint16_t* frame) {
 }
 
 void StoreTraceRow() {
-    // The review load has tracked its own column from the stored samples.
-    if (!ReviewFeedsRing()) TrackTraceColumn(gTraceSource);
     uint16_t index = gTraceRingWriteIndex;
     if (index >= TraceRingLength()) index = 0;  // the sweep and review loaders also move it
     uint16_t* row = gTraceRing[index];
-    for (int channel = 0; channel < kTracePeakChannels; ++channel) row[channel] = TakeTracePeak(channel);
+    // The review load has tracked its own column from the stored samples.
+    // Each channel is tracked and taken in one go: the frame is never a
+    // row of the ring.
+    if (ReviewFeedsRing()) {
+        for (int channel = 0; channel < kTracePeakChannels; ++channel) row[channel] = TakePeak(channel);
+    } else if (AnalysisSigned()) {
+        TrackAndTakePeaks<true>(gTraceSource, row);
+    } else {
+        TrackAndTakePeaks<false>(gTraceSource, row);
+    }
     row[kTraceLogicWord] = TakeTraceLogicChanges();
     // Only a template run reads the rows' extremes: other rows are spared
     // the comparison's pass over the channels.

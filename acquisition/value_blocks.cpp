@@ -107,7 +107,7 @@ void PutSpecialValues(float* slots, Value value) {
 }
 
 // The analog channels' physical values of the current frame: the three
-// builders run back to back in the frame chain and share one conversion per
+// builders run back to back (BuildValueBlocks) and share one conversion per
 // channel; the last builder of the frame marks them used.
 float gFramePhysical[kAnalogInputs] = {};
 bool gFramePhysicalReady = false;
@@ -161,6 +161,12 @@ void BuildRemoteValueFrame() {
     }
     gFramePhysicalReady = false;
     EndRebuild(gRemoteSequence);
+}
+
+void BuildValueBlocks() {
+    BuildModbusValues();
+    BuildLiveValues();
+    BuildRemoteValueFrame();
 }
 
 void SnapshotModbusValues(ModbusValueBlock& out) {

@@ -40,11 +40,14 @@ extern ModbusValueBlock gModbusValues;
 extern LiveValuesSnapshot gLiveValues;
 extern RemoteValueFrame gRemoteValueFrame;
 
-// Rebuilt from gRawFrame and the special-input measurements at the end of
-// every frame, in this order.
+// Rebuilt from gRawFrame and the special-input measurements, in this order.
 void BuildModbusValues();
 void BuildLiveValues();
 void BuildRemoteValueFrame();
+// The three, once at the end of an acquisition pass that brought frames:
+// the servers copy the blocks at their own pace, far slower than a pass, so
+// the last frame of a pass is all they could ever see of it.
+void BuildValueBlocks();
 
 // A consistent copy of a block: the tick never waits for a reader; a reader
 // whose copy overlapped a rebuild copies again.

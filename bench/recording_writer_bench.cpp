@@ -172,8 +172,10 @@ void BM_WriterAgainstPlainWrite(benchmark::State& state) {
     state.counters["writer_MB_per_s"] = static_cast<double>(bytes) / writer / 1e6;
     state.counters["plain_MB_per_s"] = static_cast<double>(bytes) / plain / 1e6;
     state.counters["writer_to_plain"] = plain / writer;
-    // The writer writes 0.2 s of rows at a time (160 kB here); against a
+    // The writer writes 0.4 s of rows at a time (160 kB here); against a
     // plain write in blocks of that size, what the writer adds to the write.
+    // Against 1 MB blocks the rest is what the file system costs for each
+    // write call.
     state.counters["writer_to_plain_same_blocks"] = plainInWritersBlocks / writer;
     state.counters["stop_ms"] = 1000.0 * stopping / runs;
     FreeRecordingBuffer();

@@ -334,6 +334,24 @@ float AcqRawToDisplay(int channel, float raw) {
 
 uint16_t ToRaw16(int channel, uint16_t raw) { return ClampToRaw16(AcqRawToDisplay(channel, raw)); }
 
+// The tick converts the whole frame on every slow pass. The plain channels
+// go through the same operations in the same order as in ToRaw16, written
+// so that the processor takes many at a time; a channel with a scaling law
+// or without a usable scale is then given ToRaw16 itself.
+void ToRaw16Channels(const uint16_t* raw, uint16_t* out, int count) {
+    for (int c = 0; c < count; ++c) {
+        const float v = (static_cast<float>(raw[c]) - gCodeOffset[c]) * gCodeScale[c];
+        const float display = (v - gScaleBottom[c]) * 65536.0f / (gScaleTop[c] - gScaleBottom[c]);
+        out[c] = display >= 65535.0f ? 65535 : (display >= 0.0f ? static_cast<uint16_t>(display) : 0);
+    }
+    for (int c = 0; c < count; ++c) {
+        const float span = gScaleTop[c] - gScaleBottom[c];
+        // A span that is nearly zero is far below 1: the cheap test first.
+        const bool noScale = !std::isfinite(span) || (std::fabs(span) < 1.0f && NearlyZero(span));
+        if (gSetup.function[c] != 0 || noScale) out[c] = ToRaw16(c, raw[c]);
+    }
+}
+
 uint16_t RescaleRawValue(int channel, uint16_t raw, int useCopies) {
     if (useCopies == 0) return ToRaw16(channel, raw);
     if (channel >= kAnalogChannelSlots) {

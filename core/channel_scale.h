@@ -37,6 +37,8 @@ uint8_t GetEffectiveSubKind(int channel);
 
 // A channel's acquisition raw value clamped into the 16-bit scale.
 uint16_t ToRaw16(int channel, uint16_t raw);
+// out[c] = ToRaw16(c, raw[c]) for the channels 0..count-1 (count at most 244).
+void ToRaw16Channels(const uint16_t* raw, uint16_t* out, int count);
 // Working span and position of a channel from the setup, clamped to its type.
 void LoadChannelZoom(int channel);
 void LoadChannelZoomFrom(int channel, const SetupRecord& image);

@@ -1,12 +1,19 @@
 #include "core/channel_set.h"
 
+#include <bit>
+
 namespace {
 
 bool BitOf(const ChannelSet& set, int n) { return (set.Words[n >> 5] >> (n & 31)) & 1u; }
 
+// Word by word: the tick counts a run's channels for every sample it stores.
 int CountBitsBelow(const ChannelSet& set, int limit) {
     int count = 0;
-    for (int n = 0; n < limit; ++n) count += BitOf(set, n) ? 1 : 0;
+    for (int word = 0; word * 32 < limit; ++word) {
+        const int bits = limit - word * 32;
+        const uint32_t mask = bits >= 32 ? ~0u : (1u << bits) - 1u;
+        count += std::popcount(set.Words[word] & mask);
+    }
     return count;
 }
 

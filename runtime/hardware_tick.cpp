@@ -57,7 +57,7 @@ void CountDownEverySlowPass() {
 
 void RefreshChannelValues() {
     if (gExportRunning) return;  // the export works on the channel values
-    for (int i = 0; i < kAnalogChannels; ++i) gChannelValues[i] = ToRaw16(i, gRawFrame[i]);
+    ToRaw16Channels(gRawFrame, gChannelValues, kAnalogChannels);
     ComputeFunctionChannels(gChannelValues);
     // The value texts of the screens read the converted frame.
     std::memcpy(gConvertedFrame, gChannelValues, sizeof gChannelValues[0] * 244);
@@ -132,9 +132,6 @@ void RunFrameChain() {
     OnRecordingSampleTick();
     TrackFrameEnvelope();
     UpdateChannelExtremes();
-    BuildModbusValues();
-    BuildLiveValues();
-    BuildRemoteValueFrame();
     MeasureEpaPass();
     if (gFrameCounter % 5 == 0) OnTickDivider();
 }

@@ -1,6 +1,8 @@
 #include "platform/fpga/fpga_input_stage.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -30,6 +32,12 @@ uint16_t ClampCode(double code) {
     return static_cast<uint16_t>(rounded);
 }
 
+double CalibreVolts(int calibreIndex) {
+    static const double kMantissas[] = {1, 2, 5};
+    const int k = calibreIndex - 1;
+    return kMantissas[k % 3] * std::pow(10.0, k / 3 - 3);
+}
+
 }  // namespace
 
 int FpgaCalibreIndexOfRange(uint16_t rangeWord) {
@@ -41,9 +49,15 @@ int FpgaCalibreIndexOfRange(uint16_t rangeWord) {
 }
 
 double FpgaCalibreVolts(int calibreIndex) {
-    static const double kMantissas[] = {1, 2, 5};
-    const int k = calibreIndex - 1;
-    return kMantissas[k % 3] * std::pow(10.0, k / 3 - 3);
+    // Every conversion of a simulated input asks: the calibres of the range
+    // table are worked out once, by the same expression.
+    static const std::array<double, std::size(kRanges) + 1> kVolts = [] {
+        std::array<double, std::size(kRanges) + 1> volts{};
+        for (size_t index = 1; index < volts.size(); ++index) volts[index] = CalibreVolts(static_cast<int>(index));
+        return volts;
+    }();
+    const bool inTable = calibreIndex >= 1 && static_cast<size_t>(calibreIndex) < kVolts.size();
+    return inTable ? kVolts[static_cast<size_t>(calibreIndex)] : CalibreVolts(calibreIndex);
 }
 
 bool FpgaRangeIsResistance(uint16_t rangeWord) { return (rangeWord & kRangeResistance) != 0; }

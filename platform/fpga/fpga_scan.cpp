@@ -162,6 +162,7 @@ void DropWholeScans(int64_t now, int64_t firstSlotMicros) {
 
 void RestartTicks() {
     FpgaScan& scan = gFpga.scan;
+    scan.settled = false;
     scan.cursor = 0;
     scan.slotStartUs = FpgaNowMicros();
     scan.tickStartUs = scan.slotStartUs;
@@ -203,12 +204,14 @@ void FpgaTakeSlotRecord() {
     const uint16_t slot = FpgaWritten(36);
     if (slot >= kFpgaScanSlots) return;
     gFpga.scan.slots[slot] = {FpgaWritten(34), FpgaWritten(32), FpgaWritten(54)};
+    gFpga.scan.settled = false;
 }
 
 void FpgaSetSlotCount(uint16_t countMinusOne) {
     const uint32_t count = static_cast<uint32_t>(countMinusOne) + 1;
     gFpga.scan.slotCount = count > kFpgaScanSlots ? kFpgaScanSlots : count;
     if (gFpga.scan.cursor >= gFpga.scan.slotCount) gFpga.scan.cursor = 0;
+    gFpga.scan.settled = false;
 }
 
 void FpgaStartScan() {
@@ -228,6 +231,7 @@ void FpgaSetSampleClock(uint16_t periodIndex) {
     if (period == scan.clockPeriodUs) return;
     FpgaProduceDueRecords();
     scan.clockPeriodUs = period;
+    scan.settled = false;
     // The first tick begins with the next pass.
     scan.tickStartUs = scan.slotStartUs;
     scan.tickPassDone = false;
@@ -238,13 +242,18 @@ void FpgaProduceDueRecords() {
     FpgaScan& scan = gFpga.scan;
     if (!scan.running) return;
     const int64_t now = FpgaNowMicros();
+    if (scan.settled && scan.settledAtUs == now) return;
     // At most a FIFO's worth of records and two scans of drops per call.
     const uint32_t bound = kFpgaFifoWords / kFpgaRecordWords + 2 * kFpgaScanSlots;
     for (uint32_t done = 0; done < bound; ++done) {
         FollowSampleClock(SlotMicros(scan.slots[scan.cursor]));
         const FpgaSlot& slot = scan.slots[scan.cursor];
         const int64_t duration = SlotMicros(slot);
-        if (scan.slotStartUs + duration > now) return;
+        if (scan.slotStartUs + duration > now) {
+            scan.settled = true;
+            scan.settledAtUs = now;
+            return;
+        }
         if (FpgaFifoFree() >= kFpgaRecordWords) {
             AppendRecord(slot, scan.slotStartUs, duration);
         } else {

@@ -53,6 +53,11 @@ struct FpgaScan {
     int64_t clockPeriodUs = 0;
     int64_t tickStartUs = 0;  // when the current tick began
     bool tickPassDone = false;  // the tick's first pass has completed
+    // The time at which producing last found nothing due: until the scan
+    // changes, the same time finds nothing again (the FIFO is read word by
+    // word, and every read asks).
+    bool settled = false;
+    int64_t settledAtUs = 0;
 };
 
 struct FpgaFifo {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "acquisition/channel_scale_apply.h"
@@ -436,6 +437,60 @@ TEST_F(ChannelScaleToRaw16, RecordingCopiesKeepTheFactorsOfTheStart) {
     gCodeScale[kChannel] *= 2.0f;
     EXPECT_NEAR(RescaleRawValue(kChannel, 32768 - 12500, 1), 16384, 1);
     EXPECT_EQ(RescaleRawValue(kChannel, 32768 - 12500, 0), 0);
+}
+
+// The slow pass converts the whole frame at once: each channel must come out
+// as its own conversion would give it, whatever its scale, law or code.
+TEST_F(ChannelScaleFixture, AWholeFrameConvertsEachChannelAsItsOwnConversion) {
+    constexpr int kChannels = 204;
+    struct Scale {
+        float bottom, top, codeScale, codeOffset;
+        uint8_t law;
+    };
+    const Scale scales[] = {
+        {-10.0f, 10.0f, 20.0f / 65536.0f, 32768.0f, 0},   // plain ±10 V
+        {0.0f, 1.0f, 1e-5f, 100.0f, 0},                     // codes far past the top clamp
+        {-1e-3f, 1e-3f, 3e-8f, 32768.0f, 0},
+        {3.0f, 3.0f, 1.0f, 0.0f, 0},                        // empty range
+        {0.0f, INFINITY, 1.0f, 0.0f, 0},                    // no finite span
+        {-5.0f, 5.0f, NAN, 0.0f, 0},                        // a scale that is not a number
+        {-10.0f, 10.0f, 20.0f / 65536.0f, 32768.0f, 2},   // aX + b
+        {-100.0f, 100.0f, 1e-3f, 30000.0f, 3},
+        {5.0f, -5.0f, 1e-4f, 32768.0f, 0},                 // reversed range
+    };
+    float bottom[244], top[244], codeScale[244], codeOffset[244];
+    std::memcpy(bottom, gScaleBottom, sizeof bottom);
+    std::memcpy(top, gScaleTop, sizeof top);
+    std::memcpy(codeScale, gCodeScale, sizeof codeScale);
+    std::memcpy(codeOffset, gCodeOffset, sizeof codeOffset);
+    uint16_t raw[kChannels];
+    for (int c = 0; c < kChannels; ++c) {
+        const Scale& scale = scales[c % std::size(scales)];
+        gScaleBottom[c] = scale.bottom;
+        gScaleTop[c] = scale.top;
+        gCodeScale[c] = scale.codeScale;
+        gCodeOffset[c] = scale.codeOffset;
+        gSetup.function[c] = scale.law;
+        gSetup.coeffFoncA[c] = 2.0f;
+        gSetup.coeffFoncB[c] = 1.0f;
+        gSetup.coeffFoncC[c] = 0.5f;
+        gSetup.coeffFoncD[c] = 0.25f;
+        raw[c] = static_cast<uint16_t>(c * 7919 % 65536);
+    }
+    raw[0] = 0;
+    raw[9] = 65535;
+    uint16_t out[kChannels];
+    ToRaw16Channels(raw, out, kChannels);
+    int inside = 0;
+    for (int c = 0; c < kChannels; ++c) {
+        EXPECT_EQ(out[c], ToRaw16(c, raw[c])) << "channel " << c << " code " << raw[c];
+        if (out[c] != 0 && out[c] != 65535) ++inside;
+    }
+    EXPECT_GT(inside, kChannels / 4) << "the cases reach inside the scale, not only its ends";
+    std::memcpy(gScaleBottom, bottom, sizeof bottom);
+    std::memcpy(gScaleTop, top, sizeof top);
+    std::memcpy(gCodeScale, codeScale, sizeof codeScale);
+    std::memcpy(gCodeOffset, codeOffset, sizeof codeOffset);
 }
 
 TEST_F(ChannelScaleFixture, ChannelScaleEmptyRangeMapsToZero) {

@@ -11,6 +11,13 @@
 #include <vector>
 
 #include "acquisition/acq_descriptor.h"
+#include "acquisition/acquisition_test_hooks.h"
+#include "acquisition/fpga_registers.h"
+#include "acquisition/frame_records.h"
+#include "acquisition/sample_fifo.h"
+#include "acquisition/value_blocks.h"
+#include "core/channel_scale.h"
+#include "core/instrument_locks.h"
 #include "storage/record_format.h"
 #include "storage/recording_fixture.h"
 
@@ -390,6 +397,98 @@ TEST_F(RecordingWriterTest, FullMediumTakesTheRefusedRowsThatFit) {
         uint16_t a1 = 0;
         memcpy(&a1, file.data() + 34288 + 6 * n, 2);
         ASSERT_EQ(a1, n) << "row " << n;
+    }
+}
+
+// The records of a pass that catches up, served as the FIFO serves them:
+// record n carries channel A1's code and the logic word n & 3.
+struct CatchUpFifo {
+    int records = 0;
+    int next = 0;  // record being read
+    int word = 0;  // its word being read
+};
+CatchUpFifo gCatchUp;
+
+uint16_t CatchUpCode(int n) { return static_cast<uint16_t>(1000 + 311 * n); }
+
+uint16_t CatchUpRead(uint32_t offset) {
+    if (offset == kFpgaRegFifoStatus) return gCatchUp.next < gCatchUp.records ? 0 : kFifoStatusEmpty;
+    if (offset != kFpgaRegFifoData || gCatchUp.next >= gCatchUp.records) return 0;
+    // Module 1, input code 10 (A1), averaging code 0: the sum is eight
+    // conversions of the inverted code.
+    const uint32_t sum = 8u * (CatchUpCode(gCatchUp.next) ^ 0xFFFFu);
+    const uint16_t words[kFifoRecordWords] = {
+        kFifoSyncWord, 0x00A1, static_cast<uint16_t>(sum & 0xFFFF), static_cast<uint16_t>(sum >> 16),
+        static_cast<uint16_t>(gCatchUp.next & 3), 0, 0, 0, 0};
+    const uint16_t value = words[gCatchUp.word];
+    if (++gCatchUp.word == kFifoRecordWords) {
+        gCatchUp.word = 0;
+        ++gCatchUp.next;
+    }
+    return value;
+}
+
+void IgnoreWrite(uint32_t, uint16_t) {}
+
+// A pass that catches up takes as many records as it may at once: every one
+// reaches the writer as a row of its own, in order, and the value blocks the
+// servers copy hold the last record's values.
+TEST_F(RecordingWriterTest, ACatchUpPassWritesEveryRecordAndPublishesTheLast) {
+    constexpr int kOneMsIndex = 19;  // a row per record
+    gSpeedIndex = kOneMsIndex;
+    const float scale[4] = {gScaleBottom[kChannelA1], gScaleTop[kChannelA1], gCodeScale[kChannelA1],
+                            gCodeOffset[kChannelA1]};
+    gScaleBottom[kChannelA1] = -10.0f;
+    gScaleTop[kChannelA1] = 10.0f;
+    gCodeScale[kChannelA1] = 20.0f / 65536.0f;
+    gCodeOffset[kChannelA1] = 32768.0f;
+    const uint32_t variant = gTenChannelVariant;
+    gTenChannelVariant = 0;
+    StartRecording();
+    ASSERT_EQ(gRecordingStatus, 1);
+    ASSERT_EQ(gRecordFromAcqMemory, 0) << "at 1 ms the tick writes the rows itself";
+
+    gCatchUp = {kRecordsPerPassLimit, 0, 0};
+    SetFpgaAccessForTest(CatchUpRead, IgnoreWrite);
+    gSetupApplied = 1;
+    gDemoMode = 0;
+    const uint64_t framesBefore = gFrameCounter;
+    AcquirePass();
+    gSetupApplied = 0;
+    SetFpgaAccessForTest(nullptr, nullptr);
+    gTenChannelVariant = variant;
+    ASSERT_EQ(gFrameCounter - framesBefore, static_cast<uint64_t>(kRecordsPerPassLimit));
+
+    ModbusValueBlock modbus;
+    LiveValuesSnapshot live;
+    RemoteValueFrame remote;
+    SnapshotModbusValues(modbus);
+    SnapshotLiveValues(live);
+    SnapshotRemoteValueFrame(remote);
+    const int last = kRecordsPerPassLimit - 1;
+    const float lastVolts = -10.0f + 20.0f * CatchUpCode(last) / 65536.0f;
+    EXPECT_NEAR(modbus.Values[kChannelA1], lastVolts, 1e-3f);
+    EXPECT_NEAR(live.Values[kChannelA1], lastVolts, 1e-3f);
+    EXPECT_NEAR(remote.Values[kChannelA1], lastVolts, 1e-3f);
+    EXPECT_EQ(modbus.LogicLow, last & 3);
+    EXPECT_EQ(live.Values[204], (last & 1) != 0 ? 1.0f : 0.0f);
+    EXPECT_EQ(live.Values[205], (last & 2) != 0 ? 1.0f : 0.0f);
+
+    Flush();
+    StopRecordingWriter();
+    gScaleBottom[kChannelA1] = scale[0];
+    gScaleTop[kChannelA1] = scale[1];
+    gCodeScale[kChannelA1] = scale[2];
+    gCodeOffset[kChannelA1] = scale[3];
+    ASSERT_EQ(ReadRecordingFileHeader(1), 0);
+    // The writer's decimation starts one frame late: the first record
+    // after the start is not a row.
+    constexpr int kFirstRow = 1;
+    ASSERT_EQ(gReviewDataLength, static_cast<int64_t>(kRecordsPerPassLimit - kFirstRow) * 3 * 2);
+    for (int n = kFirstRow; n < kRecordsPerPassLimit; ++n) {
+        const int64_t row = n - kFirstRow;
+        ASSERT_EQ(ReadFileSampleWord(3 * row), CatchUpCode(n)) << "record " << n;
+        ASSERT_EQ(ReadFileSampleWord(3 * row + 2), n & 3) << "record " << n;
     }
 }
 
