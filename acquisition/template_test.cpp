@@ -18,7 +18,7 @@
 #include "menus/reject_if_running.h"
 #include "platform/os/os_sync.h"
 #include "storage/end_of_recording.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "texts/text_tables.h"
 #include "ui/shell/ui_action_queue.h"
 

@@ -11,7 +11,7 @@
 #include "menus/calibration_actions.h"
 #include "platform/os/os_sync.h"
 #include "storage/file_creation_time.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 // The records are written and read as they lie in memory.
 static_assert(std::endian::native == std::endian::little);

@@ -11,7 +11,7 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "platform/os/os_sync.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recorder.h"
 
 uint8_t gAppConfigChanged = 0;

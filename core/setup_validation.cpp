@@ -21,7 +21,7 @@
 #include "power_analysis/epa_setup.h"
 #include "core/instrument_locks.h"
 #include "core/firmware_version.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recorder.h"
 #include "storage/storage_media.h"
 #include "platform/fs/instrument_fs.h"

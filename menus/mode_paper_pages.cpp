@@ -24,7 +24,7 @@
 #include "menus/setting_actions.h"
 #include "menus/text_keyboard.h"
 #include "menus/trace_screen_items.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recording_status.h"
 #include "storage/storage_media.h"
 #include "platform/os/os_sync.h"

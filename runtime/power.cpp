@@ -20,7 +20,7 @@
 #include "core/instrument_threads.h"
 #include "core/ui_command.h"
 #include "runtime/melody.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/low_battery_mark.h"
 #include "ui/shell/host_window_hook.h"
 

@@ -39,7 +39,7 @@
 #include "runtime/shell_settings.h"
 #include "runtime/touch_panel.h"
 #include "runtime/version_text.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recorder.h"
 #include "ui/system/wnd_ssid.h"
 

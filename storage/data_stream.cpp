@@ -15,7 +15,7 @@
 #include "core/pending_message.h"
 #include "storage/record_data_writer.h"
 #include "storage/storage_media.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/medium_write_phase.h"
 #include "storage/record_format.h"
 #include "storage/recording_status.h"

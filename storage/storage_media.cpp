@@ -11,7 +11,7 @@
 
 #include "core/saved_state.h"
 #include "core/setup_record.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recorder.h"
 
 uint8_t gUsbKeyPresent = 0;

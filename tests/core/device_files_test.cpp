@@ -15,7 +15,7 @@
 #include "menus/calibration_actions.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/power.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "support/temp_root.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/fs/instrument_media.h"
 #include "storage/file_copy.h"
 #include "storage/file_creation_time.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recording_writer.h"
 #include "support/temp_root.h"
 

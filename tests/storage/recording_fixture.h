@@ -20,7 +20,7 @@
 #include "platform/fs/instrument_media.h"
 #include "storage/end_of_recording.h"
 #include "storage/event_markers.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/record_reader.h"
 #include "storage/recording_writer.h"
 #include "support/temp_root.h"

@@ -10,7 +10,7 @@
 #include "menus/reject_if_running.h"
 #include "platform/os/os_thread.h"
 #include "storage/file_copy.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/storage_media.h"
 #include "texts/text_tables.h"
 #include "ui/files/file_paths.h"

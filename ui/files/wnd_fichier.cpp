@@ -23,7 +23,7 @@
 #include "platform/os/os_time.h"
 #include "remote/clock_texts.h"
 #include "storage/file_copy.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/record_reader.h"
 #include "storage/storage_media.h"
 #include "texts/text_tables.h"

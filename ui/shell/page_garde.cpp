@@ -18,7 +18,7 @@
 #include "menus/backlight.h"
 #include "platform/os/os_shell.h"
 #include "platform/os/os_sync.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/low_battery_mark.h"
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"

@@ -11,7 +11,7 @@
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
 #include "platform/fs/instrument_fs.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/firmware_package.h"
 #include "storage/storage_media.h"
 #include "texts/text_tables.h"

@@ -17,7 +17,7 @@
 #include "core/setup_validation.h"
 #include "platform/fs/instrument_media.h"
 #include "storage/file_copy.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/record_reader.h"
 #include "storage/storage_media.h"
 #include "support/temp_root.h"
