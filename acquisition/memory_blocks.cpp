@@ -22,7 +22,6 @@
 #include "power_analysis/epa_setup.h"
 #include "acquisition/tick_hook.h"
 #include "core/ui_command.h"
-#include "storage/end_of_recording.h"
 
 BlockTable gBlockTable{};
 AcqDescriptor gLoadedFileDescriptor{};

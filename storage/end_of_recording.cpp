@@ -7,6 +7,7 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/chart_run.h"
+#include "acquisition/review_window.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/memory_blocks.h"
@@ -374,11 +375,6 @@ void FinishMemoryRecording() {
     gAcqEndPosition = gAcqWritePosition;
     gTriggerPosition = static_cast<uint64_t>(position < 0 ? 0 : position);
     gForcedTriggerAtStop = 0;
-}
-
-void ResetReviewRange() {
-    gReviewWindowStart = 0;
-    gReviewWindowLength = gReviewScale;
 }
 
 int SubstituteSampleValue() { return 1; }

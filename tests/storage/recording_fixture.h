@@ -11,6 +11,7 @@
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/record_header_channels.h"
+#include "acquisition/review_window.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "core/channel_set.h"
