@@ -5,10 +5,10 @@
 #include "acquisition/channel_conversion.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/fpga_registers.h"
-#include "acquisition/module_record.h"
 #include "acquisition/sensor_linearisation.h"
 #include "acquisition/tick_hook.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/system_utils.h"
 
 uint16_t gRawFrame[kRawFrameWords] = {};

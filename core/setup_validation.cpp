@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "acquisition/channel_scale_apply.h"
-#include "acquisition/module_record.h"
 #include "acquisition/setup_hooks.h"
 #include "core/channel_scale.h"
 #include "core/colour_palette.h"
 #include "core/device_files.h"
+#include "core/module_record.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_cleaning.h"

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "acquisition/fpga_bringup.h"
-#include "acquisition/module_record.h"
 #include "acquisition/trace_ring.h"
 #include "core/device_files.h"
 #include "core/firmware_version.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/ui_command.h"

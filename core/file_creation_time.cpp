@@ -1,4 +1,4 @@
-#include "storage/file_creation_time.h"
+#include "core/file_creation_time.h"
 
 #include "platform/fs/instrument_fs.h"
 #include "core/file_layer.h"
