@@ -22,8 +22,7 @@
 #include "core/instrument_locks.h"
 #include "core/firmware_version.h"
 #include "core/file_layer.h"
-#include "storage/recorder.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "platform/fs/instrument_fs.h"
 #include "texts/text_tables.h"
 

@@ -12,7 +12,7 @@
 #include "platform/fs/instrument_fs.h"
 #include "platform/screen/screen.h"
 #include "core/file_layer.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "texts/text_tables.h"
 #include "ui/shell/message_services.h"
 

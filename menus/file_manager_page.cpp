@@ -30,7 +30,7 @@
 #include "storage/record_reader.h"
 #include "storage/recording_writer.h"
 #include "storage/recording_status.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "texts/text_tables.h"
 
 FileListState gFileListState = {};

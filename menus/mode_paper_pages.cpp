@@ -26,7 +26,7 @@
 #include "menus/trace_screen_items.h"
 #include "core/file_layer.h"
 #include "storage/recording_status.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "platform/os/os_sync.h"
 #include "remote/clock_texts.h"
 #include "core/instrument_locks.h"

@@ -41,6 +41,7 @@
 #include "runtime/version_text.h"
 #include "core/file_layer.h"
 #include "storage/recorder.h"
+#include "storage/settings_save.h"
 #include "ui/system/wnd_ssid.h"
 
 

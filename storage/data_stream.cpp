@@ -14,7 +14,7 @@
 #include "platform/os/os_time.h"
 #include "core/pending_message.h"
 #include "storage/record_data_writer.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "core/file_layer.h"
 #include "storage/medium_write_phase.h"
 #include "storage/record_format.h"

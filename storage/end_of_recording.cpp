@@ -32,7 +32,7 @@
 #include "storage/recorder.h"
 #include "storage/recording_status.h"
 #include "storage/recording_writer.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "core/file_layer.h"
 #include "storage/medium_write_phase.h"
 

@@ -17,7 +17,7 @@
 #include "storage/record_data_writer.h"
 #include "storage/recording_status.h"
 #include "storage/recording_writer.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 
 uint8_t gCopyState = 0;
 uint8_t gCopySingleFile = 1;

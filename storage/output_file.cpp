@@ -3,7 +3,7 @@
 #include "core/setup_record.h"
 #include "platform/fs/instrument_fs.h"
 #include "storage/end_of_recording.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "storage/recording_status.h"
 #include "storage/recorder.h"
 #include "storage/recording_text_rows.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 
 SharedWord<uint8_t> gFileWriterState = 0;
 SharedWord<uint8_t> gFileRecordingActive = 0;

@@ -32,7 +32,7 @@
 #include "storage/recording_text_rows.h"
 #include "storage/record_reader.h"
 #include "storage/recording_writer.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 
 SharedWord<uint8_t> gExportState = 0;
 uint8_t gExportFromStore = 0;

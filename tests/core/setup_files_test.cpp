@@ -15,6 +15,7 @@
 #include "platform/os/os_sync.h"
 #include "remote/remote_services.h"
 #include "core/file_layer.h"
+#include "storage/settings_save.h"
 #include "support/setup_invariants.h"
 #include "support/temp_root.h"
 

@@ -26,7 +26,7 @@
 #include "menus/text_keyboard.h"
 #include "menus/trace_screen_items.h"
 #include "core/file_layer.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "support/temp_root.h"
 #include "texts/text_tables.h"
 

@@ -16,7 +16,7 @@
 #include "core/file_layer_test_hooks.h"
 #include "storage/output_file.h"
 #include "storage/recorder.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "support/file_size_limit.h"
 #include "support/temp_root.h"
 

@@ -9,7 +9,7 @@
 #include "core/saved_state.h"
 #include "core/file_layer.h"
 #include "storage/output_file.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "support/temp_root.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/os/os_thread.h"
 #include "storage/file_copy.h"
 #include "core/file_layer.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "texts/text_tables.h"
 #include "ui/files/file_paths.h"
 #include "ui/shell/ui_action_queue.h"

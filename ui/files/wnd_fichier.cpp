@@ -25,7 +25,7 @@
 #include "storage/file_copy.h"
 #include "core/file_layer.h"
 #include "storage/record_reader.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "texts/text_tables.h"
 #include "ui/files/file_operations.h"
 #include "ui/files/file_paths.h"

@@ -13,7 +13,7 @@
 #include "platform/fs/instrument_fs.h"
 #include "core/file_layer.h"
 #include "storage/firmware_package.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"

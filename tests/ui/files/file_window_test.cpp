@@ -19,7 +19,7 @@
 #include "storage/file_copy.h"
 #include "core/file_layer.h"
 #include "storage/record_reader.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "support/temp_root.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/files/file_operations.h"
