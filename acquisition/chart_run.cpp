@@ -24,7 +24,7 @@
 #include "core/melody_request.h"
 #include "core/pending_message.h"
 #include "core/ui_command.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recording_status.h"
 #include "storage/recording_writer.h"
 #include "texts/text_tables.h"

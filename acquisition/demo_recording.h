@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 constexpr uint32_t kDemoRecordingHeaderBytes = 96;
 

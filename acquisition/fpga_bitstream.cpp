@@ -8,7 +8,7 @@
 #include "platform/board/board.h"
 #include "platform/board/board_spi.h"
 #include "platform/os/os_time.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 const char kBitstreamPath[] = "\\flashdisk\\xcqes580.bit";
 

@@ -11,10 +11,10 @@
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
+#include "core/epa_item_descriptor.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/trace_view.h"
-#include "power_analysis/epa_items.h"
 
 SharedWord<uint8_t> gPaperRunning = 0;
 uint16_t gEnvelopeMax[kDisplayRowWords];

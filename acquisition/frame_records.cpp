@@ -13,6 +13,7 @@ uint16_t gChannelMaxima[244] = {};
 uint16_t gChannelMinima[244] = {};
 uint16_t gConvertedFrame[245];
 SharedWord<uint8_t> gClockMillisecondsValid = 0;
+SharedWord<float> gEpaFrequency = 0.0f;
 
 namespace {
 

@@ -19,10 +19,8 @@
 #include "display/trace_view.h"
 #include "menus/reject_if_running.h"
 #include "platform/os/os_time.h"
-#include "power_analysis/epa_setup.h"
 #include "acquisition/tick_hook.h"
 #include "core/ui_command.h"
-#include "storage/end_of_recording.h"
 
 BlockTable gBlockTable{};
 AcqDescriptor gLoadedFileDescriptor{};
@@ -454,6 +452,14 @@ void ClearTemplateModeFlags() {
     if (gReferenceMode == 1) return;
     gTemplateShown = 0;
     gTemplateLoaded = 0;
+}
+
+uint8_t CompareEpaBlockSetup() {
+    if (gBlockTable.Mark != kBlockMarkAnalysis) return 2;
+    gAcqDescriptor = gBlockTable.Blocks[gViewBlock % kBlockTableSize];
+    // Every setup validation keeps AnalysisMode at 0, so no analysis block
+    // of this system is ever compared: none is refused.
+    return 0;
 }
 
 void ClampReviewWindow() {

@@ -108,6 +108,10 @@ void ClearTemplateModeFlags();
 bool StepReferenceCountdown();
 
 void ClampReviewWindow();
+// 2 when the acquisition memory holds no valid analysis block table; else
+// the current descriptor is refreshed from the table and the answer is 1
+// when the shown block was made with another analysis set-up, 0 otherwise.
+uint8_t CompareEpaBlockSetup();
 void ComputeStoredRunBounds();
 uint8_t PrepareReviewSpan();
 void LoadReviewRow(uint8_t toReference);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "acquisition/module_record.h"
+#include "core/module_record.h"
 #include "acquisition/module_temperature.h"
 
 // Module control word bits.

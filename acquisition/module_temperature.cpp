@@ -5,7 +5,7 @@
 
 #include "acquisition/channel_programming.h"
 #include "acquisition/fpga_registers.h"
-#include "acquisition/module_record.h"
+#include "core/module_record.h"
 #include "core/system_utils.h"
 
 float gModuleTemperature[10] = {};

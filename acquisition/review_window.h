@@ -9,3 +9,6 @@ extern uint32_t gTraceLength;
 extern double gReviewScale;
 extern double gReviewWindowStart;
 extern double gReviewWindowLength;
+
+// The review window becomes the whole record.
+void ResetReviewRange();

@@ -6,11 +6,11 @@
 #include "acquisition/channel_programming.h"
 #include "acquisition/fpga_registers.h"
 #include "acquisition/frame_records.h"
-#include "acquisition/module_record.h"
 #include "acquisition/sensor_linearisation.h"
 #include "acquisition/tick_hook.h"
 #include "acquisition/value_blocks.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/system_utils.h"
 
 uint16_t gRawFrame[kRawFrameWords] = {};

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "acquisition/fpga_bringup.h"
-#include "acquisition/module_record.h"
 #include "acquisition/module_temperature.h"
 #include "acquisition/resistance_tables.h"
 #include "acquisition/thermocouple_tables.h"
 #include "core/channel_set.h"
 #include "core/device_files.h"
 #include "core/input_ranges.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 
 float gResistance[204] = {};

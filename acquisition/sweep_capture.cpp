@@ -13,7 +13,6 @@
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "display/trace_renderer.h"
-#include "power_analysis/epa_measurements.h"
 
 SharedWord<uint8_t> gDisplayTriggerChannel = 0;
 int8_t gDisplayTriggerLevel = 0;

@@ -5,6 +5,7 @@
 
 #include "acquisition/acq_descriptor.h"
 #include "acquisition/memory_blocks.h"
+#include "acquisition/review_window.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
@@ -17,8 +18,7 @@
 #include "display/trace_view.h"
 #include "menus/reject_if_running.h"
 #include "platform/os/os_sync.h"
-#include "storage/end_of_recording.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "texts/text_tables.h"
 #include "ui/shell/ui_action_queue.h"
 

@@ -13,7 +13,6 @@
 #include "bench/tick_share.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/function_channels.h"
-#include "acquisition/module_record.h"
 #include "acquisition/module_temperature.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/sensor_linearisation.h"
@@ -21,6 +20,7 @@
 #include "core/channel_scale.h"
 #include "core/device_files.h"
 #include "core/input_ranges.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 
 namespace {

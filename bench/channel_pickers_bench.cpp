@@ -4,7 +4,7 @@
 // text of the same window repainted.
 #include <benchmark/benchmark.h>
 
-#include "acquisition/module_record.h"
+#include "core/module_record.h"
 #include "core/instrument_locks.h"
 #include "display/display_pages.h"
 #include "platform/os/os_sync.h"

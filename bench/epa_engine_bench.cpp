@@ -19,7 +19,7 @@
 #include "power_analysis/epa_harmonics_file.h"
 #include "power_analysis/epa_measurements.h"
 #include "power_analysis/epa_setup.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 namespace {
 

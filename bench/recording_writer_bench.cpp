@@ -21,7 +21,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "platform/fs/instrument_fs.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recording_writer.h"
 
 namespace {

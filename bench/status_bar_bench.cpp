@@ -15,7 +15,7 @@
 #include "platform/os/os_sync.h"
 #include "platform/screen/screen.h"
 #include "platform/xaml/host_window.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/page_timers.h"

@@ -3,15 +3,13 @@
 #include <bit>
 #include <cstdio>
 
-#include "acquisition/chart_run.h"
-#include "acquisition/module_record.h"
-#include "acquisition/run_control.h"
+#include "core/file_creation_time.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 #include "menus/calibration_actions.h"
 #include "platform/os/os_sync.h"
-#include "storage/file_creation_time.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 // The records are written and read as they lie in memory.
 static_assert(std::endian::native == std::endian::little);
@@ -52,9 +50,6 @@ constexpr int16_t kColdJunctionReplacement = 1001;
 // Upper half of the file time of 1 January 2015: a module whose adjustment
 // is not later than that was never adjusted.
 constexpr int32_t kEarliestAdjustmentTime = 0x01D02556;
-
-// Battery monitor readings above this count as time on a high supply.
-constexpr uint16_t kHighSupplyReading = 13000;
 
 void BuildConfigPath(const char* name, char* path, size_t size) {
     snprintf(path, size, "%.*s%s", static_cast<int>(sizeof gConfigFolder), gConfigFolder, name);
@@ -241,17 +236,3 @@ void CheckCalibrationRecord(int repair) {
 }
 
 void NoOpCalibrationHook() {}
-
-void UpdateUsageCounters() {
-    UsageCounters& counters = gUsageCounters;
-    counters.poweredOnSeconds += 1;
-    if (gBatteryFiltered > kHighSupplyReading) counters.highSupplySeconds += 1;
-    if (gChartPrintMode != 0) counters.paperChartSeconds += 1;
-    if (gSetup.AnalysisMode == 1) counters.powerAnalysisSeconds += 1;
-    if (gAcquisitionState == 0) return;
-    if (gSetup.RecordToFile == 1) {
-        counters.fileAcquisitionSeconds += 1;
-    } else {
-        counters.memoryAcquisitionSeconds += 1;
-    }
-}

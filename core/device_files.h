@@ -108,5 +108,3 @@ int ClampSignedWords(int16_t minimum, int16_t maximum, int16_t replacement, int1
 // and, with repair, takes the replacement.
 void CheckReferenceWord(uint16_t* word, int repair, uint16_t replacement);
 void NoOpCalibrationHook();
-
-void UpdateUsageCounters();

@@ -10,9 +10,9 @@
 #include "core/setup_import.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "core/storage_media.h"
 #include "platform/os/os_sync.h"
-#include "storage/file_layer.h"
-#include "storage/recorder.h"
+#include "core/file_layer.h"
 
 uint8_t gAppConfigChanged = 0;
 
@@ -22,14 +22,6 @@ constexpr size_t kOldSetupSize = 6900;
 constexpr size_t kOlderSetupSize = 74600;
 constexpr size_t kOlderSetupReadSize = 17000;
 constexpr size_t kLoadedNameLength = 17;
-
-// The error of each write of the last complete save, 0 for a file written.
-struct SaveOutcome {
-    const char* name;
-    uint32_t error;
-};
-SaveOutcome gLastSave[] = {{"ConfApp.bin", 0}, {"qes580.cnf", 0}, {"qes580.bbb", 0}, {"Sniffeur.bin", 0}};
-enum SaveStep { kSaveAppConfig, kSaveSetup, kSaveState, kSaveCounters };
 
 std::string ConfigPath(const char* name) { return std::string(gConfigFolder) + name; }
 
@@ -183,36 +175,6 @@ void SaveChangedSettings(uint32_t nowMs) {
     if (gQuitFlag != 0) return;
     if (!gWritten.setupKnown || memcmp(&setup, &gWritten.setup, sizeof setup) != 0) WriteSetupImage(setup);
     if (!gWritten.stateKnown || memcmp(&state, &gWritten.state, sizeof state) != 0) WriteStateImage(state);
-}
-
-void SaveAllSettings() {
-    gLastSave[kSaveAppConfig].error = 0;
-    if (gAppConfigChanged) {
-        gLastSave[kSaveAppConfig].error = SaveAppConfig();
-        gAppConfigChanged = 0;
-    }
-    if (gRecordingFile) ReopenRecordingFileAtEnd();
-    gSavedState.MediumChoice1 = 1;
-    gSavedState.ActiveUse = 0;
-    gLastSave[kSaveSetup].error = SaveSetupFile();
-    gLastSave[kSaveState].error = SaveSavedStateFile();
-    gLastSave[kSaveCounters].error = SaveUsageCounters();
-    FlushInternalStore();
-}
-
-void SaveSettingsNow() {
-    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-    SaveAllSettings();
-}
-
-std::string FailedSettingsSaves() {
-    std::string failed;
-    for (const SaveOutcome& step : gLastSave) {
-        if (step.error == 0) continue;
-        if (!failed.empty()) failed += ", ";
-        failed += std::string(step.name) + " (error " + std::to_string(step.error) + ")";
-    }
-    return failed;
 }
 
 void SaveSetupErrorSnapshot() {

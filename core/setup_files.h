@@ -44,15 +44,6 @@ uint32_t SaveSavedStateFile();
 // that dies keeps what was set a second before. Takes gDataMutex only to
 // copy the records; writes nothing once the shutdown has begun.
 void SaveChangedSettings(uint32_t nowMs);
-// The complete save: application configuration when changed, setup, state,
-// usage counters, then the flash store is flushed.
-void SaveAllSettings();
-// SaveAllSettings under the data lock.
-void SaveSettingsNow();
-// The files the last complete save could not write, with their error codes
-// ("qes580.cnf (error 5), qes580.bbb (error 5)"); empty when it wrote
-// every one. Read under the same lock as the save.
-std::string FailedSettingsSaves();
 // Keeps the setup as "\SETUP_ERROR.cnf" on the SD card before a reset.
 void SaveSetupErrorSnapshot();
 // The current file path's name after its last '\', cut at its last '.';

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "acquisition/channel_scale_apply.h"
-#include "acquisition/module_record.h"
 #include "acquisition/setup_hooks.h"
 #include "core/channel_scale.h"
 #include "core/colour_palette.h"
 #include "core/device_files.h"
+#include "core/module_record.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_cleaning.h"
@@ -21,9 +21,8 @@
 #include "power_analysis/epa_setup.h"
 #include "core/instrument_locks.h"
 #include "core/firmware_version.h"
-#include "storage/file_layer.h"
-#include "storage/recorder.h"
-#include "storage/storage_media.h"
+#include "core/file_layer.h"
+#include "core/storage_media.h"
 #include "platform/fs/instrument_fs.h"
 #include "texts/text_tables.h"
 

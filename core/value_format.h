@@ -46,21 +46,6 @@ void FormatRawTrimmedNoBlanks(char* text, int channel, uint16_t raw);
 // A difference of raw values as a physical difference (no bottom offset).
 void FormatRawSpan(char* text, int channel, float rawSpan);
 void FormatChannelRawSpan(char* text, int channel, float rawSpan);
-// Channel texts that also serve power analysis. While power analysis is off
-// the number is a channel; while it is on, it is an item of the analysis
-// item table: a logic item has no text, a plain-channel item stands for its
-// input channel, and any other item is written from its own scale and unit.
-//
-// The value of a raw sample of the 16-bit scale, 65536 its top
-// (FormatRawAsRange for a channel).
-void FormatChannelRawValue(char* text, int number, int32_t raw);
-// A raw span (FormatRawSpan for a channel). On the drawn channel screen the
-// number is a channel even in power analysis.
-void FormatChannelRawDelta(char* text, int number, float rawSpan);
-// The absolute difference of two raw samples; a channel's samples are
-// first rescaled to the display scale, with the recording's copies of the
-// raw factors when calibrated is 1.
-void FormatCursorDifference(char* text, int number, uint16_t raw1, uint16_t raw2, int calibrated);
 // The raw value in range form; with mark 1 the text starts with "=" within
 // the range, ">" at or above its top (65535) and "<" at or below 0.
 void FormatRawWithLimits(char* text, int channel, int32_t raw, int withUnit, int mark);

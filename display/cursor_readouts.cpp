@@ -17,6 +17,7 @@
 #include "core/setup_record.h"
 #include "core/unit_texts.h"
 #include "core/value_format.h"
+#include "display/channel_raw_texts.h"
 #include "display/channel_texts.h"
 #include "display/display_pages.h"
 #include "core/saved_state.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "acquisition/module_record.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"

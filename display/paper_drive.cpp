@@ -10,7 +10,7 @@
 #include "core/saved_state.h"
 #include "display/chart_texts.h"
 #include "platform/os/os_time.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 SharedWord<uint8_t> gPaperDriveReady = 0;
 SharedWord<uint32_t> gPrintHeadOhms = 0;

@@ -11,6 +11,7 @@
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "display/channel_labels.h"
+#include "display/channel_raw_texts.h"
 #include "display/chart_order.h"
 #include "display/code_page_437.h"
 #include "display/paper_drive.h"

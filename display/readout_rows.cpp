@@ -14,6 +14,7 @@
 #include "core/text_lookup.h"
 #include "core/unit_texts.h"
 #include "core/value_format.h"
+#include "display/channel_raw_texts.h"
 #include "display/channel_texts.h"
 #include "display/time_texts.h"
 #include "display/waveform_measurements.h"

@@ -11,8 +11,8 @@
 #include "platform/board/board_socket.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/screen/screen.h"
-#include "storage/file_layer.h"
-#include "storage/storage_media.h"
+#include "core/file_layer.h"
+#include "core/storage_media.h"
 #include "texts/text_tables.h"
 #include "ui/shell/message_services.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/firmware_package.h"
 
 namespace {

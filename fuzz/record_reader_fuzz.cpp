@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/recording_setup.h"
 #include "core/setup_record.h"
 #include "platform/fs/instrument_fs.h"
 #include "storage/event_markers.h"
 #include "storage/record_reader.h"
+#include "storage/recording_setup.h"
 #include "support/setup_invariants.h"
 
 namespace {

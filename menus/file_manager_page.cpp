@@ -26,11 +26,11 @@
 #include "menus/setting_actions.h"
 #include "platform/fs/instrument_fs.h"
 #include "storage/file_copy.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/record_reader.h"
 #include "storage/recording_writer.h"
 #include "storage/recording_status.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "texts/text_tables.h"
 
 FileListState gFileListState = {};

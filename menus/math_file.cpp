@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/device_files.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 char gCsvFileName[kCsvFileNameLength + 1] = {};
 

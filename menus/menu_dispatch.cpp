@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/legacy_drawing.h"
-#include "core/setup_files.h"
 #include "core/ui_command.h"
 #include "menus/digit_editors.h"
 #include "menus/drawn_cursor_view.h"
@@ -19,6 +18,7 @@
 #include "remote/remote_interpreter.h"
 #include "core/pending_message.h"
 #include "core/instrument_locks.h"
+#include "storage/settings_save.h"
 #include "texts/text_tables.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "remote/clock_texts.h"
 #include "remote/remote_services.h"
 #include "storage/recorder.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "texts/text_tables.h"
 
 uint8_t gRecordingStartChoice = 0;

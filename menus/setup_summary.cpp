@@ -13,6 +13,7 @@
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "display/channel_display_names.h"
+#include "display/channel_raw_texts.h"
 #include "display/channel_texts.h"
 #include "display/paper_rasters.h"
 #include "platform/os/os_sync.h"

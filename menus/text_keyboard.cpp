@@ -15,7 +15,7 @@
 #include "menus/setting_actions.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "texts/text_tables.h"
 
 const char kKeyboardChars[kKeyboardRows][kKeyboardColumns + 1] = {

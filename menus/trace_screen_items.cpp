@@ -31,7 +31,7 @@
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "storage/record_reader.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "texts/text_tables.h"
 
 uint8_t gTraceScreenState = kTraceStateMain;

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 constexpr int kEpaExportFlags = 21;
 

@@ -1,11 +1,9 @@
-// The working item table and the validation of one item.
+// The validation of one item (the working item table is core's).
 #include "power_analysis/epa_items.h"
 
 #include "power_analysis/epa_item_labels.h"
 #include "power_analysis/epa_setup.h"
 
-uint32_t gEpaItems[kAnalysisItemSlots] = {};
-uint8_t gEpaItemCount = 0;
 char gEpaItemLabels[kAnalysisItemSlots][kEpaItemLabelSize] = {};
 float gEpaItemScale[kAnalysisItemSlots] = {};
 float gEpaItemTop[kAnalysisItemSlots] = {};

@@ -10,7 +10,6 @@
 #include "power_analysis/epa_items.h"
 #include "power_analysis/epa_setup.h"
 
-SharedWord<float> gEpaFrequency = 0.0f;
 SharedWord<uint8_t> gEpaSyncStatus = 0;
 SharedWord<int16_t> gEpaMean[8];
 SharedWord<uint16_t> gEpaPeak[8];

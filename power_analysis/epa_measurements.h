@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/frame_records.h"
 #include "platform/os/os_shared_word.h"
 
 constexpr int kEpaHarmonicInputs = 4;   // U1, I1, U2, I2
@@ -17,8 +18,9 @@ constexpr int kEpaHarmonicRanks = 50;
 constexpr double kEpaSamplePeriodS = 0.0002;
 constexpr uint8_t kEpaNoSyncStatus = 111;
 
-// Network frequency in Hz, 10..500 once measured.
-extern SharedWord<float> gEpaFrequency;
+// The measured network frequency, gEpaFrequency, is a frame record of the
+// acquisition (acquisition/frame_records.h): the sweep reads it.
+
 // 111 while no frequency could be measured in range, else 0.
 extern SharedWord<uint8_t> gEpaSyncStatus;
 // Per analysis input 0..7, samples centred on the input's raw zero. The

@@ -179,10 +179,3 @@ void RestrictEpaInputSet() {
     }
 }
 
-uint8_t CompareEpaBlockSetup() {
-    if (gBlockTable.Mark != kBlockMarkAnalysis) return 2;
-    gAcqDescriptor = gBlockTable.Blocks[gViewBlock % kBlockTableSize];
-    // Every setup validation keeps AnalysisMode at 0, so no analysis block
-    // of this system is ever compared: none is refused.
-    return 0;
-}

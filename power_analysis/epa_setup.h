@@ -88,7 +88,3 @@ void CopyEpaItemsFromSetup();
 // limited to installed inputs 0..2.
 void RestrictEpaInputSet();
 
-// 2 when the acquisition memory holds no valid analysis block table; else
-// the current descriptor is refreshed from the table and the answer is 1
-// when the shown block was made with another analysis set-up, 0 otherwise.
-uint8_t CompareEpaBlockSetup();

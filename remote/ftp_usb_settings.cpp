@@ -7,7 +7,7 @@
 #include "remote/network_settings.h"
 #include "remote/registry_texts.h"
 #include "remote/remote_services.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 uint8_t gFtpOnFlash = 0;
 

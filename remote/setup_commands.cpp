@@ -17,7 +17,7 @@
 #include "remote/remote_replies.h"
 #include "remote/rtc_clock.h"
 #include "remote/trigger_commands.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recording_status.h"
 
 namespace {

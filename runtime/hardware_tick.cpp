@@ -2,14 +2,17 @@
 
 #include <cstring>
 
+#include "acquisition/chart_run.h"
 #include "acquisition/frame_chain.h"
 #include "acquisition/module_bus.h"
+#include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "core/channel_scale.h"
 #include "core/device_files.h"
 #include "core/instrument_locks.h"
 #include "core/instrument_threads.h"
 #include "core/saved_state.h"
+#include "core/setup_record.h"
 #include "storage/trace_export.h"
 #include "menus/backlight.h"
 #include "menus/setting_actions.h"
@@ -28,6 +31,23 @@ OsEvent* gTickEvent = nullptr;
 SharedWord<uint8_t> gSlowPassPhase = 0;
 SharedWord<uint16_t> gUsageTickDivider = 0;
 SharedWord<uint64_t> gTickPassCount = 0;
+
+// Battery monitor readings above this count as time on a high supply.
+constexpr uint16_t kHighSupplyReading = 13000;
+
+void UpdateUsageCounters() {
+    UsageCounters& counters = gUsageCounters;
+    counters.poweredOnSeconds += 1;
+    if (gBatteryFiltered > kHighSupplyReading) counters.highSupplySeconds += 1;
+    if (gChartPrintMode != 0) counters.paperChartSeconds += 1;
+    if (gSetup.AnalysisMode == 1) counters.powerAnalysisSeconds += 1;
+    if (gAcquisitionState == 0) return;
+    if (gSetup.RecordToFile == 1) {
+        counters.fileAcquisitionSeconds += 1;
+    } else {
+        counters.memoryAcquisitionSeconds += 1;
+    }
+}
 
 namespace {
 

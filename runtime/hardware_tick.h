@@ -20,6 +20,8 @@ uint32_t HardwareTickThread(void* arg);
 void OnHardwareTick();
 void OnMultimediaTimer(void* context);
 void OnTickDivider();
+// One second of the usage counters: powered on, and what ran during it.
+void UpdateUsageCounters();
 // The per-frame chain, and the main loop's next pass asked for at once: what
 // the acquisition reaches through its hook header once they are registered.
 void RunFrameChain();

@@ -8,7 +8,6 @@
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/run_control.h"
 #include "core/device_files.h"
-#include "core/setup_files.h"
 #include "platform/board/board.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
@@ -20,8 +19,9 @@
 #include "core/instrument_threads.h"
 #include "core/ui_command.h"
 #include "runtime/melody.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/low_battery_mark.h"
+#include "storage/settings_save.h"
 #include "ui/shell/host_window_hook.h"
 
 SharedWord<uint8_t> gBatteryCallCount = 0;

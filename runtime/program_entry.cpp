@@ -16,7 +16,7 @@
 #include "runtime/power.h"
 #include "runtime/settings_file_check.h"
 #include "runtime/start_system.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "ui/shell/app.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/os/os_process.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "texts/text_tables.h"
 #include "ui/shell/message_services.h"
 

@@ -15,7 +15,7 @@
 #include "core/console_report.h"
 #include "platform/fs/instrument_fs.h"
 #include "core/ui_command.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recording_writer.h"
 
 namespace {

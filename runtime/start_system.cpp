@@ -39,8 +39,9 @@
 #include "runtime/shell_settings.h"
 #include "runtime/touch_panel.h"
 #include "runtime/version_text.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recorder.h"
+#include "storage/settings_save.h"
 #include "ui/system/wnd_ssid.h"
 
 

@@ -8,7 +8,7 @@
 
 #include "core/instrument_locks.h"
 #include "display/chart_paper.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recorder.h"
 
 char gVersionBanner[32] = "VESKOR QES580 version ";

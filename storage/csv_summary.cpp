@@ -12,7 +12,7 @@
 #include "display/readout_rows.h"
 #include "menus/math_file.h"
 #include "remote/remote_services.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recording_status.h"
 
 namespace {

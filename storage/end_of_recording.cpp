@@ -7,6 +7,7 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/chart_run.h"
+#include "acquisition/review_window.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/memory_blocks.h"
@@ -31,8 +32,8 @@
 #include "storage/recorder.h"
 #include "storage/recording_status.h"
 #include "storage/recording_writer.h"
-#include "storage/storage_media.h"
-#include "storage/file_layer.h"
+#include "core/storage_media.h"
+#include "core/file_layer.h"
 #include "storage/medium_write_phase.h"
 
 SharedWord<uint8_t> gEndOfRecordingStep = 0;
@@ -374,11 +375,6 @@ void FinishMemoryRecording() {
     gAcqEndPosition = gAcqWritePosition;
     gTriggerPosition = static_cast<uint64_t>(position < 0 ? 0 : position);
     gForcedTriggerAtStop = 0;
-}
-
-void ResetReviewRange() {
-    gReviewWindowStart = 0;
-    gReviewWindowLength = gReviewScale;
 }
 
 int SubstituteSampleValue() { return 1; }

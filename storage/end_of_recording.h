@@ -38,7 +38,5 @@ void FinishFileRunEndNow();
 // Step 1; the acquisition start calls it when a step 1 is still pending.
 void BeginRecordingStop();
 void FinishMemoryRecording();
-// The review window becomes the whole record.
-void ResetReviewRange();
 // The value the FIFO reader uses in place of samples while it substitutes.
 int SubstituteSampleValue();

@@ -16,7 +16,7 @@
 #include "core/melody_request.h"
 #include "storage/end_of_recording.h"
 #include "storage/event_markers_test_hooks.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/record_reader.h"
 #include "storage/recording_writer.h"
 

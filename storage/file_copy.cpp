@@ -13,11 +13,11 @@
 #include "menus/reject_if_running.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/record_data_writer.h"
 #include "storage/recording_status.h"
 #include "storage/recording_writer.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 
 uint8_t gCopyState = 0;
 uint8_t gCopySingleFile = 1;

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/fs/instrument_fs.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 SharedWord<uint8_t> gFirmwareUpdateFailed = 0;
 

@@ -1,6 +1,6 @@
 #include "storage/low_battery_mark.h"
 
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 SharedWord<uint8_t> gLowBatteryLatched = 0;
 

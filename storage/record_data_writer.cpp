@@ -2,7 +2,7 @@
 
 #include "platform/fs/instrument_fs.h"
 #include "storage/event_markers.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 uint32_t gExportByteCount = 0;
 

@@ -7,7 +7,7 @@
 
 #include "core/channel_set.h"
 #include "core/setup_record.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 constexpr uint16_t kRecordFileMark = 576;
 constexpr size_t kRecordHeaderStartSize = 96;

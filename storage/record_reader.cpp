@@ -8,12 +8,12 @@
 #include "acquisition/review_flags.h"
 #include "acquisition/run_control.h"
 #include "core/channel_scale.h"
-#include "core/recording_setup.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/trace_cursors.h"
 #include "storage/event_markers.h"
+#include "storage/recording_setup.h"
 #include "storage/recording_writer.h"
 
 DataFileHandle gReviewFile = nullptr;

@@ -8,7 +8,7 @@
 #include "acquisition/acq_descriptor.h"
 #include "core/channel_set.h"
 #include "platform/os/os_shared_word.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/record_format.h"
 
 extern DataFileHandle gReviewFile;

@@ -4,7 +4,6 @@
 
 SharedWord<uint16_t> gRecordingOpenCountdown = 0;
 SharedWord<uint32_t> gRecordingStatusCountdown = 0;
-uint8_t gMediaCountBase = 1;
 char gRecorderIdentity[50] = {};
 
 namespace {

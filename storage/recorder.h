@@ -1,15 +1,13 @@
-// The file recorder's calls from the runtime, and the media bookkeeping.
+// The file recorder's calls from the runtime.
 #pragma once
 #include <cstdint>
 
 #include "platform/os/os_shared_word.h"
 #include "storage/recording_writer.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 
 extern SharedWord<uint16_t> gRecordingOpenCountdown;
 extern SharedWord<uint32_t> gRecordingStatusCountdown;
-// The count of present media starts from this base (the SD card counts).
-extern uint8_t gMediaCountBase;
 // The identity field of the recording-file header.
 extern char gRecorderIdentity[50];
 

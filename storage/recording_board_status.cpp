@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/board/board_socket.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recording_writer.h"
 
 namespace {

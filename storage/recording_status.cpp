@@ -13,7 +13,7 @@
 #include "core/string_utils.h"
 #include "core/ui_command.h"
 #include "display/time_texts.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/record_format.h"
 #include "storage/recording_writer.h"
 #include "texts/text_tables.h"

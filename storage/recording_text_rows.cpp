@@ -12,7 +12,7 @@
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "display/channel_texts.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/record_data_writer.h"
 #include "storage/record_format.h"
 #include "storage/recording_status.h"

@@ -30,7 +30,8 @@
 #include "core/pending_message.h"
 #include "core/instrument_locks.h"
 #include "storage/end_of_recording.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
+#include "storage/output_file.h"
 #include "storage/medium_write_phase.h"
 #include "storage/record_data_writer.h"
 #include "storage/record_format.h"
@@ -38,7 +39,7 @@
 #include "storage/recording_status.h"
 #include "storage/recorder.h"
 #include "storage/recording_text_rows.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 
 SharedWord<uint8_t> gFileWriterState = 0;
 SharedWord<uint8_t> gFileRecordingActive = 0;

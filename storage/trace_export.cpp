@@ -24,14 +24,15 @@
 #include "acquisition/tick_hook.h"
 #include "core/ui_command.h"
 #include "storage/end_of_recording.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
+#include "storage/output_file.h"
 #include "storage/record_data_writer.h"
 #include "storage/record_format.h"
 #include "storage/recording_status.h"
 #include "storage/recording_text_rows.h"
 #include "storage/record_reader.h"
 #include "storage/recording_writer.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 
 SharedWord<uint8_t> gExportState = 0;
 uint8_t gExportFromStore = 0;

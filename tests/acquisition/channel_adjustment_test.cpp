@@ -9,11 +9,11 @@
 
 #include "acquisition/channel_adjustment.h"
 #include "acquisition/channel_conversion.h"
-#include "acquisition/module_record.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "core/device_files.h"
 #include "core/input_ranges.h"
+#include "core/module_record.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"

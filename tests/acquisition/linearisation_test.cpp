@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "acquisition/fpga_bringup.h"
-#include "acquisition/module_record.h"
 #include "acquisition/module_temperature.h"
 #include "core/device_files.h"
 #include "core/input_ranges.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 #include "tests/acquisition/sensor_state.h"
 

@@ -7,12 +7,12 @@
 
 #include "acquisition/channel_conversion.h"
 #include "acquisition/fpga_bringup.h"
-#include "acquisition/module_record.h"
 #include "acquisition/module_temperature.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/sensor_linearisation.h"
 #include "core/device_files.h"
 #include "core/input_ranges.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 
 inline void ResetSensorState() {

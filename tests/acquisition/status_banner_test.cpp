@@ -15,7 +15,7 @@
 #include "acquisition/run_programming.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recording_status.h"
 
 namespace {

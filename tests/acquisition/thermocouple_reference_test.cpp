@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/module_record.h"
+#include "core/module_record.h"
 #include "acquisition/module_temperature.h"
 #include "acquisition/sensor_linearisation.h"
 #include "core/channel_set.h"

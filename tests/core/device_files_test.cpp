@@ -8,14 +8,14 @@
 #include <string>
 
 #include "acquisition/chart_run.h"
-#include "acquisition/module_record.h"
 #include "acquisition/run_control.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 #include "menus/calibration_actions.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/power.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "support/temp_root.h"
 
 namespace {

@@ -14,7 +14,8 @@
 #include "core/setup_validation.h"
 #include "platform/os/os_sync.h"
 #include "remote/remote_services.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
+#include "storage/settings_save.h"
 #include "support/setup_invariants.h"
 #include "support/temp_root.h"
 

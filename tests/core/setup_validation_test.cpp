@@ -11,10 +11,10 @@
 #include <random>
 #include <string>
 
-#include "acquisition/module_record.h"
 #include "core/colour_palette.h"
 #include "core/device_files.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/saved_state.h"
 #include "core/setup_files.h"
 #include "core/setup_record.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "acquisition/module_record.h"
+#include "core/module_record.h"
 #include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"

@@ -15,7 +15,7 @@
 #include "display/paper_drive.h"
 #include "menus/configuration_actions.h"
 #include "platform/fs/instrument_media.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "support/temp_root.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "menus/menu_fixture.h"
 #include "platform/fs/instrument_media.h"
 #include "storage/file_copy.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "support/temp_root.h"
 #include "ui/shell/host_window_hook.h"
 

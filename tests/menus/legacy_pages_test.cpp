@@ -36,7 +36,7 @@
 #include "menus/trigger_channel_items.h"
 #include "acquisition/run_control.h"
 #include "power_analysis/epa_items.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "core/instrument_locks.h"
 #include "support/temp_root.h"
 #include "texts/text_tables.h"

@@ -25,8 +25,8 @@
 #include "menus/recording_setup_page.h"
 #include "menus/text_keyboard.h"
 #include "menus/trace_screen_items.h"
-#include "storage/file_layer.h"
-#include "storage/storage_media.h"
+#include "core/file_layer.h"
+#include "core/storage_media.h"
 #include "support/temp_root.h"
 #include "texts/text_tables.h"
 

@@ -14,7 +14,7 @@
 #include "epa_fixture.h"
 #include "platform/fs/instrument_media.h"
 #include "power_analysis/epa_harmonics_file.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "support/temp_root.h"
 
 namespace {

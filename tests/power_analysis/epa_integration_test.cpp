@@ -10,7 +10,7 @@
 #include "power_analysis/epa_harmonics_file.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/main_loop.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "support/temp_root.h"
 
 namespace {

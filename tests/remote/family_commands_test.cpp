@@ -11,7 +11,6 @@
 
 #include "../support/temp_root.h"
 #include "acquisition/acquisition_states.h"
-#include "acquisition/module_record.h"
 #include "acquisition/pulse_inputs.h"
 #include "acquisition/run_control.h"
 #include "core/melody_request.h"
@@ -19,6 +18,7 @@
 #include "acquisition/memory_blocks.h"
 #include "acquisition/status_banner.h"
 #include "acquisition/trace_ring.h"
+#include "core/module_record.h"
 #include "menus/function_channels.h"
 #include "menus/setting_actions.h"
 #include "acquisition/value_blocks.h"

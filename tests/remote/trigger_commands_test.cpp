@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "command_link_fixture.h"
-#include "acquisition/module_record.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "remote/trigger_commands.h"

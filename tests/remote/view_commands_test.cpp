@@ -11,12 +11,12 @@
 
 #include "acquisition/acquisition_states.h"
 #include "acquisition/chart_grid.h"
-#include "acquisition/module_record.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trace_ring.h"
 #include "command_link_fixture.h"
 #include "core/channel_set.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/ui_command.h"

@@ -18,7 +18,7 @@
 #include "core/setup_record.h"
 #include "platform/fs/instrument_media.h"
 #include "storage/data_stream.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recording_writer.h"
 #include "support/temp_root.h"
 

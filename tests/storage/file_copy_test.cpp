@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/file_creation_time.h"
 #include "core/saved_state.h"
 #include "storage/trace_export.h"
 #include "core/ui_message_log.h"
 #include "platform/fs/instrument_media.h"
 #include "storage/file_copy.h"
-#include "storage/file_creation_time.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recording_writer.h"
 #include "support/temp_root.h"
 

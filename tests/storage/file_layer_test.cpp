@@ -1,4 +1,4 @@
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,10 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "platform/fs/instrument_fs.h"
-#include "storage/file_layer_test_hooks.h"
+#include "core/file_layer_test_hooks.h"
+#include "storage/output_file.h"
 #include "storage/recorder.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 #include "support/file_size_limit.h"
 #include "support/temp_root.h"
 

@@ -7,8 +7,9 @@
 
 #include "platform/fs/instrument_media.h"
 #include "core/saved_state.h"
-#include "storage/file_layer.h"
-#include "storage/storage_media.h"
+#include "core/file_layer.h"
+#include "storage/output_file.h"
+#include "core/storage_media.h"
 #include "support/temp_root.h"
 
 namespace {

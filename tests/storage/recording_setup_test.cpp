@@ -1,14 +1,14 @@
 // A recording opened for review brings its channel settings into the setup:
 // types, sub-kinds and display scales from a real file, and every index and
 // count of a file's header bounded to what the file described.
-#include "core/recording_setup.h"
+#include "core/module_record.h"
+#include "storage/recording_setup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "acquisition/memory_blocks.h"
-#include "acquisition/module_record.h"
 #include "core/setup_validation.h"
 #include "storage/record_format.h"
 #include "storage/recording_fixture.h"

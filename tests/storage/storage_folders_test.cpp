@@ -5,7 +5,7 @@
 
 #include "core/setup_validation.h"
 #include "storage/recording_fixture.h"
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 
 namespace {
 

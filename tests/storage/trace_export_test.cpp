@@ -20,7 +20,7 @@
 #include "display/display_pages.h"
 #include "platform/fs/instrument_media.h"
 #include "core/ui_message_log.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/record_data_writer.h"
 #include "storage/record_format.h"
 #include "storage/record_reader.h"

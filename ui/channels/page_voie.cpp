@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "acquisition/module_record.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/text_conversion.h"

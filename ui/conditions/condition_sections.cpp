@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "acquisition/trigger_conditions.h"
+#include "core/module_record.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
 #include "core/instrument_locks.h"
@@ -18,7 +19,6 @@
 #include "ui/shell/shared_brushes.h"
 #include "ui/shell/ui_action_queue.h"
 #include "ui/shell/value_units.h"
-#include "acquisition/module_record.h"
 #include "core/value_format.h"
 
 uint8_t gEditStartCondition = 1;

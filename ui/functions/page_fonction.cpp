@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "acquisition/module_record.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"

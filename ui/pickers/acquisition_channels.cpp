@@ -7,8 +7,8 @@
 
 #include "acquisition/channel_programming.h"
 #include "acquisition/memory_blocks.h"
-#include "acquisition/module_record.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"

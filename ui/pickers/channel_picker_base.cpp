@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "acquisition/module_record.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 #include "core/string_utils.h"
 #include "core/text_conversion.h"

@@ -16,7 +16,7 @@
 #include "storage/trace_export.h"
 #include "menus/reject_if_running.h"
 #include "platform/os/os_sync.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/recording_status.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft_page_state.h"

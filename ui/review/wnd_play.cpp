@@ -9,7 +9,7 @@
 #include "display/trace_column.h"
 #include "platform/os/os_sync.h"
 #include "core/instrument_locks.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/record_reader.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft/ft_window_words.h"

@@ -10,7 +10,7 @@
 #include "menus/channel_actions.h"
 #include "platform/os/os_sync.h"
 #include "remote/keyboard_lock.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "texts/text_tables.h"
 #include "ui/service/service_rules.h"
 #include "ui/shell/custom_user_control.h"

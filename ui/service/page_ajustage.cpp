@@ -4,11 +4,11 @@
 #include <new>
 
 #include "acquisition/channel_adjustment.h"
-#include "acquisition/module_record.h"
 #include "acquisition/module_temperature.h"
 #include "core/channel_set.h"
 #include "core/device_files.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"

@@ -10,7 +10,7 @@
 #include "core/text_lookup.h"
 #include "menus/backlight.h"
 #include "platform/os/os_time.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "texts/text_tables.h"
 #include "ui/shell/file_playback.h"
 #include "ui/shell/message_services.h"

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "acquisition/fpga_bringup.h"
-#include "acquisition/module_record.h"
 #include "acquisition/trace_ring.h"
 #include "core/device_files.h"
 #include "core/firmware_version.h"
 #include "core/instrument_locks.h"
+#include "core/module_record.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/ui_command.h"
@@ -18,7 +18,7 @@
 #include "menus/backlight.h"
 #include "platform/os/os_shell.h"
 #include "platform/os/os_sync.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/low_battery_mark.h"
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"

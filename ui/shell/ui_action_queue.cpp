@@ -26,7 +26,7 @@
 #include "remote/remote_services.h"
 #include "remote/rtc_clock.h"
 #include "storage/file_copy.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "storage/record_reader.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/shared_brushes.h"

@@ -5,10 +5,10 @@
 #include <new>
 
 #include "core/saved_state.h"
-#include "core/setup_files.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "menus/backlight.h"
+#include "storage/settings_save.h"
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"

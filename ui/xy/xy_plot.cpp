@@ -27,7 +27,7 @@
 #include "display/trace_cursors.h"
 #include "display/trace_renderer.h"
 #include "platform/os/os_sync.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "texts/text_tables.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/files/wnd_fichier.h"

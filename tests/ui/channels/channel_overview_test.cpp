@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "acquisition/acquisition_states.h"
-#include "acquisition/module_record.h"
 #include "acquisition/run_control.h"
+#include "core/module_record.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/module_record.h"
+#include "core/module_record.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/channel_scale.h"
 #include "core/saved_state.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "acquisition/channel_scale_apply.h"
-#include "acquisition/module_record.h"
 #include "core/legacy_drawing.h"
 #include "core/channel_scale.h"
+#include "core/module_record.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"

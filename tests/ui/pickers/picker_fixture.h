@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/module_record.h"
+#include "core/module_record.h"
 #include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"

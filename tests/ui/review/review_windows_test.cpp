@@ -15,7 +15,7 @@
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "platform/fs/instrument_media.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "tests/ui/functions/screen_fixture.h"
 #include "ui/chart/ft_page_state.h"
 #include "ui/files/wnd_fichier.h"

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "acquisition/channel_adjustment.h"
-#include "acquisition/module_record.h"
 #include "core/device_files.h"
 #include "core/instrument_locks.h"
 #include "core/melody_request.h"
+#include "core/module_record.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"

@@ -19,7 +19,7 @@
 #include "remote/rtc_clock.h"
 #include "shell_fixture.h"
 #include "storage/file_copy.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "support/held_elsewhere.h"
 #include "support/temp_root.h"
 #include "ui/shell/ui_action_queue.h"

@@ -6,7 +6,7 @@
 
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 #include "support/temp_root.h"
 #include "ui/shell/ui_action_queue.h"
 #include "shell_fixture.h"

@@ -1,13 +1,10 @@
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 #include <cstring>
 #include <limits>
 #include <string>
 
-#include "core/setup_record.h"
-#include "storage/end_of_recording.h"
-#include "storage/file_layer_test_hooks.h"
-#include "storage/storage_media.h"
+#include "core/file_layer_test_hooks.h"
 
 std::atomic<uint32_t> gLastFileError{0};
 
@@ -31,28 +28,12 @@ uint32_t SaveError(FsError error) {
     return SaveLastFileError();
 }
 
-// Free bytes of the medium that holds the path, -1 when it cannot be queried.
-int64_t PathFreeSpace(const char* path) {
-    uint64_t freeBytes = 0;
-    if (FsFreeSpace(path, &freeBytes, nullptr) != kFsOk) return -1;
-    constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-    return static_cast<int64_t>(freeBytes > kMax ? kMax : freeBytes);
-}
-
 int64_t QueryMediumFreeSpace(int medium) {
     if (medium < 0 || medium >= kMediumCount) return -1;
-    return PathFreeSpace(gMediaRoots[medium]);
+    return GetPathFreeSpace(gMediaRoots[medium]);
 }
 
 std::atomic<MediumFreeSpaceQuery> gFreeSpaceQuery{QueryMediumFreeSpace};
-
-// A failed creation says why: a protected or full medium, else the file
-// exists or cannot be made.
-uint8_t CreationStatusForError(uint32_t error) {
-    if (error == kFsWriteProtect) return 2;
-    if (error == kFsDiskFull) return 7;
-    return 4;
-}
 
 }  // namespace
 
@@ -155,30 +136,11 @@ int PathExists(const char* path) { return FsExists(path) ? 1 : 0; }
 
 int64_t GetMediumFreeSpace(int medium) { return gFreeSpaceQuery.load()(medium); }
 
-uint32_t CreateRecordingFile(int fileUse, const char* path) {
-    // A new file is never made while the end of the last run still writes
-    // its own: the status, the handle and the free space are then its.
-    FinishFileRunEndNow();
-    gRecordingStatus = 1;
-    const char* target = path != nullptr ? path : gCurrentFilePath;
-    const int64_t freeSpace = fileUse == kFileUsePathMedium
-                                  ? PathFreeSpace(target)
-                                  : GetMediumFreeSpace(fileUse == 1 ? gSetup.RecordingMedium : GetActiveMedium());
-    gFreeSpaceEstimate = freeSpace;
-    gDiskOverflowLatch = 255;
-    gRecordingStatus = 1;
-    if (freeSpace <= 0) {
-        gRecordingStatus = freeSpace == -1 ? 3 : 7;
-        return 0;
-    }
-    uint32_t error = CreateDataFile(target, 0, &gRecordingFile);
-    if (gRecordingFile == nullptr) {
-        CloseDataFile(&gRecordingFile);
-        DeleteDataFile(target);
-        error = CreateDataFile(target, 0, &gRecordingFile);
-    }
-    if (error != 0) gRecordingStatus = CreationStatusForError(error);
-    return error;
+int64_t GetPathFreeSpace(const char* path) {
+    uint64_t freeBytes = 0;
+    if (FsFreeSpace(path, &freeBytes, nullptr) != kFsOk) return -1;
+    constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    return static_cast<int64_t>(freeBytes > kMax ? kMax : freeBytes);
 }
 
 uint32_t WriteDataFileWhole(const char* path, const void* data, uint32_t size) {

@@ -1,19 +1,18 @@
-#include "storage/storage_media.h"
+#include "core/storage_media.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/file_layer.h"
+#include "core/saved_state.h"
+#include "core/setup_record.h"
 #include "core/ui_command.h"
 #include "platform/fs/instrument_fs.h"
 #include "texts/text_tables.h"
 
-#include "core/saved_state.h"
-#include "core/setup_record.h"
-#include "storage/file_layer.h"
-#include "storage/recorder.h"
-
+uint8_t gMediaCountBase = 1;
 uint8_t gUsbKeyPresent = 0;
 uint8_t gMediaPresentCount = 1;
 

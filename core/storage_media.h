@@ -10,6 +10,8 @@
 // recordings), SavedState::MediumChoice2 (byte 14, uses 2 and 3) and
 // SavedState::MediumChoice1 (byte 13, use 0 and any other value).
 
+// The count of present media starts from this base (the SD card counts).
+extern uint8_t gMediaCountBase;
 // 1 when the USB key's root exists, refreshed by every probe.
 extern uint8_t gUsbKeyPresent;
 // gMediaCountBase (the SD card, present from start-up) + gUsbKeyPresent.

@@ -87,16 +87,8 @@ int PathExists(const char* path);
 // Free bytes of the medium's root (gMediaRoots), or -1 when it cannot be
 // queried (absent medium, medium number out of the table).
 int64_t GetMediumFreeSpace(int medium);
-// The file use that checks the free space of the medium the path names.
-constexpr int kFileUsePathMedium = -1;
-// Creates the output file into gRecordingFile after checking the free space
-// of the medium: file use 1 (recordings) the setup's recording medium, 0 the
-// active file use's medium, kFileUsePathMedium the path's own. path nullptr: gCurrentFilePath. The outcome is
-// gRecordingStatus (1: the file is open and empty; 3 the free space cannot be
-// queried; 7 no free space; 4 the file cannot be created). Returns the result
-// of the last CreateDataFile, 0 when none was tried.
-uint32_t CreateRecordingFile(int fileUse, const char* path = nullptr);
-
+// Free bytes of the medium that holds the path, -1 when it cannot be queried.
+int64_t GetPathFreeSpace(const char* path);
 // Writes a whole file so that a failure or a power cut at any moment leaves
 // either the previous file or the new one, never a torn one: the bytes go to
 // "path.tmp", which then replaces the file, and the flash store is flushed.

@@ -1,4 +1,4 @@
-#include "core/recording_setup.h"
+#include "storage/recording_setup.h"
 #include "acquisition/memory_blocks.h"
 
 #include "core/setup_record.h"

@@ -9,6 +9,7 @@
 #include "core/channel_print_format.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
+#include "display/channel_raw_texts.h"
 #include "menus/setting_actions.h"
 #include "power_analysis/epa_items.h"
 #include "power_analysis/epa_setup.h"

@@ -1,7 +1,7 @@
-#include "storage/file_creation_time.h"
+#include "core/file_creation_time.h"
 
 #include "platform/fs/instrument_fs.h"
-#include "storage/file_layer.h"
+#include "core/file_layer.h"
 
 void GetFileCreationTime(const char* path, uint64_t* fileTime) {
     uint64_t time = 0;
