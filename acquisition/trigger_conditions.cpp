@@ -11,8 +11,8 @@
 #include "acquisition/sample_fifo.h"
 #include "acquisition/setup_hooks.h"
 #include "core/channel_scale.h"
+#include "core/clock_time.h"
 #include "core/setup_record.h"
-#include "remote/remote_services.h"
 
 ConditionState gTriggerConditionState = {};
 ConditionState gThirdConditionState = {};

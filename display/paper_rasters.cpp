@@ -17,7 +17,7 @@
 #include "menus/menu_model.h"
 #include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 #include "core/instrument_locks.h"
 
 PaperRaster gAnnotationRaster = {};

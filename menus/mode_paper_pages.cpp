@@ -28,7 +28,7 @@
 #include "storage/recording_status.h"
 #include "storage/storage_media.h"
 #include "platform/os/os_sync.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 #include "core/instrument_locks.h"
 #include "texts/text_tables.h"
 

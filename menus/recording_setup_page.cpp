@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/clock_time.h"
 #include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
@@ -13,8 +14,7 @@
 #include "menus/setting_actions.h"
 #include "menus/trigger_channel_items.h"
 #include "platform/os/os_sync.h"
-#include "remote/clock_texts.h"
-#include "remote/remote_services.h"
+#include "core/clock_texts.h"
 #include "storage/recorder.h"
 #include "storage/storage_media.h"
 #include "texts/text_tables.h"

@@ -4,7 +4,7 @@
 
 #include "core/channel_set.h"
 #include "core/setup_record.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 
 uint8_t gModeMenuFlags[2] = {0, 0};
 uint8_t gMenuScreen = 0;

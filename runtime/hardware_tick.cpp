@@ -9,6 +9,7 @@
 #include "core/device_files.h"
 #include "core/instrument_locks.h"
 #include "core/instrument_threads.h"
+#include "core/rtc_clock.h"
 #include "core/saved_state.h"
 #include "storage/trace_export.h"
 #include "menus/backlight.h"

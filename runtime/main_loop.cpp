@@ -6,6 +6,7 @@
 #include "acquisition/module_bus.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trigger_conditions.h"
+#include "core/clock_time.h"
 #include "core/device_files.h"
 #include "core/idle_time.h"
 #include "core/setup_files.h"

@@ -25,7 +25,7 @@
 #include "menus/logic_channels.h"
 #include "menus/memory_blocks.h"
 #include "menus/setting_actions.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 #include "acquisition/sample_fifo.h"
 #include "storage/recording_writer.h"
 

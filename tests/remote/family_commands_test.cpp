@@ -31,7 +31,7 @@
 #include "remote/period_codes.h"
 #include "remote/system_commands.h"
 #include "platform/os/os_clock.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 
 namespace {
 

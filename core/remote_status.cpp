@@ -1,7 +1,6 @@
-#include "remote/remote_status.h"
+#include "core/remote_status.h"
 
 #include "platform/os/os_sync.h"
-#include "remote/remote_services.h"
 
 namespace {
 

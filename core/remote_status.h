@@ -1,7 +1,8 @@
 // The IEEE-488.2 status model of the command link: the status byte, the
 // standard event register and the instrument's own event register, with
-// their enable masks. The tick raises instrument events, so every change
-// of the registers is made under one short lock.
+// their enable masks. The runs, the triggers, the recording writer and the
+// calibration raise instrument events from their own threads, so the
+// registers sit below them and every change is made under one short lock.
 #pragma once
 #include <cstdint>
 
@@ -26,6 +27,14 @@ struct RemoteStatusRegisters {
     uint32_t instrumentEventEnable;
     float parallelPoll;
 };
+
+// A summary bit reports only events that its enable mask selects.
+void RaiseStandardEvent(uint8_t mask);
+// Instrument events: 1 chart run, 32 run started, 128 trigger, 256 calibration.
+void RaiseInstrumentEvent(uint32_t mask);
+// The one bit of the register no other event uses: a recording ended by
+// its medium rather than by its own end or the user's stop.
+constexpr uint32_t kRunEndedByMediumEvent = 16;
 
 RemoteStatusRegisters ReadRemoteStatus();
 // Every query reply sets this bit; nothing clears it.
