@@ -17,7 +17,7 @@
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "display/trace_view.h"
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_setup.h"
 #include "acquisition/tick_hook.h"

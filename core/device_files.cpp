@@ -8,7 +8,6 @@
 #include "acquisition/run_control.h"
 #include "core/instrument_locks.h"
 #include "core/setup_record.h"
-#include "menus/calibration_actions.h"
 #include "platform/os/os_sync.h"
 #include "storage/file_creation_time.h"
 #include "storage/file_layer.h"

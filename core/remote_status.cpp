@@ -2,6 +2,8 @@
 
 #include "platform/os/os_sync.h"
 
+SharedWord<uint8_t> gRecordingErrorReport = 0;
+
 namespace {
 
 RemoteStatusRegisters gRegisters = {};
@@ -76,6 +78,11 @@ void RaiseInstrumentEvent(uint32_t mask) {
     StatusHold hold;
     gRegisters.instrumentEvents |= mask;
     if ((mask & gRegisters.instrumentEventEnable) != 0) SetStatusBits(kStatusInstrumentSummary);
+}
+
+void ReportRunEndedByMedium(uint8_t status) {
+    gRecordingErrorReport = status;
+    RaiseInstrumentEvent(kRunEndedByMediumEvent);
 }
 
 RemoteStatusRegisters ReadRemoteStatus() {

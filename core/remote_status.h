@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/os/os_shared_word.h"
+
 // Status byte bits.
 constexpr uint8_t kStatusInstrumentSummary = 1;
 constexpr uint8_t kStatusReplyAvailable = 16;
@@ -35,6 +37,16 @@ void RaiseInstrumentEvent(uint32_t mask);
 // The one bit of the register no other event uses: a recording ended by
 // its medium rather than by its own end or the user's stop.
 constexpr uint32_t kRunEndedByMediumEvent = 16;
+
+// The recording status of the last recording refused for a full medium or
+// ended by its medium, 0 when none is to be reported; a successful start
+// clears it. ERSTAtus tells its text once.
+extern SharedWord<uint8_t> gRecordingErrorReport;
+
+// A run its medium ended (write-protected, failing, full, pulled): the
+// status for ERSTAtus and the instrument event kRunEndedByMediumEvent, so
+// that a client on the link tells it from an end it asked for.
+void ReportRunEndedByMedium(uint8_t status);
 
 RemoteStatusRegisters ReadRemoteStatus();
 // Every query reply sets this bit; nothing clears it.

@@ -12,7 +12,7 @@
 #include "core/string_utils.h"
 #include "core/text_conversion.h"
 #include "core/value_format_wide.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "power_analysis/epa_item_texts.h"
 #include "power_analysis/epa_items.h"
 

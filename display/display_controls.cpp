@@ -24,7 +24,7 @@
 #include "display/trace_column.h"
 #include "display/trace_renderer.h"
 #include "display/trace_view.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_views.h"
 #include "ui/shell/page_switch.h"

@@ -15,7 +15,6 @@
 #include "display/paper_drive.h"
 #include "acquisition/frame_records.h"
 #include "menus/menu_model.h"
-#include "menus/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "core/clock_texts.h"
 #include "core/instrument_locks.h"

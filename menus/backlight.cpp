@@ -3,7 +3,7 @@
 #include "acquisition/fpga_registers.h"
 #include "core/device_files.h"
 #include "core/saved_state.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 
 SharedWord<uint32_t> gBacklightLevel = 0;
 SharedWord<int32_t> gBacklightCountdown = -1;

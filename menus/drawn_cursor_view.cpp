@@ -10,7 +10,7 @@
 #include "core/value_format.h"
 #include "display/trace_column.h"
 #include "display/trace_view.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "power_analysis/epa_items.h"
 #include "core/setup_record.h"
 #include "core/legacy_drawing.h"

@@ -13,7 +13,7 @@
 #include "menus/trigger_channel_items.h"
 #include "menus/legacy_toolbar.h"
 #include "menus/menu_layout.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "menus/text_keyboard.h"
 #include "platform/os/os_sync.h"
 #include "remote/remote_interpreter.h"

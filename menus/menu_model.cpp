@@ -4,7 +4,7 @@
 
 #include "menus/file_manager_page.h"
 #include "menus/menu_layout.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "remote/remote_interpreter.h"
 #include "core/pending_message.h"

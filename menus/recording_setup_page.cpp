@@ -11,7 +11,7 @@
 #include "menus/menu_layout.h"
 #include "menus/menu_model.h"
 #include "menus/mode_paper_pages.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "menus/trigger_channel_items.h"
 #include "platform/os/os_sync.h"
 #include "core/clock_texts.h"

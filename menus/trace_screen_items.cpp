@@ -28,7 +28,7 @@
 #include "menus/drawn_cursor_view.h"
 #include "menus/file_manager_page.h"
 #include "menus/readout_row_editor.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "storage/record_reader.h"
 #include "storage/storage_media.h"

@@ -16,7 +16,7 @@
 #include "menus/legacy_main_pages.h"
 #include "menus/channel_frame_screens.h"
 #include "menus/menu_model.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_engine.h"

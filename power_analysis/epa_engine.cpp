@@ -4,7 +4,7 @@
 #include "menus/legacy_toolbar.h"
 #include "menus/menu_model.h"
 #include "menus/mode_paper_pages.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "power_analysis/epa_menu_pages.h"
 #include "power_analysis/epa_views.h"
 #include "texts/text_tables.h"

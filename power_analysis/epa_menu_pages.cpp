@@ -12,7 +12,7 @@
 #include "menus/legacy_toolbar.h"
 #include "menus/menu_model.h"
 #include "menus/mode_paper_pages.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_engine.h"
 #include "power_analysis/epa_items.h"

@@ -10,7 +10,7 @@
 #include "core/setup_record.h"
 #include "display/display_controls.h"
 #include "menus/acquisition_mode.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "remote/command_table.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"

@@ -9,7 +9,7 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "menus/configuration_actions.h"
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 #include "menus/system_actions.h"
 #include "platform/os/os_clock.h"
 #include "core/clock_texts.h"

@@ -21,8 +21,6 @@
 #include "remote/service_commands.h"
 #include "storage/recording_status.h"
 
-SharedWord<uint8_t> gRecordingErrorReport = 0;
-
 namespace {
 
 constexpr uint8_t kWidthSerial = 4;
@@ -137,11 +135,6 @@ void SetModuleNumberCommand() {
 }
 
 void ResetCountingInputsCommand() { RestartSpecialChannels(); }
-
-void ReportRunEndedByMedium(uint8_t status) {
-    gRecordingErrorReport = status;
-    RaiseInstrumentEvent(kRunEndedByMediumEvent);
-}
 
 // The text once, then "0" until a recording is refused again.
 void QueryRecordingErrorCommand() {

@@ -13,7 +13,7 @@
 #include "core/saved_state.h"
 #include "storage/trace_export.h"
 #include "menus/backlight.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_engine.h"

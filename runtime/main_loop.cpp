@@ -17,7 +17,7 @@
 #include "display/chart_recorder.h"
 #include "display/print_labels.h"
 #include "menus/backlight.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_engine.h"

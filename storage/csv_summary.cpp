@@ -11,7 +11,7 @@
 #include "core/saved_state.h"
 #include "core/text_cleaning.h"
 #include "display/readout_rows.h"
-#include "menus/math_file.h"
+#include "storage/math_file.h"
 #include "storage/file_layer.h"
 #include "storage/recording_status.h"
 

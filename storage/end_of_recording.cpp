@@ -18,7 +18,7 @@
 #include "core/setup_record.h"
 #include "display/chart_recorder.h"
 #include "display/display_pages.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_harmonics_file.h"
 #include "storage/data_stream.h"

@@ -10,7 +10,7 @@
 #include "storage/trace_export.h"
 #include "core/ui_command.h"
 #include "menus/file_manager_page.h"
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "storage/file_layer.h"

@@ -26,7 +26,7 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_harmonics_file.h"
-#include "remote/system_commands.h"
+#include "core/remote_status.h"
 #include "core/pending_message.h"
 #include "core/instrument_locks.h"
 #include "storage/end_of_recording.h"

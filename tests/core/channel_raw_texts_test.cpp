@@ -9,7 +9,7 @@
 #include "core/channel_print_format.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "power_analysis/epa_items.h"
 #include "power_analysis/epa_setup.h"
 

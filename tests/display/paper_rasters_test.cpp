@@ -16,7 +16,6 @@
 #include "display/chart_order.h"
 #include "display/chart_paper.h"
 #include "display/paper_rasters.h"
-#include "menus/setting_actions.h"
 #include "core/clock_texts.h"
 
 namespace {

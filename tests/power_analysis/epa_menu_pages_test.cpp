@@ -12,7 +12,7 @@
 #include "core/setup_record.h"
 #include "menus/legacy_toolbar.h"
 #include "menus/menu_fixture.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "power_analysis/epa_engine.h"
 #include "power_analysis/epa_items.h"
 #include "power_analysis/epa_menu_pages.h"

@@ -11,7 +11,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/display_refresh.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_link.h"
 #include "remote/remote_replies.h"

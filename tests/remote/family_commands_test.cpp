@@ -20,7 +20,7 @@
 #include "acquisition/status_banner.h"
 #include "acquisition/trace_ring.h"
 #include "menus/function_channels.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "acquisition/value_blocks.h"
 #include "core/channel_set.h"
 #include "core/value_format.h"

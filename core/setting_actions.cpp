@@ -1,4 +1,4 @@
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 
 #include <iterator>
 
