@@ -19,7 +19,7 @@
 #include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "power_analysis/epa_engine.h"
+#include "menus/epa_menu_pages.h"
 #include "core/pending_message.h"
 #include "core/instrument_locks.h"
 #include "texts/text_tables.h"
