@@ -33,9 +33,6 @@
 #include "storage/storage_media.h"
 #include "texts/text_tables.h"
 
-FileListState gFileListState = {};
-FileListEntry* gFileList = nullptr;
-FileListEntry* gFolderFiles = nullptr;
 uint8_t gFileManagerSelection = 0;
 
 namespace {
@@ -637,19 +634,4 @@ void ConfirmFileOverwrite() {
     const size_t extension = strlen(kConfigExtensionText);
     if (length > extension && Lower(path + length - extension) == kConfigExtensionText) path[length - extension] = '\0';
     SaveConfigurationFile(path);
-}
-
-void FreeFileLists() {
-    delete[] gFileList;
-    delete[] gFolderFiles;
-    gFileList = nullptr;
-    gFolderFiles = nullptr;
-    gFileListState.count = 0;
-    gFileListState.folderFileCount = 0;
-}
-
-int RestartDisplayIfFileListOpen(int value) {
-    if (gFileList == nullptr) return value;
-    RestartDisplay();
-    return value;
 }

@@ -25,6 +25,7 @@
 #include "display/trace_view.h"
 #include "menus/acquisition_mode.h"
 #include "menus/colour_editor.h"
+#include "display/cursor_overlay.h"
 #include "menus/drawn_cursor_view.h"
 #include "menus/file_manager_page.h"
 #include "menus/readout_row_editor.h"

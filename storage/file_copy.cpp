@@ -9,7 +9,7 @@
 #include "core/instrument_locks.h"
 #include "storage/trace_export.h"
 #include "core/ui_command.h"
-#include "menus/file_manager_page.h"
+#include "storage/file_lists.h"
 #include "core/reject_if_running.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"

@@ -21,7 +21,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_cleaning.h"
-#include "menus/file_manager_page.h"
+#include "storage/file_lists.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
