@@ -66,7 +66,7 @@ void SetChartRunState(uint8_t state) {
 }
 
 bool RunOrRecordingInProgress() {
-    return (gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest) || gFileWriterState != 0;
+    return AcquisitionActive() || gFileWriterState != 0;
 }
 
 // The paper drive of this system has no paper and reports no fault.

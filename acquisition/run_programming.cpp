@@ -340,7 +340,7 @@ void ProgramAcquisitionRegisters(const ChannelSet& recorded, bool logic) {
 }
 
 void PublishFrameToStatusRecord() {
-    const bool active = gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest;
+    const bool active = AcquisitionActive();
     const bool sweep = !active && gHwSweepActive == 1 && gSweepMode == 1;
     if ((active && gFpgaMemoryRun == 1) || sweep) MirrorFrame();
 }

@@ -13,6 +13,7 @@
 #include "core/channel_scale.h"
 #include "core/clock_time.h"
 #include "core/setup_record.h"
+#include "core/slow_pass_rate.h"
 
 ConditionState gTriggerConditionState = {};
 ConditionState gThirdConditionState = {};
@@ -28,7 +29,6 @@ namespace {
 constexpr int kConditionChannels = 245;
 constexpr int kScaledChannels = 244;
 constexpr uint32_t kLogicInputMask = 0x0FFF;  // the twelve logic inputs
-constexpr int32_t kSlowPassesPerSecond = 200;
 constexpr uint8_t kWaitKind = 2;
 
 uint8_t EvaluateLogic(const ConditionRecord& rec) {

@@ -29,8 +29,6 @@ constexpr uint8_t kChartWaiting = 2;
 
 bool ChartCaptureRunning() { return gChartCaptureFlag != 0; }
 
-bool AcquisitionActive() { return gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest; }
-
 bool SomethingRuns() { return gAcquisitionState != kAcqIdle || gChartRunState != 0 || gStreaming != 0; }
 
 // The record key's start can be refused (the medium too slow for the rate

@@ -28,7 +28,6 @@ constexpr uint8_t kChartArmed = 2;
 // the chart key does not start a chart over one.
 bool ChartStartsOverStoredRun() { return false; }
 
-bool AcquisitionActive() { return gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest; }
 bool ChartRunning() { return gChartRunState == kChartRunning; }
 
 }  // namespace
