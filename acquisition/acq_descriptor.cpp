@@ -7,8 +7,8 @@
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "core/channel_scale.h"
+#include "core/clock_time.h"
 #include "core/setup_record.h"
-#include "remote/remote_services.h"
 
 AcqDescriptor gAcqDescriptor{};
 

@@ -10,14 +10,14 @@
 #include "core/saved_state.h"
 #include "core/setup_files.h"
 #include "core/setup_record.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "core/text_lookup.h"
 #include "display/chart_recorder.h"
 #include "core/setup_validation.h"
 #include "display/chart_texts.h"
 #include "display/paper_drive.h"
 #include "display/paper_rasters.h"
-#include "remote/system_commands.h"
+#include "core/remote_status.h"
 #include "storage/data_stream.h"
 #include "display/print_label_bitmap.h"
 #include "display/print_labels.h"
@@ -66,7 +66,7 @@ void SetChartRunState(uint8_t state) {
 }
 
 bool RunOrRecordingInProgress() {
-    return (gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest) || gFileWriterState != 0;
+    return AcquisitionActive() || gFileWriterState != 0;
 }
 
 // The paper drive of this system has no paper and reports no fault.

@@ -12,7 +12,6 @@ uint16_t gChannelValues[245] = {};
 uint16_t gChannelMaxima[244] = {};
 uint16_t gChannelMinima[244] = {};
 uint16_t gConvertedFrame[245];
-SharedWord<uint8_t> gClockMillisecondsValid = 0;
 SharedWord<float> gEpaFrequency = 0.0f;
 
 namespace {

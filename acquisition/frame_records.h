@@ -16,9 +16,6 @@ extern uint16_t gChannelMinima[244];
 // Latest converted raw code of every channel 0..244 (0 and 65535 out of
 // range), refreshed by the slow pass.
 extern uint16_t gConvertedFrame[245];
-// 1 while the frame chain's time-code input is synchronised. The board has
-// no time-code input, so it stays 0 and the clock shows no milliseconds.
-extern SharedWord<uint8_t> gClockMillisecondsValid;
 // The network frequency in Hz that power analysis measures from the frames,
 // 10..500 once measured; the sweep of analysis mode is stretched by it.
 extern SharedWord<float> gEpaFrequency;

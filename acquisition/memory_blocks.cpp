@@ -17,7 +17,7 @@
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "display/trace_view.h"
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 #include "platform/os/os_time.h"
 #include "acquisition/tick_hook.h"
 #include "core/ui_command.h"
@@ -74,7 +74,7 @@ constexpr double kCountLimit = 9.0e18;
 uint8_t sStepsPosted = 0;
 uint8_t sProgressShown = 0;
 
-bool AcquisitionActive() { return gAcquisitionState != kAcqIdle; }
+bool AcquisitionNotIdle() { return gAcquisitionState != kAcqIdle; }
 bool FileSource() { return gReadSource != 0; }
 bool CircularBlock() { return gAcqDescriptor.MemoryState == 1; }
 
@@ -397,7 +397,7 @@ void LoadBlockDescriptor(uint8_t block, uint8_t applyScales) {
         gStoredFirst = 0;
         gAcqDescriptor = gLoadedFileDescriptor;
         gWordsPerSample = DescriptorWordsPerSample(gAcqDescriptor);
-        if (!AcquisitionActive()) gAcqStartPosition = 0;
+        if (!AcquisitionNotIdle()) gAcqStartPosition = 0;
         gAcqEndPosition = gAcqDescriptor.EndPosition;
         gStoredLast = gAcqDescriptor.EndPosition;
     } else {
@@ -535,7 +535,7 @@ void LoadReviewRow(uint8_t toReference) {
     TraceRow* target = toReference == 1 ? gTraceRingCopy : gTraceRing;
     if (gReviewRow == 0) {
         SetTraceRingWriteIndex(static_cast<uint16_t>(rows - 1));
-        LoadBlockDescriptor(toReference == 1 ? gReferenceBlock : gViewBlock, AcquisitionActive() ? 0 : 1);
+        LoadBlockDescriptor(toReference == 1 ? gReferenceBlock : gViewBlock, AcquisitionNotIdle() ? 0 : 1);
         memset(target, 0, sizeof gTraceRing);
         ComputeStoredRunBounds();
         gReviewWindowStartPos = gReviewReadPosition;
@@ -645,7 +645,7 @@ void StepReviewLoad() {
             gReviewLoadState = 4;
             if (gReviewDeferToSteps == 1) {
                 gReviewLoadState = 2;
-                if (!AcquisitionActive() && sStepsPosted == 0) {
+                if (!AcquisitionNotIdle() && sStepsPosted == 0) {
                     PostUiCommand(kUiCommandReviewBySteps, nullptr);
                     sStepsPosted = 1;
                 }

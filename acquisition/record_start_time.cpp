@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "acquisition/acq_descriptor.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 
 void FormatRecordStartTime(char* buffer, size_t size, int option) {
     const uint8_t* t = gAcqDescriptor.StartTime;

@@ -7,6 +7,8 @@
 // Both live in the saved state (bytes 2 and 4).
 extern uint8_t& gAcquisitionState;
 extern uint8_t& gChartRunState;
+// A run under way: any state but Idle and a stop already asked for.
+bool AcquisitionActive();
 
 // The run's speed index into gSamplingPeriods, fixed when a run is set up;
 // the display and storage code know it as gAcqPeriodIndex.

@@ -6,6 +6,7 @@
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/review_flags.h"
 #include "acquisition/memory_blocks.h"
+#include "acquisition/menu_refresh_hook.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/setup_hooks.h"
@@ -17,7 +18,6 @@
 #include "core/setup_record.h"
 #include "display/display_controls.h"
 #include "display/trace_view.h"
-#include "menus/menu_model.h"
 #include "platform/os/os_sync.h"
 #include "core/instrument_locks.h"
 #include "ui/shell/ui_action_queue.h"
@@ -340,14 +340,14 @@ void ProgramAcquisitionRegisters(const ChannelSet& recorded, bool logic) {
 }
 
 void PublishFrameToStatusRecord() {
-    const bool active = gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest;
+    const bool active = AcquisitionActive();
     const bool sweep = !active && gHwSweepActive == 1 && gSweepMode == 1;
     if ((active && gFpgaMemoryRun == 1) || sweep) MirrorFrame();
 }
 
 uint8_t ShowMemoryScreenIfPending() {
     if (gMemoryScreenPending == 0) return 0;
-    RefreshMenuScreen();
+    RequestMenuRefresh();
     return 1;
 }
 

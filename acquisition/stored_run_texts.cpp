@@ -16,7 +16,7 @@
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "display/trace_cursors.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 #include "storage/record_reader.h"
 #include "storage/recording_status.h"
 #include "texts/text_tables.h"

@@ -16,7 +16,7 @@
 #include "core/ui_command.h"
 #include "display/display_controls.h"
 #include "display/trace_view.h"
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 #include "platform/os/os_sync.h"
 #include "core/file_layer.h"
 #include "texts/text_tables.h"

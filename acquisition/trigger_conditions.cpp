@@ -11,8 +11,9 @@
 #include "acquisition/sample_fifo.h"
 #include "acquisition/setup_hooks.h"
 #include "core/channel_scale.h"
+#include "core/clock_time.h"
 #include "core/setup_record.h"
-#include "remote/remote_services.h"
+#include "core/slow_pass_rate.h"
 
 ConditionState gTriggerConditionState = {};
 ConditionState gThirdConditionState = {};
@@ -28,7 +29,6 @@ namespace {
 constexpr int kConditionChannels = 245;
 constexpr int kScaledChannels = 244;
 constexpr uint32_t kLogicInputMask = 0x0FFF;  // the twelve logic inputs
-constexpr int32_t kSlowPassesPerSecond = 200;
 constexpr uint8_t kWaitKind = 2;
 
 uint8_t EvaluateLogic(const ConditionRecord& rec) {

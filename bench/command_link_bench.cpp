@@ -21,7 +21,7 @@
 #include "remote/remote_link.h"
 #include "remote/remote_replies.h"
 #include "remote/remote_services.h"
-#include "remote/remote_status.h"
+#include "core/remote_status.h"
 #include "runtime/start_system.h"
 
 namespace {

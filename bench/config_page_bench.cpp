@@ -3,12 +3,12 @@
 // beside a full repaint of the same screen as the reference.
 #include <benchmark/benchmark.h>
 
+#include "core/clock_time.h"
 #include "core/instrument_locks.h"
 #include "platform/os/os_sync.h"
 #include "platform/screen/screen.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/xaml_render.h"
-#include "remote/remote_services.h"
 #include "ui/shell/app.h"
 #include "ui/shell/page_switch.h"
 #include "ui/system/page_config.h"

@@ -7,7 +7,6 @@
 #include "core/instrument_locks.h"
 #include "core/module_record.h"
 #include "core/setup_record.h"
-#include "menus/calibration_actions.h"
 #include "platform/os/os_sync.h"
 #include "core/file_layer.h"
 

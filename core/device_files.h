@@ -96,6 +96,8 @@ uint32_t SaveAppConfig();
 uint32_t SaveUsageCounters();
 uint32_t SaveCalibrationFile(int factory);
 uint32_t SaveCalibrationFiles();
+// 1: SaveCalibrationFiles also writes the factory copy, then clears it.
+inline uint8_t gWriteFactoryCalibration = 0;
 
 void CheckCalibrationRecord(int repair);
 // Each word outside minimum..maximum takes the replacement when keep is 0 or

@@ -17,7 +17,7 @@
 #include "core/text_lookup.h"
 #include "display/display_page.h"
 #include "display/display_pages.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "power_analysis/epa_setup.h"
 #include "core/instrument_locks.h"
 #include "core/firmware_version.h"

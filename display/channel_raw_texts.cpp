@@ -8,7 +8,7 @@
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "power_analysis/epa_item_texts.h"
 #include "power_analysis/epa_items.h"
 

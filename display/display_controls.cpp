@@ -15,6 +15,7 @@
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
+#include "core/clock_time.h"
 #include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "display/channel_display_names.h"
@@ -23,10 +24,9 @@
 #include "display/trace_column.h"
 #include "display/trace_renderer.h"
 #include "display/trace_view.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_views.h"
-#include "remote/remote_services.h"
 #include "ui/shell/page_switch.h"
 
 SharedWord<uint8_t> gShownReadoutCount = 0;

@@ -14,10 +14,9 @@
 #include "display/code_page_437.h"
 #include "display/paper_drive.h"
 #include "acquisition/frame_records.h"
-#include "menus/menu_model.h"
-#include "menus/setting_actions.h"
+#include "acquisition/menu_refresh_hook.h"
 #include "platform/os/os_sync.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 #include "core/instrument_locks.h"
 
 PaperRaster gAnnotationRaster = {};
@@ -179,7 +178,7 @@ void FreePaperPrintBuffers() {
 
 void EndPaperPrintout() {
     gPaperPrintoutFinished = 0;
-    RefreshMenuScreen();
+    RequestMenuRefresh();
     FreePaperPrintBuffers();
 }
 

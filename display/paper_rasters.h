@@ -36,6 +36,9 @@ extern SharedWord<uint8_t> gPaperPrintoutPending;
 // Ticks counted towards the next annotation.
 extern SharedWord<uint16_t> gAnnotationTicks;
 
+// The periodic value annotation of a running text chart, once per slow
+// pass of the tick.
+void TickPaperAnnotation();
 void EnterRasterLock();
 void LeaveRasterLock();
 

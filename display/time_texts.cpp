@@ -16,7 +16,7 @@
 #include "core/ui_command.h"
 #include "display/channel_labels.h"
 #include "platform/os/os_clock.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 #include "texts/text_tables.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 // The logic traces' colours.
-#include "menus/logic_channels.h"
+#include "display/logic_channels.h"
 #include "platform/os/os_shared_word.h"
 
 // Renderer state. Column position counted back from the plot's last column:

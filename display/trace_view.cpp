@@ -20,7 +20,7 @@
 #include "display/display_pages.h"
 #include "display/trace_column.h"
 #include "display/trace_renderer.h"
-#include "menus/drawn_cursor_view.h"
+#include "display/cursor_overlay.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_items.h"
 

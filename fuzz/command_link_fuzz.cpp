@@ -10,7 +10,7 @@
 #include "remote/remote_link.h"
 #include "remote/remote_replies.h"
 #include "remote/remote_services.h"
-#include "remote/remote_status.h"
+#include "core/remote_status.h"
 #include "remote/service_commands.h"
 #include "remote/system_commands.h"
 #include "remote/command_table.h"

@@ -12,7 +12,7 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/paper_drive.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "storage/recording_writer.h"
 #include "texts/text_tables.h"
 

@@ -3,14 +3,14 @@
 #include "acquisition/fpga_registers.h"
 #include "core/device_files.h"
 #include "core/saved_state.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
+#include "core/slow_pass_rate.h"
 
 SharedWord<uint32_t> gBacklightLevel = 0;
 SharedWord<int32_t> gBacklightCountdown = -1;
 
 namespace {
 
-constexpr int32_t kSlowPassesPerMinute = 12000;
 constexpr uint8_t kLegacyBacklightMenuScreen = 14;
 
 }  // namespace

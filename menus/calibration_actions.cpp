@@ -4,12 +4,12 @@
 #include "acquisition/trace_ring.h"
 #include "core/device_files.h"
 #include "core/instrument_locks.h"
+#include "core/remote_status.h"
 #include "core/setup_validation.h"
-#include "menus/reject_if_running.h"
-#include "menus/setting_actions.h"
+#include "core/reject_if_running.h"
+#include "core/setting_actions.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
-#include "remote/remote_services.h"
 #include "storage/recording_writer.h"
 
 namespace {

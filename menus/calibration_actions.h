@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-// 1: SaveCalibrationFiles also writes the factory copy, then clears it.
-inline uint8_t gWriteFactoryCalibration = 0;
 // Set by RunCalibration; the main loop's remote-state step clears it and
 // enters the service screen.
 inline uint8_t gServiceScreenPending = 0;

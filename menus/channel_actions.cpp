@@ -11,7 +11,7 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 #include "platform/os/os_sync.h"
 #include "storage/recording_writer.h"
 

@@ -12,7 +12,7 @@
 #include "display/channel_display_names.h"
 #include "display/channel_texts.h"
 #include "display/trace_renderer.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "power_analysis/epa_item_values.h"
 #include "texts/text_tables.h"
 

@@ -16,7 +16,7 @@
 #include "menus/channel_actions.h"
 #include "menus/colour_editor.h"
 #include "menus/legacy_main_pages.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "menus/text_keyboard.h"
 #include "platform/os/os_sync.h"
 #include "texts/text_tables.h"

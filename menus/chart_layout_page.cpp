@@ -5,7 +5,7 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/display_controls.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "menus/text_keyboard.h"
 #include "platform/os/os_sync.h"
 #include "texts/text_tables.h"

@@ -11,7 +11,7 @@
 #include "display/channel_texts.h"
 #include "display/time_texts.h"
 #include "menus/menu_model.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "menus/trigger_channel_items.h"
 #include "platform/os/os_sync.h"
 #include "texts/text_tables.h"

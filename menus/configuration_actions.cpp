@@ -9,7 +9,7 @@
 #include "core/setup_validation.h"
 #include "display/annotation_grid.h"
 #include "display/paper_drive.h"
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 #include "platform/os/os_sync.h"
 #include "core/file_layer.h"
 #include "storage/output_file.h"

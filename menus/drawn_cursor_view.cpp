@@ -8,9 +8,10 @@
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "core/value_format.h"
+#include "display/cursor_overlay.h"
 #include "display/trace_column.h"
 #include "display/trace_view.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "power_analysis/epa_items.h"
 #include "core/setup_record.h"
 #include "core/legacy_drawing.h"
@@ -24,10 +25,6 @@ uint8_t gDrawnTouchHeld = 0;
 uint8_t gCursorScrollStep = 0;
 uint8_t gCursorTablePage = 0;
 uint16_t gLastLegacyKeyCode = 0;
-uint8_t gCursorOverlayActive = 0;
-uint8_t gCursorOverlaySuspended = 0;
-uint8_t gCursorShown = 0;
-uint8_t gDrawnCursorCount = 4;
 
 namespace {
 
@@ -36,7 +33,6 @@ constexpr int kThousand = 1000;
 constexpr uint8_t kDragIdle = 0;
 constexpr uint8_t kDragScroll = 1;
 constexpr uint8_t kDragCursor = 2;
-constexpr uint8_t kLevelMode = 1;
 constexpr uint8_t kScrollMode = 2;
 constexpr uint8_t kScrollSteps = 4;
 constexpr uint16_t kScrollLeftKey = 1001;
@@ -123,7 +119,7 @@ void HandleCursorDrag(int x, int y, int down) {
             return;
         } else {
             const int pair = gCursorPairIndex == 0 ? 1 : 0;
-            MakeActive(gCursorMode == kLevelMode ? 2 + pair : pair);
+            MakeActive(gCursorMode == kCursorModeLevel ? 2 + pair : pair);
             gCursorDragState = kDragCursor;
         }
     }
@@ -134,13 +130,13 @@ void HandleCursorDrag(int x, int y, int down) {
 }
 
 void EnterCursorMode() {
-    gCursorMode = kLevelMode;
+    gCursorMode = kCursorModeLevel;
     gActiveCursor = static_cast<uint8_t>(gCursorPairIndex + 2);
     RefreshMenuScreen();
 }
 
 void LeaveCursorMode() {
-    if (gCursorMode == kLevelMode) gCursorMode = 0;
+    if (gCursorMode == kCursorModeLevel) gCursorMode = 0;
     gActiveCursor = gCursorPairIndex;
     RefreshMenuScreen();
 }
@@ -148,7 +144,7 @@ void LeaveCursorMode() {
 void SelectCursorPair(uint8_t pair) {
     gCursorPairIndex = pair != 0 ? 1 : 0;
     if (gCursorMode == kScrollMode) gCursorMode = 0;
-    gActiveCursor = static_cast<uint8_t>(gCursorPairIndex + (gCursorMode == kLevelMode ? 2 : 0));
+    gActiveCursor = static_cast<uint8_t>(gCursorPairIndex + (gCursorMode == kCursorModeLevel ? 2 : 0));
 }
 
 void OnCursorScrollItem() {
@@ -177,7 +173,7 @@ void OnCursorModeChooser() {
         gCursorMode = static_cast<uint8_t>(gActiveCursor / 2);
         gCursorPairIndex = static_cast<uint8_t>(gActiveCursor % 2);
     } else {
-        gActiveCursor = static_cast<uint8_t>(gCursorPairIndex + (gCursorMode == kLevelMode ? 2 : 0));
+        gActiveCursor = static_cast<uint8_t>(gCursorPairIndex + (gCursorMode == kCursorModeLevel ? 2 : 0));
     }
 }
 
@@ -223,24 +219,6 @@ void OpenCursorMenu() {
     gMenuColumnTitles[0] = kTxtPgCurseur;
     gMenuColumnCount = 1;
     gCursorTablePage = 0;
-}
-
-void DrawCursorOverlay() {
-    gDrawnCursorCount = gAcquisitionState != kAcqIdle ? 2 : 4;
-    if (gSetup.DisplayView == 1) {
-        gVerticalChart = 0;
-        if (gActiveChannel == gSetup.XChannel) {
-            gVerticalChart = 1;
-            gCursorAxisSwap = 1;
-        }
-    }
-    if (gCursorMode == kLevelMode) {
-        gCursorShown = ChannelSetHasBit(gDisplayChannelSet, gCursorChannel) != 0 || gCursorAxisSwap != 0 ? 1 : 0;
-    }
-}
-
-void RefreshCursorOverlay() {
-    if (gCursorOverlayActive != 0 && gCursorOverlaySuspended == 0) DrawCursorOverlay();
 }
 
 void RedrawReviewView() {

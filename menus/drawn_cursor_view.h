@@ -43,16 +43,6 @@ void OnCursorClockItem();
 // pair follow the active cursor, otherwise the active cursor follows them.
 void OnCursorModeChooser();
 
-// The overlay's effects on shared state. Marked active by the cursor texts
-// and the cursor menu; a suspension keeps it from running.
-extern uint8_t gCursorOverlayActive;
-extern uint8_t gCursorOverlaySuspended;
-// The cursor channel is displayed, so level cursors and values are shown.
-extern uint8_t gCursorShown;
-// The cursors drawn: 2 while an acquisition runs, else 4.
-extern uint8_t gDrawnCursorCount;
-void DrawCursorOverlay();
-void RefreshCursorOverlay();
 // Only while the drawn trace screen (menu screen 11) is open.
 void RedrawReviewView();
 // The trace colour of a power-analysis display item (from 1): a plain

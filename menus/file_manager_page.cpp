@@ -22,8 +22,8 @@
 #include "menus/configuration_actions.h"
 #include "menus/menu_layout.h"
 #include "menus/menu_model.h"
-#include "menus/reject_if_running.h"
-#include "menus/setting_actions.h"
+#include "core/reject_if_running.h"
+#include "core/setting_actions.h"
 #include "platform/fs/instrument_fs.h"
 #include "storage/file_copy.h"
 #include "core/file_layer.h"
@@ -33,9 +33,6 @@
 #include "core/storage_media.h"
 #include "texts/text_tables.h"
 
-FileListState gFileListState = {};
-FileListEntry* gFileList = nullptr;
-FileListEntry* gFolderFiles = nullptr;
 uint8_t gFileManagerSelection = 0;
 
 namespace {
@@ -637,19 +634,4 @@ void ConfirmFileOverwrite() {
     const size_t extension = strlen(kConfigExtensionText);
     if (length > extension && Lower(path + length - extension) == kConfigExtensionText) path[length - extension] = '\0';
     SaveConfigurationFile(path);
-}
-
-void FreeFileLists() {
-    delete[] gFileList;
-    delete[] gFolderFiles;
-    gFileList = nullptr;
-    gFolderFiles = nullptr;
-    gFileListState.count = 0;
-    gFileListState.folderFileCount = 0;
-}
-
-int RestartDisplayIfFileListOpen(int value) {
-    if (gFileList == nullptr) return value;
-    RestartDisplay();
-    return value;
 }

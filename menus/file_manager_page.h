@@ -2,11 +2,12 @@
 // card or the USB key, filtered by kind and sorted newest first, with the
 // items that enter a folder, load, copy, paste and delete. Only menu records
 // and the drawn touch path reach the page; the touch screen's file window
-// replaces it. FreeFileLists and RestartDisplayIfFileListOpen find nothing
-// to do while the list was never built.
+// replaces it. The lists themselves are storage/file_lists.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "storage/file_lists.h"
 
 // Kinds of a listed name.
 enum FileKind : uint8_t {
@@ -28,48 +29,8 @@ enum FileFilter : uint8_t {
     kFileFilterBitmapsCopy = 4,
 };
 
-#pragma pack(push, 1)
-struct FileListEntry {
-    char name[32];          // without extension, at most 16 characters
-    uint8_t kind;
-    uint8_t tooLong;        // 1: the name was cut to 16 characters
-    uint8_t reserved34[2];
-    uint64_t writeTime;     // 100-ns units since 1601
-    uint8_t reserved44[4];
-    uint64_t size;
-};
-#pragma pack(pop)
-static_assert(sizeof(FileListEntry) == 56);
-static_assert(offsetof(FileListEntry, kind) == 32);
-static_assert(offsetof(FileListEntry, writeTime) == 36);
-static_assert(offsetof(FileListEntry, size) == 48);
-
-constexpr int kFileListSlots = 1000;
-constexpr int kFileListMaxEntries = 999;
-constexpr int kFolderFileSlots = 22;    // 1,232 bytes
-constexpr int kFolderFileMaxEntries = 20;
 constexpr int kListedNameLength = 16;
 constexpr int kMaxFoundNameLength = 24;
-constexpr size_t kCopySourceSize = 261;   // a whole file path
-
-struct FileListState {
-    uint16_t count;
-    uint16_t first;          // first shown entry
-    uint16_t cursorRow;
-    uint16_t rowsPerPage;    // even
-    uint16_t folderFileCount;
-    uint8_t folderView;
-    uint8_t filterKind;
-    uint8_t chosenFilter;
-    uint8_t selectedKind;
-    uint8_t copyPending;
-    char copySource[kCopySourceSize];
-    int64_t freeSpace;       // -1 unknown
-};
-extern FileListState gFileListState;
-// Null until the list is built.
-extern FileListEntry* gFileList;
-extern FileListEntry* gFolderFiles;
 
 // Kind of a file name: ".rec"/".REC" 1 and ".Rec" 2 by exact case, then
 // ".txt", ".lst", ".cnf" and ".bmp" whatever their case; anything else 8.
@@ -115,5 +76,3 @@ extern uint8_t gFileManagerSelection;
 // deletes gCurrentFilePath and saves the configuration under that name
 // again, or on the trace screen starts the export into it.
 void ConfirmFileOverwrite();
-void FreeFileLists();
-int RestartDisplayIfFileListOpen(int value);

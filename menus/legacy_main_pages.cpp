@@ -17,7 +17,7 @@
 #include "menus/menu_layout.h"
 #include "menus/mode_paper_pages.h"
 #include "menus/recording_setup_page.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "menus/trace_screen_items.h"
 #include "menus/trigger_channel_items.h"
 #include "platform/os/os_sync.h"

@@ -10,7 +10,7 @@
 #include "menus/mode_paper_pages.h"
 #include "menus/recording_setup_page.h"
 #include "menus/trigger_channel_items.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "texts/text_tables.h"
 
 BitmapDescriptor gToolbarBitmap = {0, 0, 196};

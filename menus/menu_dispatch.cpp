@@ -11,11 +11,11 @@
 #include "menus/mode_paper_pages.h"
 #include "menus/trigger_channel_items.h"
 #include "menus/legacy_toolbar.h"
+#include "menus/local_mode_hook.h"
 #include "menus/menu_layout.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "menus/text_keyboard.h"
 #include "platform/os/os_sync.h"
-#include "remote/remote_interpreter.h"
 #include "core/pending_message.h"
 #include "core/instrument_locks.h"
 #include "storage/settings_save.h"
@@ -309,7 +309,7 @@ void OnSoftKeyTouch(int down) {
     // A bar shorter than seven pixels has no keys to touch.
     if (gTouchX <= gMenuAreaRight || keyHeight == 0 || gTouchY < 0) return;
     const int position = gTouchY / keyHeight;
-    ReturnToLocal();
+    ReturnLinkToLocal();
     DispatchMenuKey(position, down);
 }
 

@@ -13,7 +13,7 @@
 #include "display/channel_texts.h"
 #include "display/screen_surface.h"
 #include "menus/digit_editors.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 
 namespace {
 

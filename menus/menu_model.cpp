@@ -3,13 +3,13 @@
 #include <iterator>
 
 #include "menus/file_manager_page.h"
+#include "menus/local_mode_hook.h"
 #include "menus/menu_layout.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
-#include "remote/remote_interpreter.h"
 #include "core/pending_message.h"
 #include "core/setup_record.h"
-#include "power_analysis/epa_menu_pages.h"
+#include "menus/epa_menu_pages.h"
 #include "texts/text_tables.h"
 
 const MenuItem* gMenuItems[kMenuColumns * kMenuRows] = {};
@@ -81,7 +81,7 @@ void AfterColumnChange() {}
 const MenuItem kValidateItem = {RunValidate, nullptr, kItemAction, 1, kTxtValider, nullptr, nullptr, nullptr};
 const MenuItem kCancelItem = {RunCancel, nullptr, kItemAction, 1, kTxtAnnuler, nullptr, nullptr, nullptr};
 const MenuItem kReturnItem = {RunTextEditDone, nullptr, kItemAction, 1, kTxtRetour, nullptr, nullptr, nullptr};
-const MenuItem kReturnLocalItem = {ReturnToLocal, nullptr, kItemAction, 2, kTxtRetour, kTxtLocal, nullptr, nullptr};
+const MenuItem kReturnLocalItem = {ReturnLinkToLocal, nullptr, kItemAction, 2, kTxtRetour, kTxtLocal, nullptr, nullptr};
 const MenuItem kFileManagerValidateItem = {RunFileManagerValidate, nullptr, kItemAction, 1, kTxtValider,
                                            nullptr, nullptr, nullptr};
 

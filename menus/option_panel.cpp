@@ -7,7 +7,7 @@
 #include "menus/backlight.h"
 #include "menus/menu_model.h"
 #include "menus/mode_paper_pages.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "texts/text_tables.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/clock_time.h"
 #include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
@@ -10,11 +11,10 @@
 #include "menus/menu_layout.h"
 #include "menus/menu_model.h"
 #include "menus/mode_paper_pages.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "menus/trigger_channel_items.h"
 #include "platform/os/os_sync.h"
-#include "remote/clock_texts.h"
-#include "remote/remote_services.h"
+#include "core/clock_texts.h"
 #include "storage/recorder.h"
 #include "core/storage_media.h"
 #include "texts/text_tables.h"

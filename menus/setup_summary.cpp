@@ -17,7 +17,7 @@
 #include "display/channel_texts.h"
 #include "display/paper_rasters.h"
 #include "platform/os/os_sync.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 #include "texts/text_tables.h"
 
 SummaryCursor gSummaryCursor = {};

@@ -2,11 +2,11 @@
 
 #include "acquisition/chart_run.h"
 #include "acquisition/run_control.h"
+#include "core/clock_texts.h"
 #include "core/melody_request.h"
 #include "core/setup_record.h"
 #include "display/paper_drive.h"
-#include "remote/remote_services.h"
-#include "remote/rtc_clock.h"
+#include "core/rtc_clock.h"
 
 LegacyClockFields gLegacyClockFields = {0, 0, 0, 10, 1, 1, 2015};
 

@@ -12,7 +12,7 @@
 #include "menus/channel_menu_items.h"
 #include "menus/file_manager_page.h"
 #include "menus/menu_layout.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_sync.h"
 #include "core/storage_media.h"

@@ -8,5 +8,3 @@ extern SharedWord<uint8_t> gEpaViewRefresh;
 
 void StepEpaFft();
 void WriteHarmonicsTextLine();
-// Shows the analysis channels on the analysis screen.
-void ShowEpaChannelsScreen();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "acquisition/channel_programming.h"
+#include "core/clock_time.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "storage/trace_export.h"
@@ -13,8 +14,7 @@
 #include "power_analysis/epa_item_texts.h"
 #include "power_analysis/epa_measurements.h"
 #include "power_analysis/epa_setup.h"
-#include "remote/clock_texts.h"
-#include "remote/remote_services.h"
+#include "core/clock_texts.h"
 
 uint8_t gHarmonicExported[kEpaExportFlags] = {};
 uint8_t gHarmonicsExportActive = 0;

@@ -10,7 +10,6 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/display_pages.h"
-#include "power_analysis/epa_engine.h"
 #include "power_analysis/epa_items.h"
 
 uint8_t gEpaVoltageRange = 0;
@@ -142,11 +141,6 @@ void ApplyEpaSetupAndSetup() {
 void ResetAndApplyEpaSetup() {
     SetEpaDefaults();
     ApplyEpaSetupAndSetup();
-}
-
-void ApplyEpaSetupAndShowChannels() {
-    ApplyEpaSetupAndSetup();
-    ShowEpaChannelsScreen();
 }
 
 uint8_t CountEpaInputChannels() {

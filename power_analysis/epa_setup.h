@@ -74,7 +74,6 @@ void ApplyEpaSetup();
 void ApplyEpaSetupDeferred();
 void ApplyEpaSetupAndSetup();
 void ResetAndApplyEpaSetup();
-void ApplyEpaSetupAndShowChannels();
 
 // Inputs the analysis measures: 0 while it is off, else two per phase, one
 // fewer with two measured currents.

@@ -15,7 +15,7 @@
 #include "display/threshold_marks.h"
 #include "power_analysis/epa_item_values.h"
 #include "power_analysis/epa_items.h"
-#include "menus/logic_channels.h"
+#include "display/logic_channels.h"
 #include "remote/command_table.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"

@@ -14,7 +14,7 @@
 #include "remote/recording_commands.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
-#include "remote/remote_status.h"
+#include "core/remote_status.h"
 #include "remote/service_commands.h"
 #include "remote/setup_commands.h"
 #include "remote/setup_transfer.h"

@@ -9,7 +9,7 @@
 #include "display/display_refresh.h"
 #include "display/trace_renderer.h"
 #include "display/trace_view.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "remote/period_codes.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"

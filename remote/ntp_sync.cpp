@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/clock_time.h"
 #include "core/instrument_locks.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_clock.h"
@@ -23,7 +24,7 @@
 #include "platform/os/os_time.h"
 #include "remote/ntp_sync_test_hooks.h"
 #include "remote/remote_services.h"
-#include "remote/rtc_clock.h"
+#include "core/rtc_clock.h"
 #include "remote/server_sockets.h"
 
 SharedWord<uint8_t> gNtpEnabled = 0;

@@ -10,7 +10,7 @@
 #include "core/setup_record.h"
 #include "display/display_controls.h"
 #include "menus/acquisition_mode.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "remote/command_table.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
@@ -28,8 +28,6 @@ constexpr uint8_t kChartRunning = 1;
 constexpr uint8_t kChartWaiting = 2;
 
 bool ChartCaptureRunning() { return gChartCaptureFlag != 0; }
-
-bool AcquisitionActive() { return gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest; }
 
 bool SomethingRuns() { return gAcquisitionState != kAcqIdle || gChartRunState != 0 || gStreaming != 0; }
 

@@ -16,7 +16,7 @@
 #include "remote/remote_link.h"
 #include "remote/remote_replies.h"
 #include "remote/remote_services.h"
-#include "remote/remote_status.h"
+#include "core/remote_status.h"
 #include "remote/setup_transfer.h"
 
 int32_t gRemoteIntParams[kRemoteIntSlots] = {};

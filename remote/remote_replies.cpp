@@ -11,7 +11,7 @@
 #include "remote/remote_interpreter.h"
 #include "remote/remote_link.h"
 #include "remote/remote_services.h"
-#include "remote/remote_status.h"
+#include "core/remote_status.h"
 
 uint8_t gReplyIntWidth = 3;
 uint8_t gReplyNodes[kRemoteReplyNodeLimit] = {};

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/clock_time.h"
 #include "platform/os/os_time.h"
-#include "remote/remote_services.h"
 #include "remote/rest_endpoints.h"
 #include "remote/server_sockets.h"
 

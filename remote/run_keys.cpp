@@ -11,7 +11,7 @@
 #include "display/chart_recorder.h"
 #include "display/display_controls.h"
 #include "display/paper_drive.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "storage/recording_writer.h"
 
 SharedWord<uint8_t> gLegendRefresh = 0;
@@ -28,7 +28,6 @@ constexpr uint8_t kChartArmed = 2;
 // the chart key does not start a chart over one.
 bool ChartStartsOverStoredRun() { return false; }
 
-bool AcquisitionActive() { return gAcquisitionState != kAcqIdle && gAcquisitionState != kAcqStopRequest; }
 bool ChartRunning() { return gChartRunState == kChartRunning; }
 
 }  // namespace

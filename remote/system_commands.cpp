@@ -14,13 +14,12 @@
 #include "core/setup_record.h"
 #include "core/system_utils.h"
 #include "menus/calibration_actions.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
+#include "core/remote_status.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
 #include "remote/service_commands.h"
 #include "storage/recording_status.h"
-
-SharedWord<uint8_t> gRecordingErrorReport = 0;
 
 namespace {
 
@@ -136,11 +135,6 @@ void SetModuleNumberCommand() {
 }
 
 void ResetCountingInputsCommand() { RestartSpecialChannels(); }
-
-void ReportRunEndedByMedium(uint8_t status) {
-    gRecordingErrorReport = status;
-    RaiseInstrumentEvent(kRunEndedByMediumEvent);
-}
 
 // The text once, then "0" until a recording is refused again.
 void QueryRecordingErrorCommand() {

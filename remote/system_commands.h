@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "platform/os/os_shared_word.h"
 #include "remote/command_handlers.h"
 
 void SetSerialNumberCommand();
@@ -26,16 +25,6 @@ void QueryModuleReportCommand();
 // The unit of remote readings: 0 physical values, 1 normalised to 0..10000,
 // 2 as for the paper.
 extern uint8_t gRemoteReadingUnit;
-
-// The recording status of the last recording refused for a full medium or
-// ended by its medium, 0 when none is to be reported; a successful start
-// clears it. ERSTAtus tells its text once.
-extern SharedWord<uint8_t> gRecordingErrorReport;
-
-// A run its medium ended (write-protected, failing, full, pulled): the
-// status for ERSTAtus and the instrument event kRunEndedByMediumEvent, so
-// that a client on the link tells it from an end it asked for.
-void ReportRunEndedByMedium(uint8_t status);
 
 // What OUTSample runs: RebootSystem; a test puts a recorder in its place.
 extern void (*gRemoteRestartAction)(int withArgument);

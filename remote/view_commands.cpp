@@ -17,7 +17,7 @@
 #include "display/trace_renderer.h"
 #include "display/trace_view.h"
 #include "menus/colour_percentages.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "remote/channel_commands.h"
 #include "remote/display_commands.h"
 #include "remote/period_codes.h"

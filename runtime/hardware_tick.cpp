@@ -10,12 +10,14 @@
 #include "core/channel_scale.h"
 #include "core/device_files.h"
 #include "core/instrument_locks.h"
+#include "core/slow_pass_rate.h"
 #include "core/instrument_threads.h"
+#include "core/rtc_clock.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "storage/trace_export.h"
 #include "menus/backlight.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_engine.h"
@@ -56,8 +58,6 @@ constexpr uint32_t kTickPeriodMs = 5;
 // A pass runs even when neither timer signals.
 constexpr uint32_t kTickWaitMs = 12;
 constexpr int kAnalogChannels = 204;
-constexpr int kSlowPassesPerSecond = 200;
-constexpr int32_t kSlowPassesPerMinute = 12000;
 
 OsPeriodicTimer* gMultimediaTimer = nullptr;
 

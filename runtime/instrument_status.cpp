@@ -10,7 +10,7 @@
 #include "core/instrument_locks.h"
 #include "platform/board/board_socket.h"
 #include "platform/os/os_sync.h"
-#include "remote/rtc_clock.h"
+#include "core/rtc_clock.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/main_loop.h"
 #include "runtime/melody.h"

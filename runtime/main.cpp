@@ -10,6 +10,9 @@
 #include <string>
 
 #include "acquisition/acquisition_status.h"
+#include "acquisition/menu_refresh_hook.h"
+#include "menus/local_mode_hook.h"
+#include "menus/menu_model.h"
 #include "platform/board/board.h"
 #include "platform/board/board_config.h"
 #include "platform/board/board_rtc.h"
@@ -36,6 +39,7 @@
 #include "runtime/instrument_status.h"
 #include "runtime/power.h"
 #include "runtime/program_entry.h"
+#include "remote/remote_interpreter.h"
 #include "runtime/settings_file_check.h"
 #include "core/ui_command.h"
 #include "ui/shell/shell_board_commands.h"
@@ -328,6 +332,8 @@ int main(int argc, char** argv) {
     RegisterTickHandlers();
     RegisterHostWindowPosts();
     RegisterInstrumentClose(ShutDownInstrument);
+    RegisterMenuRefresh(RefreshMenuScreen);
+    RegisterLocalModeReturn(ReturnToLocal);
     // A reboot starts this very program again with the same options.
     OsKeepProgramCommandLine("/proc/self/exe", argv);
     Options options;

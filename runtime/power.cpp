@@ -68,7 +68,7 @@ constexpr int kLowBatteryStopWaitSeconds = 20;
 
 // The acquisition state lives in the saved state, which the tick and the
 // main loop change under the data lock.
-bool AcquisitionActive() {
+bool AcquisitionNotIdle() {
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     return gAcquisitionState != 0;
 }
@@ -81,8 +81,8 @@ void ShutDownOnLowBattery() {
         OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
         if (gAcquisitionState != 0) StopAcquisition();
     }
-    for (int waited = 0; AcquisitionActive() && waited < kLowBatteryStopWaitSeconds; ++waited) OsSleep(1000);
-    if (AcquisitionActive()) ConsoleSay("low battery: the acquisition did not stop; closing anyway");
+    for (int waited = 0; AcquisitionNotIdle() && waited < kLowBatteryStopWaitSeconds; ++waited) OsSleep(1000);
+    if (AcquisitionNotIdle()) ConsoleSay("low battery: the acquisition did not stop; closing anyway");
     PostCloseToMainWindow();
 }
 

@@ -4,6 +4,7 @@
 #include "acquisition/fpga_bringup.h"
 #include "core/console_report.h"
 #include "core/instrument_locks.h"
+#include "core/rtc_clock.h"
 #include "core/saved_state.h"
 #include "platform/board/board.h"
 #include "platform/board/board_config.h"

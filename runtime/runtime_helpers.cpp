@@ -11,7 +11,7 @@
 #include "core/text_lookup.h"
 #include "core/ui_command.h"
 #include "core/value_format.h"
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 #include "platform/os/os_process.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/clock_time.h"
 #include "core/melody_request.h"
 #include "core/pending_message.h"
 #include "core/saved_state.h"
 #include "core/text_cleaning.h"
 #include "display/readout_rows.h"
-#include "menus/math_file.h"
-#include "remote/remote_services.h"
+#include "storage/math_file.h"
 #include "core/file_layer.h"
 #include "storage/recording_status.h"
 

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/clock_time.h"
 #include "platform/os/os_shared_word.h"
-#include "remote/remote_services.h"
 
 // 0 idle; 1 file created, writer not started; 2 writing; 3 the stop
 // condition fired (nothing more is taken, what is buffered is written).

@@ -20,7 +20,7 @@
 #include "core/setup_record.h"
 #include "core/unit_texts.h"
 #include "core/value_format.h"
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 #include "acquisition/tick_hook.h"
 #include "core/ui_command.h"
 #include "storage/end_of_recording.h"

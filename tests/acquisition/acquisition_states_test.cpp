@@ -23,8 +23,7 @@
 #include "core/setup_record.h"
 #include "acquisition/frame_records.h"
 #include "support/temp_root.h"
-#include "remote/remote_services.h"
-#include "remote/remote_status.h"
+#include "core/remote_status.h"
 #include "core/melody_request.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "core/setup_validation.h"
 #include "menus/calibration_actions.h"
 #include "platform/fpga/fpga_input_stage.h"
-#include "remote/remote_status.h"
+#include "core/remote_status.h"
 #include "storage/recording_writer.h"
 
 // The channel programming's range switch pattern of a calibre (its header

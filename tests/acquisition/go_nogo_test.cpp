@@ -14,7 +14,7 @@
 #include "core/setup_record.h"
 #include "core/ui_command.h"
 #include "display/display_pages.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "support/captured_main_window.h"
 #include "support/temp_root.h"

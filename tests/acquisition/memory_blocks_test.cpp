@@ -20,7 +20,7 @@
 #include "display/display_pages.h"
 #include "display/trace_column.h"
 #include "display/trace_view.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "core/instrument_locks.h"

@@ -1,3 +1,5 @@
+#include "core/clock_texts.h"
+#include "core/clock_time.h"
 #include "core/setup_files.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,6 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "platform/os/os_sync.h"
-#include "remote/remote_services.h"
 #include "core/file_layer.h"
 #include "storage/settings_save.h"
 #include "support/setup_invariants.h"

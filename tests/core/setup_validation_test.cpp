@@ -18,7 +18,7 @@
 #include "core/saved_state.h"
 #include "core/setup_files.h"
 #include "core/setup_record.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 #include "support/setup_fuzz_input.h"
 #include "support/setup_invariants.h"
 #include "support/temp_root.h"

@@ -10,7 +10,7 @@
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "display/channel_raw_texts.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "power_analysis/epa_items.h"
 #include "power_analysis/epa_setup.h"
 

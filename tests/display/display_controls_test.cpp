@@ -19,7 +19,7 @@
 #include "display/trace_column.h"
 #include "display/trace_renderer.h"
 #include "display/trace_view.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 
 namespace {
 

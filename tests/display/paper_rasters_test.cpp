@@ -16,8 +16,7 @@
 #include "display/chart_order.h"
 #include "display/chart_paper.h"
 #include "display/paper_rasters.h"
-#include "menus/setting_actions.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 
 namespace {
 

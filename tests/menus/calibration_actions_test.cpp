@@ -9,7 +9,7 @@
 #include "core/device_files.h"
 #include "core/setup_record.h"
 #include "menus/calibration_actions.h"
-#include "remote/remote_status.h"
+#include "core/remote_status.h"
 #include "support/temp_root.h"
 
 namespace {

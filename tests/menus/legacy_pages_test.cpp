@@ -26,6 +26,7 @@
 #include "menus/backlight.h"
 #include "menus/channel_frame_screens.h"
 #include "menus/condition_page.h"
+#include "display/cursor_overlay.h"
 #include "menus/drawn_cursor_view.h"
 #include "menus/legacy_toolbar.h"
 #include "menus/menu_dispatch.h"

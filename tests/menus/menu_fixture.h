@@ -14,7 +14,7 @@
 #include "display/screen_surface.h"
 #include "menus/menu_layout.h"
 #include "menus/menu_model.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "support/captured_main_window.h"
 
 class MenuScreenFixture : public ::testing::Test {

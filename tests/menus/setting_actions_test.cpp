@@ -22,10 +22,10 @@
 #include "menus/calibration_actions.h"
 #include "menus/channel_actions.h"
 #include "menus/channel_rate_limit.h"
-#include "menus/logic_channels.h"
+#include "display/logic_channels.h"
 #include "menus/memory_blocks.h"
-#include "menus/setting_actions.h"
-#include "remote/clock_texts.h"
+#include "core/setting_actions.h"
+#include "core/clock_texts.h"
 #include "acquisition/sample_fifo.h"
 #include "storage/recording_writer.h"
 

@@ -16,6 +16,7 @@
 #include "core/value_format.h"
 #include "texts/text_tables.h"
 #include "menus/colour_editor.h"
+#include "display/cursor_overlay.h"
 #include "menus/drawn_cursor_view.h"
 #include "menus/readout_row_editor.h"
 #include "menus/menu_fixture.h"

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/channel_set.h"
+#include "core/clock_texts.h"
+#include "core/clock_time.h"
 #include "core/colour_palette.h"
 #include "core/device_files.h"
 #include "core/saved_state.h"
@@ -15,7 +17,6 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "power_analysis/epa_setup.h"
-#include "remote/remote_services.h"
 #include "support/setup_invariants.h"
 #include "support/temp_root.h"
 

@@ -11,12 +11,12 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/display_refresh.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_link.h"
 #include "remote/remote_replies.h"
 #include "remote/remote_services.h"
-#include "remote/remote_status.h"
+#include "core/remote_status.h"
 
 class CommandLinkFixture : public ::testing::Test {
 protected:

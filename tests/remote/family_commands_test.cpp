@@ -20,7 +20,7 @@
 #include "acquisition/trace_ring.h"
 #include "core/module_record.h"
 #include "menus/function_channels.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "acquisition/value_blocks.h"
 #include "core/channel_set.h"
 #include "core/value_format.h"
@@ -31,7 +31,7 @@
 #include "remote/period_codes.h"
 #include "remote/system_commands.h"
 #include "platform/os/os_clock.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 
 namespace {
 

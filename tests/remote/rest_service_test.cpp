@@ -1,3 +1,4 @@
+#include "core/clock_time.h"
 #include "remote/rest_service.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@
 #include "core/unit_texts.h"
 #include "platform/fs/fs_temp_root.h"
 #include "platform/os/os_sync.h"
-#include "remote/remote_services.h"
 #include "remote/rest_endpoints.h"
 
 namespace {

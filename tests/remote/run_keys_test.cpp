@@ -17,7 +17,7 @@
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "display/chart_recorder.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "acquisition/channel_adjustment.h"
 #include "core/saved_state.h"
 #include "remote/remote_interpreter.h"
-#include "remote/remote_status.h"
+#include "core/remote_status.h"
 #include "remote/service_commands.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "acquisition/sample_fifo.h"
 #include "core/saved_state.h"
 #include "menus/backlight.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_engine.h"
 #include "remote/remote_services.h"

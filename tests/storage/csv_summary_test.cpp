@@ -7,7 +7,7 @@
 
 #include "core/ui_message_log.h"
 #include "display/readout_rows.h"
-#include "menus/math_file.h"
+#include "storage/math_file.h"
 #include "storage/recording_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/ui_message_log.h"
 #include "acquisition/chart_run.h"
 #include "display/chart_recorder.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "storage/output_file.h"
 #include "storage/trace_export.h"
 #include "storage/end_of_recording.h"

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "acquisition/alarm_outputs.h"
+#include "core/clock_time.h"
 #include "core/condition_record.h"
 #include "core/setup_record.h"
 #include "platform/xaml/xaml_application.h"
-#include "remote/remote_services.h"
 #include "ui/pickers/channel_pickers.h"
 #include "ui/shell/setup_queue.h"
 

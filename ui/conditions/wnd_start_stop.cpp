@@ -12,11 +12,11 @@
 #include <string>
 
 #include "acquisition/channel_programming.h"
+#include "core/clock_time.h"
 #include "core/instrument_locks.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "platform/os/os_sync.h"
-#include "remote/remote_services.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
 #include "ui/chart/ft/page_ft.h"

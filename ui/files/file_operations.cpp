@@ -7,7 +7,7 @@
 #include "core/text_lookup.h"
 #include "core/ui_command.h"
 #include "menus/configuration_actions.h"
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 #include "platform/os/os_thread.h"
 #include "storage/file_copy.h"
 #include "core/file_layer.h"

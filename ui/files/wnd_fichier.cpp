@@ -21,7 +21,7 @@
 #include "platform/os/os_clock.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 #include "storage/file_copy.h"
 #include "core/file_layer.h"
 #include "storage/record_reader.h"

@@ -14,7 +14,7 @@
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
 #include "storage/trace_export.h"
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 #include "platform/os/os_sync.h"
 #include "core/file_layer.h"
 #include "storage/recording_status.h"

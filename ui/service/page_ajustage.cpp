@@ -18,7 +18,7 @@
 #include "platform/board/board.h"
 #include "platform/os/os_clock.h"
 #include "platform/os/os_sync.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 #include "texts/text_tables.h"
 #include "ui/dmm/page_dmm.h"
 #include "ui/service/service_rules.h"

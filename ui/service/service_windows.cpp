@@ -13,7 +13,7 @@
 #include "menus/backlight.h"
 #include "menus/calibration_actions.h"
 #include "platform/os/os_clock.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 #include "texts/text_tables.h"
 #include "ui/service/service_rules.h"
 #include "ui/shell/custom_user_control.h"

@@ -4,11 +4,11 @@
 
 #include "acquisition/memory_blocks.h"
 #include "core/channel_set.h"
+#include "core/clock_time.h"
 #include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "platform/os/os_sync.h"
-#include "remote/remote_services.h"
 #include "ui/shell/app.h"
 #include "ui/shell/popup_stack.h"
 

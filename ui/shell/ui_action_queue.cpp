@@ -8,6 +8,7 @@
 
 #include "acquisition/channel_adjustment.h"
 #include "core/channel_set.h"
+#include "core/clock_time.h"
 #include "core/console_report.h"
 #include "core/device_files.h"
 #include "core/instrument_locks.h"
@@ -23,8 +24,7 @@
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "power_analysis/epa_setup.h"
-#include "remote/remote_services.h"
-#include "remote/rtc_clock.h"
+#include "core/rtc_clock.h"
 #include "storage/file_copy.h"
 #include "core/file_layer.h"
 #include "storage/record_reader.h"

@@ -10,6 +10,7 @@
 
 #include "acquisition/alarm_outputs.h"
 #include "core/channel_set.h"
+#include "core/clock_time.h"
 #include "core/instrument_locks.h"
 #include "core/legacy_drawing.h"
 #include "core/saved_state.h"
@@ -22,7 +23,7 @@
 #include "menus/configuration_actions.h"
 #include "platform/os/os_sync.h"
 #include "platform/wlan/net_adapters.h"
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 #include "remote/network_settings.h"
 #include "remote/remote_services.h"
 #include "texts/text_tables.h"

@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/clock_time.h"
 #include "platform/xaml/host_window.h"
-#include "remote/remote_services.h"
 
 class CustomUserControl;
 struct UserControlClass;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "acquisition/channel_adjustment.h"
+#include "core/clock_time.h"
 #include "core/device_files.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
@@ -14,9 +15,8 @@
 #include "platform/board/board.h"
 #include "platform/board/board_rtc.h"
 #include "platform/os/os_clock.h"
-#include "remote/remote_services.h"
-#include "remote/remote_status.h"
-#include "remote/rtc_clock.h"
+#include "core/remote_status.h"
+#include "core/rtc_clock.h"
 #include "shell_fixture.h"
 #include "storage/file_copy.h"
 #include "core/file_layer.h"

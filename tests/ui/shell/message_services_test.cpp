@@ -6,9 +6,9 @@
 
 #include "acquisition/memory_blocks.h"
 #include "core/channel_set.h"
+#include "core/clock_time.h"
 #include "core/instrument_locks.h"
 #include "platform/os/os_sync.h"
-#include "remote/remote_services.h"
 #include "ui/shell/message_services.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "acquisition/acquisition_test_hooks.h"
 #include "acquisition/fpga_registers.h"
 #include "core/channel_set.h"
+#include "core/clock_time.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"

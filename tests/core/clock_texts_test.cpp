@@ -1,11 +1,11 @@
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "acquisition/frame_records.h"
+#include "core/clock_time.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 

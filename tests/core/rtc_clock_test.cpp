@@ -1,4 +1,4 @@
-#include "remote/rtc_clock.h"
+#include "core/rtc_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "acquisition/frame_records.h"
+#include "core/clock_time.h"
 #include "core/instrument_locks.h"
 #include "platform/board/board.h"
 #include "platform/board/board_rtc.h"
 #include "platform/os/os_clock.h"
 #include "platform/os/os_sync.h"
-#include "remote/rtc_clock_test_hooks.h"
+#include "core/rtc_clock_test_hooks.h"
 #include "support/temp_root.h"
 
 namespace {

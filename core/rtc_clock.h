@@ -1,13 +1,10 @@
 // The clock: the battery-backed chip on its bit-banged two-wire bus, the
-// system clock it sets, the clock record the instrument reads.
-//
-// InitRtcI2cBus, LoadClockFromRtc, GetClockTime, AdvanceClockMilliseconds
-// and StampAcquisitionStartTime are declared with the services in
-// remote_services.h.
+// system clock it sets, the software clock the slow passes advance. The
+// clock record the instrument reads is clock_time.h.
 #pragma once
 #include <cstdint>
 
-#include "remote/remote_services.h"
+#include "core/clock_time.h"
 
 // Bus addresses of the chip (7-bit address 0x68).
 constexpr uint8_t kRtcWriteAddress = 0xD0;
@@ -35,6 +32,13 @@ void WaitI2cBitTime();
 void RtcBusLock();
 void RtcBusUnlock();
 
+void InitRtcI2cBus();
+// Reads the chip into gClockTime and sets the system clock from it. A chip
+// that does not answer, or registers that name no time (bad BCD, month 0 or
+// over 12, day 0, ...), leave the system clock as it is and gClockTime
+// following it, are said on standard error, and give false.
+bool LoadClockFromRtc();
+
 // Writes gClockTime into the chip, clears its control and status
 // registers, and sets the system clock to that time plus the time the
 // write took. True when the chip acknowledged every byte; the system clock
@@ -48,6 +52,7 @@ void SetSystemTimeFromClock();
 int ClearUserNotificationsOf(const char* program);
 
 // The software clock that every slow pass advances.
+void AdvanceClockMilliseconds(int milliseconds);
 uint32_t SoftwareClockSeconds();
 
 // Adds `clock=` (the system clock, to the millisecond) to board `status`.

@@ -1,4 +1,4 @@
-#include "menus/math_file.h"
+#include "storage/math_file.h"
 
 #include <string>
 

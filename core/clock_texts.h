@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/os/os_clock.h"
-#include "remote/remote_services.h"
+#include "core/clock_time.h"
 
 // Every time-text buffer handed to FormatTimeAndDate holds at least this
 // many bytes, every date-text buffer at least kClockDateTextSize.
@@ -42,14 +41,13 @@ extern ClockDate gClockDate;
 // and the language under gDataMutex. Time "14:05:09", with ":042" while the
 // time-code input gives milliseconds, or "02:05:09:PM" on the 12-hour clock.
 void FormatTimeAndDate(const ClockTime& time, char* timeText, char* dateText, int dateStyle);
-// The clock record of a calendar date and time, milliseconds included.
-void ClockTimeFromDateTime(const OsDateTime& at, ClockTime* time);
 
 // The hour as the 12-hour clock shows it (12, 1..11) and "AM" or "PM" in
 // suffix (three bytes).
 int SplitHour12(int hour, char* suffix);
 
-// UpdateClockTexts (remote_services.h) formats gClockTime into the shared
-// texts (month names) and keeps its date and time of day, under gDataMutex;
-// this is the same under the name the printouts use.
+// Formats gClockTime into the shared texts (month names) and keeps its date
+// and time of day, under gDataMutex. RefreshClockTexts is the same under the
+// name the printouts use.
+void UpdateClockTexts();
 void RefreshClockTexts();

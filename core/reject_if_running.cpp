@@ -1,4 +1,4 @@
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 
 #include "core/saved_state.h"
 #include "core/text_lookup.h"

@@ -1,24 +1,19 @@
-#include "remote/rtc_clock.h"
+#include "core/rtc_clock.h"
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 
-#include "acquisition/frame_records.h"
 #include "core/console_report.h"
 #include "core/instrument_locks.h"
+#include "core/rtc_clock_test_hooks.h"
 #include "platform/board/board.h"
 #include "platform/board/board_rtc.h"
 #include "platform/board/board_socket.h"
 #include "platform/os/os_clock.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
-#include "remote/clock_texts.h"
-#include "remote/rtc_clock_test_hooks.h"
-
-ClockTime gClockTime = {};
-ClockTime gAcquisitionStartTime = {};
 
 namespace {
 
@@ -308,23 +303,6 @@ void SetSystemTimeFromClock() { SetSystemTimeFrom(CurrentClockRecord(), 0); }
 // never one to remove.
 int ClearUserNotificationsOf(const char*) { return 1; }
 
-void ClockTimeFromDateTime(const OsDateTime& at, ClockTime* time) {
-    time->seconds = at.second;
-    time->minutes = at.minute;
-    time->hours = at.hour;
-    time->day = at.day;
-    time->month = at.month - 1;
-    time->years = at.year - 1900;
-    time->milliseconds = at.milliseconds;
-}
-
-void GetClockTime(ClockTime* time) {
-    OsDateTime now{};
-    OsGetSystemTime(&now);
-    ClockTimeFromDateTime(now, time);
-    if (gClockMillisecondsValid == 0) time->milliseconds = -1;
-}
-
 void AdvanceClockMilliseconds(int milliseconds) {
     uint32_t total = gSoftClockMilliseconds + static_cast<uint32_t>(milliseconds);
     while (total >= 1000) {
@@ -335,10 +313,5 @@ void AdvanceClockMilliseconds(int milliseconds) {
 }
 
 uint32_t SoftwareClockSeconds() { return gSoftClockSeconds; }
-
-void StampAcquisitionStartTime() {
-    OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
-    GetClockTime(&gAcquisitionStartTime);
-}
 
 void RegisterClockStatus() { BoardAddStatusProvider(AppendClockStatus); }

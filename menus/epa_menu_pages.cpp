@@ -1,4 +1,4 @@
-#include "power_analysis/epa_menu_pages.h"
+#include "menus/epa_menu_pages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +12,8 @@
 #include "menus/legacy_toolbar.h"
 #include "menus/menu_model.h"
 #include "menus/mode_paper_pages.h"
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
-#include "power_analysis/epa_engine.h"
 #include "power_analysis/epa_items.h"
 #include "power_analysis/epa_setup.h"
 #include "power_analysis/epa_views.h"
@@ -271,4 +270,28 @@ void DrawEpaChannelsScreen() {
                       gSetup.CurrentInputMode[0]);
         DrawTextAtCursor(mark);
     }
+}
+
+// The drawn channels screen (menu screen 16): the input page, the wiring of
+// the analysis inputs, the item columns, the mode banner and the title. The
+// analysis screen returns to its main keys and the pending menu is let go.
+void ShowEpaChannelsScreen() {
+    MenuLock lock;
+    ReturnToMainLegacyScreen();
+    gMenuScreen = kChannelsScreen;
+    gToolbarActive = 1;
+    ShowEpaInputPage();
+    DrawEpaChannelsScreen();
+    CompleteMenuPage();
+    DrawModeBanner();
+    gTextCursorX = static_cast<int16_t>(gMenuAreaLeft);
+    gTextCursorY = static_cast<int16_t>(gMenuAreaTop);
+    DrawTranslatedText(kTxtPgVoiesReseau);
+    SelectEpaScreenVariant(0);
+    gEpaMenuPending = 0;
+}
+
+void ApplyEpaSetupAndShowChannels() {
+    ApplyEpaSetupAndSetup();
+    ShowEpaChannelsScreen();
 }

@@ -1,7 +1,8 @@
-#include "remote/remote_status.h"
+#include "core/remote_status.h"
 
 #include "platform/os/os_sync.h"
-#include "remote/remote_services.h"
+
+SharedWord<uint8_t> gRecordingErrorReport = 0;
 
 namespace {
 
@@ -77,6 +78,11 @@ void RaiseInstrumentEvent(uint32_t mask) {
     StatusHold hold;
     gRegisters.instrumentEvents |= mask;
     if ((mask & gRegisters.instrumentEventEnable) != 0) SetStatusBits(kStatusInstrumentSummary);
+}
+
+void ReportRunEndedByMedium(uint8_t status) {
+    gRecordingErrorReport = status;
+    RaiseInstrumentEvent(kRunEndedByMediumEvent);
 }
 
 RemoteStatusRegisters ReadRemoteStatus() {

@@ -12,10 +12,9 @@
 #include "core/setup_record.h"
 #include "menus/legacy_toolbar.h"
 #include "menus/menu_fixture.h"
-#include "menus/setting_actions.h"
-#include "power_analysis/epa_engine.h"
+#include "core/setting_actions.h"
 #include "power_analysis/epa_items.h"
-#include "power_analysis/epa_menu_pages.h"
+#include "menus/epa_menu_pages.h"
 #include "power_analysis/epa_setup.h"
 #include "texts/text_tables.h"
 

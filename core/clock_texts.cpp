@@ -1,9 +1,8 @@
-#include "remote/clock_texts.h"
+#include "core/clock_texts.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "acquisition/frame_records.h"
 #include "core/instrument_locks.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"

@@ -1,10 +1,11 @@
-#include "menus/setting_actions.h"
+#include "core/setting_actions.h"
 
 #include <iterator>
 
 #include "core/channel_set.h"
 #include "core/setup_record.h"
-#include "remote/clock_texts.h"
+#include "core/slow_pass_rate.h"
+#include "core/clock_texts.h"
 
 uint8_t gModeMenuFlags[2] = {0, 0};
 uint8_t gMenuScreen = 0;
@@ -16,7 +17,6 @@ uint8_t gElapsedClock[3] = {0, 0, 0};
 
 namespace {
 
-constexpr uint8_t kSlowPassesPerSecond = 200;
 // The first second of a run is counted half-way through it, so the header
 // turns on the rounded second.
 constexpr uint8_t kSecondStepPass = 100;

@@ -7,7 +7,7 @@
 
 #include "core/saved_state.h"
 #include "core/ui_command.h"
-#include "menus/reject_if_running.h"
+#include "core/reject_if_running.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
 #include "ui/shell/app.h"

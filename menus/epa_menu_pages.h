@@ -42,6 +42,11 @@ void ShowEpaInputPage();
 // Toggles a channel's membership of the analysis inputs; -1 for a channel
 // the page does not list.
 int ToggleEpaInputChannel(int channel);
+// Shows the analysis channels on the analysis screen: menu screen 16 with
+// the input page, the wiring, the mode banner and the title.
+void ShowEpaChannelsScreen();
+// The analysis set-up and the setup applied, then the channels screen.
+void ApplyEpaSetupAndShowChannels();
 // The wiring marks of the channels screen: per phase the voltage and the
 // current input mode.
 void DrawEpaChannelsScreen();

@@ -1,4 +1,4 @@
-#include "menus/logic_channels.h"
+#include "display/logic_channels.h"
 
 #include "acquisition/sample_fifo.h"
 #include "core/setup_record.h"
