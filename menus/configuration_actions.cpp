@@ -5,6 +5,7 @@
 #include "acquisition/trace_ring.h"
 #include "core/instrument_locks.h"
 #include "core/melody_request.h"
+#include "core/recolour_hook.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/annotation_grid.h"
@@ -14,7 +15,6 @@
 #include "storage/file_layer.h"
 #include "storage/record_data_writer.h"
 #include "storage/recording_status.h"
-#include "ui/shell/shared_brushes.h"
 
 uint8_t gConfigSaveAsText = 0;
 
@@ -86,7 +86,7 @@ void ResetConfiguration() {
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     if (!hold.held()) return;
     ResetSetupToDefaults();
-    UpdateSharedBrushColours();
+    RecolourSharedBrushes();
     gMelodyRequest = kResetMelody;
 }
 

@@ -32,6 +32,7 @@
 #include "display/screen_capture.h"
 #include "display/trace_capture.h"
 #include "core/console_report.h"
+#include "core/recolour_hook.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/instrument_status.h"
 #include "runtime/power.h"
@@ -44,6 +45,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/close_hook.h"
 #include "ui/shell/host_window_hook.h"
+#include "ui/shell/shared_brushes.h"
 
 namespace {
 
@@ -328,6 +330,7 @@ int main(int argc, char** argv) {
     RegisterTickHandlers();
     RegisterHostWindowPosts();
     RegisterInstrumentClose(ShutDownInstrument);
+    RegisterBrushRecolour(UpdateSharedBrushColours);
     // A reboot starts this very program again with the same options.
     OsKeepProgramCommandLine("/proc/self/exe", argv);
     Options options;
