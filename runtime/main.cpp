@@ -33,6 +33,7 @@
 #include "display/trace_capture.h"
 #include "core/console_report.h"
 #include "core/recolour_hook.h"
+#include "remote/wlan_state_hook.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/instrument_status.h"
 #include "runtime/power.h"
@@ -46,6 +47,7 @@
 #include "ui/shell/close_hook.h"
 #include "ui/shell/host_window_hook.h"
 #include "ui/shell/shared_brushes.h"
+#include "ui/system/wnd_ssid.h"
 
 namespace {
 
@@ -331,6 +333,7 @@ int main(int argc, char** argv) {
     RegisterHostWindowPosts();
     RegisterInstrumentClose(ShutDownInstrument);
     RegisterBrushRecolour(UpdateSharedBrushColours);
+    RegisterWlanStatePost(Wnd_SSID::QueueConnectionState);
     // A reboot starts this very program again with the same options.
     OsKeepProgramCommandLine("/proc/self/exe", argv);
     Options options;
