@@ -12,13 +12,13 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/display_pages.h"
+#include "display/ft_page_state.h"
 #include "display/trace_renderer.h"
 #include "display/trace_view.h"
+#include "display/xy_page_state.h"
 #include "ui/chart/chart_bands.h"
-#include "ui/chart/ft_page_state.h"
 #include "ui/power/power_bands.h"
 #include "ui/shell/page_switch.h"
-#include "ui/xy/xy_page_state.h"
 
 uint16_t gColumnHistory[245][kColumnHistoryDepth];
 int gColumnHistoryIndex = 0;

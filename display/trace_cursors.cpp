@@ -12,9 +12,9 @@
 #include "core/value_format.h"
 #include "display/channel_texts.h"
 #include "display/display_pages.h"
+#include "display/ft_page_state.h"
 #include "display/time_texts.h"
 #include "core/ui_command.h"
-#include "ui/chart/ft_page_state.h"
 
 uint16_t gCursorPositions[4] = {kCursorPositionsDefault[0], kCursorPositionsDefault[1], kCursorPositionsDefault[2],
                                 kCursorPositionsDefault[3]};

@@ -10,6 +10,7 @@
 #include "core/instrument_locks.h"
 #include "core/instrument_threads.h"
 #include "core/saved_state.h"
+#include "display/ft_page_state.h"
 #include "storage/trace_export.h"
 #include "menus/backlight.h"
 #include "menus/setting_actions.h"
@@ -22,7 +23,6 @@
 #include "runtime/melody.h"
 #include "storage/data_stream.h"
 #include "storage/recorder.h"
-#include "ui/chart/ft_page_state.h"
 
 OsEvent* gTickEvent = nullptr;
 SharedWord<uint8_t> gSlowPassPhase = 0;

@@ -1,5 +1,5 @@
+#include "display/ft_page_state.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
-#include "ui/chart/ft_page_state.h"
 
 #include <cmath>
 #include <cstdio>

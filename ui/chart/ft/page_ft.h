@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ui/chart/ft_page_state.h"
+#include "display/ft_page_state.h"
 #include "ui/ft_page_elements.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/page_switch.h"
