@@ -19,6 +19,7 @@
 #include "core/setup_record.h"
 #include "display/channel_display_names.h"
 #include "display/display_pages.h"
+#include "display/shown_page.h"
 #include "display/time_texts.h"
 #include "display/trace_column.h"
 #include "display/trace_renderer.h"
@@ -27,7 +28,6 @@
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_views.h"
 #include "remote/remote_services.h"
-#include "ui/shell/page_switch.h"
 
 SharedWord<uint8_t> gShownReadoutCount = 0;
 uint8_t gDisplayKindMemory = 0;

@@ -11,14 +11,14 @@
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "display/chart_bands.h"
 #include "display/display_pages.h"
 #include "display/ft_page_state.h"
+#include "display/power_bands.h"
+#include "display/shown_page.h"
 #include "display/trace_renderer.h"
 #include "display/trace_view.h"
 #include "display/xy_page_state.h"
-#include "ui/chart/chart_bands.h"
-#include "ui/power/power_bands.h"
-#include "ui/shell/page_switch.h"
 
 uint16_t gColumnHistory[245][kColumnHistoryDepth];
 int gColumnHistoryIndex = 0;

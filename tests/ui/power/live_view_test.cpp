@@ -13,6 +13,7 @@
 #include "core/value_format.h"
 #include "display/channel_texts.h"
 #include "display/ft_page_state.h"
+#include "display/power_bands.h"
 #include "display/trace_column.h"
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/xaml_render.h"
@@ -21,7 +22,6 @@
 #include "ui/shell/app.h"
 #include "tests/ui/unclipped.h"
 #include "tests/ui/power/power_view_fixture.h"
-#include "ui/power/power_bands.h"
 
 namespace {
 
