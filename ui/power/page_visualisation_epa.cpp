@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/channel_set.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "display/display_controls.h"
@@ -20,7 +21,6 @@
 #include "ui/chart/ft/page_ft.h"
 #include "ui/power/epa_live_refresh.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/page_timers.h"
 #include "ui/shell/setup_queue.h"

@@ -5,6 +5,7 @@
 
 #include "core/channel_set.h"
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "display/ft_page_state.h"
@@ -17,7 +18,6 @@
 #include "ui/power/setup_touch.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/setup_queue.h"
 #include "ui/shell/shared_brushes.h"

@@ -10,6 +10,7 @@
 
 #include "acquisition/memory_blocks.h"
 #include "core/channel_set.h"
+#include "core/locked_setters.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
@@ -30,7 +31,6 @@
 #include "ui/chart/ft/page_ft.h"
 #include "ui/pickers/channel_pickers.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/page_timers.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/shared_brushes.h"

@@ -8,6 +8,7 @@
 
 #include "core/channel_set.h"
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
@@ -22,7 +23,6 @@
 #include "ui/files/wnd_fichier.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/page_home.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/popup_stack.h"

@@ -7,6 +7,7 @@
 
 #include "acquisition/acquisition_states.h"
 #include "core/channel_set.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "display/channel_texts.h"
@@ -21,7 +22,6 @@
 #include "ui/chart/dialogs/paper_fields.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/text_keypad.h"
 #include "ui/shell/ui_action_queue.h"
