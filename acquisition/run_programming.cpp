@@ -3,6 +3,7 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/channel_programming.h"
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/review_flags.h"
 #include "acquisition/memory_blocks.h"
@@ -12,6 +13,7 @@
 #include "acquisition/status_banner.h"
 #include "acquisition/sweep_capture.h"
 #include "acquisition/trace_ring.h"
+#include "core/action_queue.h"
 #include "core/channel_scale.h"
 #include "core/condition_record.h"
 #include "core/setup_record.h"
@@ -20,7 +22,6 @@
 #include "menus/menu_model.h"
 #include "platform/os/os_sync.h"
 #include "core/instrument_locks.h"
-#include "ui/shell/ui_action_queue.h"
 
 uint8_t gCurrentBlock = 255;
 uint8_t gLastBlockIndex = 0;

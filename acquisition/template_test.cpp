@@ -7,6 +7,7 @@
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/trace_ring.h"
+#include "core/action_queue.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/instrument_locks.h"
@@ -20,7 +21,6 @@
 #include "storage/end_of_recording.h"
 #include "storage/file_layer.h"
 #include "texts/text_tables.h"
-#include "ui/shell/ui_action_queue.h"
 
 GoNoGoTemplate gGoNoGoTemplate{};
 const char kGoNoGoFilePath[] = "\\FlashDisk\\GONOGO.bin";
