@@ -5,6 +5,7 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/module_bus.h"
+#include "acquisition/redraw_hook.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "core/action_queue.h"
@@ -12,11 +13,10 @@
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
-#include "display/threshold_marks.h"
 
 void ApplyChannelScale(int channel, int restart) {
     RecomputeChannelScale(channel);
-    UpdateChannelThresholdMarks(channel);
+    RequestThresholdMarksUpdate(channel);
     if (restart != 0) ConfigureChannelAcquisition();
     ComputeThresholdTraceRows(channel);
 }
@@ -24,7 +24,7 @@ void ApplyChannelScale(int channel, int restart) {
 void ApplyActiveChannelScale() { ApplyChannelScale(gActiveChannel, 1); }
 
 void RefreshAllChannelThresholds() {
-    for (int channel = 0; channel < kChannelSlots; ++channel) UpdateChannelThresholdMarks(channel);
+    for (int channel = 0; channel < kChannelSlots; ++channel) RequestThresholdMarksUpdate(channel);
 }
 
 void ApplyAllChannelScales() {

@@ -5,6 +5,7 @@
 #include "acquisition/channel_programming.h"
 #include "acquisition/channel_scale_apply.h"
 #include "acquisition/fpga_bringup.h"
+#include "acquisition/redraw_hook.h"
 #include "acquisition/review_flags.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
@@ -17,8 +18,6 @@
 #include "core/channel_scale.h"
 #include "core/condition_record.h"
 #include "core/setup_record.h"
-#include "display/display_controls.h"
-#include "display/trace_view.h"
 #include "menus/menu_model.h"
 #include "platform/os/os_sync.h"
 #include "core/instrument_locks.h"
@@ -365,11 +364,11 @@ void SwitchToMemoryMode() {
     // The run's own block (the newest, since the run started), not the one
     // viewed before it.
     SelectCurrentBlockIndex();
-    ShowStoredTraceScreen();
+    RequestStoredTraceScreen();
     ResetTraceBuffer();
     ComputeStoredRunBounds();
     RebuildReviewTrace(0);
-    RedrawTraceView();
+    RequestTraceViewRedraw();
     RequestReviewLoad();
 }
 

@@ -5,6 +5,7 @@
 
 #include "acquisition/acq_descriptor.h"
 #include "acquisition/memory_blocks.h"
+#include "acquisition/redraw_hook.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/trace_ring.h"
 #include "core/action_queue.h"
@@ -14,8 +15,6 @@
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/ui_command.h"
-#include "display/display_controls.h"
-#include "display/trace_view.h"
 #include "menus/reject_if_running.h"
 #include "platform/os/os_sync.h"
 #include "storage/end_of_recording.h"
@@ -147,7 +146,7 @@ void BuildGoNoGoTemplate() {
     // The trace view is redrawn over the template channel alone; the
     // displayed set, which the test compares, stays the user's.
     gSetup.RecordedChannels = gTemplateDisplaySet;
-    RedrawTraceView();
+    RequestTraceViewRedraw();
     gSetup.RecordedChannels = setupRecorded;
 }
 
@@ -156,7 +155,7 @@ namespace {
 // On the main processing thread, which owns the trace screen: the stored
 // run shown, then its trace positioned at its last point.
 void OpenTemplateTraceView() {
-    ShowStoredTraceScreen();
+    RequestStoredTraceScreen();
     SetTraceRingWriteIndex(static_cast<uint16_t>(TraceRingLength() - 1));
     PostUiCommand(kUiCommandTracePageRefresh, nullptr);
 }

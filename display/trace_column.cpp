@@ -24,7 +24,6 @@ uint16_t gColumnHistory[245][kColumnHistoryDepth];
 int gColumnHistoryIndex = 0;
 uint16_t gCurvePreviousY[2][245];
 uint16_t gPreviousLogicWord = 0;
-SharedWord<uint8_t> gReferenceShown = 0;
 uint8_t gTraceOnChartPage = 1;
 
 uint16_t gPlotWidth = kMaxPlotWidth;

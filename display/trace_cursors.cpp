@@ -26,7 +26,6 @@ uint8_t gCursorChannel = 0;
 uint8_t gLastCursorChannel = 0;
 uint8_t gCursorAxisSwap = 0;
 uint16_t gTimeCursorColumns[2] = {0, 0};
-double gRecordDuration = 1e9;
 uint16_t gTraceViewWidth = 1000;
 uint8_t gReviewScrollInProgress = 0;
 uint8_t gCursorDragState = 0;

@@ -11,6 +11,7 @@
 #include "core/instrument_threads.h"
 #include "core/saved_state.h"
 #include "display/ft_page_state.h"
+#include "display/trace_view.h"
 #include "storage/trace_export.h"
 #include "menus/backlight.h"
 #include "menus/setting_actions.h"

@@ -29,6 +29,7 @@
 #include "platform/wlan/wlan.h"
 #include "platform/xaml/xaml_resource.h"
 #include "platform/os/os_process.h"
+#include "display/display_controls.h"
 #include "display/trace_capture.h"
 #include "core/console_report.h"
 #include "core/recolour_hook.h"
@@ -330,6 +331,7 @@ int main(int argc, char** argv) {
     // The calls up through the hook headers reach their layers before any
     // thread that makes them starts: the signal watch's close among them.
     RegisterTickHandlers();
+    RegisterDisplayRedrawHandlers();
     RegisterHostWindowPosts();
     RegisterInstrumentClose(ShutDownInstrument);
     RegisterBrushRecolour(UpdateSharedBrushColours);

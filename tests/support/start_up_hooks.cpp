@@ -1,8 +1,10 @@
 // Every unit test program starts with the hooks registered as the
 // instrument's start-up registers them: a frame the FIFO hands over runs the
-// tick's chain, a post reaches the host window, a setup's new colours reach
-// the brushes and a WLAN state its window, as on the instrument.
+// tick's chain, a run's or a review's change redraws the trace, a post
+// reaches the host window, a setup's new colours reach the brushes and a
+// WLAN state its window, as on the instrument.
 #include "core/recolour_hook.h"
+#include "display/display_controls.h"
 #include "remote/wlan_state_hook.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/power.h"
@@ -14,7 +16,8 @@
 namespace {
 
 const bool gHooksRegistered =
-    (RegisterTickHandlers(), RegisterHostWindowPosts(), RegisterInstrumentClose(ShutDownInstrument),
-     RegisterBrushRecolour(UpdateSharedBrushColours), RegisterWlanStatePost(Wnd_SSID::QueueConnectionState), true);
+    (RegisterTickHandlers(), RegisterDisplayRedrawHandlers(), RegisterHostWindowPosts(),
+     RegisterInstrumentClose(ShutDownInstrument), RegisterBrushRecolour(UpdateSharedBrushColours),
+     RegisterWlanStatePost(Wnd_SSID::QueueConnectionState), true);
 
 }  // namespace
