@@ -2,17 +2,21 @@
 // the acquisition hardware is programmed again with it.
 #include "acquisition/channel_scale_apply.h"
 
+#include "acquisition/acquisition_states.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/module_bus.h"
+#include "acquisition/redraw_hook.h"
+#include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
+#include "core/action_queue.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
+#include "core/setup_validation.h"
 #include "core/value_format.h"
-#include "display/threshold_marks.h"
 
 void ApplyChannelScale(int channel, int restart) {
     RecomputeChannelScale(channel);
-    UpdateChannelThresholdMarks(channel);
+    RequestThresholdMarksUpdate(channel);
     if (restart != 0) ConfigureChannelAcquisition();
     ComputeThresholdTraceRows(channel);
 }
@@ -20,7 +24,7 @@ void ApplyChannelScale(int channel, int restart) {
 void ApplyActiveChannelScale() { ApplyChannelScale(gActiveChannel, 1); }
 
 void RefreshAllChannelThresholds() {
-    for (int channel = 0; channel < kChannelSlots; ++channel) UpdateChannelThresholdMarks(channel);
+    for (int channel = 0; channel < kChannelSlots; ++channel) RequestThresholdMarksUpdate(channel);
 }
 
 void ApplyAllChannelScales() {
@@ -35,3 +39,11 @@ void ApplyAllChannelScales() {
     gSetupApplied = 1;
     RefreshAllChannelThresholds();
 }
+
+void ApplyChannelSettings() {
+    if (gAcquisitionState != kAcqIdle) return;
+    ValidateChannelSettings(gActiveChannel);
+    ApplyActiveChannelScale();
+}
+
+void ApplyChannelSettingsLocked() { RunUiActionLocked(ApplyChannelSettingsLocked, ApplyChannelSettings); }

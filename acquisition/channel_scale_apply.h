@@ -8,3 +8,9 @@ void ApplyChannelScale(int channel, int restart);
 // ApplyChannelScale of the active channel, with the hardware reprogrammed.
 void ApplyActiveChannelScale();
 void RefreshAllChannelThresholds();
+// Validates gActiveChannel and applies its scale to the acquisition; does
+// nothing while an acquisition runs.
+void ApplyChannelSettings();
+// The deferred action of it that the pages and the function channels' sync
+// queue for the main loop: ApplyChannelSettings under gDataMutex.
+void ApplyChannelSettingsLocked();

@@ -7,7 +7,6 @@
 #include "acquisition/function_channels.h"
 #include "acquisition/pulse_inputs.h"
 #include "acquisition/trigger_conditions.h"
-#include "display/trace_view.h"
 #include "platform/os/os_shared_word.h"
 
 void BufferTraceSample();

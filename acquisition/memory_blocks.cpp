@@ -5,6 +5,7 @@
 
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
+#include "acquisition/redraw_hook.h"
 #include "acquisition/review_flags.h"
 #include "acquisition/review_window.h"
 #include "acquisition/run_control.h"
@@ -16,7 +17,6 @@
 #include "display/trace_column.h"
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
-#include "display/trace_view.h"
 #include "core/reject_if_running.h"
 #include "platform/os/os_time.h"
 #include "acquisition/tick_hook.h"
@@ -29,6 +29,7 @@ SharedWord<uint8_t> gReviewHalted = 0;
 SharedWord<int32_t> gStoredAcquisitionMark = 0;
 
 uint8_t gBlockNumberShown = 1;
+SharedWord<uint8_t> gReferenceShown = 0;
 uint8_t gViewBlock = 0;
 uint8_t gReferenceMode = 0;
 uint8_t gReferenceBlockNumber = 1;
@@ -255,7 +256,7 @@ void FinishReviewLoad() {
     gReviewRowsLoaded = 0;
     SetReviewProgress(101);
     if (gTraceRingWriteIndex == 0) SetTraceRingWriteIndex(static_cast<uint16_t>(RingRows() - 1));
-    RedrawTraceView();
+    RequestTraceViewRedraw();
     gReviewLoaded = 1;
 }
 
@@ -264,7 +265,7 @@ void RedrawPartialReview() {
     const int32_t rows = gReviewRowsLoaded;
     SetTraceRingWriteIndex(static_cast<uint16_t>(RingRows() - 1));
     gReviewRowsLoaded = 0;
-    RedrawTraceView();
+    RequestTraceViewRedraw();
     SetReviewProgress(LoadPercent(rows));
     SetTraceRingWriteIndex(index);
     gReviewRowsLoaded = rows;
@@ -388,7 +389,7 @@ void SelectBlockForReview(uint8_t number) {
     }
     gShownBlockCount = static_cast<uint8_t>(number - 1);
     SelectMemoryBlock(1);
-    RedrawTraceView();
+    RequestTraceViewRedraw();
 }
 
 void LoadBlockDescriptor(uint8_t block, uint8_t applyScales) {
@@ -668,7 +669,7 @@ void StepReviewLoad() {
             if (sStepsPosted == 1) PostUiCommand(kUiCommandReviewLoaded, nullptr);
             sStepsPosted = 0;
             gReviewLoadState = 1;
-            RedrawTraceView();
+            RequestTraceViewRedraw();
         }
         break;
     case 4:
@@ -711,9 +712,9 @@ void ShowStoredAcquisition() {
     if (gSetup.DisplayView == 0 && data && gReviewLoaded != 1) {
         if (gReferenceShown == 1) RebuildReviewTrace(1);
         RebuildReviewTrace(0);
-        RedrawTraceView();
+        RequestTraceViewRedraw();
     } else if (gTemplateShown == 1) {
-        RedrawTraceView();
+        RequestTraceViewRedraw();
     }
     if (!data || (gReviewLoaded == 1 && gSetup.DisplayView != 1)) return;
     RequestReviewLoad();

@@ -8,9 +8,7 @@
 #include "acquisition/acq_descriptor.h"
 // The review row that stands for the frame: gReviewFrame.
 #include "acquisition/frame_envelope.h"
-// The reference block drawn under the trace: gReferenceShown.
 #include "core/channel_set.h"
-#include "display/trace_column.h"
 #include "platform/os/os_shared_word.h"
 
 constexpr int kBlockTableSize = 128;
@@ -36,6 +34,8 @@ extern AcqDescriptor gLoadedFileDescriptor;
 extern uint8_t gBlockNumberShown;
 extern uint8_t gViewBlock;
 extern uint8_t gReferenceMode;
+// 1 while the reference block is drawn under the live trace.
+extern SharedWord<uint8_t> gReferenceShown;
 extern uint8_t gReferenceBlockNumber;
 extern uint8_t gReferenceBlock;
 extern uint8_t gReferenceCountdown;

@@ -9,6 +9,8 @@ extern uint32_t gTraceLength;
 extern double gReviewScale;
 extern double gReviewWindowStart;
 extern double gReviewWindowLength;
+// How far into the scale the stored run really holds samples.
+extern double gRecordDuration;
 
 // The review window becomes the whole record.
 void ResetReviewRange();

@@ -3,7 +3,9 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/channel_programming.h"
+#include "acquisition/channel_scale_apply.h"
 #include "acquisition/fpga_bringup.h"
+#include "acquisition/redraw_hook.h"
 #include "acquisition/review_flags.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/menu_refresh_hook.h"
@@ -13,14 +15,12 @@
 #include "acquisition/status_banner.h"
 #include "acquisition/sweep_capture.h"
 #include "acquisition/trace_ring.h"
+#include "core/action_queue.h"
 #include "core/channel_scale.h"
 #include "core/condition_record.h"
 #include "core/setup_record.h"
-#include "display/display_controls.h"
-#include "display/trace_view.h"
 #include "platform/os/os_sync.h"
 #include "core/instrument_locks.h"
-#include "ui/shell/ui_action_queue.h"
 
 uint8_t gCurrentBlock = 255;
 uint8_t gLastBlockIndex = 0;
@@ -364,11 +364,11 @@ void SwitchToMemoryMode() {
     // The run's own block (the newest, since the run started), not the one
     // viewed before it.
     SelectCurrentBlockIndex();
-    ShowStoredTraceScreen();
+    RequestStoredTraceScreen();
     ResetTraceBuffer();
     ComputeStoredRunBounds();
     RebuildReviewTrace(0);
-    RedrawTraceView();
+    RequestTraceViewRedraw();
     RequestReviewLoad();
 }
 

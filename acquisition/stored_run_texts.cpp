@@ -15,7 +15,6 @@
 #include "acquisition/trace_ring.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
-#include "display/trace_cursors.h"
 #include "core/clock_texts.h"
 #include "storage/record_reader.h"
 #include "storage/recording_status.h"

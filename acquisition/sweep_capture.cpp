@@ -6,13 +6,13 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/frame_records.h"
 #include "acquisition/memory_blocks.h"
+#include "acquisition/redraw_hook.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
-#include "display/trace_renderer.h"
 
 SharedWord<uint8_t> gDisplayTriggerChannel = 0;
 int8_t gDisplayTriggerLevel = 0;
@@ -276,7 +276,7 @@ void LoadCapturedSweep() {
     if (gHwSweepActive == 1) LoadHardwareSweep();
     // The renderer starts again from the first row of the new ring, on
     // cleared bitmaps.
-    RestartScrollingTrace();
+    RequestScrollingTraceRestart();
     memcpy(gTraceRingCopy, gTraceRing, sizeof gTraceRing);
     StartDisplayTriggerCapture();
 }

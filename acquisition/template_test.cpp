@@ -6,21 +6,20 @@
 #include "acquisition/acq_descriptor.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/review_window.h"
+#include "acquisition/redraw_hook.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/trace_ring.h"
+#include "core/action_queue.h"
 #include "core/channel_scale.h"
 #include "core/channel_set.h"
 #include "core/instrument_locks.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/ui_command.h"
-#include "display/display_controls.h"
-#include "display/trace_view.h"
 #include "core/reject_if_running.h"
 #include "platform/os/os_sync.h"
 #include "core/file_layer.h"
 #include "texts/text_tables.h"
-#include "ui/shell/ui_action_queue.h"
 
 GoNoGoTemplate gGoNoGoTemplate{};
 const char kGoNoGoFilePath[] = "\\FlashDisk\\GONOGO.bin";
@@ -147,7 +146,7 @@ void BuildGoNoGoTemplate() {
     // The trace view is redrawn over the template channel alone; the
     // displayed set, which the test compares, stays the user's.
     gSetup.RecordedChannels = gTemplateDisplaySet;
-    RedrawTraceView();
+    RequestTraceViewRedraw();
     gSetup.RecordedChannels = setupRecorded;
 }
 
@@ -156,7 +155,7 @@ namespace {
 // On the main processing thread, which owns the trace screen: the stored
 // run shown, then its trace positioned at its last point.
 void OpenTemplateTraceView() {
-    ShowStoredTraceScreen();
+    RequestStoredTraceScreen();
     SetTraceRingWriteIndex(static_cast<uint16_t>(TraceRingLength() - 1));
     PostUiCommand(kUiCommandTracePageRefresh, nullptr);
 }

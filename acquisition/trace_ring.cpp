@@ -4,13 +4,13 @@
 #include "acquisition/frame_chain.h"
 #include "acquisition/frame_records.h"
 #include "acquisition/memory_blocks.h"
+#include "acquisition/redraw_hook.h"
 #include "acquisition/review_window.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/sweep_capture.h"
 #include "acquisition/template_test.h"
 #include "core/setup_record.h"
-#include "display/trace_renderer.h"
 
 TraceRow gTraceRing[kTraceRingRows] = {};
 TraceRow gTraceRingCopy[kTraceRingRows] = {};
@@ -280,7 +280,7 @@ void ResetTraceBuffer() {
     gTraceHold = 0;
     ResetTracePeaks(gTraceSource);
     // The renderer's column history belongs to the rows just dropped.
-    ClearColumnPeaks();
+    RequestColumnPeaksClear();
 }
 
 void ResetTraceLength() { gTraceLength = kTraceRingRows; }

@@ -17,7 +17,7 @@
 
 #include "core/channel_set.h"
 #include "core/condition_record.h"
-#include "display/display_page.h"
+#include "core/display_page.h"
 
 constexpr size_t kSetupRecordSize = 34008;
 constexpr uint16_t kSetupFormatVersion = 50;

@@ -22,6 +22,7 @@
 #include "display/display_pages.h"
 #include "core/saved_state.h"
 #include "core/text_lookup.h"
+#include "display/ft_page_state.h"
 #include "display/print_labels.h"
 #include "display/readout_rows.h"
 #include "display/time_texts.h"
@@ -29,7 +30,6 @@
 #include "display/trace_zoom.h"
 #include "texts/text_tables.h"
 #include "power_analysis/epa_items.h"
-#include "ui/chart/ft_page_state.h"
 
 char gCursorT1Text[kReadoutLineSize];
 char gCursorT2Text[kReadoutLineSize];

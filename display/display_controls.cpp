@@ -9,6 +9,7 @@
 #include "acquisition/memory_blocks.h"
 #include "acquisition/pulse_inputs.h"
 #include "acquisition/record_header_channels.h"
+#include "acquisition/redraw_hook.h"
 #include "acquisition/run_control.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/sweep_capture.h"
@@ -20,6 +21,8 @@
 #include "core/setup_record.h"
 #include "display/channel_display_names.h"
 #include "display/display_pages.h"
+#include "display/shown_page.h"
+#include "display/threshold_marks.h"
 #include "display/time_texts.h"
 #include "display/trace_column.h"
 #include "display/trace_renderer.h"
@@ -27,7 +30,6 @@
 #include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
 #include "power_analysis/epa_views.h"
-#include "ui/shell/page_switch.h"
 
 SharedWord<uint8_t> gShownReadoutCount = 0;
 uint8_t gDisplayKindMemory = 0;
@@ -304,4 +306,10 @@ void ResetSpecialChannelView() {
     ResetSpecialChannels();
     ClearTraceBitmaps();
     RefreshDisplay();
+}
+
+void RegisterDisplayRedrawHandlers() {
+    static const DisplayRedraws kRedraws = {RedrawTraceView, ShowStoredTraceScreen, RestartScrollingTrace,
+                                            ClearColumnPeaks, UpdateChannelThresholdMarks};
+    RegisterDisplayRedraws(&kRedraws);
 }

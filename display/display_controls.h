@@ -50,3 +50,7 @@ void ShowStoredTraceScreen();
 void ShowStoredTraceScreenAfterReset();
 void RedrawTraceNoRebuild();
 void ResetSpecialChannelView();
+
+// Registers the display's redraws with the acquisition's hook
+// (acquisition/redraw_hook.h); start-up calls it first.
+void RegisterDisplayRedrawHandlers();

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "acquisition/review_window.h"
-#include "display/display_page.h"
+#include "core/display_page.h"
 
 // Points at the trace layout field of the setup.
 extern uint8_t* gCurrentTraceLayout;

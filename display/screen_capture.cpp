@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "core/text_lookup.h"
-#include "core/ui_message_log.h"
-#include "platform/board/board_socket.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/screen/screen.h"
 #include "core/file_layer.h"
 #include "core/storage_media.h"
 #include "texts/text_tables.h"
-#include "ui/shell/message_services.h"
 
 int16_t gLastBmpNumber = -1;
 
@@ -30,9 +27,6 @@ constexpr uint32_t kPaletteEntries = 0;
 constexpr uint32_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize + 4 * kPaletteEntries;
 constexpr uint32_t kBmpFileSize = kPixelOffset + kPixelBytes;
 static_assert(kBmpFileSize == 2457654);
-
-constexpr uint8_t kMediumSdCard = 0;
-constexpr uint8_t kMediumUsbKey = 1;
 
 void Put16(uint8_t* at, uint16_t value) {
     at[0] = static_cast<uint8_t>(value);
@@ -116,44 +110,3 @@ std::string CaptureErrorText(uint8_t medium) {
     snprintf(text, sizeof(text), "%s\n%s", Tr(kTxtErreurDisque), TrVariant(kTxtCarteSd, medium));
     return text;
 }
-
-namespace {
-
-// The capture and its message window; *shown gets the path or the error
-// window's text.
-bool CaptureAndShow(std::string* shown) {
-    char path[kCapturePathSize];
-    uint8_t medium = kMediumSdCard;
-    if (CaptureScreenToPath(path, &medium) == 0) {
-        *shown = CaptureErrorText(medium);
-        ShowErrorMessage(shown->c_str());
-        return false;
-    }
-    char text[kCapturePathSize + 128];
-    snprintf(text, sizeof(text), "%s\n%s", Tr(kTxtCopieEcranFichier), path);
-    gInfoHasButton = 1;
-    ShowInfoMessage(text);
-    *shown = path;
-    return true;
-}
-
-bool CaptureOnUi(void*, std::string* reply) {
-    std::string shown;
-    const bool written = CaptureAndShow(&shown);
-    *reply = UiTextAsOneLine(shown);
-    return written;
-}
-
-bool RunCapture(const std::vector<std::string>& words, std::string* reply) {
-    if (words.size() != 1) return false;
-    return ScreenRunOnUi(CaptureOnUi, nullptr, reply);
-}
-
-}  // namespace
-
-void CaptureScreenToFile() {
-    std::string shown;
-    CaptureAndShow(&shown);
-}
-
-void RegisterCaptureBoardCommand() { BoardRegisterCommand("capture", "", RunCapture); }

@@ -23,20 +23,17 @@ void FindLastBmpNumber(const char* folder);
 // written, else 0, and then no file of that name is left.
 int SaveScreenToBmp(const char* path);
 
+// The media a capture is written to.
+constexpr uint8_t kMediumSdCard = 0;
+constexpr uint8_t kMediumUsbKey = 1;
+
 // The capture sequence without its message: 1 with the file's instrument
 // path in path, or 0 with the medium that failed (0 the SD card, 1 the USB
 // key) in *medium. A capture past number 9999 fails and writes nothing.
 int CaptureScreenToPath(char path[kCapturePathSize], uint8_t* medium);
 
-// The status bar's capture: the capture, then the information window with
-// "La copie d'écran se trouve dans le fichier" and the path, or the error
-// window with "Erreur disque" and the medium's name. User-interface thread.
-void CaptureScreenToFile();
-
 // The text the error window shows after a failed capture on that medium.
 std::string CaptureErrorText(uint8_t medium);
 
-// The board socket's `capture`: the status bar's capture run on the
-// user-interface thread; "ok PATH" or "error" and the error window's text
-// (its line break written "\n").
-void RegisterCaptureBoardCommand();
+// The capture with its message window, and the board socket's `capture`:
+// ui/shell/capture_window.h.

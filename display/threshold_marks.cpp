@@ -14,12 +14,12 @@
 #include "core/legacy_drawing.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "display/chart_bands.h"
 #include "display/display_pages.h"
 #include "display/trace_bitmaps.h"
 #include "display/trace_column.h"
 #include "display/trace_renderer.h"
 #include "display/trace_view.h"
-#include "ui/chart/chart_bands.h"
 
 uint16_t gThresholdRows[245][2];
 uint8_t gTraceAnnotationFlag = 0;

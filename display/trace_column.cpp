@@ -11,20 +11,19 @@
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "display/chart_bands.h"
 #include "display/display_pages.h"
+#include "display/ft_page_state.h"
+#include "display/power_bands.h"
+#include "display/shown_page.h"
 #include "display/trace_renderer.h"
 #include "display/trace_view.h"
-#include "ui/chart/chart_bands.h"
-#include "ui/chart/ft_page_state.h"
-#include "ui/power/power_bands.h"
-#include "ui/shell/page_switch.h"
-#include "ui/xy/xy_page_state.h"
+#include "display/xy_page_state.h"
 
 uint16_t gColumnHistory[245][kColumnHistoryDepth];
 int gColumnHistoryIndex = 0;
 uint16_t gCurvePreviousY[2][245];
 uint16_t gPreviousLogicWord = 0;
-SharedWord<uint8_t> gReferenceShown = 0;
 uint8_t gTraceOnChartPage = 1;
 
 uint16_t gPlotWidth = kMaxPlotWidth;

@@ -19,8 +19,7 @@ extern int gColumnHistoryIndex;
 // Previous y of the reference (0) and template (1) curves.
 extern uint16_t gCurvePreviousY[2][245];
 extern uint16_t gPreviousLogicWord;
-// 1 while the reference block is drawn under the live trace.
-extern SharedWord<uint8_t> gReferenceShown;
+// gReferenceShown: acquisition/memory_blocks.h.
 // 1 while the trace is drawn on a chart page (bands by channel), 0 on the
 // other pages (bands by rank of the drawn channel).
 extern uint8_t gTraceOnChartPage;

@@ -12,9 +12,9 @@
 #include "core/value_format.h"
 #include "display/channel_texts.h"
 #include "display/display_pages.h"
+#include "display/ft_page_state.h"
 #include "display/time_texts.h"
 #include "core/ui_command.h"
-#include "ui/chart/ft_page_state.h"
 
 uint16_t gCursorPositions[4] = {kCursorPositionsDefault[0], kCursorPositionsDefault[1], kCursorPositionsDefault[2],
                                 kCursorPositionsDefault[3]};
@@ -26,7 +26,6 @@ uint8_t gCursorChannel = 0;
 uint8_t gLastCursorChannel = 0;
 uint8_t gCursorAxisSwap = 0;
 uint16_t gTimeCursorColumns[2] = {0, 0};
-double gRecordDuration = 1e9;
 uint16_t gTraceViewWidth = 1000;
 uint8_t gReviewScrollInProgress = 0;
 uint8_t gCursorDragState = 0;

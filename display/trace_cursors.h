@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/review_window.h"
 #include "core/channel_set.h"
 
 constexpr uint16_t kCursorPositionsDefault[4] = {100, 200, 333, 666};
@@ -22,8 +23,7 @@ extern uint8_t gLastCursorChannel;
 extern uint8_t gCursorAxisSwap;       // XY display with the X channel as cursor channel
 extern uint16_t gTimeCursorColumns[2];
 
-// How far into the scale the stored run really holds samples.
-extern double gRecordDuration;
+// gRecordDuration: acquisition/review_window.h.
 // Width of the trace view in columns.
 extern uint16_t gTraceViewWidth;
 // The drawn screen's review scroll under way, and its touch state

@@ -119,7 +119,7 @@ uint32_t GetRawTraceColour(int channel);
 uint32_t GetTraceColour(int channel);
 uint32_t GetScrollTraceColour(int channel);
 // A colour word as an opaque pixel of the bitmaps: ColourToOpaqueArgb.
-#include "ui/shell/shared_brushes.h"
+#include "core/argb_colour.h"
 
 // For tests only: every primitive is handed to these instead of the bitmap.
 // nullptr restores the bitmap.

@@ -10,13 +10,13 @@
 #include "acquisition/memory_blocks.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_scale.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/value_format.h"
 #include "display/display_pages.h"
 #include "display/time_texts.h"
 #include "display/trace_column.h"
 #include "display/trace_cursors.h"
-#include "ui/shell/locked_setters.h"
 #include "core/ui_command.h"
 
 uint8_t gScrollStep = 0;

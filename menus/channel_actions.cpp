@@ -70,12 +70,6 @@ uint8_t RejectIfRunningPopup() {
     return 1;
 }
 
-void ApplyChannelSettings() {
-    if (gAcquisitionState != kAcqIdle) return;
-    ValidateChannelSettings(gActiveChannel);
-    ApplyActiveChannelScale();
-}
-
 // Written under gDataMutex: the copy runs on the user-interface thread while
 // the tick and the main loop read the setup.
 void CopyChannelSettings() {

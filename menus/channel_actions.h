@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/channel_scale_apply.h"
+
 // The destination of CopyChannelSettings; the caller stores it each time.
 extern uint8_t gCopyTargetChannel;
 
@@ -10,9 +12,7 @@ extern uint8_t gCopyTargetChannel;
 // while an acquisition runs or a recording file is still being started,
 // written or closed.
 uint8_t RejectIfRunningPopup();
-// Validates gActiveChannel and applies its scale to the acquisition; does
-// nothing while an acquisition runs.
-void ApplyChannelSettings();
+// ApplyChannelSettings: acquisition/channel_scale_apply.h.
 // Copies the configuration of gActiveChannel onto gCopyTargetChannel (both
 // analog, 0..203) and reloads the destination's working range; the name,
 // colour and thickness stay. A copy onto itself does nothing.

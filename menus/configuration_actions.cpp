@@ -5,6 +5,7 @@
 #include "acquisition/trace_ring.h"
 #include "core/instrument_locks.h"
 #include "core/melody_request.h"
+#include "core/recolour_hook.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "display/annotation_grid.h"
@@ -15,7 +16,6 @@
 #include "storage/output_file.h"
 #include "storage/record_data_writer.h"
 #include "storage/recording_status.h"
-#include "ui/shell/shared_brushes.h"
 
 uint8_t gConfigSaveAsText = 0;
 
@@ -87,7 +87,7 @@ void ResetConfiguration() {
     OsMutexLock hold(gDataMutex, kDataMutexWaitMs);
     if (!hold.held()) return;
     ResetSetupToDefaults();
-    UpdateSharedBrushColours();
+    RecolourSharedBrushes();
     gMelodyRequest = kResetMelody;
 }
 

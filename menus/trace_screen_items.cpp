@@ -1,5 +1,5 @@
+#include "display/ft_page_state.h"
 #include "menus/trace_screen_items.h"
-#include "ui/chart/ft_page_state.h"
 
 #include <cstdio>
 #include <cstring>

@@ -48,6 +48,12 @@ struct WlanHandle;
 struct WlanInterface;
 struct CmSession;
 
+// The network the WLAN window chose for a connection and the key typed for
+// it; emptied by InitWlan.
+extern char gWlanSelectedSsid[256];
+extern char gWlanKeyText[256];
+extern uint8_t gWlanAdHoc;
+
 // Opened at start-up and kept for the life of the process.
 extern WlanHandle* gWlanHandle;
 extern std::vector<WlanInterface> gWlanInterfaces;

@@ -15,7 +15,7 @@
 #include "remote/remote_services.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
-#include "ui/shell/shared_brushes.h"
+#include "core/recolour_hook.h"
 
 SharedWord<uint16_t> gSetupUploadCountdown = 0;
 
@@ -65,7 +65,7 @@ bool InstallSetupImage() {
         } else {
             RestartDisplay();
         }
-        UpdateSharedBrushColours();
+        RecolourSharedBrushes();
     }
     PostUiCommand(kUiCommandMeasurementPage, nullptr);
     return true;

@@ -7,6 +7,7 @@
 #include "acquisition/memory_blocks.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_set.h"
+#include "core/recolour_hook.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/ui_command.h"
@@ -23,7 +24,6 @@
 #include "remote/period_codes.h"
 #include "remote/remote_interpreter.h"
 #include "remote/remote_replies.h"
-#include "ui/shell/shared_brushes.h"
 
 SharedWord<uint8_t> gRemoteFullScreen = 0;
 
@@ -57,7 +57,7 @@ void TakeColour(uint32_t* colour, int first) {
                                 static_cast<uint8_t>(gRemoteIntParams[first + 1]),
                                 static_cast<uint8_t>(gRemoteIntParams[first])};
     ApplyColourPercentages(percent, colour);
-    UpdateSharedBrushColours();
+    RecolourSharedBrushes();
 }
 
 float InvalidValue() {

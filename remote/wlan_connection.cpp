@@ -11,11 +11,14 @@
 #include "platform/wlan/wlan.h"
 #include "remote/network_settings.h"
 #include "remote/remote_services.h"
-#include "ui/system/wnd_ssid.h"
+#include "remote/wlan_state_hook.h"
 
 WlanHandle* gWlanHandle = nullptr;
 std::vector<WlanInterface> gWlanInterfaces;
 SharedWord<uint8_t> gWlanInterfacePresent = 0;
+char gWlanSelectedSsid[256] = {};
+char gWlanKeyText[256] = {};
+uint8_t gWlanAdHoc = 0;
 
 namespace {
 
@@ -133,7 +136,7 @@ void AcquireMatchingCandidates(CmSession* session, const std::u16string& name) {
 
 // On the service's thread: the window acts on it on the user-interface thread.
 void OnWlanNotification(const WlanNotification* notification, void*) {
-    if (notification) Wnd_SSID::QueueConnectionState(notification->code);
+    if (notification) PostWlanConnectionState(notification->code);
 }
 
 bool FirstInterface(WlanHandle* handle, uint8_t id[16]) {

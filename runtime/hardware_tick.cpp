@@ -15,6 +15,8 @@
 #include "core/rtc_clock.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
+#include "display/ft_page_state.h"
+#include "display/trace_view.h"
 #include "storage/trace_export.h"
 #include "menus/backlight.h"
 #include "core/setting_actions.h"
@@ -27,7 +29,6 @@
 #include "runtime/melody.h"
 #include "storage/data_stream.h"
 #include "storage/recorder.h"
-#include "ui/chart/ft_page_state.h"
 
 OsEvent* gTickEvent = nullptr;
 SharedWord<uint8_t> gSlowPassPhase = 0;

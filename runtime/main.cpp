@@ -32,9 +32,11 @@
 #include "platform/wlan/wlan.h"
 #include "platform/xaml/xaml_resource.h"
 #include "platform/os/os_process.h"
-#include "display/screen_capture.h"
+#include "display/display_controls.h"
 #include "display/trace_capture.h"
 #include "core/console_report.h"
+#include "core/recolour_hook.h"
+#include "remote/wlan_state_hook.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/instrument_status.h"
 #include "runtime/power.h"
@@ -42,12 +44,15 @@
 #include "remote/remote_interpreter.h"
 #include "runtime/settings_file_check.h"
 #include "core/ui_command.h"
+#include "ui/shell/capture_window.h"
 #include "ui/shell/shell_board_commands.h"
 #include "core/ui_message_log.h"
 #include "storage/recording_board_status.h"
 #include "ui/shell/app.h"
 #include "ui/shell/close_hook.h"
 #include "ui/shell/host_window_hook.h"
+#include "ui/shell/shared_brushes.h"
+#include "ui/system/wnd_ssid.h"
 
 namespace {
 
@@ -330,10 +335,13 @@ int main(int argc, char** argv) {
     // The calls up through the hook headers reach their layers before any
     // thread that makes them starts: the signal watch's close among them.
     RegisterTickHandlers();
+    RegisterDisplayRedrawHandlers();
     RegisterHostWindowPosts();
     RegisterInstrumentClose(ShutDownInstrument);
     RegisterMenuRefresh(RefreshMenuScreen);
     RegisterLocalModeReturn(ReturnToLocal);
+    RegisterBrushRecolour(UpdateSharedBrushColours);
+    RegisterWlanStatePost(Wnd_SSID::QueueConnectionState);
     // A reboot starts this very program again with the same options.
     OsKeepProgramCommandLine("/proc/self/exe", argv);
     Options options;

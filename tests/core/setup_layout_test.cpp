@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/condition_record.h"
+#include "core/display_page.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
-#include "display/display_page.h"
 
 namespace {
 

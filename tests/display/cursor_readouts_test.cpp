@@ -16,10 +16,10 @@
 #include "core/setup_record.h"
 #include "display/cursor_readouts.h"
 #include "display/display_pages.h"
+#include "display/ft_page_state.h"
 #include "display/print_labels.h"
 #include "display/trace_cursors.h"
 #include "display/trace_zoom.h"
-#include "ui/chart/ft_page_state.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "core/channel_scale.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
+#include "display/chart_bands.h"
 #include "display/display_pages.h"
 #include "display/trace_column.h"
 #include "display/trace_renderer.h"
 #include "display/trace_view.h"
 #include "tests/ui/chart/chart_screen_setup.h"
-#include "ui/chart/chart_bands.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "acquisition/module_bus.h"
 #include "acquisition/sample_fifo.h"
 #include "core/saved_state.h"
+#include "display/ft_page_state.h"
 #include "menus/backlight.h"
 #include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
@@ -15,7 +16,6 @@
 #include "remote/remote_services.h"
 #include "runtime/main_loop.h"
 #include "storage/recorder.h"
-#include "ui/chart/ft_page_state.h"
 
 namespace {
 

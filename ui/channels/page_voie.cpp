@@ -7,6 +7,7 @@
 
 #include "core/instrument_locks.h"
 #include "core/module_record.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/text_conversion.h"
@@ -20,7 +21,6 @@
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/shared_brushes.h"

@@ -6,12 +6,12 @@
 
 #include "acquisition/trigger_conditions.h"
 #include "core/module_record.h"
+#include "core/locked_setters.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
 #include "core/instrument_locks.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/message_services.h"
 #include "ui/shell/dialog_answers.h"
 #include "ui/shell/element_accessors.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "platform/os/os_sync.h"
@@ -18,7 +19,6 @@
 #include "ui/conditions/condition_windows.h"
 #include "ui/shell/dialog_answers.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/popup_stack.h"
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "core/locked_setters.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "texts/text_tables.h"
@@ -14,7 +15,6 @@
 #include "ui/conditions/condition_window.h"
 #include "ui/conditions/condition_windows.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/ui_action_queue.h"

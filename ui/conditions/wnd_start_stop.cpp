@@ -14,6 +14,7 @@
 #include "acquisition/channel_programming.h"
 #include "core/clock_time.h"
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
 #include "platform/os/os_sync.h"
@@ -26,7 +27,6 @@
 #include "ui/recording/recording_texts.h"
 #include "ui/shell/dialog_answers.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/popup_stack.h"
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "display/display_pages.h"
@@ -15,7 +16,6 @@
 #include "core/instrument_locks.h"
 #include "texts/text_tables.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/page_timers.h"
 #include "ui/shell/shared_brushes.h"
 #include "core/value_format.h"

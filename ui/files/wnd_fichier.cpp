@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
@@ -31,7 +32,6 @@
 #include "ui/files/file_paths.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/message_services.h"
 #include "ui/shell/page_home.h"
 #include "ui/shell/page_timers.h"

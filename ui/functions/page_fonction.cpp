@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/module_record.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/value_format.h"
@@ -21,7 +22,6 @@
 #include "ui/chart/dialogs/wnd_couleur.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/shared_brushes.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
@@ -14,7 +15,6 @@
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/dialog_answers.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/ui_action_queue.h"
 

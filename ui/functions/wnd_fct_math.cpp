@@ -4,13 +4,13 @@
 #include <new>
 
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/ui_action_queue.h"
 

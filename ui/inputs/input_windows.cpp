@@ -8,6 +8,7 @@
 
 #include "acquisition/channel_scale_apply.h"
 #include "acquisition/pulse_inputs.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/unit_texts.h"
@@ -21,7 +22,6 @@
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/dialog_answers.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/setup_queue.h"

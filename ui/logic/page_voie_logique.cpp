@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
@@ -16,7 +17,6 @@
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/dialog_answers.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/message_services.h"
 #include "ui/shell/shared_brushes.h"
 #include "ui/shell/text_keypad.h"

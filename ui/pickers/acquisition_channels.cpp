@@ -9,6 +9,7 @@
 #include "acquisition/memory_blocks.h"
 #include "core/instrument_locks.h"
 #include "core/module_record.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
@@ -18,7 +19,6 @@
 #include "ui/pickers/channel_picker_base.h"
 #include "ui/pickers/channel_pickers.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/popup_stack.h"
 
 int32_t gAcquisitionGroup = 0;

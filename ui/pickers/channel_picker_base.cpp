@@ -4,6 +4,7 @@
 
 #include "core/instrument_locks.h"
 #include "core/module_record.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/string_utils.h"
 #include "core/text_conversion.h"
@@ -12,7 +13,6 @@
 #include "platform/os/os_sync.h"
 #include "texts/text_tables.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 
 namespace {
 

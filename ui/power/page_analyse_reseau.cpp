@@ -9,6 +9,7 @@
 
 #include "acquisition/run_control.h"
 #include "acquisition/acquisition_states.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
@@ -26,7 +27,6 @@
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/dialog_answers.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/message_services.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/page_switch.h"

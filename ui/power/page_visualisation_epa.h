@@ -7,8 +7,8 @@
 #include "ui/power/power_setup_pages.h"
 #include <cstdint>
 
+#include "display/power_bands.h"
 #include "platform/os/os_shared_word.h"
-#include "ui/power/power_bands.h"
 #include "ui/shell/custom_user_control.h"
 
 constexpr int32_t kVisuEpaPageId = kEpaLiveViewPageId;

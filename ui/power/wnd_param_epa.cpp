@@ -6,6 +6,7 @@
 
 #include "core/channel_scale.h"
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/unit_texts.h"
@@ -19,7 +20,6 @@
 #include "ui/power/setup_touch.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/popup_stack.h"

@@ -5,6 +5,7 @@
 
 #include "acquisition/acquisition_states.h"
 #include "acquisition/run_control.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/value_format.h"
@@ -12,7 +13,6 @@
 #include "ui/recording/recording_texts.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/setup_queue.h"
 

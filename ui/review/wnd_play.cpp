@@ -6,6 +6,7 @@
 
 #include "core/saved_state.h"
 #include "core/text_lookup.h"
+#include "display/ft_page_state.h"
 #include "display/trace_column.h"
 #include "platform/os/os_sync.h"
 #include "core/instrument_locks.h"
@@ -14,7 +15,6 @@
 #include "texts/text_tables.h"
 #include "ui/chart/ft/ft_window_words.h"
 #include "ui/chart/ft/page_ft.h"
-#include "ui/chart/ft_page_state.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
 #include "ui/shell/page_home.h"

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/melody_request.h"
 #include "core/saved_state.h"
 #include "core/text_lookup.h"
@@ -15,7 +16,6 @@
 #include "ui/service/service_rules.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/message_services.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/page_timers.h"

@@ -11,9 +11,9 @@
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "display/display_refresh.h"
+#include "display/ft_page_state.h"
 #include "platform/os/os_sync.h"
 #include "texts/text_tables.h"
-#include "ui/chart/ft_page_state.h"
 #include "ui/shell/message_services.h"
 #include "ui/shell/page_switch.h"
 

@@ -9,7 +9,6 @@
 #include "ui/shell/user_control_classes.h"
 #include "ui/power/page_visualisation_epa.h"
 
-std::atomic<int32_t> gCurrentPageId{0};
 std::atomic<uint32_t> gPageShows{0};
 XRPtr<IXRCustomUserControl> gPublishedObjects[kPublishedObjectCount];
 IXRCustomUserControl* gDamierPage = nullptr;

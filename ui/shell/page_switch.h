@@ -4,11 +4,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "display/shown_page.h"
 #include "platform/xaml/xaml_application.h"
 
-// The page id shown; 0 before the first switch. Set on the user-interface
-// thread, read by the board socket's status.
-extern std::atomic<int32_t> gCurrentPageId;
+// The page id shown, gCurrentPageId: display/shown_page.h.
+
 // How many times a page was built, the same page shown again included (the
 // end of a run shows the chart page again and closes the windows over it):
 // what the board socket's status gives for a lab to wait on.

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+// ToOpaqueArgb, ColourToOpaqueArgb: the brushes take their colours from it.
+#include "core/argb_colour.h"
 #include "platform/xaml/xaml_elements.h"
 
 constexpr int kChannelBrushCount = 256;
@@ -48,8 +50,4 @@ void CreateSharedBrushes();
 // user-interface thread, where the brushes live.
 void UpdateSharedBrushColours();
 void HideTracePolylines();
-// A setup colour word (red in bits 0-7) as an opaque ARGB colour of brushes
-// and bitmap pixels (red in bits 16-23).
-void ToOpaqueArgb(uint32_t colour, uint32_t* out);
-uint32_t ColourToOpaqueArgb(uint32_t colour);
 HRESULT SetBrushColor(uint32_t colour, IXRSolidColorBrush* brush);

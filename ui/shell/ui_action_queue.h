@@ -1,40 +1,9 @@
-// Work that page and window handlers hand to the main processing thread:
-// at most three plain functions wait in the queue and run, under the
-// queue's lock, early in the main loop's next pass.
+// The deferred actions that page and window handlers hand to the main
+// processing thread through its queue (core/action_queue.h).
 #pragma once
-#include <cstdint>
 
-#include "platform/os/os_shared_word.h"
-
-struct ChannelSet;
-
-using UiAction = void (*)();
-
-constexpr int kUiActionSlots = 3;
-extern UiAction gUiActionQueue[kUiActionSlots];
-extern SharedWord<uint8_t> gUiActionCount;
-extern SharedWord<int32_t> gUiActionWorstWait;
-
-// Queues an action. A full queue is waited on for room within the lock's
-// 5 s; an action that still finds no room (or is posted by an action of a
-// full run, whose room only the end of the run makes) is dropped, logged,
-// and false is returned.
-bool PostUiAction(UiAction action);
-// True while action waits in the queue (false when its lock stays busy).
-bool IsUiActionQueued(UiAction action);
-// PostUiAction only when the action is not waiting in the queue already:
-// a screen whose one tap runs several refreshes, each asking for the same
-// commit, queues it once. True when it is (or was already) queued.
-bool PostUiActionOnce(UiAction action);
-// One pass of the main loop: runs the queued actions in order while it
-// holds the queue's lock, then empties the queue. Skipped for this pass
-// when another thread holds the lock.
-void RunUiActions();
-// Blocks until the queue is empty or 1000 polls of 10 ms have passed.
-void WaitUiActionsDone();
-// Adds (add 1) or removes channel modulo 256 in set under gDataMutex;
-// false when the lock was not obtained.
-bool RunLockedChannelOp(ChannelSet* set, int channel, uint8_t add);
+#include "acquisition/channel_scale_apply.h"
+#include "core/action_queue.h"
 
 // The deferred actions whose work this build has. Those marked locked in
 // their name hold gDataMutex around the work; one whose lock does not come
@@ -46,8 +15,7 @@ void ApplySetupLocked();
 void CommitSetupRecord();
 void SaveCalibrationAction();
 void LoadConfigurationAction();
-// ApplyChannelSettings of gActiveChannel.
-void ApplyChannelSettingsLocked();
+// ApplyChannelSettingsLocked: acquisition/channel_scale_apply.h.
 // One adjustment, then the adjustment window on top of the pop-up stack
 // hears of its end (disabled and enabled again, on the user-interface
 // thread).

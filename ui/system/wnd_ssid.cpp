@@ -26,9 +26,6 @@
 #include "ui/shell/text_keypad.h"
 #include "ui/system/page_config.h"
 
-char gWlanSelectedSsid[256] = {};
-char gWlanKeyText[256] = {};
-uint8_t gWlanAdHoc = 0;
 SharedWord<uint8_t> gWlanConnected = 0;
 SharedWord<uint32_t> gWlanLastFailure = 0;
 uint32_t gWlanRequest = 0;

@@ -11,6 +11,7 @@
 #include "platform/os/os_shared_word.h"
 #include "platform/xaml/host_window.h"
 #include "platform/xaml/window_messages.h"
+#include "remote/network_settings.h"
 
 class CustomUserControl;
 struct UserControlClass;
@@ -25,10 +26,7 @@ constexpr int32_t kWlanKeyMaxCharacters = 63;
 // Posted to the host window with the notification code in wParam.
 constexpr uint32_t kWmWlanNotification = kWmUser + 0x156;
 
-// The network chosen for a connection and the key typed for it.
-extern char gWlanSelectedSsid[256];
-extern char gWlanKeyText[256];
-extern uint8_t gWlanAdHoc;
+// gWlanSelectedSsid, gWlanKeyText, gWlanAdHoc: remote/network_settings.h.
 // 1 while a connection is known; 11 after a failed attempt, 0 after a request.
 extern SharedWord<uint8_t> gWlanConnected;
 extern SharedWord<uint32_t> gWlanLastFailure;

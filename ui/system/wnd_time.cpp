@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/melody_request.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
@@ -18,7 +19,6 @@
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/message_services.h"
 #include "ui/shell/page_timers.h"
 #include "ui/shell/popup_stack.h"

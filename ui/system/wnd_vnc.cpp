@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_conversion.h"
 #include "core/text_lookup.h"
@@ -20,7 +21,6 @@
 #include "texts/text_tables.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/message_services.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/popup_stack.h"

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/xy_page_state.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/page_switch.h"
-#include "ui/xy/xy_page_state.h"
 #include "ui/xy_page_elements.h"
 
 struct DisplayPage;

@@ -7,9 +7,9 @@
 #include "core/channel_set.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "display/ft_page_state.h"
 #include "platform/os/os_sync.h"
 #include "ui/chart/ft/page_ft.h"
-#include "ui/chart/ft_page_state.h"
 
 class ChartScreenSetup {
 public:

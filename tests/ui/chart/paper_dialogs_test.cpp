@@ -7,6 +7,7 @@
 
 #include "core/channel_set.h"
 #include "core/setup_record.h"
+#include "display/ft_page_state.h"
 #include "platform/xaml/xaml_elements.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "ui/chart/dialogs/wnd_diagramme.h"
@@ -14,7 +15,6 @@
 #include "ui/chart/dialogs/wnd_trace_memoire.h"
 #include "ui/recording/recording_texts.h"
 #include "ui/shell/numeric_keypad.h"
-#include "ui/chart/ft_page_state.h"
 #include "ui/shell/element_accessors.h"
 
 namespace {

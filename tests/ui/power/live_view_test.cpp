@@ -12,6 +12,8 @@
 #include "core/legacy_drawing.h"
 #include "core/value_format.h"
 #include "display/channel_texts.h"
+#include "display/ft_page_state.h"
+#include "display/power_bands.h"
 #include "display/trace_column.h"
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/xaml_render.h"
@@ -20,8 +22,6 @@
 #include "ui/shell/app.h"
 #include "tests/ui/unclipped.h"
 #include "tests/ui/power/power_view_fixture.h"
-#include "ui/chart/ft_page_state.h"
-#include "ui/power/power_bands.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "core/channel_set.h"
 #include "core/channel_scale.h"
+#include "display/ft_page_state.h"
 #include "power_analysis/epa_items.h"
 #include "tests/ui/power/power_fixture.h"
 #include "tests/ui/unclipped.h"
 #include "ui/chart/dialogs/wnd_couleur.h"
-#include "ui/chart/ft_page_state.h"
 #include "ui/shell/numeric_keypad.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
 #include "texts/text_tables.h"
 #include "ui/channels/channel_entry.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/text_keypad.h"
 #include "ui/shell/ui_action_queue.h"
 

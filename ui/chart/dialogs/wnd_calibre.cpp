@@ -1,11 +1,12 @@
+#include "display/ft_page_state.h"
 #include "ui/chart/dialogs/wnd_calibre.h"
-#include "ui/chart/ft_page_state.h"
 
 #include <cmath>
 #include <cstdio>
 #include <new>
 #include <string>
 
+#include "core/locked_setters.h"
 #include "core/text_lookup.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
@@ -18,7 +19,6 @@
 #include "ui/pickers/channel_pickers.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/ui_action_queue.h"

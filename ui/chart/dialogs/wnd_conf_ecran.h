@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "display/display_page.h"
+#include "core/display_page.h"
 
 class CustomUserControl;
 struct UserControlClass;

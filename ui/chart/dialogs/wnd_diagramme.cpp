@@ -6,14 +6,14 @@
 
 #include "core/channel_set.h"
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
+#include "display/ft_page_state.h"
 #include "platform/os/os_sync.h"
 #include "texts/text_tables.h"
-#include "ui/chart/ft_page_state.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/ui_action_queue.h"
 

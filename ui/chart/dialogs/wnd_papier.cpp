@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "platform/os/os_sync.h"
@@ -14,7 +15,6 @@
 #include "ui/chart/dialogs/paper_fields.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/numeric_keypad.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/text_keypad.h"

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "core/saved_state.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
@@ -12,7 +13,6 @@
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/ui_action_queue.h"
 

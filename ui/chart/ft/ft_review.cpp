@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/channel_set.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "acquisition/acquisition_states.h"
@@ -22,7 +23,6 @@
 #include "ui/chart/ft/ft_window_words.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/page_switch.h"
 #include "ui/shell/popup_stack.h"
 #include "ui/shell/shared_brushes.h"

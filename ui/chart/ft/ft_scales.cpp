@@ -18,6 +18,7 @@
 #include "core/value_format.h"
 #include "core/value_format_wide.h"
 #include "display/channel_texts.h"
+#include "display/chart_bands.h"
 #include "display/display_controls.h"
 #include "display/display_pages.h"
 #include "display/trace_view.h"
@@ -36,7 +37,7 @@
 
 namespace {
 
-constexpr int kMaxScreens = 10;
+constexpr int kMaxScreens = kMaxChartScreens;
 constexpr int kTimeLabels = 11;
 constexpr int kMiddleTimeLabel = 5;
 constexpr int kFirstTimeBaseText = 10;
@@ -45,18 +46,6 @@ constexpr size_t kCaptionBytes = 30;  // the button's caption: 29 characters at 
 constexpr size_t kScaleTextLength = 40;
 constexpr size_t kPowerScaleTextLength = 200;
 const int kScaleColumns[kMaxScreens] = {14, 7, 5, 4, 3, 3, 2, 2, 2, 2};
-
-int ClampScreens(int screens) { return std::clamp(screens, 1, kMaxScreens); }
-
-// The trace zones as the trace step last took them: the screen of every
-// channel and the settings the geometry needs. The drawing reads these
-// words only.
-struct ZoneSettings {
-    SharedWord<int8_t> screenOf[kChannelSlots];
-    SharedWord<uint8_t> screens{1};
-    SharedWord<uint8_t> logicAbove{0};
-};
-ZoneSettings gZoneSettings;
 
 float TopOf(int c) {
     return gSetup.zeroPosition[c] + gSetup.range[c] * (100.0f - gSetup.positionEcran[c]) / 200.0f;
@@ -223,7 +212,7 @@ void TakeZoneSettings() {
     ChannelSet candidates = gSetup.RecordedChannels;
     if (gStoredAcquisitionShown == 1) ChannelSetIntersect(&candidates, gStoredRecordChannels);
     // A screen count outside 1..10 divides nowhere.
-    const int screens = ClampScreens(gSetup.ChartLayout.BandCount);
+    const int screens = ClampChartScreens(gSetup.ChartLayout.BandCount);
     DisplayPage page;
     GetCurrentDisplayPage(&page);
     int16_t lists[kMaxScreens][kFtSlotCount];
@@ -245,20 +234,11 @@ void TakeZoneSettings() {
     gZoneSettings.logicAbove = gSetup.LogicEnabled == 1 && gSetup.LogicPosition == 0 ? 1 : 0;
 }
 
-void Page_Ft::GetTraceZone(int channel, float* height, float* centre) {
-    const int screens = ClampScreens(gZoneSettings.screens);
-    const int screen =
-        channel >= 0 && channel < kChannelSlots ? std::clamp<int>(gZoneSettings.screenOf[channel], 0, screens - 1) : 0;
-    float top = 0.0f;
-    if (gLogicOutsideScreens == 1 && gZoneSettings.logicAbove == 1) top = gFtLogicStripHeight + 2.0f;
-    const float h = gFtTraceHeight / static_cast<float>(screens);
-    *centre = static_cast<float>(screen) * h + top + h / 2.0f;
-    *height = h - 2.0f;
-}
+void Page_Ft::GetTraceZone(int channel, float* height, float* centre) { GetChartTraceZone(channel, height, centre); }
 
 void Page_Ft::UpdateValueScales(int channel) {
     auto panel = Get<IXRGrid>(kFt_grdEchelleYFt);
-    const int screens = ClampScreens(screenCount);
+    const int screens = ClampChartScreens(screenCount);
     auto layout = ShowLayout(panel, screens);
     const int columns = kScaleColumns[screens - 1];
     for (int d = 0; d < screens; ++d) CollapseScaleColumns(ScreenGrid(layout, d), columns);
@@ -305,7 +285,7 @@ void Page_Ft::UpdateValueScales(int channel) {
 
 void Page_Ft::UpdatePowerItemScales() {
     auto panel = Get<IXRGrid>(kFt_grdEchelleYFt);
-    const int screens = ClampScreens(screenCount);
+    const int screens = ClampChartScreens(screenCount);
     auto layout = ShowLayout(panel, screens);
     const int columns = kScaleColumns[screens - 1];
     for (int d = 0; d < screens; ++d) CollapseScaleColumns(ScreenGrid(layout, d), columns);
@@ -450,8 +430,8 @@ void Page_Ft::RecountShownChannels() {
 
 XRPtr<IXRGrid> Page_Ft::ClearMinMaxPanel() {
     auto panel = Get<IXRGrid>(kFt_grdMinMaxFt);
-    auto layout = ShowLayout(panel, ClampScreens(screenCount));
-    for (int g = 0; g < 2 * ClampScreens(screenCount); ++g) {
+    auto layout = ShowLayout(panel, ClampChartScreens(screenCount));
+    for (int g = 0; g < 2 * ClampChartScreens(screenCount); ++g) {
         XRPtr<IXRGrid> rows;
         GetChildGrid(layout, g, std::addressof(rows));
         int count = 0;
@@ -463,7 +443,7 @@ XRPtr<IXRGrid> Page_Ft::ClearMinMaxPanel() {
 
 void Page_Ft::FillPowerMinMaxPanel() {
     auto layout = ClearMinMaxPanel();
-    const int screens = ClampScreens(screenCount);
+    const int screens = ClampChartScreens(screenCount);
     const PowerItems items = ShownPowerItems();
     if (items.shown <= 0) return;
     // The screen of an item is that of its place among the shown items, as
@@ -496,7 +476,7 @@ void Page_Ft::FillPowerMinMaxPanel() {
 
 void Page_Ft::FillMinMaxPanel() {
     auto layout = ClearMinMaxPanel();
-    const int screens = ClampScreens(screenCount);
+    const int screens = ClampChartScreens(screenCount);
     auto write = [&](int screen, int row, int c) {
         char unit[8] = "";
         FormatChannelUnit(c, unit, 7);

@@ -14,6 +14,7 @@
 #include "acquisition/template_test.h"
 #include "acquisition/trace_ring.h"
 #include "core/channel_set.h"
+#include "core/locked_setters.h"
 #include "core/setup_record.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_validation.h"
@@ -34,7 +35,6 @@
 #include "ui/chart/ft/ft_window_words.h"
 #include "ui/chart/ft/page_ft.h"
 #include "ui/shell/element_accessors.h"
-#include "ui/shell/locked_setters.h"
 #include "ui/shell/shared_brushes.h"
 #include "ui/shell/ui_action_queue.h"
 

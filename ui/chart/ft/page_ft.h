@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ui/chart/ft_page_state.h"
+#include "display/ft_page_state.h"
 #include "ui/ft_page_elements.h"
 #include "ui/shell/custom_user_control.h"
 #include "ui/shell/page_switch.h"
@@ -57,11 +57,8 @@ public:
     void RefreshGridAndColours();
     void RebuildTraceShapes();
     // ---- chart screens and value scales
-    // Height (screen height less 2) and centre (y of the middle of the
-    // channel's screen) in trace-area pixels. No page object, no element,
-    // no allocation, no lock: the drawing thread calls it for every drawn
-    // channel of every row, so the screens are assigned once a trace step
-    // (TakeZoneSettings) and read here.
+    // GetChartTraceZone: the screens are assigned once a trace step
+    // (TakeZoneSettings) and read there.
     static void GetTraceZone(int channel, float* height, float* centre);
     void UpdateValueScales(int channel);
     void SetChannelScaleTitle(int channel, IXRTextBlock* title, size_t longest);

@@ -1,4 +1,4 @@
-#include "ui/xy/xy_page_state.h"
+#include "display/xy_page_state.h"
 
 SharedWord<float> gXyPlotSize = 0.0f;
 OsMutex* gXyPageMutex = nullptr;

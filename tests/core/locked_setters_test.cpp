@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "core/instrument_locks.h"
+#include "core/locked_setters.h"
 #include "platform/os/os_sync.h"
 #include "platform/os/os_time.h"
 #include "support/held_elsewhere.h"
-#include "ui/shell/locked_setters.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ui/power/power_bands.h"
+#include "display/power_bands.h"
 
 #include <cmath>
 
+#include "display/shown_page.h"
 #include "display/trace_column.h"
-#include "ui/shell/page_switch.h"
 
 SharedWord<float> gEpaScopeWidth{0.0f};
 SharedWord<float> gEpaScopeHeight{0.0f};

@@ -1,4 +1,4 @@
-#include "ui/shell/locked_setters.h"
+#include "core/locked_setters.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ui/chart/ft_page_state.h"
+#include "display/ft_page_state.h"
 
 SharedWord<uint8_t> gFtRefreshCountdown = 0;
 uint8_t gFtViewMode = 0;

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "display/chart_bands.h"
 #include "platform/os/os_shared_word.h"
-#include "ui/chart/chart_bands.h"
 
 constexpr int32_t kEpaLiveViewPageId = 13;
 
