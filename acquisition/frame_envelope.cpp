@@ -134,8 +134,10 @@ void BuildDisplayRow(int kind, int row) {
     }
     uint16_t* stored = kind == 0 ? gTraceRing[row] : gTraceRingCopy[row];
     const bool items = gSetup.AnalysisMode != 0;
+    const int itemCount = items ? GetViewChannelCount() : 0;
+    const ChannelSet& shown = gDisplayChannelSet;
     for (int c = 0; c < kAnalogChannelSlots; ++c) {
-        const bool drawn = items ? c < GetViewChannelCount() : ChannelSetHasBit(gDisplayChannelSet, c) != 0;
+        const bool drawn = items ? c < itemCount : ((shown.Words[c >> 5] >> (c & 31)) & 1u) != 0;
         if (drawn) gReviewFrame[c] = Drawable(ToDisplayCode(c, stored[c], gMemoryViewOn));
     }
     gReviewFrame[kLogicWordChannel] = stored[kLogicWordChannel];

@@ -99,10 +99,18 @@ void PresentTraceBitmapWhenShown() {
         PresentTraceBitmap(0, 0, gTraceBitmapStride, gTraceBitmapHeight);
         return;
     }
-    if (gDisplayBufferLock == nullptr || !OsTryEnterCriticalSection(gDisplayBufferLock)) return;
+    HoldTracePresentation();
+}
+
+bool HoldTracePresentation() {
+    if (ScreenPaintsEachFrame() || gDisplayBufferLock == nullptr || !OsTryEnterCriticalSection(gDisplayBufferLock)) {
+        return false;
+    }
     // Without a page's bitmap there is nothing to present, now or later.
-    gPresentationHeld = gXamlTraceBitmap != nullptr && gXamlTracePixels != nullptr;
+    const bool held = gXamlTraceBitmap != nullptr && gXamlTracePixels != nullptr;
+    gPresentationHeld = held;
     OsLeaveCriticalSection(gDisplayBufferLock);
+    return held;
 }
 
 bool TracePresentationHeld() { return gPresentationHeld.load(); }

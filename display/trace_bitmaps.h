@@ -42,6 +42,10 @@ void PresentTraceBitmap(int left, int top, int right, int bottom);
 // would read the page's picture (FlushTracePresentation): a frame nobody
 // sees costs no copy. Call with the renderer's lock held, as the update does.
 void PresentTraceBitmapWhenShown();
+// Holds the presentation back and returns true where PresentTraceBitmapWhenShown
+// would: nothing paints the screen and a page's bitmap waits for the picture.
+// Call with the renderer's lock held.
+bool HoldTracePresentation();
 // True while a presentation is held back.
 bool TracePresentationHeld();
 // Makes the presentation held back, if any: the page's pixels become the

@@ -159,10 +159,19 @@ void DrawTraceColumn(int kind, int row) {
         return;
     }
     const int installed = std::clamp(gInstalledChannels, 0, kSpecialChannelFirst);
+    // The sets ChannelDrawn reads, joined once a row: asking them channel
+    // by channel cost more than drawing the idle chart's few traces.
+    const bool items = gSetup.AnalysisMode != 0;
+    ChannelSet drawn = gDisplayChannelSet;
+    ChannelSetIntersect(&drawn, gSetup.RecordedChannels);
+    const bool functions = gDisplayChannelSet.FunctionFlag != 0 && gSetup.RecordedChannels.FunctionFlag != 0;
     int rank = 0;
     for (int c = 0; c < kChannelSlots; ++c) {
         if (c == installed) c = kSpecialChannelFirst;
-        if (!ChannelDrawn(c) || gReviewFrame[c] == kNoDisplayCode) continue;
+        const bool shown = items ? ChannelDrawn(c)
+                                 : ((drawn.Words[c >> 5] >> (c & 31)) & 1u) != 0 &&
+                                       (c < kFunctionChannelFirst || functions);
+        if (!shown || gReviewFrame[c] == kNoDisplayCode) continue;
         DrawChannel(kind, c, rank++);
     }
 }

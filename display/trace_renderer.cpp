@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
 #include "acquisition/trace_ring.h"
 #include "core/instrument_locks.h"
@@ -222,6 +223,25 @@ void Renormalise(float target) {
     }
 }
 
+// A composition held back while nothing painted the screen: the show
+// bitmap is made from the draw bitmap only when something reads it. Guarded
+// by the renderer's lock.
+bool gCompositionHeld = false;
+
+// The overlays of a composition drawn from the bitmaps and the settings
+// alone, so that drawing them later gives the picture drawing them now
+// would: the template band reads the ring, which the tick writes on, and a
+// stored run's grid restarts its division clock as it is drawn.
+bool CompositionCanWait() {
+    return gTemplateShown != 1 && (gLiveTraceRun == 0 || gSetup.DisplayView == 1);
+}
+
+void Compose() {
+    gCompositionHeld = false;
+    CopyDrawToShow();
+    DrawChannelTraces();
+}
+
 void ComposeAndPresent() {
     if (!HaveBitmaps()) return;
     if (gTraceOverwriteMode) {
@@ -229,9 +249,20 @@ void ComposeAndPresent() {
         PresentTraceBitmapWhenShown();
         return;
     }
-    CopyDrawToShow();
-    DrawChannelTraces();
+    // An idle chart nobody watches scrolls on every refresh: composing each
+    // scroll was a whole bitmap's copy that no one saw.
+    if (CompositionCanWait() && HoldTracePresentation()) {
+        gCompositionHeld = true;
+        return;
+    }
+    Compose();
     PresentTraceBitmapWhenShown();
+}
+
+// Inside the renderer's lock.
+void ComposeHeldPicture() {
+    if (gCompositionHeld && HaveBitmaps()) Compose();
+    gCompositionHeld = false;
 }
 
 void FillBackground(uint32_t* from, size_t count) {
@@ -283,6 +314,7 @@ thread_local int tRendererLockDepth = 0;
 RendererLock::RendererLock() {
     if (tRendererLockDepth++ != 0) return;
     OsEnterCriticalSection(Section());
+    ComposeHeldPicture();
     if (TracePresentationHeld()) PresentHeldTraceBitmap();
 }
 RendererLock::RendererLock(ContinuingUpdate) {
@@ -313,6 +345,8 @@ void UpdateScrollingTrace() {
     if (!data.held()) return;
     // Draws nothing without new rows, and what it draws it presents.
     RendererLock lock{RendererLock::ContinuingUpdate{}};
+    // Overwrite mode draws into the show bitmap: on the picture as shown.
+    if (gTraceOverwriteMode) ComposeHeldPicture();
     // The ring's position is taken once: rows below it are whole, and the
     // running count tells how many arrived, laps included.
     const TraceRingPosition ring = LoadTraceRingPosition();
@@ -569,10 +603,28 @@ void PresentTraceArea() {
     PresentTraceBitmap(0, 0, Stride(), BitmapRows());
 }
 
+// The composition reads the marks and settings the main loop writes under
+// the data lock: an entry that is not inside the renderer already takes it
+// first, as every entry takes them.
+void ComposeHeldTrace() {
+    if (tRendererLockDepth != 0) {
+        ComposeHeldPicture();
+        return;
+    }
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    RendererLock lock{RendererLock::ContinuingUpdate{}};
+    ComposeHeldPicture();
+}
+
 void FlushTracePresentation() {
     if (!TracePresentationHeld()) return;
-    RendererLock lock;
-    PresentHeldTraceBitmap();
+    if (tRendererLockDepth != 0) {
+        ComposeHeldPicture();
+        PresentHeldTraceBitmap();
+        return;
+    }
+    OsMutexLock data(gDataMutex, kDataWaitMs);
+    RendererLock lock;  // its first hold composes and presents what is held
 }
 
 void PresentTraceAreaInBands() {

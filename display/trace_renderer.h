@@ -105,6 +105,11 @@ void PresentTraceAreaInBands();
 // of the screen, so that a capture or a new viewer sees what a shown screen
 // would.
 void FlushTracePresentation();
+// Makes the show bitmap the picture the last update composed, where its
+// composition was held back while nothing painted the screen: for whoever
+// copies the show bitmap without the renderer's lock (a page taking a new
+// bitmap).
+void ComposeHeldTrace();
 
 // The source of the view's colours: 1 while the stored view of a power
 // analysis draws its items (colours of the analysis items), else 0 (the

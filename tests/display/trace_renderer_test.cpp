@@ -428,13 +428,32 @@ protected:
         gXamlTracePixels = nullptr;
         DropHeldTracePresentation();
         OsLeaveCriticalSection(gDisplayBufferLock);
+        std::fill(gColumnGridKinds, gColumnGridKinds + gTraceBitmapStride, 0);
+        std::fill(gGridPatternRows[3], gGridPatternRows[3] + gTraceBitmapStride, 0);
         Renderer::TearDown();
     }
     size_t Pixels() const { return static_cast<size_t>(gTraceBitmapStride) * gTraceBitmapHeight; }
     bool PageShows(const std::vector<uint32_t>& picture) const {
         return std::equal(picture.begin(), picture.end(), pixels_);
     }
-    std::vector<uint32_t> Shown() const { return {gTraceShowBitmap, gTraceShowBitmap + Pixels()}; }
+    // The picture the updates composed (their composition is held back with
+    // the presentation): what a page taking a new bitmap copies.
+    std::vector<uint32_t> Shown() const {
+        ComposeHeldTrace();
+        return {gTraceShowBitmap, gTraceShowBitmap + Pixels()};
+    }
+    std::vector<uint32_t> ShowBitmap() const { return {gTraceShowBitmap, gTraceShowBitmap + Pixels()}; }
+    // A chart scrolled over several updates, a grid over it.
+    static void ScrollWithGrid() {
+        gSetup.BackgroundColour = 0x00FF00;
+        gSetup.GridColour = 0x404040;
+        std::fill(gColumnGridKinds, gColumnGridKinds + 64, 4);
+        std::fill(gGridPatternRows[3], gGridPatternRows[3] + gTraceBitmapStride, 1);
+        for (int update = 0; update < 4; ++update) {
+            Store(30 + 7 * update);
+            UpdateScrollingTrace();
+        }
+    }
     XRPtr<IXRWriteableBitmap> page_;
     uint32_t* pixels_ = nullptr;
     uint64_t seen_ = 0;   // what the painter read
@@ -452,6 +471,41 @@ TEST_F(UnwatchedChart, AnUpdateCopiesNothingUntilThePictureIsRead) {
     EXPECT_EQ(std::count(pixels_, pixels_ + Pixels(), 0u), static_cast<long>(Pixels())) << "nothing copied yet";
     FlushTracePresentation();   // what a paint of the screen runs first
     EXPECT_TRUE(PageShows(presented));
+}
+
+// Nobody watching, an update does not even compose the show bitmap; what
+// reads the picture later gets the one composing each update gave.
+TEST_F(UnwatchedChart, TheCompositionWaitsForWhatReadsThePicture) {
+    ScrollWithGrid();
+    EXPECT_EQ(std::count(gTraceShowBitmap, gTraceShowBitmap + Pixels(), 0u), static_cast<long>(Pixels()))
+        << "nothing composed yet";
+    FlushTracePresentation();
+    const std::vector<uint32_t> flushed(pixels_, pixels_ + Pixels());
+    EXPECT_EQ(ShowBitmap(), flushed);
+
+    // The same updates without a page: each composes at once.
+    OsEnterCriticalSection(gDisplayBufferLock);
+    gXamlTraceBitmap = nullptr;
+    gXamlTracePixels = nullptr;
+    OsLeaveCriticalSection(gDisplayBufferLock);
+    ResetTraceView();
+    ClearTraceBitmaps();
+    ScrollWithGrid();
+    EXPECT_EQ(ShowBitmap(), flushed);
+    EXPECT_GT(std::count(flushed.begin(), flushed.end(), 0x404040u), 0) << "the grid drawn";
+}
+
+// Another drawing on the show bitmap (markers, the XY plot) finds the
+// picture composed first, and its pixels are not composed away.
+TEST_F(UnwatchedChart, ADrawingAfterHeldUpdatesDrawsOverTheirPicture) {
+    ScrollWithGrid();
+    // Columns 862.. scrolled in, 936.. under the grid.
+    PutTracePixel(880, 20, 0x0000FF);
+    EXPECT_EQ(gTraceShowBitmap[20 * gTraceBitmapStride + 880], ColourToOpaqueArgb(0x0000FF));
+    EXPECT_EQ(gTraceShowBitmap[20 * gTraceBitmapStride + 900], ColourToOpaqueArgb(0x00FF00)) << "composed under it";
+    EXPECT_EQ(gTraceShowBitmap[20 * gTraceBitmapStride + 950], 0x404040u) << "the grid's word as it stands";
+    FlushTracePresentation();
+    EXPECT_EQ(gTraceShowBitmap[20 * gTraceBitmapStride + 880], ColourToOpaqueArgb(0x0000FF));
 }
 
 TEST_F(UnwatchedChart, WhatIsDrawnAfterAnUpdateWaitsForItsOwnPresentation) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/rfb_test_client.h"
 #include "tests/system/file_bytes.h"
 #include "tests/system/instrument_harness.h"
 #include "tests/system/setup_offsets.h"
@@ -200,6 +201,59 @@ TEST_F(TraceSystem, TheScaleLabelsStandWhereTheTraceDrawsTheirValues) {
     EXPECT_NEAR((three + two) / 2, plotTop + line, 2.0) << three << " " << two << " line " << plotTop + line;
     EXPECT_NEAR(two - three, plot_.height / 10.0, 1.5);
     EXPECT_NEAR(minus - two, 4 * plot_.height / 10.0, 2.0);
+}
+
+// While no viewer watches, the chart scrolls on without being painted; a
+// viewer that then comes gets the chart as it is at that time, not as it
+// was when its picture was last read off the page.
+TEST_F(TraceSystem, AViewerComingAfterAnUnwatchedStretchSeesTheChartAsItIsThen) {
+    int plotLeft = -1, plotTop = -1;
+    for (const std::string& line : instrument_.ListCommand("tree"))
+        if (line.find(" grdVoieFt ") != std::string::npos)
+            sscanf(line.c_str() + line.rfind('@'), "@%d,%d", &plotLeft, &plotTop);
+    ASSERT_GE(plotTop, 0);
+    // The picture last read off the page: the line of 2.5 V, above the middle.
+    ASSERT_EQ(instrument_.Command("signal A1 dc 2.5").rfind("ok", 0), 0u);
+    bool above = false;
+    for (InstrumentProcess::Deadline d; d.Pending() && !above; d.Pause()) {
+        int other = 0;
+        const double row = LineRow(Trace("before.png"), plot_, &other);
+        above = row >= 0 && row < plot_.height / 2.0 - 20 && other == 0;
+    }
+    ASSERT_TRUE(above) << "no line at 2.5 V";
+    // The status bar's watchdog starts the server; nobody connects yet.
+    ASSERT_TRUE(instrument_.WaitUntil([&] { return instrument_.Status()["vnc"] == "loopback"; }));
+    // At -2.5 V for three seconds of the instrument's time: three screens
+    // scroll by at 100 ms a division.
+    ASSERT_EQ(instrument_.Command("signal A1 dc -2.5").rfind("ok", 0), 0u);
+    const long from = std::atol(instrument_.Status()["uptime_ms"].c_str());
+    ASSERT_TRUE(instrument_.WaitUntil([&] { return std::atol(instrument_.Status()["uptime_ms"].c_str()) >= from + 3000; }));
+
+    RfbTestClient viewer;
+    ASSERT_TRUE(viewer.Connect("127.0.0.1", instrument_.Port(5900))) << viewer.error;
+    ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
+    ASSERT_TRUE(viewer.RequestUpdate(false)) << viewer.error;
+    // The first picture with the chart in it: what was served before the
+    // viewer came is black, the chart's background is not.
+    Image seen;
+    for (InstrumentProcess::Deadline d; d.Pending() && seen.width == 0; d.Pause()) {
+        ASSERT_TRUE(viewer.ReadUpdate()) << viewer.error;
+        Image plot;
+        plot.width = plot_.width;
+        plot.height = plot_.height;
+        bool painted = false;
+        for (int y = 0; y < plot_.height; ++y) {
+            for (int x = 0; x < plot_.width; ++x) {
+                plot.pixels.push_back(viewer.Pixel(plotLeft + x, plotTop + y));
+                painted = painted || plot.pixels.back() != 0;
+            }
+        }
+        if (painted) seen = plot;
+        ASSERT_TRUE(viewer.RequestUpdate(true)) << viewer.error;
+    }
+    int other = 0;
+    const double row = LineRow(seen, plot_, &other);
+    EXPECT_GT(row, plot_.height / 2.0 + 20) << "the line of -2.5 V, below the middle";
 }
 
 TEST_F(TraceSystem, TheCommandNeedsAFileAndReportsOneItCannotWrite) {

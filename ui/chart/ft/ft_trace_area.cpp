@@ -432,6 +432,8 @@ void Page_Ft::BuildLogicDiagram() {
 bool AttachChartBitmap(IXRImage* image) {
     XRPtr<IXRWriteableBitmap> bitmap = XRMake<IXRWriteableBitmap>();
     if (!bitmap) return false;
+    // The show bitmap copied below is the picture last composed.
+    ComposeHeldTrace();
     OsEnterCriticalSection(gDisplayBufferLock);
     bitmap->Init(gTraceBitmapStride, gTraceBitmapHeight);
     bitmap->Lock();
