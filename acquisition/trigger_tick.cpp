@@ -3,17 +3,16 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/chart_run.h"
+#include "acquisition/recording_hook.h"
 #include "acquisition/run_control.h"
 #include "acquisition/template_test.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/saved_state.h"
-#include "storage/trace_export.h"
 #include "core/setup_record.h"
 #include "menus/setting_actions.h"
 #include "remote/remote_services.h"
 #include "acquisition/tick_hook.h"
 #include "core/melody_request.h"
-#include "storage/recording_writer.h"
 
 namespace {
 
@@ -38,8 +37,8 @@ uint8_t WaitReached(uint8_t option, uint8_t isStop) {
 // A stop that fires ends what records the run: a running trace export
 // finishes, and a recording that writes takes no row more.
 void TellExportAndRecordingToStop() {
-    AskTraceExportToFinish();
-    AskRecordingToStop();
+    CallRecording(RecordingCall::AskExportToFinish);
+    CallRecording(RecordingCall::AskToStop);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "ui/shell/shell_board_commands.h"
 #include "core/ui_message_log.h"
 #include "storage/recording_board_status.h"
+#include "storage/recording_calls.h"
 #include "ui/shell/app.h"
 #include "ui/shell/close_hook.h"
 #include "ui/shell/host_window_hook.h"
@@ -326,6 +327,7 @@ int main(int argc, char** argv) {
     // The calls up through the hook headers reach their layers before any
     // thread that makes them starts: the signal watch's close among them.
     RegisterTickHandlers();
+    RegisterRecordingCalls();
     RegisterHostWindowPosts();
     RegisterInstrumentClose(ShutDownInstrument);
     // A reboot starts this very program again with the same options.
