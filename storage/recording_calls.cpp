@@ -1,5 +1,8 @@
 #include "storage/recording_calls.h"
 
+#include <cstdint>
+
+#include "acquisition/acq_memory.h"
 #include "acquisition/recording_hook.h"
 #include "storage/data_stream.h"
 #include "storage/end_of_recording.h"
@@ -41,4 +44,14 @@ static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == static_cast<size_t>(Re
 
 void RegisterRecordingCalls() {
     for (const CallHandler& entry : kHandlers) RegisterRecordingCall(entry.call, entry.handler);
+    SetRecordingWordReader(RecordingSourceWord);
+}
+
+uint16_t RecordingSourceWord(uint8_t source, uint64_t index) {
+    if (source == 1) {
+        const uint32_t at = static_cast<uint32_t>(index);
+        return gRecordingBuffer != nullptr && at < gRecordBufferWords ? gRecordingBuffer[at] : 0;
+    }
+    if (source != 2 || index > static_cast<uint64_t>(INT64_MAX)) return 0;
+    return ReadFileSampleWord(static_cast<int64_t>(index));
 }
