@@ -10,8 +10,6 @@
 #include "core/system_utils.h"
 #include "platform/fpga/fpga_acq_controller.h"
 #include "platform/os/os_sync.h"
-#include "storage/record_reader.h"
-#include "storage/recording_writer.h"
 
 uint16_t* gAcqStatusRecord = nullptr;
 AcqMemoryWindow* gAcqMemoryWindow = nullptr;
@@ -229,21 +227,11 @@ uint16_t ReadAcqMemoryWord(uint32_t index) {
     return ReadAcqMemoryData();
 }
 
-// The RAM copy (source 1) is the file recorder's buffer, read at the low 32
-// bits of the index (0 past its end or without a buffer); a recording file
-// open for review (source 2) is read through the record reader.
-static uint16_t RecordingSourceWord(uint8_t source, uint64_t index) {
-    if (source == 1) {
-        const uint32_t at = static_cast<uint32_t>(index);
-        return gRecordingBuffer != nullptr && at < gRecordBufferWords ? gRecordingBuffer[at] : 0;
-    }
-    if (source != 2 || index > static_cast<uint64_t>(INT64_MAX)) return 0;
-    return ReadFileSampleWord(static_cast<int64_t>(index));
-}
-static RecordingWordReader sRecordingWordReader = RecordingSourceWord;
+static uint16_t EmptySourceWord(uint8_t, uint64_t) { return 0; }
+static RecordingWordReader sRecordingWordReader = EmptySourceWord;
 
 void SetRecordingWordReader(RecordingWordReader reader) {
-    sRecordingWordReader = reader != nullptr ? reader : RecordingSourceWord;
+    sRecordingWordReader = reader != nullptr ? reader : EmptySourceWord;
 }
 
 static uint16_t ReadRecordingSourceWord(uint8_t source, uint64_t index) { return sRecordingWordReader(source, index); }

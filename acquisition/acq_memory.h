@@ -133,7 +133,9 @@ uint16_t ReadStoredWord(uint64_t index);
 // the lock and one index set-up.
 void ReadAcqMemoryRun(uint64_t from, uint32_t count, uint16_t* out);
 // The reader of the recording sources (1 the RAM copy, 2 the file) that
-// ReadStoredWord asks; nullptr restores the empty sources.
+// ReadStoredWord asks. The recording registers its own at start-up
+// (RegisterRecordingCalls), before any thread reads; nullptr restores the
+// empty sources, which read 0.
 using RecordingWordReader = uint16_t (*)(uint8_t source, uint64_t index);
 void SetRecordingWordReader(RecordingWordReader reader);
 uint16_t ReadStoredWordNoLock(uint64_t index);

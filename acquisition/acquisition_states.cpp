@@ -6,6 +6,8 @@
 #include "acquisition/acquisition_tick.h"
 #include "acquisition/channel_programming.h"
 #include "acquisition/pulse_inputs.h"
+#include "acquisition/recording_hook.h"
+#include "acquisition/recording_state.h"
 #include "acquisition/review_flags.h"
 #include "acquisition/fpga_bringup.h"
 #include "acquisition/fpga_registers.h"
@@ -30,12 +32,6 @@
 #include "core/melody_request.h"
 #include "core/instrument_locks.h"
 #include "core/ui_command.h"
-#include "storage/end_of_recording.h"
-#include "storage/event_markers.h"
-#include "storage/record_reader.h"
-#include "storage/recording_writer.h"
-#include "storage/recorder.h"
-#include "storage/recording_writer.h"
 
 uint8_t gWordsPerSample = 1;
 SharedWord<uint8_t> gRunChannelCount = 0;
@@ -206,7 +202,7 @@ void StartAcquisition() {
     gPeakMode = (gSpeedIndex > kOneMillisecondIndex && gSetup.PeakHysteresis == 1) ? kPeakModeHysteresis : kPeakModeOff;
     ResetPeakTracking();
     if (gEndOfRecordingStep == 1) {
-        BeginRecordingStop();
+        CallRecording(RecordingCall::BeginStop);
         gEndOfRecordingStep = 0;
     }
     if (gAcquisitionState != kAcqIdle) return;
@@ -221,7 +217,7 @@ void StartAcquisition() {
     gTemplatePhase = 0;
     StampAcquisitionStartTime();
     gLiveTraceRun = 0;
-    if ((gSetup.SaveInDirectMode == 1 && gSetup.ExternalClock != 1) || FileMode()) StartFileRecording();
+    if ((gSetup.SaveInDirectMode == 1 && gSetup.ExternalClock != 1) || FileMode()) CallRecording(RecordingCall::StartFile);
     // A file run whose file could not be made has nowhere to go: it does
     // not start, and the file's status says why.
     if (FileMode() && gFileWriterState == 0) return;
@@ -244,8 +240,8 @@ void SetUpAcquisitionRun(uint8_t fromStart) {
     RestartSpecialChannels();
     StopDisplayTriggerCapture();
     gReadSource = 0;
-    ResetFilePageCache();
-    ClearMarkers();
+    CallRecording(RecordingCall::ResetFilePageCache);
+    CallRecording(RecordingCall::ClearMarkers);
     ChannelSet recorded{};
     uint8_t words = CountRecordedChannels(&recorded);
     if (words == 0) {
@@ -326,7 +322,7 @@ void PollMemoryModeState() {
         gHwTriggerOffset = writePosition - triggerPosition;
         OnTrigger();
     }
-    BufferRecordingSample();
+    CallRecording(RecordingCall::BufferSample);
 }
 
 void RunAcquisitionStateMachine() {
@@ -350,7 +346,7 @@ void OnTrigger() {
     gBannerRequest |= kBannerTriggered;
     int32_t share = gPretriggerPercent;
     if (MemoryOrFileMode() && gSetup.StartTriggerKind == 3) share = 0;
-    if (FileMode()) MarkRecordingTriggerPosition();
+    if (FileMode()) CallRecording(RecordingCall::MarkTrigger);
     gAcquisitionState = kAcqPostTrigger;
     gMemoryViewOn = 1;
     gShowingLiveData = 1;

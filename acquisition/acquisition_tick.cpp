@@ -6,12 +6,12 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/run_control.h"
+#include "acquisition/recording_hook.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/sample_fifo.h"
 #include "acquisition/template_test.h"
 #include "core/channel_set.h"
 #include "core/setup_record.h"
-#include "storage/recording_writer.h"
 
 uint8_t gPeakMode = kPeakModeOff;
 uint8_t gPeakHysteresis = 8;  // raw units
@@ -145,6 +145,6 @@ void AcquisitionTick() {
     gDecimationCount = gDecimationReload;
     EmitPeakSample();
     StoreSampleToMemory();
-    BufferRecordingSample();
+    CallRecording(RecordingCall::BufferSample);
     if (gAcquisitionState == kStatePostTrigger) CountDownPostTrigger();
 }

@@ -3,6 +3,8 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/run_control.h"
+#include "acquisition/recording_hook.h"
+#include "acquisition/recording_state.h"
 #include "acquisition/run_programming.h"
 #include "acquisition/status_banner.h"
 #include "acquisition/trace_ring.h"
@@ -17,16 +19,14 @@
 #include "display/chart_texts.h"
 #include "display/paper_drive.h"
 #include "display/paper_rasters.h"
+#include "core/clock_time.h"
 #include "core/remote_status.h"
-#include "storage/data_stream.h"
 #include "display/print_label_bitmap.h"
 #include "display/print_labels.h"
 #include "core/melody_request.h"
 #include "core/pending_message.h"
 #include "core/ui_command.h"
 #include "core/file_layer.h"
-#include "storage/recording_status.h"
-#include "storage/recording_writer.h"
 #include "texts/text_tables.h"
 
 SharedWord<uint8_t> gChartSpeed = 0;
@@ -75,7 +75,7 @@ bool PaperDriveIdleFeed() { return gChartSpeed == kSpeedIdleFeed && gChartPrintM
 // A file run the medium cannot take refuses to start, and says why.
 bool FileRunRefused() {
     if (!FileMode()) return false;
-    if (CheckDiskTransferRate() == kTooFastForDisk) {
+    if (CallRecording(RecordingCall::CheckTransferRate) == kTooFastForDisk) {
         ShowDiskTooSlowMessage();
         gMelodyRequest = kMelodyRefused;
         PostUiCommand(kUiCommandRunMenu, nullptr);
@@ -84,7 +84,7 @@ bool FileRunRefused() {
     const int64_t free = GetMediumFreeSpace(gSetup.RecordingMedium);
     if (free >= kLeastFreeBytes) return false;
     gRecordingStatus = kDiskFull;
-    PostRecordingErrorMessage();
+    CallRecording(RecordingCall::PostErrorMessage);
     gRecordingErrorReport = kDiskFull;
     PostUiCommand(kUiCommandRunMenu, nullptr);
     return true;
@@ -108,26 +108,26 @@ void StartStopRecording() {
     }
     BuildStatusBannerText();
     // With the stream switch on, the key opens and closes a stream instead.
-    if (!DirectMode() && (gStreaming != 0 || StreamingApplies())) {
+    if (!DirectMode() && (gStreaming != 0 || CallRecording(RecordingCall::StreamingApplies) != 0)) {
         if (gStreaming != 0) {
-            StopStreamingToFile();
+            CallRecording(RecordingCall::StopStream);
         } else {
-            StartStreamingToFile();
+            CallRecording(RecordingCall::StartStream);
         }
         PostUiCommand(kUiCommandRunMenu, nullptr);
         return;
     }
     if (FileRunRefused()) return;
     const bool directSaveTooFast = DirectMode() && gChartRunState == kChartStopped && gSetup.SaveInDirectMode != 0 &&
-                                   gSetup.SaveOption != 0 && CheckDiskTransferRate() != 0;
+                                   gSetup.SaveOption != 0 && CallRecording(RecordingCall::CheckTransferRate) != 0;
     if (directSaveTooFast) {
         gRecordingStatus = kDiskError;
-        PostRecordingErrorMessage();
+        CallRecording(RecordingCall::PostErrorMessage);
     } else if (gChartPrintMode == kPrintEndOfChart) {
         StopChartRun();
     } else {
         gRecordingErrorReport = 0;
-        PrepareFileRecording();
+        CallRecording(RecordingCall::PrepareFile);
         if (!DirectMode()) {
             gSavedState.RecordKeyRun = 1;
             StartStopAcquisition();
@@ -165,7 +165,7 @@ void ToggleChartRun() {
 void ArmChartRun() {
     gAcquisitionTriggered = 0;
     gChartRunActive = 1;
-    if (gSetup.SaveInDirectMode != 0 && gKeyFromPanel == 0) StartFileRecording();
+    if (gSetup.SaveInDirectMode != 0 && gKeyFromPanel == 0) CallRecording(RecordingCall::StartFile);
     SetChartRunState(kChartWaiting);
     PostUiCommand(kUiCommandChartArmed, nullptr);
     gChartPrintMode = gSetup.NumericMode == 1 ? kPrintNumeric : kPrintGraphic;
@@ -196,7 +196,7 @@ void StopChartRun() {
     SetChartRunState(kChartStopped);
     StopPaperDrive();
     FreePrintLabelBitmap();
-    FlushAndStopRecordingWriter();
+    CallRecording(RecordingCall::FlushAndStopWriter);
     if (gPaperFault == 0) {
         // A graphic chart ends with its scales when the boundary annotation
         // is on; the printout itself ends at once without paper output.
@@ -274,7 +274,7 @@ void ServiceRunRequests() {
     if (gRunMenuRefresh != 0) gRunMenuRefresh = 0;
     if (gRunEndedForChart == 0 || gChartPrintMode == kPrintEndOfChart || PaperDriveIdleFeed()) return;
     gRunEndedForChart = 0;
-    if (gKeyFromPanel == 0 && gSavedState.RecordKeyRun == 0) StopRecordingWriter();
+    if (gKeyFromPanel == 0 && gSavedState.RecordKeyRun == 0) CallRecording(RecordingCall::StopWriter);
     if (gRearmPending == 0) {
         if (gRunMenuPending != 0) {
             gRunMenuPending = 0;

@@ -27,6 +27,7 @@ AcqDescriptor gLoadedFileDescriptor{};
 SharedWord<uint8_t> gStoredAcquisitionShown = 0;
 SharedWord<uint8_t> gReviewHalted = 0;
 SharedWord<int32_t> gStoredAcquisitionMark = 0;
+char gLoadedFileName[kCurrentFilePathSize] = {};
 
 uint8_t gBlockNumberShown = 1;
 SharedWord<uint8_t> gReferenceShown = 0;

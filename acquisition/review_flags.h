@@ -1,8 +1,9 @@
-// The flags of the stored-run review that the chart pages and the review
-// engine share.
+// The flags of the stored-run review, and the name of the file under review,
+// that the chart pages and the review engine share.
 #pragma once
 #include <cstdint>
 
+#include "core/file_layer.h"
 #include "platform/os/os_shared_word.h"
 
 // 1 while a stored acquisition (memory blocks or a loaded recording) is
@@ -16,3 +17,6 @@ extern SharedWord<int32_t> gStoredAcquisitionMark;
 // declines a recording's load; a recording load, the choice of another
 // block or a new stored run clears it.
 extern SharedWord<uint8_t> gReviewHalted;
+// The path of the recording file loaded for review (empty when none): the
+// record reader sets it, the banner and the file pages show it.
+extern char gLoadedFileName[kCurrentFilePathSize];

@@ -9,6 +9,7 @@
 #include "acquisition/acquisition_states.h"
 #include "acquisition/memory_blocks.h"
 #include "acquisition/record_start_time.h"
+#include "acquisition/review_flags.h"
 #include "acquisition/review_window.h"
 #include "acquisition/run_control.h"
 #include "acquisition/run_programming.h"
@@ -16,7 +17,6 @@
 #include "core/setup_record.h"
 #include "core/text_lookup.h"
 #include "core/clock_texts.h"
-#include "storage/record_reader.h"
 #include "storage/recording_status.h"
 #include "texts/text_tables.h"
 

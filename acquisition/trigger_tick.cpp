@@ -3,19 +3,18 @@
 #include "acquisition/acq_memory.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/chart_run.h"
+#include "acquisition/recording_hook.h"
 #include "acquisition/run_control.h"
 #include "acquisition/template_test.h"
 #include "acquisition/trigger_conditions.h"
 #include "core/clock_time.h"
 #include "core/remote_status.h"
 #include "core/saved_state.h"
-#include "storage/trace_export.h"
 #include "core/setup_record.h"
 #include "core/setting_actions.h"
 #include "display/paper_rasters.h"
 #include "acquisition/tick_hook.h"
 #include "core/melody_request.h"
-#include "storage/recording_writer.h"
 
 namespace {
 
@@ -40,8 +39,8 @@ uint8_t WaitReached(uint8_t option, uint8_t isStop) {
 // A stop that fires ends what records the run: a running trace export
 // finishes, and a recording that writes takes no row more.
 void TellExportAndRecordingToStop() {
-    AskTraceExportToFinish();
-    AskRecordingToStop();
+    CallRecording(RecordingCall::AskExportToFinish);
+    CallRecording(RecordingCall::AskToStop);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "acquisition/trace_ring.h"
 #include "core/setup_record.h"
 #include "display/display_pages.h"
+#include "storage/recording_calls.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void BM_ReviewStep(benchmark::State& state) {
         benchmark::DoNotOptimize(gColumnMax);
     }
     state.SetItemsProcessed(state.iterations() * kReviewChunkWords);
-    SetRecordingWordReader(nullptr);
+    SetRecordingWordReader(RecordingSourceWord);
     gReadSource = 0;
 }
 BENCHMARK(BM_ReviewStep);

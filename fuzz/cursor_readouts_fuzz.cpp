@@ -19,6 +19,7 @@
 #include "display/print_labels.h"
 #include "display/trace_cursors.h"
 #include "display/trace_zoom.h"
+#include "storage/recording_calls.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ void CheckTerminated(const char* text, size_t size, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         AllocateAcqMemoryWindow();
+        // The recording sources read as on the instrument.
+        SetRecordingWordReader(RecordingSourceWord);
         return true;
     }();
     (void)ready;

@@ -48,6 +48,7 @@
 #include "ui/shell/shell_board_commands.h"
 #include "core/ui_message_log.h"
 #include "storage/recording_board_status.h"
+#include "storage/recording_calls.h"
 #include "ui/shell/app.h"
 #include "ui/shell/close_hook.h"
 #include "ui/shell/host_window_hook.h"
@@ -336,6 +337,7 @@ int main(int argc, char** argv) {
     // thread that makes them starts: the signal watch's close among them.
     RegisterTickHandlers();
     RegisterDisplayRedrawHandlers();
+    RegisterRecordingCalls();
     RegisterHostWindowPosts();
     RegisterInstrumentClose(ShutDownInstrument);
     RegisterMenuRefresh(RefreshMenuScreen);

@@ -21,7 +21,6 @@
 #include "storage/recording_status.h"
 #include "storage/recording_writer.h"
 
-std::atomic<uint8_t> gStreaming{0};
 SharedWord<uint32_t> gStreamOverruns = 0;
 
 namespace {

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "acquisition/recording_state.h"
 #include "platform/os/os_shared_word.h"
 
-extern std::atomic<uint8_t> gStreaming;
 // Captures lost because the main loop had not written the ring in time.
 extern SharedWord<uint32_t> gStreamOverruns;
 

@@ -36,7 +36,6 @@
 #include "core/file_layer.h"
 #include "storage/medium_write_phase.h"
 
-SharedWord<uint8_t> gEndOfRecordingStep = 0;
 uint8_t gStopRequestAtEnd = 0;
 
 namespace {

@@ -5,12 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "acquisition/recording_state.h"
 #include "platform/os/os_shared_word.h"
 
-// 0 nothing to do; 1 begin; 2 save the memory acquisition to a file; 3 chart
-// replay; 4 close and re-arm; 5 final; 6 a file run's begin, writing its
-// file without the data lock. The tick sets 1, the main loop steps.
-extern SharedWord<uint8_t> gEndOfRecordingStep;
 // The user's stop request as it was when step 1 ran.
 extern uint8_t gStopRequestAtEnd;
 

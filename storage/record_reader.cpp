@@ -22,7 +22,6 @@ ChannelDescriptor gReviewDescriptors[kMaxChannelDescriptors] = {};
 char gReviewLogicNames[kMaxLogicNames][kLogicNameSize] = {};
 int gReviewDescriptorCount = 0;
 RecordAnalysisBlock gReviewAnalysisBlock = {};
-char gLoadedFileName[kCurrentFilePathSize] = {};
 int64_t gReviewDataLength = 0;
 uint8_t gStoredColumns = 1;
 SharedWord<uint64_t> gStoredSampleCount = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "acquisition/acq_descriptor.h"
+#include "acquisition/review_flags.h"
 #include "core/channel_set.h"
 #include "platform/os/os_shared_word.h"
 #include "core/file_layer.h"
@@ -19,7 +20,6 @@ extern char gReviewLogicNames[kMaxLogicNames][kLogicNameSize];
 extern int gReviewDescriptorCount;
 // The analysis block of an analysis file, as read.
 extern RecordAnalysisBlock gReviewAnalysisBlock;
-extern char gLoadedFileName[kCurrentFilePathSize];
 // Bytes of sample rows (after a probe: words).
 extern int64_t gReviewDataLength;
 extern uint8_t gStoredColumns;

@@ -41,7 +41,6 @@
 #include "storage/recording_text_rows.h"
 #include "core/storage_media.h"
 
-SharedWord<uint8_t> gFileWriterState = 0;
 SharedWord<uint8_t> gFileRecordingActive = 0;
 SharedWord<uint8_t> gRecordFromAcqMemory = 0;
 SharedWord<uint8_t> gRecordBuffering = 0;
@@ -65,7 +64,6 @@ ClockTime gLatchedRecordTime = {};
 int32_t gTextRowCounter = 0;
 char gRecordingBaseName[kRecordingBaseNameSize] = {};
 int32_t gRecordDecimationReload = 1;
-SharedWord<int32_t> gRecordDecimation = 0;
 uint8_t gBinaryFileRecorded = 0;
 uint32_t gRecordMemoryPosition = 0;
 uint32_t gRecordMemoryBlockWords = 0;

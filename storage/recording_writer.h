@@ -10,11 +10,9 @@
 #include <cstdint>
 
 #include "core/clock_time.h"
+#include "acquisition/recording_state.h"
 #include "platform/os/os_shared_word.h"
 
-// 0 idle; 1 file created, writer not started; 2 writing; 3 the stop
-// condition fired (nothing more is taken, what is buffered is written).
-extern SharedWord<uint8_t> gFileWriterState;
 extern SharedWord<uint8_t> gFileRecordingActive;
 extern SharedWord<uint8_t> gRecordFromAcqMemory;
 extern SharedWord<uint8_t> gRecordBuffering;
@@ -40,9 +38,9 @@ extern ClockTime gLatchedRecordTime;
 extern int32_t gTextRowCounter;
 constexpr int kRecordingBaseNameSize = 17;  // 12-character base, four digits, NUL
 extern char gRecordingBaseName[kRecordingBaseNameSize];
-// Decimation of per-frame rows: frames per row and the countdown.
+// Decimation of per-frame rows: frames per row (the countdown is
+// gRecordDecimation).
 extern int32_t gRecordDecimationReload;
-extern SharedWord<int32_t> gRecordDecimation;
 // 1 once a stop has recorded a binary file (for the end of the recording).
 extern uint8_t gBinaryFileRecorded;
 // The acquisition memory position the fast-rate copy has reached.

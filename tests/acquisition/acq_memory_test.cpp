@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "acquisition/acq_memory.h"
+#include "storage/recording_calls.h"
 #include "storage/recording_writer.h"
 #include "acquisition/acquisition_states.h"
 #include "acquisition/frame_chain.h"
@@ -21,6 +22,9 @@ uint32_t WindowDword(int offset) {
 
 class AcqMemoryTest : public ::testing::Test {
 protected:
+    uint16_t* const recorderBuffer_ = gRecordingBuffer;
+    const uint32_t recorderWords_ = gRecordBufferWords;
+
     void SetUp() override {
         gAcqMemoryWords = 1024;
         AllocateAcqStatusRecord();
@@ -33,6 +37,16 @@ protected:
     void TearDown() override {
         gAcquisitionState = kAcqIdle;
         gFpgaMemoryRun = 0;
+        gRecordingBuffer = recorderBuffer_;
+        gRecordBufferWords = recorderWords_;
+        gReadSource = 0;
+        RegisterRecordingCalls();
+    }
+    // The recording's RAM copy as the read source, in the recorder's buffer.
+    void ReadFromRecorderBuffer(uint16_t* words, uint32_t count) {
+        gRecordingBuffer = words;
+        gRecordBufferWords = count;
+        gReadSource = 1;
     }
     void Fill(uint32_t from, int count) {
         gAcqWritePosition = from;
@@ -53,19 +67,23 @@ TEST_F(AcqMemoryTest, ReadSequenceDeliversConsecutiveWordsAfterThePrimingRead) {
 // bits of the index; nothing is read past its end or without one.
 TEST_F(AcqMemoryTest, TheRamCopyIsReadFromTheRecordersBuffer) {
     uint16_t words[4] = {11, 22, 33, 44};
-    uint16_t* const buffer = gRecordingBuffer;
-    const uint32_t size = gRecordBufferWords;
-    gRecordingBuffer = words;
-    gRecordBufferWords = 4;
-    gReadSource = 1;
+    ReadFromRecorderBuffer(words, 4);
     EXPECT_EQ(ReadStoredWord(2), 33);
     EXPECT_EQ(ReadStoredWord((1ull << 32) + 1), 22) << "the low 32 bits";
     EXPECT_EQ(ReadStoredWord(4), 0) << "past the buffer";
     gRecordingBuffer = nullptr;
     EXPECT_EQ(ReadStoredWord(0), 0) << "no buffer";
-    gRecordingBuffer = buffer;
-    gRecordBufferWords = size;
-    gReadSource = 0;
+}
+
+// Until the recording registers its reader the recording sources read 0,
+// whatever the recorder's buffer holds; its registration reads them again.
+TEST_F(AcqMemoryTest, TheRecordingSourcesReadNothingWithoutTheRecordingsReader) {
+    uint16_t words[4] = {11, 22, 33, 44};
+    ReadFromRecorderBuffer(words, 4);
+    SetRecordingWordReader(nullptr);
+    EXPECT_EQ(ReadStoredWord(2), 0) << "the empty sources";
+    RegisterRecordingCalls();
+    EXPECT_EQ(ReadStoredWord(2), 33) << "the recording's own reader";
 }
 
 TEST_F(AcqMemoryTest, WritePositionCarriesIntoTheHighHalf) {

@@ -26,6 +26,7 @@
 #include "core/instrument_locks.h"
 #include "power_analysis/epa_setup.h"
 #include "storage/end_of_recording.h"
+#include "storage/recording_calls.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ protected:
         gSetup = setup_;
         gAcquisitionState = kAcqIdle;
         gReadSource = 0;
-        SetRecordingWordReader(nullptr);
+        SetRecordingWordReader(RecordingSourceWord);
     }
 
     // One memory run through the run engine: its block, its set-up, the

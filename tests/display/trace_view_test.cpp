@@ -23,6 +23,7 @@
 #include "display/trace_renderer.h"
 #include "display/trace_view.h"
 #include "power_analysis/epa_items.h"
+#include "storage/recording_calls.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ TEST_F(TraceViewTest, AStoredRunIsPlottedAThousandSamplesAStepWithItsProgress) {
     DrawChannelPositionMarks();
     EXPECT_EQ(gPoints.size(), 2500u) << "an ended plot adds nothing";
 
-    SetRecordingWordReader(nullptr);
+    SetRecordingWordReader(RecordingSourceWord);
     gMemoryViewOn = 0;
     gReadSource = 0;
     gAcqDescriptor = descriptor;

@@ -13,6 +13,7 @@
 #include "remote/wlan_state_hook.h"
 #include "runtime/hardware_tick.h"
 #include "runtime/power.h"
+#include "storage/recording_calls.h"
 #include "ui/shell/close_hook.h"
 #include "ui/shell/host_window_hook.h"
 #include "ui/shell/shared_brushes.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const bool gHooksRegistered =
-    (RegisterTickHandlers(), RegisterDisplayRedrawHandlers(), RegisterHostWindowPosts(),
+    (RegisterTickHandlers(), RegisterRecordingCalls(), RegisterDisplayRedrawHandlers(), RegisterHostWindowPosts(),
      RegisterInstrumentClose(ShutDownInstrument), RegisterMenuRefresh(RefreshMenuScreen),
      RegisterLocalModeReturn(ReturnToLocal), RegisterBrushRecolour(UpdateSharedBrushColours),
      RegisterWlanStatePost(Wnd_SSID::QueueConnectionState), true);
