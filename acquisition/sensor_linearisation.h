@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/thermocouple_emf.h"
+
 // Last resistance of each channel's main measurement, in its range's units.
 extern float gResistance[204];
 // Lead resistance subtracted from three-wire probes.
@@ -14,15 +16,6 @@ extern float gLeadResistanceSum[204];
 extern uint8_t gLeadGlitchCount[204];
 constexpr float kLeadRestart = -1.0f;
 
-// Thermocouple EMF in volts of a temperature in °C, held at the table's ends.
-float EmfOfTemperature(float temperature, int type);
-// Thermocouple EMF in volts of a cold junction at a temperature in °C: the
-// finer cold-junction table where a module's temperature lies, else as
-// EmfOfTemperature.
-float ColdJunctionEmf(float temperature, int type);
-// Temperature in °C of a thermocouple EMF in volts, extrapolated beyond the
-// table's ends along its end segments.
-float TemperatureOfEmf(float volts, int type);
 // PT100 temperature in °C of a resistance, clamped to 10..500 ohms.
 float Pt100Temperature(float ohms);
 // True ohms of a nominal high-range resistance, clamped to 0.1..100000 ohms.

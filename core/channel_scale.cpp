@@ -6,11 +6,11 @@
 #include <iterator>
 
 #include "core/channel_print_format.h"
+#include "core/chart_slots.h"
 #include "core/input_ranges.h"
 #include "core/setup_record.h"
 #include "core/setup_validation.h"
 #include "core/value_format.h"
-#include "display/chart_order.h"
 
 float gScaleBottom[244] = {};
 float gScaleTop[244] = {};

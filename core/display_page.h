@@ -29,3 +29,11 @@ static_assert(offsetof(DisplayPage, SlotShown) == 100);
 static_assert(offsetof(DisplayPage, PageFlag) == 124);
 static_assert(offsetof(DisplayPage, SlotScreen) == 128);
 static_assert(offsetof(DisplayPage, ScreenScaleChannel) == 224);
+
+// Number of channel slots the chart labels cover. The setup's validation
+// sets it back before the power analysis narrows it to its items.
+extern int gChartSlotCount;
+// Empties custom pages 0 and 1 (every slot empty and shown, automatic
+// screens, the page flag set) into pages[0] and pages[1]. It needs no lock:
+// the setup's defaults are also set before the page table exists.
+void ResetCustomDisplayPages(DisplayPage pages[2]);

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <iterator>
 
-#include "acquisition/sensor_linearisation.h"
 #include "core/channel_scale.h"
 #include "core/device_files.h"
 #include "core/setup_record.h"
+#include "core/thermocouple_emf.h"
 #include "core/value_format.h"
 
 uint8_t gRangeIndex[204] = {};

@@ -5,20 +5,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "acquisition/channel_scale_apply.h"
-#include "acquisition/setup_hooks.h"
 #include "core/channel_scale.h"
 #include "core/colour_palette.h"
 #include "core/device_files.h"
 #include "core/module_record.h"
 #include "core/display_page.h"
 #include "core/saved_state.h"
+#include "core/setup_applied_hook.h"
 #include "core/setup_record.h"
 #include "core/text_cleaning.h"
 #include "core/text_lookup.h"
-#include "display/display_pages.h"
 #include "core/setting_actions.h"
-#include "power_analysis/epa_setup.h"
 #include "core/instrument_locks.h"
 #include "core/firmware_version.h"
 #include "core/file_layer.h"
@@ -722,7 +719,7 @@ void ClampTraceLayout(TraceLayout* layout) {
         if (band > layout->BandCount) band = layout->BandCount;
         if (band == 0) band = 1;
     }
-    ResetChartLabelOrder();
+    RunChartOrderStep();
 }
 
 void ResetTraceLayout(TraceLayout* layout) {
@@ -795,12 +792,11 @@ void ResetSetupToDefaults() {
     ChannelSetAdd(&gSetup.ShownItems, 0);
     ChannelSetAdd(&gSetup.ShownItems, 1);
 
-    ResetEpaSetup();
-    ApplyConfiguredSpeedCheck();
+    RunAnalysisDefaultsStep();
     ResetFilesAndFolders();
     ResetCustomPages();
     gSetup.ModbusPort = 502;
-    LoadDefaultEpaItems();
+    RunAnalysisItemsStep();
     ApplySetup();
 }
 
@@ -820,7 +816,7 @@ int ValidateSetup() {
         ClampFunctionSources(n);
         ComputeFunctionScale(n);
     }
-    ClampReviewWindow();
+    RunReviewWindowStep();
     ClampChannelSetToModel(&gSetup.RecordedChannels);
     ClampChannelSetToModel(&gSetup.DisplayedChannels);
     ClampChannelSetToModel(&gSetup.ChartChannels);
@@ -828,10 +824,7 @@ int ValidateSetup() {
     SanitiseFileNameField(gSetup.StreamFileName);
     gChartSlotCount = 244;
     ClampLogicTraceHeight();
-    DisableEpaMode();
-    ApplyEpaSetup();
-    ApplyConfiguredSpeedCheck();
-    ResetPeakHoldHistory();
+    RunAnalysisAndSpeedStep();
     ValidateReadoutRows();
     gSetup.PreTriggerPercent = ClampPercent(gSetup.PreTriggerPercent);
     gSetup.DisplayTriggerLevel = ClampPercent(gSetup.DisplayTriggerLevel);
@@ -839,7 +832,7 @@ int ValidateSetup() {
     // band number above the count would outlive this validation and only
     // the next one would lower it.
     if (gSetup.ChartLayout.BandCount > 10) ResetTraceLayout(&gSetup.ChartLayout);
-    gSpeedLimitIndex = 19;
+    RunSpeedLimitStep();
     KeepModbusPortUsable();
     return 0;
 }
@@ -847,7 +840,5 @@ int ValidateSetup() {
 void ApplySetup() {
     ValidateSetup();
     ApplyPulsesPerMm();
-    ApplyGoNoGoSetting();
-    BuildAcquisitionDescriptor();
-    ApplyAllChannelScales();
+    RunHardwareStep();
 }

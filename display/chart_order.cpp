@@ -13,7 +13,6 @@
 uint8_t gPlottedChannelCount = 0;
 uint8_t gPlottedChannels[kPlottedChannelSlots] = {};
 ChannelSet gChartChannelSet = {};
-ChartSlotTable gChartSlots = {};
 uint16_t gLogicTraceCount = 1;
 
 namespace {

@@ -15,8 +15,6 @@ uint8_t* gCurrentTraceLayout = nullptr;
 DisplayPageTable gDisplayPages;
 OsMutex* gDisplayPagesMutex = nullptr;
 
-int gChartSlotCount = 244;
-
 namespace {
 
 constexpr uint32_t kPageLockWaitMs = 20;
@@ -221,18 +219,4 @@ void GetDisplayPageName(int page, char* text, size_t size) {
 
 int NextPageNumber(int page) { return (page + 1) % kDisplayPageCount; }
 int PrevPageNumber(int page) { return page - 1; }
-
-void ResetCustomDisplayPages(DisplayPage pages[2]) {
-    for (int page = 0; page < 2; ++page) {
-        DisplayPage& p = pages[page];
-        p.PageNumber = page;
-        for (int slot = 0; slot < kDisplayPageSlots; ++slot) {
-            p.SlotChannel[slot] = -1;
-            p.SlotShown[slot] = 1;
-            p.SlotScreen[slot] = -1;
-        }
-        for (int screen = 0; screen < kDisplayPageScreens; ++screen) p.ScreenScaleChannel[screen] = -1;
-        p.PageFlag = 1;
-    }
-}
 

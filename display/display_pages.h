@@ -60,11 +60,5 @@ void GetDisplayPageName(int page, char* text, size_t size);
 int NextPageNumber(int page);
 int PrevPageNumber(int page);
 
-// Number of channel slots the chart labels cover.
-extern int gChartSlotCount;
-// Empties custom pages 0 and 1 (every slot empty and shown, automatic
-// screens, the page flag set) into pages[0] and pages[1]. It needs no lock:
-// the defaults are also set before the table exists.
-void ResetCustomDisplayPages(DisplayPage pages[2]);
 // Rebuilds the chart channel order and empties the plotted-channel list.
 void ResetChartLabelOrder();

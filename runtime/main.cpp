@@ -13,6 +13,7 @@
 #include "acquisition/menu_refresh_hook.h"
 #include "menus/local_mode_hook.h"
 #include "menus/menu_model.h"
+#include "menus/setup_steps.h"
 #include "platform/board/board.h"
 #include "platform/board/board_config.h"
 #include "platform/board/board_rtc.h"
@@ -335,6 +336,7 @@ int main(int argc, char** argv) {
     BlockShutdownSignals();
     // The calls up through the hook headers reach their layers before any
     // thread that makes them starts: the signal watch's close among them.
+    RegisterSetupStepHandlers();
     RegisterTickHandlers();
     RegisterDisplayRedrawHandlers();
     RegisterRecordingCalls();

@@ -12,11 +12,10 @@
 #include "acquisition/channel_scale_apply.h"
 #include "core/channel_print_format.h"
 #include "core/channel_scale.h"
-
-#include "acquisition/sensor_linearisation.h"
 #include "core/device_files.h"
 #include "core/input_ranges.h"
 #include "core/setup_record.h"
+#include "core/thermocouple_emf.h"
 #include "core/value_format.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // Every unit test program starts with the hooks registered as the
-// instrument's start-up registers them: a frame the FIFO hands over runs the
-// tick's chain, a run's or a review's change redraws the trace, a post
-// reaches the host window, a run's refresh reaches the menus, the menus'
+// instrument's start-up registers them: a setup's defaults, validation and
+// application reach the acquisition, the analysis and the chart, a frame the
+// FIFO hands over runs the tick's chain, a run's or a review's change redraws
+// the trace, a post reaches the host window, a run's refresh reaches the menus, the menus'
 // return to local reaches the link, a setup's new colours reach the brushes
 // and a WLAN state its window, as on the instrument.
 #include "acquisition/menu_refresh_hook.h"
@@ -9,6 +10,7 @@
 #include "display/display_controls.h"
 #include "menus/local_mode_hook.h"
 #include "menus/menu_model.h"
+#include "menus/setup_steps.h"
 #include "remote/remote_interpreter.h"
 #include "remote/wlan_state_hook.h"
 #include "runtime/hardware_tick.h"
@@ -22,8 +24,8 @@
 namespace {
 
 const bool gHooksRegistered =
-    (RegisterTickHandlers(), RegisterRecordingCalls(), RegisterDisplayRedrawHandlers(), RegisterHostWindowPosts(),
-     RegisterInstrumentClose(ShutDownInstrument), RegisterMenuRefresh(RefreshMenuScreen),
+    (RegisterSetupStepHandlers(), RegisterTickHandlers(), RegisterRecordingCalls(), RegisterDisplayRedrawHandlers(),
+     RegisterHostWindowPosts(), RegisterInstrumentClose(ShutDownInstrument), RegisterMenuRefresh(RefreshMenuScreen),
      RegisterLocalModeReturn(ReturnToLocal), RegisterBrushRecolour(UpdateSharedBrushColours),
      RegisterWlanStatePost(Wnd_SSID::QueueConnectionState), true);
 

@@ -1,4 +1,4 @@
-#include "acquisition/thermocouple_tables.h"
+#include "core/thermocouple_tables.h"
 
 #include <iterator>
 

@@ -1,0 +1,3 @@
+#include "core/chart_slots.h"
+
+ChartSlotTable gChartSlots = {};
