@@ -415,7 +415,9 @@ constexpr float kMiterReach = 5;
 // Of the text's font size, how far glyphs may reach out of their line box.
 constexpr float kGlyphReach = 0.5f;
 // Past this share of the screen, one full paint costs less than the clips.
-constexpr double kFullPaintShare = 0.5;
+// A chart scroll repaints about 60 % of it: painting only the chart then
+// still costs less than painting the whole page around it.
+constexpr double kFullPaintShare = 0.9;
 constexpr size_t kMaxRepaintRects = 16;
 // An extent that no repaint rect misses: the element may paint anywhere.
 constexpr XRRect kEverywhere{-1e6f, -1e6f, 2e6f, 2e6f};

@@ -312,6 +312,58 @@ TEST(XamlPaintChanges, AnInvalidatedBitmapRepaintsOnlyItsImage) {
     EXPECT_EQ(DifferingPixels(screen, reference), 0);
 }
 
+// A chart scroll writes a bitmap that covers most of the screen: only its
+// image is repainted, over what lies beneath it (the half-clear pixels show
+// the tiles and the panel through them), and the rest of the page is left as
+// it was. Each scroll must give the pixels of a full repaint: a stale pixel
+// of the last scroll or of what lies beneath fails it.
+TEST(XamlPaintChanges, AScrollOfABitmapOverMostOfTheScreenRepaintsOnlyItsImage) {
+    BusyPage page;
+    auto image = XRMake<IXRImage>();
+    image->gridRowSpan = 2;
+    image->gridColumnSpan = 2;
+    image->horizontalAlignment = XRHorizontalAlignment_Left;
+    image->verticalAlignment = XRVerticalAlignment_Top;
+    image->margin = {330, 50, 0, 0};
+    image->width = 690;
+    image->height = 545;
+    image->stretch = XRStretch_None;
+    auto bitmap = XRMake<IXRWriteableBitmap>();
+    ASSERT_EQ(bitmap->Init(690, 545), S_OK);
+    auto scroll = [&](int by) {
+        bitmap->Lock();
+        for (int y = 0; y < 545; ++y)
+            for (int x = 0; x < 690; ++x)
+                bitmap->pixels[static_cast<size_t>(y) * 690 + x] =
+                    ((x + by) / 7 + y / 5) % 3 == 0 ? 0x80705020u : 0xFF000000u | static_cast<uint32_t>((x + by) * 97);
+        bitmap->Invalidate();
+        bitmap->Unlock();
+    };
+    scroll(0);
+    ASSERT_EQ(image->SetSource(bitmap.Get()), S_OK);
+    page.root->Children().Add(image.Get());
+
+    PaintCanvas screen(1024, 600);
+    XamlLayoutTree(page.root.Get(), kScreen);
+    XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+    const double imagePixels = image->bounds.width * image->bounds.height;
+    ASSERT_GT(imagePixels, 1024.0 * 600 * 0.6) << "the image covers most of the screen";
+
+    for (int by : {3, 11, 40}) {
+        scroll(by);
+        const XamlPaintResult result = XamlPaintChanges(page.root.Get(), screen, kScreen, kBlack);
+        EXPECT_FALSE(result.full) << "scroll " << by;
+        EXPECT_EQ(result.rects, 1) << "scroll " << by;
+        EXPECT_LE(result.pixels, imagePixels * 1.05) << "about the image's own box, scroll " << by;
+        PaintCanvas reference(1024, 600);
+        reference.Clear(kBlack);
+        XamlRenderTree(page.root.Get(), reference);
+        screen.Flush();
+        reference.Flush();
+        EXPECT_EQ(DifferingPixels(screen, reference), 0) << "scroll " << by;
+    }
+}
+
 // The status bar colours a line with a brush made for it at every refresh:
 // a brush no paint has read yet shows nowhere, so colouring it repaints
 // nothing, and giving it to the text repaints the text alone. A brush on
