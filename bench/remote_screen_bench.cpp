@@ -2,8 +2,10 @@
 // viewer's framebuffer, against a plain copy of the same bytes and against
 // the same bytes asked for and sent over a loopback TCP connection (the
 // medium's own floor), in the same run; the update after one small change
-// (a text's worth) against the whole frame, in bytes and time; and a
-// viewer's click to its framebuffer showing what the click painted.
+// (a text's worth) against the whole frame, in bytes and time; the same
+// with the encodings the common viewers ask for, on the instrument's own
+// pages as well as on one colour; and a viewer's click to its framebuffer
+// showing what the click painted.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -18,12 +21,24 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/module_bus.h"
 #include "bench/tick_share.h"
+#include "core/channel_set.h"
+#include "core/instrument_locks.h"
+#include "core/legacy_drawing.h"
+#include "core/setup_record.h"
+#include "core/setup_validation.h"
+#include "display/display_pages.h"
+#include "display/trace_bitmaps.h"
+#include "platform/os/os_sync.h"
 #include "platform/os/os_ports.h"
 #include "platform/screen/remote_screen.h"
 #include "platform/screen/screen.h"
 #include "platform/xaml/host_window.h"
 #include "tests/rfb_test_client.h"
+#include "ui/recording/page_trigger.h"
+#include "ui/shell/app.h"
+#include "ui/shell/page_switch.h"
 
 namespace {
 
@@ -117,15 +132,156 @@ private:
     std::thread sender_;
 };
 
-// Painted, handed over, sent and applied: one update of what changed.
-double UpdateSeconds(RfbTestClient& viewer, long* bytes) {
+// Painted, handed over, sent and applied: one update of what changed. The
+// viewer's own decoding (its time outside receiving) goes to *decode.
+// The hand-over of the changed squares into the served frame (the pump's
+// part) goes to *handover.
+double UpdateSeconds(RfbTestClient& viewer, long* bytes, double* decode = nullptr, double* handover = nullptr) {
     const auto start = BenchClock::now();
     RemoteScreenPump();
-    if (!viewer.RequestUpdate(true) || !viewer.ReadUpdate(nullptr, bytes)) return -1;
-    return std::chrono::duration<double>(BenchClock::now() - start).count();
+    const auto pumped = BenchClock::now();
+    if (handover) *handover = std::chrono::duration<double>(pumped - start).count();
+    if (!viewer.RequestUpdate(true)) return -1;
+    const auto asked = BenchClock::now();
+    const double received = viewer.receiveSeconds;
+    if (!viewer.ReadUpdate(nullptr, bytes)) return -1;
+    const auto end = BenchClock::now();
+    if (decode) *decode = std::chrono::duration<double>(end - asked).count() - (viewer.receiveSeconds - received);
+    return std::chrono::duration<double>(end - start).count();
 }
 
-void BM_RemoteScreenUpdateAgainstPlainCopy(benchmark::State& state) {
+// What a viewer asks for, the preferred encoding first (the server takes
+// the first it knows): TigerVNC's defaults, Tight with compression 2 and
+// JPEG quality 8; Tight lossless at the server's compression and at 1;
+// ZRLE, as RealVNC's viewer gets it; vncsnapshot lists Raw before the
+// others and so gets Raw; Zlib at the server's compression and at 1; and
+// the older encodings alone.
+struct AskedEncodings {
+    const char* name;
+    std::vector<int32_t> encodings;
+};
+const std::vector<AskedEncodings>& Viewers() {
+    using C = RfbTestClient;
+    static const std::vector<AskedEncodings> viewers = {
+        {"raw", {C::kRaw}},
+        {"hextile", {C::kHextile, C::kRaw}},
+        {"zlib", {C::kZlib, C::kRaw}},
+        {"zlib_c1", {C::kZlib, C::kRaw, C::CompressLevel(1)}},
+        {"zrle", {C::kZrle, C::kRaw}},
+        {"tight", {C::kTight, C::kRaw, C::kLastRect}},
+        {"tight_c1", {C::kTight, C::kRaw, C::CompressLevel(1), C::kLastRect}},
+        {"tight_c2_q8",
+         {C::kTight, C::kZrle, C::kHextile, C::kRaw, C::kCopyRect, C::CompressLevel(2), C::QualityLevel(8),
+          C::kLastRect}},
+        {"rre", {C::kRre, C::kRaw}},
+        {"corre", {C::kCorre, C::kRaw}},
+    };
+    return viewers;
+}
+
+bool StartShell() {
+    if (!gUiActionMutex) gUiActionMutex = OsCreateMutex();
+    if (!gDataMutex) gDataMutex = OsCreateMutex();
+    if (!gDisplayBufferLock) gDisplayBufferLock = OsCreateCriticalSection();
+    if (!gDisplayPagesMutex) gDisplayPagesMutex = OsCreateMutex();
+    return gApp || (AppCreate(0) == S_OK && AppShow() == S_OK && gApp->PrepareRun() == S_OK);
+}
+
+std::vector<uint32_t> PaintedScreen() {
+    HostDispatchPending(gMainWindow);
+    XamlInvalidateLayout();
+    gVisualHost->UpdateLayout();
+    gVisualHost->PaintScreen();
+    cairo_surface_flush(ScreenCairoSurface());
+    return std::vector<uint32_t>(ScreenPixels(), ScreenPixels() + kFrameBytes / 4);
+}
+
+// Eight traces over the chart's trace area, as a recording shows them:
+// sines of their own periods, two pixels wide, antialiased, in the
+// channels' colours (this bench runs no acquisition, so the renderer has
+// nothing to draw).
+void DrawTraces(uint32_t* pixels) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight, kScreenWidth * 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_rectangle(cr, 270, 62, 566, 536);
+    cairo_clip(cr);
+    cairo_set_line_width(cr, 2);
+    for (int c = 0; c < 8; ++c) {
+        const uint32_t colour = gSetup.color[c];
+        cairo_set_source_rgb(cr, (colour >> 16 & 255) / 255.0, (colour >> 8 & 255) / 255.0, (colour & 255) / 255.0);
+        for (int x = 270; x < 836; ++x) {
+            const double y = 100 + 62 * c + 28 * std::sin(0.011 * (1 + c % 5) * x + c);
+            if (x == 270) cairo_move_to(cr, x, y);
+            else cairo_line_to(cr, x, y);
+        }
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// Two of the instrument's screens, painted once: the F(t) chart with eight
+// channels' tiles and traces and a logic band, and the recording set-up
+// page with its texts and fields.
+bool PaintPages(std::vector<uint32_t>* chart, std::vector<uint32_t>* setup) {
+    if (!StartShell()) return false;
+    memset(&gSetup, 0, sizeof gSetup);
+    InitLegacyScreen();
+    AllocateTraceBitmaps();
+    gInstalledChannels = 8;
+    for (int c = 0; c < 8; ++c) {
+        ChannelSetAdd(&gSetup.RecordedChannels, c);
+        gSetup.color[c] = 0x3070D0u * static_cast<uint32_t>(c + 1);
+    }
+    gSetup.LogicEnabled = 1;
+    gSetup.LogicChannelCount = 8;
+    gSetup.NumericDisplay = 1;  // the channels' tiles beside the chart
+    DisplayPage& page = gDisplayPages.Pages[kFirstModulePage];
+    page = DisplayPage{};
+    page.PageNumber = kFirstModulePage;
+    std::fill(std::begin(page.SlotChannel), std::end(page.SlotChannel), -1);
+    std::fill(std::begin(page.SlotScreen), std::end(page.SlotScreen), -1);
+    std::fill(std::begin(page.ScreenScaleChannel), std::end(page.ScreenScaleChannel), -1);
+    for (int s = 0; s < 8; ++s) page.SlotChannel[s] = s;
+    gDisplayPages.CurrentPage = kFirstModulePage;
+    if (ShowPage(10) != S_OK) return false;
+    *chart = PaintedScreen();
+    DrawTraces(chart->data());
+    ResetSetupToDefaults();
+    ChannelSetAdd(&gSetup.RecordedChannels, 0);
+    if (ShowPage(kRecordingSetupPage) != S_OK) return false;
+    *setup = PaintedScreen();
+    return true;
+}
+
+// A whole screen into the surface, as the user interface paints a page.
+void Show(const std::vector<uint32_t>& screen) {
+    std::memcpy(ScreenPixels(), screen.data(), kFrameBytes);
+    cairo_surface_mark_dirty(ScreenCairoSurface());
+    ScreenMarkDirty(0, 0, kScreenWidth, kScreenHeight);
+}
+
+// Pixels of the viewer's framebuffer that differ from the surface.
+long WrongPixels(const RfbTestClient& viewer) {
+    const uint32_t* pixels = ScreenPixels();
+    long wrong = 0;
+    for (size_t i = 0; i < kFrameBytes / 4; ++i) wrong += viewer.pixels[i] != (pixels[i] & 0xFFFFFFu);
+    return wrong;
+}
+
+// Whole updates alternating two screens (one colour and its inverse, or
+// two of the instrument's pages), each followed by a one-line change.
+void MeasureUpdates(benchmark::State& state, const AskedEncodings& asked, bool pages) {
+    std::vector<uint32_t> screens[2];
+    if (pages && !PaintPages(&screens[0], &screens[1])) {
+        state.SkipWithError("the pages were not painted");
+        return;
+    }
+    if (!pages) {
+        screens[0].assign(kFrameBytes / 4, 0xFF000000u);
+        screens[1].assign(kFrameBytes / 4, 0xFFFFFFFFu);
+    }
     int offset = 30000;
     while (!PortFree(kRemoteScreenPort + offset)) ++offset;
     OsSetPortOffset(offset);
@@ -135,13 +291,14 @@ void BM_RemoteScreenUpdateAgainstPlainCopy(benchmark::State& state) {
         return;
     }
     RfbTestClient viewer;
+    viewer.encodings = asked.encodings;
     if (!viewer.Connect("127.0.0.1", OsHostPort(kRemoteScreenPort)) || !viewer.Handshake("")) {
         state.SkipWithError(viewer.error.c_str());
         RemoteScreenStop();
         return;
     }
     // A new viewer is owed the whole screen: that first update is not measured.
-    Fill(0, 0, kScreenWidth, kScreenHeight, 0xFF000000u);
+    Show(screens[1]);
     RemoteScreenPump();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the server takes the frame
     if (!viewer.RequestUpdate(false) || !viewer.ReadUpdate()) state.SkipWithError(viewer.error.c_str());
@@ -151,20 +308,26 @@ void BM_RemoteScreenUpdateAgainstPlainCopy(benchmark::State& state) {
     LoopbackFloor floor(sent.data());
     if (!floor.Open()) state.SkipWithError("no loopback connection");
     double whole = 0, small = 0, plain = 0, loopback = 0, smallLoopback = 0;
-    long wholeBytes = 0, smallBytes = 0;
-    uint32_t colour = 0xFF000000u;
+    double decoding = 0, handing = 0;
+    long wholeBytes = 0, smallBytes = 0, wrong = 0, jpeg = 0;
+    int shown = 1;
     for (auto _ : state) {
-        colour ^= 0x00FFFFFFu;
-        Fill(0, 0, kScreenWidth, kScreenHeight, colour);
+        shown ^= 1;
+        Show(screens[shown]);
         long bytes = 0;
-        const double w = UpdateSeconds(viewer, &bytes);
+        double decode = 0, handover = 0;
+        const double w = UpdateSeconds(viewer, &bytes, &decode, &handover);
         if (w < 0) {
             state.SkipWithError(viewer.error.c_str());
             break;
         }
         whole += w;
+        decoding += decode;
+        handing += handover;
         wholeBytes += bytes;
-        Fill(500, 300, 60, 14, colour ^ 0x00FF0000u);  // about one short text line
+        jpeg += viewer.lossyArea;
+        wrong += WrongPixels(viewer);
+        Fill(500, 300, 60, 14, screens[shown][300 * kScreenWidth + 500] ^ 0x00FF0000u);  // about one short text line
         const double s = UpdateSeconds(viewer, &bytes);
         if (s < 0) {
             state.SkipWithError(viewer.error.c_str());
@@ -172,6 +335,7 @@ void BM_RemoteScreenUpdateAgainstPlainCopy(benchmark::State& state) {
         }
         small += s;
         smallBytes += bytes;
+        wrong += WrongPixels(viewer);
         const auto start = BenchClock::now();
         std::memcpy(copy.data(), ScreenPixels(), kFrameBytes);
         benchmark::DoNotOptimize(copy.data());
@@ -192,6 +356,7 @@ void BM_RemoteScreenUpdateAgainstPlainCopy(benchmark::State& state) {
     }
     RemoteScreenStop();
     const double runs = static_cast<double>(state.iterations());
+    state.SetLabel(std::string(asked.name) + (pages ? " pages" : " one colour"));
     state.counters["whole_update_ms"] = 1000.0 * whole / runs;
     state.counters["plain_copy_ms"] = 1000.0 * plain / runs;
     state.counters["whole_to_copy"] = whole / plain;
@@ -199,14 +364,37 @@ void BM_RemoteScreenUpdateAgainstPlainCopy(benchmark::State& state) {
     state.counters["whole_to_loopback"] = whole / loopback;
     state.counters["loopback_to_copy"] = loopback / plain;
     state.counters["whole_update_bytes"] = static_cast<double>(wholeBytes) / runs;
+    // The whole update less the viewer's decoding: what the instrument and
+    // the medium take.
+    state.counters["viewer_decode_ms"] = 1000.0 * decoding / runs;
+    state.counters["served_to_copy"] = (whole - decoding) / plain;
+    state.counters["served_to_loopback"] = (whole - decoding) / loopback;
+    state.counters["handover_to_copy"] = handing / plain;
     state.counters["small_update_ms"] = 1000.0 * small / runs;
     state.counters["small_update_bytes"] = static_cast<double>(smallBytes) / runs;
     state.counters["small_to_whole_time"] = small / whole;
     state.counters["small_loopback_ms"] = 1000.0 * smallLoopback / runs;
     state.counters["small_to_loopback"] = small / smallLoopback;
     state.counters["small_to_whole_bytes"] = static_cast<double>(smallBytes) / static_cast<double>(wholeBytes);
+    // Pixels the viewer shows otherwise than the surface, and those sent as
+    // JPEG (which are left as they were), a whole update's worth.
+    state.counters["wrong_pixels"] = static_cast<double>(wrong) / runs;
+    state.counters["jpeg_pixels"] = static_cast<double>(jpeg) / runs;
 }
+
+void BM_RemoteScreenUpdateAgainstPlainCopy(benchmark::State& state) { MeasureUpdates(state, Viewers()[0], false); }
 BENCHMARK(BM_RemoteScreenUpdateAgainstPlainCopy)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The same with each viewer's encodings (Viewers(), by index), on one
+// colour (0) and on the instrument's pages (1).
+void BM_RemoteScreenEncodedUpdate(benchmark::State& state) {
+    MeasureUpdates(state, Viewers()[static_cast<size_t>(state.range(0))], state.range(1) != 0);
+}
+BENCHMARK(BM_RemoteScreenEncodedUpdate)
+    ->ArgNames({"viewer", "pages"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 }  // namespace
 

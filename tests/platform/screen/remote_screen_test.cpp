@@ -2,6 +2,7 @@
 // without a stored password, the painted surface it serves and only what
 // changed, a viewer's button 1 as the touch panel, and the shell's
 // execute, process list and terminate over it.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -177,6 +178,79 @@ TEST_F(RemoteScreenTest, AStoredPasswordIsAskedForOnEveryAddress) {
     ASSERT_TRUE(none.Connect("127.0.0.1", Port()));
     EXPECT_FALSE(none.Handshake(""));
     EXPECT_EQ(none.error, "security type 1 not offered");
+}
+
+// A picture as the pages show one: flat panels, a smooth gradient (more
+// colours than a palette holds), rows of small antialiased strokes and
+// rings as text gives, and a thin diagonal line. `seed` moves them all.
+void PaintPicture(int seed) {
+    const double shade = 0.1 * (seed % 10);
+    cairo_t* cr = cairo_create(ScreenCairoSurface());
+    cairo_set_source_rgb(cr, 0.13, 0.16, 0.19);
+    cairo_paint(cr);
+    cairo_pattern_t* ramp = cairo_pattern_create_linear(0, 0, 700, 0);
+    cairo_pattern_add_color_stop_rgb(ramp, 0, shade, 0.1, 0.9);
+    cairo_pattern_add_color_stop_rgb(ramp, 1, 0.9, 0.8, shade);
+    cairo_set_source(cr, ramp);
+    cairo_rectangle(cr, 40, 60, 700, 230);
+    cairo_fill(cr);
+    cairo_pattern_destroy(ramp);
+    cairo_set_source_rgb(cr, 0.95, 0.95, 0.9);
+    cairo_set_line_width(cr, 1.3);
+    for (int line = 0; line < 8; ++line) {
+        for (int glyph = 0; glyph < 40; ++glyph) {
+            const double x = 60 + 13.3 * glyph + seed, y = 340 + 30 * line;
+            if ((glyph + line + seed) % 3 == 0) {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x + 4, y - 6, 4.2, 0, 6.2832);
+            } else {
+                cairo_move_to(cr, x, y);
+                cairo_line_to(cr, x + 3 + glyph % 5, y - 13);
+            }
+        }
+    }
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 0.2, 0.8, shade);
+    cairo_set_line_width(cr, 1.5);
+    cairo_move_to(cr, 0, 599);
+    cairo_line_to(cr, 1023, 20 + seed);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(ScreenCairoSurface());
+    ScreenMarkDirty(0, 0, kScreenWidth, kScreenHeight);
+}
+
+// Whichever encoding a viewer asks for alone (the server answers in the
+// first it knows), the painted screen reaches it pixel for pixel, whole
+// and again after the picture changed, over the same compressed streams.
+TEST_F(RemoteScreenTest, EachEncodingAViewerAsksForBringsThePictureExactly) {
+    using C = RfbTestClient;
+    const struct {
+        const char* name;
+        std::vector<int32_t> encodings;
+    } cases[] = {
+        {"hextile", {C::kHextile}},
+        {"zlib", {C::kZlib}},
+        {"zrle", {C::kZrle}},
+        {"tight", {C::kTight, C::kLastRect}},
+        {"tight without zlib", {C::kTight, C::CompressLevel(0)}},
+        {"rre", {C::kRre}},
+        {"corre", {C::kCorre}},
+        {"raw with copyrect", {C::kCopyRect, C::kRaw}},
+    };
+    ASSERT_TRUE(RemoteScreenStart());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintPicture(2);
+        RfbTestClient viewer;
+        viewer.encodings = c.encodings;
+        ASSERT_TRUE(viewer.Connect("127.0.0.1", Port()));
+        ASSERT_TRUE(viewer.Handshake("")) << viewer.error;
+        ASSERT_TRUE(viewer.RequestUpdate(false) && viewer.ReadUpdate()) << viewer.error;
+        ASSERT_TRUE(Catch(viewer));
+        PaintPicture(7);
+        ASSERT_TRUE(Catch(viewer));
+    }
 }
 
 TEST_F(RemoteScreenTest, ServesTheSurfaceAndThenOnlyWhatChanged) {
