@@ -109,6 +109,10 @@ ColourLook gColourOf[kLookSlots];
 uint32_t gHeldGeneration = 0;
 uint32_t gLastGeneration = 0;
 uint8_t gHeldOnChartPage = 0;
+// The live row whose display frame gReviewFrame holds, built under the
+// held generation (0: none).
+uint32_t gBuiltGeneration = 0;
+int gBuiltRow = -1;
 
 TraceBand BandOfDrawn(int channel, int rank) {
     if (gHeldGeneration == 0 || channel < 0 || channel >= kLookSlots || rank < 0 || rank >= kLookSlots) {
@@ -161,6 +165,7 @@ ColumnLayoutHold::ColumnLayoutHold() : saved_(gHeldGeneration) {
         for (BandLook& look : gBandByChannel) look.generation = 0;
         for (BandLook& look : gBandByRank) look.generation = 0;
         for (ColourLook& look : gColourOf) look.generation = 0;
+        gBuiltGeneration = 0;
         gLastGeneration = 1;
     }
     gHeldGeneration = gLastGeneration;
@@ -194,7 +199,13 @@ ColumnSpan TraceColumnSpan(const uint16_t history[kColumnHistoryDepth], int inde
 }
 
 void DrawTraceColumn(int kind, int row) {
-    BuildDisplayRow(kind, row);
+    // A row sharing its column with the next is drawn twice running: the
+    // second time, inside one update, finds its display frame as the first
+    // built it (building it again gives the same frame).
+    const bool built = kind == 0 && gHeldGeneration != 0 && gBuiltGeneration == gHeldGeneration && gBuiltRow == row;
+    if (!built) BuildDisplayRow(kind, row);
+    gBuiltGeneration = kind == 0 ? gHeldGeneration : 0;
+    gBuiltRow = row;
     if (kind == 0 && LogicTracesShown()) {
         const uint16_t word = gReviewFrame[kLogicWordChannel];
         DrawLogicTraces(word);

@@ -95,7 +95,7 @@ struct Segment {
     uint32_t colour;
     int column;
     int step;   // the history index: one a step
-    int row;    // the live row last built (the step's own once its live part is drawn)
+    int row;    // the ring row the update is drawing
     bool operator==(const Segment& o) const {
         return from == o.from && to == o.to && colour == o.colour && column == o.column && step == o.step;
     }
@@ -104,7 +104,7 @@ std::vector<Segment> gSegments;
 
 const TraceDrawingHooks kRecorder = {
     [](int from, int to, uint32_t colour) {
-        gSegments.push_back({from, to, colour, gTraceColumnPos, gColumnHistoryIndex, gLastDisplayedRowIndex});
+        gSegments.push_back({from, to, colour, gTraceColumnPos, gColumnHistoryIndex, gTraceDrawIndex});
     },
     nullptr, nullptr};
 
@@ -323,8 +323,7 @@ TEST_P(TraceUpdateDrawing, EachUpdateDrawsWhatItsStepsDrawnAloneDraw) {
         const ColumnState after = ColumnState::Take();
         const uint16_t column = gTraceColumnPos;
         ASSERT_FALSE(updated.empty()) << "update " << u;
-        // The steps of the update: runs of one history index, the row the
-        // last segment of each names.
+        // The steps of the update: runs of one history index.
         struct Step {
             int column, row;
         };
