@@ -89,14 +89,63 @@ TraceBand BandOf(int channel, int rank) {
     return band;
 }
 
+// What a column looks up for a channel, kept for the rows of one update
+// (ColumnLayoutHold): looking the band and colours up again for every
+// channel of every row cost more than the drawing itself. An entry is
+// good while its generation is the held one; 0 holds nothing.
+constexpr int kLookSlots = 245;
+struct BandLook {
+    uint32_t generation = 0;
+    TraceBand band{};
+};
+struct ColourLook {
+    uint32_t generation = 0;
+    uint32_t trace = 0;
+    uint32_t reference = 0;
+};
+BandLook gBandByChannel[kLookSlots];
+BandLook gBandByRank[kLookSlots];
+ColourLook gColourOf[kLookSlots];
+uint32_t gHeldGeneration = 0;
+uint32_t gLastGeneration = 0;
+uint8_t gHeldOnChartPage = 0;
+// The live row whose display frame gReviewFrame holds, built under the
+// held generation (0: none).
+uint32_t gBuiltGeneration = 0;
+int gBuiltRow = -1;
+
+TraceBand BandOfDrawn(int channel, int rank) {
+    if (gHeldGeneration == 0 || channel < 0 || channel >= kLookSlots || rank < 0 || rank >= kLookSlots) {
+        return BandOf(channel, rank);
+    }
+    BandLook& look = gHeldOnChartPage != 0 ? gBandByChannel[channel] : gBandByRank[rank];
+    if (look.generation != gHeldGeneration) {
+        look.band = BandOf(channel, rank);
+        look.generation = gHeldGeneration;
+    }
+    return look.band;
+}
+
+ColourLook LookColoursUp(int channel) {
+    const uint32_t trace = GetTraceColour(channel);
+    return {gHeldGeneration, trace, Lightened(trace)};
+}
+
+ColourLook ColoursOf(int channel) {
+    if (gHeldGeneration == 0 || channel < 0 || channel >= kLookSlots) return LookColoursUp(channel);
+    ColourLook& look = gColourOf[channel];
+    if (look.generation != gHeldGeneration) look = LookColoursUp(channel);
+    return look;
+}
+
 void DrawChannel(int kind, int channel, int rank) {
     const uint16_t code = gReviewFrame[channel];
-    const TraceBand band = BandOf(channel, rank);
+    const TraceBand band = BandOfDrawn(channel, rank);
     if (band.height <= 0) return;
     const int y = band.top + static_cast<int>(static_cast<uint16_t>(~code) * static_cast<int64_t>(band.height) / 65536);
     if (kind != 0) {
         uint16_t& previous = gCurvePreviousY[kind - 1][channel];
-        const uint32_t colour = kind == 1 ? Lightened(GetTraceColour(channel)) : gSetup.TemplateColour;
+        const uint32_t colour = kind == 1 ? ColoursOf(channel).reference : gSetup.TemplateColour;
         PlotColumnSegment(previous == kNoColumnY ? y : previous, y, colour);
         previous = static_cast<uint16_t>(y);
         return;
@@ -105,10 +154,24 @@ void DrawChannel(int kind, int channel, int rank) {
     history[gColumnHistoryIndex] = static_cast<uint16_t>(y);
     const ColumnSpan span =
         TraceColumnSpan(history, gColumnHistoryIndex, y, gSetup.thickness[channel], band.top, band.height);
-    PlotColumnSegment(span.lo, span.hi, GetTraceColour(channel));
+    PlotColumnSegment(span.lo, span.hi, ColoursOf(channel).trace);
 }
 
 }  // namespace
+
+ColumnLayoutHold::ColumnLayoutHold() : saved_(gHeldGeneration) {
+    if (++gLastGeneration == 0) {
+        // Generations start again: none of the old ones may pass for new.
+        for (BandLook& look : gBandByChannel) look.generation = 0;
+        for (BandLook& look : gBandByRank) look.generation = 0;
+        for (ColourLook& look : gColourOf) look.generation = 0;
+        gBuiltGeneration = 0;
+        gLastGeneration = 1;
+    }
+    gHeldGeneration = gLastGeneration;
+    gHeldOnChartPage = gTraceOnChartPage;
+}
+ColumnLayoutHold::~ColumnLayoutHold() { gHeldGeneration = saved_; }
 
 void ResetTraceColumnHistory() {
     for (auto& channel : gColumnHistory) std::fill(std::begin(channel), std::end(channel), kNoColumnY);
@@ -118,10 +181,11 @@ void ResetTraceColumnHistory() {
 
 ColumnSpan TraceColumnSpan(const uint16_t history[kColumnHistoryDepth], int index, int y, int thickness, int bandTop,
                            int bandHeight) {
+    static_assert((kColumnHistoryDepth & (kColumnHistoryDepth - 1)) == 0, "the history wraps by a mask");
     const int t = std::clamp(thickness, 1, kColumnHistoryDepth);
     ColumnSpan span{y, y};
     for (int k = 1; k <= std::min(t, kColumnHistoryDepth - 1); ++k) {
-        const uint16_t earlier = history[(index - k + kColumnHistoryDepth) % kColumnHistoryDepth];
+        const uint16_t earlier = history[(index - k) & (kColumnHistoryDepth - 1)];
         if (earlier == kNoColumnY) continue;
         span.lo = std::min<int>(span.lo, earlier);
         span.hi = std::max<int>(span.hi, earlier);
@@ -135,7 +199,13 @@ ColumnSpan TraceColumnSpan(const uint16_t history[kColumnHistoryDepth], int inde
 }
 
 void DrawTraceColumn(int kind, int row) {
-    BuildDisplayRow(kind, row);
+    // A row sharing its column with the next is drawn twice running: the
+    // second time, inside one update, finds its display frame as the first
+    // built it (building it again gives the same frame).
+    const bool built = kind == 0 && gHeldGeneration != 0 && gBuiltGeneration == gHeldGeneration && gBuiltRow == row;
+    if (!built) BuildDisplayRow(kind, row);
+    gBuiltGeneration = kind == 0 ? gHeldGeneration : 0;
+    gBuiltRow = row;
     if (kind == 0 && LogicTracesShown()) {
         const uint16_t word = gReviewFrame[kLogicWordChannel];
         DrawLogicTraces(word);

@@ -35,6 +35,21 @@ extern uint8_t gLegendShown;
 extern int gLegendHeight;
 extern uint8_t gVerticalChart;   // 1: vertical chart (never in XY display)
 
+// While one is held (inside the renderer's lock), the columns drawn look
+// the bands and colours of their channels up once and draw every later
+// row with them: the rows of one update are drawn with one layout, and a
+// change of it shows from the next update on.
+class ColumnLayoutHold {
+public:
+    ColumnLayoutHold();
+    ~ColumnLayoutHold();
+    ColumnLayoutHold(const ColumnLayoutHold&) = delete;
+    ColumnLayoutHold& operator=(const ColumnLayoutHold&) = delete;
+
+private:
+    uint32_t saved_;
+};
+
 void DrawTraceStep(int row);
 // kind 0 live trace ring, 1 reference (captured copy), 2 template curves.
 void DrawTraceColumn(int kind, int row);

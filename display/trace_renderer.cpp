@@ -428,7 +428,10 @@ void UpdateScrollingTrace() {
     if (!gTraceOverwriteMode) gTraceColumnPos = static_cast<uint16_t>(std::min(f, n));
     SkipColumns(static_cast<float>(cutRows * gSamplePeriodUs));
     const auto started = std::chrono::steady_clock::now();
-    DrawSamples(d);
+    {
+        const ColumnLayoutHold layout;
+        DrawSamples(d);
+    }
     NoteRowCost(std::chrono::steady_clock::now() - started, d);
     gLastColumnPos = gTraceColumnPos;
     Renormalise(target);
@@ -560,14 +563,26 @@ void PlotColumnSegment(int from, int to, uint32_t colour) {
     if (from > to) std::swap(from, to);
     to = std::min(to, static_cast<int>(gPlotRowLimit));
     from = std::max(from, 0);
+    if (from > to) return;
     const uint32_t pixel = ColourToOpaqueArgb(colour);
+    // The pixels of one segment lie along one row or one column: its place
+    // in the bitmap (the draw bitmap's origin, the axis settled) is found
+    // once, and the segment filled from there.
+    const int stride = Stride();
     if (gVerticalChart) {
         const int row = std::min<int>(gTraceColumnPos, BitmapRows() - 1);
-        for (int x = from; x <= std::min(to, Stride() - 1); ++x) TargetPixel(x, row) = pixel;
+        const int last = std::min(to, stride - 1);
+        if (from > last) return;
+        uint32_t* line = &TargetPixel(0, row);
+        std::fill(line + from, line + last + 1, pixel);
         return;
     }
-    const int x = ColumnX(gTraceColumnPos);
-    for (int y = from; y <= to; ++y) TargetPixel(x, std::min(y, BitmapRows() - 1)) = pixel;
+    // Rows past the bitmap's last land on the last.
+    const int bottom = BitmapRows() - 1;
+    const int first = std::min(from, bottom);
+    const int last = std::min(to, bottom);
+    uint32_t* column = &TargetPixel(ColumnX(gTraceColumnPos), 0);
+    for (int y = first; y <= last; ++y) column[static_cast<size_t>(y) * stride] = pixel;
 }
 
 void PlotTraceLine(int x0, int y0, int x1, int y1, uint32_t colour) {
