@@ -100,15 +100,18 @@ void SayError(const char* format, ...) {
 
 void QueueTouch(TouchKind kind, int x, int y) {
     Handover& handover = TheServer().handover;
-    std::lock_guard<std::mutex> hold(handover.lock);
-    // A stalled user interface drops the oldest moves, never a press.
-    if (handover.touches.size() >= kMostQueuedTouches) {
-        auto move = std::find_if(handover.touches.begin(), handover.touches.end(),
-                                 [](const QueuedTouch& t) { return t.kind == TouchKind::Move; });
-        if (move == handover.touches.end()) return;
-        handover.touches.erase(move);
+    {
+        std::lock_guard<std::mutex> hold(handover.lock);
+        // A stalled user interface drops the oldest moves, never a press.
+        if (handover.touches.size() >= kMostQueuedTouches) {
+            auto move = std::find_if(handover.touches.begin(), handover.touches.end(),
+                                     [](const QueuedTouch& t) { return t.kind == TouchKind::Move; });
+            if (move == handover.touches.end()) return;
+            handover.touches.erase(move);
+        }
+        handover.touches.push_back({kind, x, y});
     }
-    handover.touches.push_back({kind, x, y});
+    ScreenRequestFrame();
 }
 
 // libvncserver lets one viewer at a time hold the pointer while a button
@@ -140,6 +143,7 @@ rfbNewClientAction OnNewViewer(rfbClientPtr client) {
     server.viewers.fetch_add(1);
     server.paintRequest = true;
     server.dirty = true;
+    ScreenRequestFrame();
     return RFB_CLIENT_ACCEPT;
 }
 
@@ -353,6 +357,7 @@ bool RemoteScreenStart(std::string* error) {
     server.dirty = true;
     server.state = withPassword ? State::Password : State::Loopback;
     server.thread = std::thread(Serve, &server);
+    ScreenRequestFrame();
     return true;
 }
 

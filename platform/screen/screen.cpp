@@ -16,6 +16,7 @@
 #include "platform/screen/screen_internal.h"
 #include "platform/screen/screen_test_hooks.h"
 #include "platform/screen/screen_x11.h"
+#include "platform/xaml/host_window.h"
 
 namespace {
 
@@ -198,6 +199,13 @@ void ScreenMarkDirty() { ScreenMarkDirty(0, 0, kScreenWidth, kScreenHeight); }
 void ScreenMarkDirty(int x, int y, int width, int height) {
     gDirty = true;
     RemoteScreenNoteDirty(x, y, width, height);
+    // A paint outside a frame (a capture) is shown by the next pump.
+    ScreenRequestFrame();
+}
+
+void ScreenRequestFrame() {
+    std::lock_guard<std::mutex> guard(gClientLock);
+    HostRequestFrame(gUiWindow);
 }
 
 bool ScreenPaintsEachFrame() { return gMode == ScreenMode::Window || RemoteScreenViewed(); }
@@ -228,6 +236,8 @@ bool ScreenOpen(ScreenMode mode, std::string* error) {
     gMode = ScreenMode::Window;
     gButtonHeld = false;
     gDirty = true;
+    // The window's events are read at each frame from now on.
+    ScreenRequestFrame();
     return true;
 }
 

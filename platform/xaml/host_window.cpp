@@ -43,6 +43,12 @@ struct HostWindow {
     void* frameContext = nullptr;
     uint32_t framePeriodMs = 0;
     uint64_t nextFrameMs = 0;
+    // What the last frame said: it wants the next one whatever is asked.
+    bool framesGoOn = true;
+    // Tells the callback set during a frame from the one that ran it.
+    uint64_t frameGeneration = 0;
+    // Asked for since the last frame began (HostRequestFrame, any thread).
+    std::atomic<bool> frameWanted{true};
 };
 
 namespace {
@@ -166,7 +172,9 @@ uint32_t WaitTime(HostWindow* window, uint64_t now) {
     std::lock_guard<std::mutex> guard(window->lock);
     uint64_t next = UINT64_MAX;
     for (const auto& [id, timer] : window->timers) next = std::min(next, timer.dueMs);
-    if (window->frame) next = std::min(next, window->nextFrameMs);
+    // An idle frame waits to be asked for.
+    const bool frameDue = window->framesGoOn || window->frameWanted.load();
+    if (window->frame && frameDue) next = std::min(next, window->nextFrameMs);
     if (next == UINT64_MAX) return kOsInfinite;
     return next <= now ? 0 : static_cast<uint32_t>(std::min<uint64_t>(next - now, kOsInfinite - 1));
 }
@@ -206,15 +214,23 @@ void RunDueTimers(HostWindow* window) {
 void RunFrameIfDue(HostWindow* window) {
     HostFrameCallback frame = nullptr;
     void* context = nullptr;
+    uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> guard(window->lock);
         uint64_t now = OsUptimeMs();
         if (!window->frame || now < window->nextFrameMs) return;
+        if (!window->framesGoOn && !window->frameWanted.load()) return;
         window->nextFrameMs = now + window->framePeriodMs;
+        // Taken before the frame runs: what it or another thread marks from
+        // now on asks for the next one.
+        window->frameWanted = false;
         frame = window->frame;
         context = window->frameContext;
+        generation = window->frameGeneration;
     }
-    frame(context);
+    const bool goOn = frame(context);
+    std::lock_guard<std::mutex> guard(window->lock);
+    if (window->frameGeneration == generation) window->framesGoOn = goOn;
 }
 
 }  // namespace
@@ -319,7 +335,16 @@ void HostSetFrameCallback(HostWindow* window, HostFrameCallback fn, void* contex
         window->frameContext = context;
         window->framePeriodMs = std::max<uint32_t>(periodMs, 1);
         window->nextFrameMs = 0;
+        window->framesGoOn = true;
+        ++window->frameGeneration;
     }
+    WakeLoop(window);
+}
+
+void HostRequestFrame(HostWindow* window) {
+    if (!window) return;
+    // Once asked, the loop either has not looked yet or is woken already.
+    if (window->frameWanted.load() || window->frameWanted.exchange(true)) return;
     WakeLoop(window);
 }
 

@@ -48,11 +48,18 @@ bool HostIsLoopThread(HostWindow* window);
 // True once a thread has run the window's loop or dispatched its messages.
 bool HostLoopStarted(HostWindow* window);
 
-// Called by HostRunMessageLoop on its thread every periodMs (and once when
-// the loop starts): the user interface's input clock, layout, painting and
-// screen pump. A null fn removes it.
-using HostFrameCallback = void (*)(void* context);
+// Called by HostRunMessageLoop on its thread once when the loop starts, then
+// every periodMs for as long as it returns true: the user interface's input
+// clock, layout, painting and screen pump. Once it returns false, no frame
+// runs until HostRequestFrame asks for one; that frame comes when periodMs
+// from the last one is over (at once when that is past), so that a busy
+// screen is paced as one that never went idle. A null fn removes it.
+using HostFrameCallback = bool (*)(void* context);
 void HostSetFrameCallback(HostWindow* window, HostFrameCallback fn, void* context, uint32_t periodMs);
+// Something changed that a frame must show (any thread; from another than
+// the loop's, a waiting loop is woken). A request made during a frame asks
+// for the next one.
+void HostRequestFrame(HostWindow* window);
 
 // Runs fn(context) on the thread that runs the window's loop
 // (HostRunMessageLoop or HostDispatchPending) and waits for it; on that

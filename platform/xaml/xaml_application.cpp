@@ -133,7 +133,7 @@ HRESULT IXRUIElementCollection::IndexOf(IXRCustomUserControl* control, int* inde
 
 namespace {
 
-void HostFrame(void* context) { static_cast<IXRVisualHost*>(context)->Frame(); }
+bool HostFrame(void* context) { return static_cast<IXRVisualHost*>(context)->Frame(); }
 
 // Whether the tree took the last touch routed into it (user-interface
 // thread only): the board's touch answers say so.
@@ -211,6 +211,7 @@ IXRVisualHost::IXRVisualHost(IXRUIElement* root, const XRWindowCreateParams& par
     window_ = HostCreateWindow(hook_, hookContext_);
     HostSetDefaultHandler(window_, RouteMouseMessage, this);
     HostSetFrameCallback(window_, HostFrame, this, kXamlFramePeriodMs);
+    XamlSetFrameWindow(window_);
     gCurrentHost = this;
     ScreenSetClient(&kScreenClient, window_);
     XamlInvalidateLayout();
@@ -219,6 +220,7 @@ IXRVisualHost::IXRVisualHost(IXRUIElement* root, const XRWindowCreateParams& par
 IXRVisualHost::~IXRVisualHost() {
     if (gCurrentHost == this) {
         ScreenSetClient(nullptr, nullptr);
+        XamlSetFrameWindow(nullptr);
         gCurrentHost = nullptr;
     }
     // The tree goes first: a control may still kill its window timers as
@@ -279,8 +281,12 @@ void IXRVisualHost::PaintScreen() {
 // The screen in a window or served remotely is painted here when something
 // changed; otherwise it is painted only when asked (captures), and the frame
 // keeps the layout current, for the touches and the tree.
-void IXRVisualHost::Frame() {
-    XamlInputTick(OsUptimeMs());
+//
+// The marks are looked at only after the ask for this frame is taken: a
+// change marked meanwhile asks for the next frame.
+bool IXRVisualHost::Frame() {
+    XamlTakeFrameAsk();
+    const bool repeating = XamlInputTick(OsUptimeMs());
     if (ScreenPaintsEachFrame() && shown_) {
         if (XamlVisualPending() || ScreenTakeWholePaint()) PaintScreen();
     } else if (XamlLayoutPending()) {
@@ -288,6 +294,7 @@ void IXRVisualHost::Frame() {
         XamlClearPending();
     }
     if (!ScreenPump()) HostPostMessage(window_, kWmClose, 0, 0);
+    return repeating || ScreenCurrentMode() == ScreenMode::Window;
 }
 
 // ------------------------------------------------------------ the application

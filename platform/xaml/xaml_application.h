@@ -135,8 +135,10 @@ public:
     void UpdateLayout();
     // Brings the screen surface up to date with the root.
     void PaintScreen();
-    // What the processing loop does at every frame.
-    void Frame();
+    // What the processing loop does at each frame. True when the next frame
+    // is due whether or not anything is marked: a held repeat button's
+    // clock, a desktop window's events, which only a frame reads.
+    bool Frame();
 
 private:
     XRPtr<IXRUIElement> root_;

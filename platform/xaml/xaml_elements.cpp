@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/xaml/host_window.h"
 #include "platform/xaml/xaml_layout.h"
 
 namespace {
@@ -17,6 +18,29 @@ namespace {
 // The marks a writeable bitmap's owner may set from its drawing thread.
 std::atomic<bool> gLayoutPending{true};
 std::atomic<bool> gVisualPending{true};
+
+// Set by each mark until the next frame takes it; only the first mark after
+// a frame reaches the loop. The marks' own flags are written before this is
+// read, and the frame reads them after it takes it (both in the one order
+// of sequentially consistent operations): a mark that finds it set is seen
+// by the frame that takes it.
+std::atomic<bool> gFrameAsked{false};
+// The window whose loop runs the frames; drawing threads ask through it
+// while the host may be going.
+std::mutex gFrameWindowLock;
+HostWindow* gFrameWindow = nullptr;
+
+void AskForFrame() {
+    if (gFrameAsked.load() || gFrameAsked.exchange(true)) return;
+    std::lock_guard<std::mutex> guard(gFrameWindowLock);
+    HostRequestFrame(gFrameWindow);
+}
+
+void MarkPending(bool layout) {
+    if (layout) gLayoutPending = true;
+    gVisualPending = true;
+    AskForFrame();
+}
 IXRUIElement* gCaptured = nullptr;
 IXRTextBox* gFocused = nullptr;
 
@@ -129,8 +153,7 @@ void NoteChildChange(IXRUIElement* owner, IXRUIElement* child, bool removed) {
         return;
     }
     MarkLayoutDirty(owner);
-    gLayoutPending = true;
-    gVisualPending = true;
+    MarkPending(true);
     if (!removed) {
         MarkPaintChanged(child);
         return;
@@ -145,12 +168,11 @@ void XamlInvalidateLayout() { XamlInvalidateLayout(nullptr); }
 void XamlInvalidateVisual() { XamlInvalidateVisual(nullptr); }
 void XamlInvalidateLayout(const IXRDependencyObject* changed) {
     NoteChange(changed, true);
-    gLayoutPending = true;
-    gVisualPending = true;
+    MarkPending(true);
 }
 void XamlInvalidateVisual(const IXRDependencyObject* changed) {
     NoteChange(changed, false);
-    gVisualPending = true;
+    MarkPending(false);
 }
 bool XamlLayoutPending() { return gLayoutPending; }
 bool XamlVisualPending() { return gVisualPending; }
@@ -158,7 +180,12 @@ void XamlClearPending() {
     gLayoutPending = false;
     gVisualPending = false;
 }
-void XamlMarkPaintPending() { gVisualPending = true; }
+void XamlMarkPaintPending() { MarkPending(false); }
+void XamlSetFrameWindow(HostWindow* window) {
+    std::lock_guard<std::mutex> guard(gFrameWindowLock);
+    gFrameWindow = window;
+}
+void XamlTakeFrameAsk() { gFrameAsked = false; }
 const std::vector<IXRUIElement*>& XamlChangedElements() { return gChangedElements; }
 bool XamlEverythingChanged() { return gEverythingChanged; }
 void XamlForgetChanges() {
@@ -1174,7 +1201,7 @@ HRESULT IXRWriteableBitmap::FreePixels() {
 // Called by the program's drawing thread too: only marks are set here.
 HRESULT IXRWriteableBitmap::Invalidate() {
     pixelsChanged = true;
-    gVisualPending = true;
+    MarkPending(false);
     return S_OK;
 }
 

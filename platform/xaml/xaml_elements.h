@@ -22,6 +22,7 @@
 
 #include "platform/xaml/xaml_types.h"
 
+struct HostWindow;
 class PaintCanvas;
 class IXRUIElement;
 class IXRFrameworkElement;
@@ -44,6 +45,10 @@ bool XamlVisualPending();
 void XamlClearPending();
 // A paint is due, of what the noted changes and the last layout moved.
 void XamlMarkPaintPending();
+// Every mark above asks window's loop for a frame (null: none), from any
+// thread; the frame takes the ask before it looks at the marks.
+void XamlSetFrameWindow(HostWindow* window);
+void XamlTakeFrameAsk();
 
 // What the painter takes of the noted changes: the elements named since the
 // last paint (each once), and whether a change named none.

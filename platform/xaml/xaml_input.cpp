@@ -238,23 +238,24 @@ bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint)
     return taken;
 }
 
-void XamlInputTick(uint64_t nowMs) {
+bool XamlInputTick(uint64_t nowMs) {
     auto* repeat = dynamic_cast<IXRRepeatButton*>(XamlCapturedElement());
     if (!repeat) {
         gTimedRepeat = nullptr;
-        return;
+        return false;
     }
     if (gTimedRepeat != repeat) {
         gTimedRepeat = repeat;
         repeat->nextRepeatMs = nowMs + static_cast<uint64_t>(std::max(repeat->delay, 0));
-        return;
+        return true;
     }
-    if (nowMs < repeat->nextRepeatMs) return;
+    if (nowMs < repeat->nextRepeatMs) return true;
     uint64_t interval = static_cast<uint64_t>(std::max(repeat->interval, 1));
     repeat->nextRepeatMs += interval;
     if (repeat->nextRepeatMs <= nowMs) repeat->nextRepeatMs = nowMs + interval;
     XRPtr<IXRRepeatButton> keep(repeat);
     if (repeat->isPressed) repeat->OnClick();
+    return true;
 }
 
 // ------------------------------------------------------- element behaviour

@@ -45,8 +45,9 @@ bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint)
 
 // The input clock, called by the processing loop at every frame: a held
 // repeat button clicks first `delay` ms after the first tick that finds it
-// held, then every `interval` ms while the touch stays over it.
-void XamlInputTick(uint64_t nowMs);
+// held, then every `interval` ms while the touch stays over it. True while
+// it times one: the clock must tick at the next frame, changed or not.
+bool XamlInputTick(uint64_t nowMs);
 
 // A drag of this many pixels along a scrollable direction of a scroll
 // viewer scrolls it; anything shorter stays a tap for the element touched.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -389,6 +390,47 @@ TEST_F(RemoteScreenTest, ButtonOneIsTheFingerAndOtherInputIsIgnored) {
     ScreenPump();
     EXPECT_EQ(gRecorder.Touches(), expected);
     for (std::thread::id id : gRecorder.Threads()) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// The user interface's frame as an idle one: it pumps, and wants no next
+// frame unless asked for one.
+struct PumpedFrames {
+    std::atomic<int> frames{0};
+    std::atomic<int> wholePaints{0};
+};
+bool PumpFrame(void* context) {
+    auto* pumped = static_cast<PumpedFrames*>(context);
+    if (ScreenTakeWholePaint()) ++pumped->wholePaints;
+    ScreenPump();
+    ++pumped->frames;
+    return false;
+}
+
+TEST_F(RemoteScreenTest, ANewViewerAndItsTouchesAskTheIdleUserInterfaceForAFrame) {
+    ASSERT_TRUE(RemoteScreenStart());
+    PumpedFrames pumped;
+    HostSetFrameCallback(window_, PumpFrame, &pumped, 10);
+    // The loop has no timer: only what asks for a frame wakes it.
+    std::thread loop([this] { HostRunMessageLoop(window_); });
+    const auto waitFor = [](auto done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    };
+    EXPECT_TRUE(waitFor([&] { return pumped.frames >= 1; }));
+    const int wholePaints = pumped.wholePaints;
+    RfbTestClient viewer;
+    EXPECT_TRUE(viewer.Connect("127.0.0.1", Port()));
+    EXPECT_TRUE(viewer.Handshake("")) << viewer.error;
+    EXPECT_TRUE(waitFor([&] { return pumped.wholePaints > wholePaints; })) << "the new viewer's whole paint";
+    EXPECT_TRUE(viewer.Pointer(1, 100, 200));
+    EXPECT_TRUE(viewer.Pointer(0, 100, 200));
+    EXPECT_TRUE(waitFor([] { return gRecorder.Touches().size() >= 2; })) << gRecorder.Touches().size();
+    HostQuitLoop(window_, 0);
+    loop.join();
+    const std::vector<RecordedTouch> expected = {{TouchKind::Down, 100, 200}, {TouchKind::Up, 100, 200}};
+    EXPECT_EQ(gRecorder.Touches(), expected);
 }
 
 TEST_F(RemoteScreenTest, TheShellStartsItOnceListsItAndTerminateClosesItsPort) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -140,13 +141,15 @@ TEST_F(Loop, TimersAndPostsFromOtherThreadsRunOnTheLoopThread) {
 }
 
 struct Frames {
-    int count = 0;
+    std::atomic<int> count{0};
+    // The frames that say they want the next one, from the first.
+    int goOnFor = 1 << 30;
     std::thread::id thread;
 };
-void CountFrame(void* context) {
+bool CountFrame(void* context) {
     auto* frames = static_cast<Frames*>(context);
-    ++frames->count;
     frames->thread = std::this_thread::get_id();
+    return ++frames->count <= frames->goOnFor;
 }
 
 TEST_F(Loop, TheFrameRunsPeriodicallyOnTheLoopThread) {
@@ -158,6 +161,72 @@ TEST_F(Loop, TheFrameRunsPeriodicallyOnTheLoopThread) {
     EXPECT_GE(frames.count, 5);
     EXPECT_LE(frames.count, 12);
     EXPECT_EQ(frames.thread, std::this_thread::get_id());
+}
+
+// The loop's own clock for the frame tests: each run of timer kClock hands
+// its number to gOnClock, which may ask for a frame or quit.
+constexpr uint32_t kClock = 20;
+std::function<void(HostWindow*, int)> gOnClock;
+int gClockRuns = 0;
+void Clock(HostWindow* window, uint32_t) { gOnClock(window, ++gClockRuns); }
+
+// Frames counted at each run of the clock (from its first), until quit(run,
+// frames) says so; `also` runs after each count.
+std::vector<int> FramesAtClockRuns(HostWindow* window, const Frames& frames,
+                                   const std::function<bool(int run, int frames)>& quit,
+                                   const std::function<void(HostWindow*, int)>& also = nullptr) {
+    std::vector<int> seen;
+    gClockRuns = 0;
+    gOnClock = [&](HostWindow* w, int run) {
+        seen.push_back(frames.count);
+        if (also) also(w, run);
+        if (quit(run, frames.count)) HostQuitLoop(w, 0);
+    };
+    HostSetTimer(window, kClock, 15, Clock);
+    HostRunMessageLoop(window);
+    gOnClock = nullptr;
+    return seen;
+}
+
+TEST_F(Loop, AFrameThatWantsNoMoreIsTheLastUntilOneIsAskedFor) {
+    Frames frames;
+    frames.goOnFor = 0;
+    HostSetFrameCallback(window_, CountFrame, &frames, 10);
+    // Asked for at the fourth run of the clock, from the loop's thread.
+    const std::vector<int> seen = FramesAtClockRuns(
+        window_, frames, [](int run, int) { return run == 6; },
+        [](HostWindow* w, int run) {
+            if (run == 4) HostRequestFrame(w);
+        });
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[0], 1) << "the frame at the start of the loop";
+    EXPECT_EQ(seen[3], 1) << "no frame while none is wanted";
+    EXPECT_EQ(seen[5], 2) << "the frame asked for, and no other";
+}
+
+TEST_F(Loop, FramesComeAtEachPeriodWhileTheyWantMore) {
+    Frames frames;
+    frames.goOnFor = 5;
+    HostSetFrameCallback(window_, CountFrame, &frames, 10);
+    // Two runs of the clock after the sixth frame, or 3 s without it.
+    int sixthAt = 0;
+    const std::vector<int> seen = FramesAtClockRuns(window_, frames, [&](int run, int count) {
+        if (count >= 6 && sixthAt == 0) sixthAt = run;
+        return (sixthAt > 0 && run == sixthAt + 2) || run == 200;
+    });
+    ASSERT_GT(sixthAt, 0) << "frames stopped at " << seen.back();
+    EXPECT_EQ(seen.back(), 6) << "five that wanted more, and the one after them";
+}
+
+TEST_F(Loop, AFrameAskedForFromAnotherThreadWakesTheWaitingLoop) {
+    Frames frames;
+    frames.goOnFor = 0;
+    HostSetFrameCallback(window_, CountFrame, &frames, 10);
+    // Without a timer the idle loop waits for a message only.
+    StartLoopThread();
+    ASSERT_TRUE(WaitFor([&] { return frames.count == 1; }));
+    std::thread([this] { HostRequestFrame(window_); }).join();
+    EXPECT_TRUE(WaitFor([&] { return frames.count == 2; }));
 }
 
 TEST_F(Loop, DispatchPendingRunsMessagesButNoTimers) {
