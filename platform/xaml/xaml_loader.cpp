@@ -200,7 +200,10 @@ HRESULT FillObject(IXRDependencyObject* object, const XamlNode& node, XamlLoadCo
         hr = ApplyAttribute(object, attribute, context);
         if (FAILED(hr)) return hr;
     }
-    if (auto* list = dynamic_cast<IXRListBox*>(object); list && list->selectedIndex >= 0) {
+    // Only a <ListBox> element makes a list box (no control class derives from
+    // it): the type is asked of that element alone.
+    if (auto* list = node.name == "ListBox"sv ? dynamic_cast<IXRListBox*>(object) : nullptr;
+        list && list->selectedIndex >= 0) {
         int wanted = list->selectedIndex;
         list->selectedIndex = -1;
         if (FAILED(list->SetSelectedIndex(wanted)))
