@@ -90,6 +90,20 @@ HRESULT Store(const IXRDependencyObject* owner, T& field, const T& value, bool l
     return S_OK;
 }
 
+void InvalidateElement(const IXRUIElement* changed, bool layout);
+
+// The same for an element's own property: the owner is known to be an
+// element, so the change is noted without asking its type (a page's markup
+// sets thousands of these as it is built).
+template <class T>
+HRESULT Store(const IXRUIElement* owner, T& field, const T& value, bool layout) {
+    if constexpr (std::equality_comparable<T>)
+        if (field == value) return S_OK;
+    field = value;
+    InvalidateElement(owner, layout);
+    return S_OK;
+}
+
 // The elements named by changes since the last paint; each is taken out
 // again when it is destroyed.
 // Elements that other files keep in statics are released at exit, in an
@@ -131,6 +145,11 @@ void MarkPaintChanged(IXRUIElement* element) {
     gChangedElements.push_back(element);
 }
 
+void NoteElementChange(IXRUIElement* element, bool layout) {
+    if (layout) MarkLayoutDirty(element);
+    MarkPaintChanged(element);
+}
+
 void NoteChange(const IXRDependencyObject* changed, bool layout) {
     auto* element = const_cast<IXRUIElement*>(dynamic_cast<const IXRUIElement*>(changed));
     if (!element) {
@@ -140,8 +159,7 @@ void NoteChange(const IXRDependencyObject* changed, bool layout) {
         if (layout) ++gLayoutGeneration;
         return;
     }
-    if (layout) MarkLayoutDirty(element);
-    MarkPaintChanged(element);
+    NoteElementChange(element, layout);
 }
 
 // A child joined or left its owner's children: the owner is laid out
@@ -174,6 +192,22 @@ void XamlInvalidateVisual(const IXRDependencyObject* changed) {
     NoteChange(changed, false);
     MarkPending(false);
 }
+
+namespace {
+
+// XamlInvalidateLayout or XamlInvalidateVisual of an element.
+void InvalidateElement(const IXRUIElement* changed, bool layout) {
+    if (!changed) {
+        if (layout) XamlInvalidateLayout(nullptr);
+        else XamlInvalidateVisual(nullptr);
+        return;
+    }
+    NoteElementChange(const_cast<IXRUIElement*>(changed), layout);
+    if (layout) gLayoutPending = true;
+    gVisualPending = true;
+}
+
+}  // namespace
 bool XamlLayoutPending() { return gLayoutPending; }
 bool XamlVisualPending() { return gVisualPending; }
 void XamlClearPending() {

@@ -2,37 +2,51 @@
 // Style, which goes first so that the element's own attributes win over it.
 #include "platform/xaml/xaml_loader.h"
 
+#include <string_view>
+
 #include "platform/xaml/xaml_markup.h"
 #include "platform/xaml/xaml_schema.h"
+
+// A page shown builds every element of its markup again: names are compared
+// as views of known length, and no attribute makes a string it can do without.
+using namespace std::string_view_literals;
 
 namespace {
 
 XRPtr<IXRResourceDictionary> gApplicationResources;
 
-bool IsIgnoredAttribute(const std::string& name) {
-    return name == "xmlns" || name.rfind("xmlns:", 0) == 0 || name.rfind("mc:", 0) == 0 ||
-           name.rfind("d:", 0) == 0 || name == "x:Class" || name == "x:Key";
+// The prefix's length is known where it is written, so the comparison is a
+// few instructions rather than a call.
+template <size_t N>
+bool StartsWith(std::string_view text, const char (&prefix)[N]) {
+    return text.size() >= N - 1 && std::char_traits<char>::compare(text.data(), prefix, N - 1) == 0;
+}
+
+bool IsIgnoredAttribute(std::string_view name) {
+    return name == "xmlns"sv || StartsWith(name, "xmlns:") || StartsWith(name, "mc:") || StartsWith(name, "d:") ||
+           name == "x:Class"sv || name == "x:Key"sv;
 }
 
 // "{StaticResource Key}" gives Key.
 bool StaticResourceKey(const std::string& value, std::string* key) {
-    const std::string prefix = "{StaticResource ";
-    if (value.rfind(prefix, 0) != 0 || value.back() != '}') return false;
-    std::string k = value.substr(prefix.size(), value.size() - prefix.size() - 1);
-    while (!k.empty() && k.back() == ' ') k.pop_back();
-    while (!k.empty() && k.front() == ' ') k.erase(0, 1);
-    *key = k;
+    static constexpr char prefix[] = "{StaticResource ";
+    constexpr size_t length = sizeof prefix - 1;
+    if (!StartsWith(value, prefix) || value.back() != '}') return false;
+    std::string_view k = std::string_view(value).substr(length, value.size() - length - 1);
+    while (!k.empty() && k.back() == ' ') k.remove_suffix(1);
+    while (!k.empty() && k.front() == ' ') k.remove_prefix(1);
+    key->assign(k);
     return !k.empty();
 }
 
-const XamlAttribute* FindAttribute(const XamlNode& node, const char* name) {
+const XamlAttribute* FindAttribute(const XamlNode& node, std::string_view name) {
     for (const XamlAttribute& a : node.attributes)
         if (a.name == name) return &a;
     return nullptr;
 }
 
 std::string ResourceKeyOf(const XamlNode& node, IXRDependencyObject* object) {
-    if (const XamlAttribute* key = FindAttribute(node, "x:Key")) return key->value;
+    if (const XamlAttribute* key = FindAttribute(node, "x:Key"sv)) return key->value;
     if (auto* style = dynamic_cast<IXRStyle*>(object)) return style->targetType;
     return "";
 }
@@ -49,18 +63,17 @@ HRESULT ApplyAttribute(IXRDependencyObject* object, const XamlAttribute& attribu
             return context->Fail(attribute.line, "resource '" + key + "' does not fit attribute '" + name + "'");
         return S_OK;
     }
-    if (value == "{x:Null}") {
+    if (value == "{x:Null}"sv) {
         HRESULT hr = object->SetPropertyObject(name, nullptr);
         if (SUCCEEDED(hr)) return hr;
     }
-    if (name == "x:Name" || name == "Name") {
+    if (name == "x:Name"sv || name == "Name"sv) {
         auto* element = dynamic_cast<IXRFrameworkElement*>(object);
         if (!element) return context->Fail(attribute.line, "only elements take a name");
         if (value.empty()) return context->Fail(attribute.line, "empty name");
-        if (context->scope->names.count(value))
+        if (!context->scope->names.emplace(value, element).second)
             return context->Fail(attribute.line, "the name '" + value + "' is used twice");
         element->SetName(value.c_str());
-        context->scope->names[value] = element;
         element->registeredIn = context->scope;
         return S_OK;
     }
@@ -72,12 +85,12 @@ HRESULT ApplyAttribute(IXRDependencyObject* object, const XamlAttribute& attribu
 }
 
 HRESULT ApplyAttributes(IXRDependencyObject* object, const XamlNode& node, XamlLoadContext* context) {
-    if (const XamlAttribute* style = FindAttribute(node, "Style")) {
+    if (const XamlAttribute* style = FindAttribute(node, "Style"sv)) {
         HRESULT hr = ApplyAttribute(object, *style, context);
         if (FAILED(hr)) return hr;
     }
     for (const XamlAttribute& attribute : node.attributes) {
-        if (IsIgnoredAttribute(attribute.name) || attribute.name == "Style") continue;
+        if (IsIgnoredAttribute(attribute.name) || attribute.name == "Style"sv) continue;
         HRESULT hr = ApplyAttribute(object, attribute, context);
         if (FAILED(hr)) return hr;
     }
@@ -157,13 +170,14 @@ HRESULT FillObject(IXRDependencyObject* object, const XamlNode& node, XamlLoadCo
     HRESULT hr = ApplyAttributes(object, node, context);
     if (FAILED(hr)) return hr;
     size_t pushed = 0;
+    auto* const asDictionary = node.children.empty() ? nullptr : dynamic_cast<IXRResourceDictionary*>(object);
     for (const XamlNode& child : node.children) {
-        bool isProperty = child.name.find('.') != std::string::npos && child.name.rfind("QES:", 0) != 0;
+        bool isProperty = child.name.find('.') != std::string::npos && !StartsWith(child.name, "QES:");
         if (isProperty) {
             bool dictionary = false;
             hr = ApplyPropertyElement(object, child, context, &dictionary);
             if (dictionary) ++pushed;
-        } else if (auto* dictionary = dynamic_cast<IXRResourceDictionary*>(object)) {
+        } else if (auto* dictionary = asDictionary) {
             std::vector<XamlNode> one{child};
             hr = FillDictionary(dictionary, one, context);
         } else {
@@ -186,7 +200,10 @@ HRESULT FillObject(IXRDependencyObject* object, const XamlNode& node, XamlLoadCo
         hr = ApplyAttribute(object, attribute, context);
         if (FAILED(hr)) return hr;
     }
-    if (auto* list = dynamic_cast<IXRListBox*>(object); list && list->selectedIndex >= 0) {
+    // Only a <ListBox> element makes a list box (no control class derives from
+    // it): the type is asked of that element alone.
+    if (auto* list = node.name == "ListBox"sv ? dynamic_cast<IXRListBox*>(object) : nullptr;
+        list && list->selectedIndex >= 0) {
         int wanted = list->selectedIndex;
         list->selectedIndex = -1;
         if (FAILED(list->SetSelectedIndex(wanted)))
@@ -197,7 +214,7 @@ HRESULT FillObject(IXRDependencyObject* object, const XamlNode& node, XamlLoadCo
 
 HRESULT BuildObject(const XamlNode& node, XamlLoadContext* context, IXRDependencyObject** out) {
     XRPtr<IXRDependencyObject> object;
-    if (node.name.rfind("QES:", 0) == 0) {
+    if (StartsWith(node.name, "QES:")) {
         std::string className = node.name.substr(4);
         if (!context->createUserControl) return context->Fail(node.line, "no user control '" + className + "'");
         XRPtr<IXRUIElement> element;

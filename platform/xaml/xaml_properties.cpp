@@ -1,8 +1,14 @@
 // Properties by their markup names, as markup attributes and style setters
 // give them, and the factory of objects by markup type name.
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/xaml/xaml_elements.h"
+
+// Names are compared as views of known length: a markup page sets thousands
+// of attributes, and each would otherwise measure every name it passes.
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -59,7 +65,7 @@ HRESULT SetBrushObject(IXRDependencyObject* value, XRPtr<IXRBrush>& field) {
 }
 
 struct EnumName {
-    const char* name;
+    std::string_view name;
     int value;
 };
 
@@ -88,30 +94,30 @@ const EnumName kFontStyle[] = {{"Normal", 0}, {"Italic", 1}, {"Oblique", 1}};
 
 HRESULT SetTextStyle(XRTextStyle* style, const std::string& name, const std::string& value, bool* handled) {
     *handled = true;
-    if (name == "FontSize") {
+    if (name == "FontSize"sv) {
         float v = 0;
         if (!ParseXamlFloat(value, &v) || !(v > 0)) return E_INVALIDARG;
         style->fontSize = v;
         return Done(true);
     }
-    if (name == "FontWeight") {
+    if (name == "FontWeight"sv) {
         int w = ParseXamlFontWeight(value);
         if (w < 0) return E_INVALIDARG;
         style->fontWeight = w;
         return Done(true);
     }
-    if (name == "FontFamily") {
+    if (name == "FontFamily"sv) {
         if (value.empty()) return E_INVALIDARG;
         style->fontFamily = value;
         return Done(true);
     }
-    if (name == "FontStyle") {
+    if (name == "FontStyle"sv) {
         int italic = 0;
         HRESULT hr = SetEnum(value, kFontStyle, &italic, true);
         if (SUCCEEDED(hr)) style->italic = italic != 0;
         return hr;
     }
-    if (name == "Foreground") return SetBrush(value, style->foreground);
+    if (name == "Foreground"sv) return SetBrush(value, style->foreground);
     *handled = false;
     return E_NOTIMPL;
 }
@@ -124,84 +130,84 @@ HRESULT IXRDependencyObject::SetPropertyText(const std::string&, const std::stri
 HRESULT IXRDependencyObject::SetPropertyObject(const std::string&, IXRDependencyObject*) { return E_NOTIMPL; }
 
 HRESULT IXRBrush::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Opacity") return SetFloat(value, &opacity, false);
+    if (name == "Opacity"sv) return SetFloat(value, &opacity, false);
     return IXRDependencyObject::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRSolidColorBrush::SetPropertyText(const std::string& name, const std::string& value,
                                             XamlLoadContext* context) {
-    if (name == "Color") return ParseXamlColor(value, &color) ? Done(false) : E_INVALIDARG;
+    if (name == "Color"sv) return ParseXamlColor(value, &color) ? Done(false) : E_INVALIDARG;
     return IXRBrush::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRGradientStop::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Color") return ParseXamlColor(value, &color) ? Done(false) : E_INVALIDARG;
-    if (name == "Offset") return SetFloat(value, &offset, false);
+    if (name == "Color"sv) return ParseXamlColor(value, &color) ? Done(false) : E_INVALIDARG;
+    if (name == "Offset"sv) return SetFloat(value, &offset, false);
     return IXRDependencyObject::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRLinearGradientBrush::SetPropertyText(const std::string& name, const std::string& value,
                                                 XamlLoadContext* context) {
-    if (name == "StartPoint") return ParseXamlPoint(value, &startPoint) ? Done(false) : E_INVALIDARG;
-    if (name == "EndPoint") return ParseXamlPoint(value, &endPoint) ? Done(false) : E_INVALIDARG;
+    if (name == "StartPoint"sv) return ParseXamlPoint(value, &startPoint) ? Done(false) : E_INVALIDARG;
+    if (name == "EndPoint"sv) return ParseXamlPoint(value, &endPoint) ? Done(false) : E_INVALIDARG;
     return IXRBrush::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRLinearGradientBrush::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "GradientStops") return AddContentObject(value);
+    if (name == "GradientStops"sv) return AddContentObject(value);
     return IXRBrush::SetPropertyObject(name, value);
 }
 
 HRESULT IXRRotateTransform::SetPropertyText(const std::string& name, const std::string& value,
                                             XamlLoadContext* context) {
-    if (name == "Angle") return SetFloat(value, &angle, false);
-    if (name == "CenterX") return SetFloat(value, &centerX, false);
-    if (name == "CenterY") return SetFloat(value, &centerY, false);
+    if (name == "Angle"sv) return SetFloat(value, &angle, false);
+    if (name == "CenterX"sv) return SetFloat(value, &centerX, false);
+    if (name == "CenterY"sv) return SetFloat(value, &centerY, false);
     return IXRTransform::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRScaleTransform::SetPropertyText(const std::string& name, const std::string& value,
                                            XamlLoadContext* context) {
-    if (name == "ScaleX") return SetFloat(value, &scaleX, false);
-    if (name == "ScaleY") return SetFloat(value, &scaleY, false);
-    if (name == "CenterX") return SetFloat(value, &centerX, false);
-    if (name == "CenterY") return SetFloat(value, &centerY, false);
+    if (name == "ScaleX"sv) return SetFloat(value, &scaleX, false);
+    if (name == "ScaleY"sv) return SetFloat(value, &scaleY, false);
+    if (name == "CenterX"sv) return SetFloat(value, &centerX, false);
+    if (name == "CenterY"sv) return SetFloat(value, &centerY, false);
     return IXRTransform::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRTranslateTransform::SetPropertyText(const std::string& name, const std::string& value,
                                                XamlLoadContext* context) {
-    if (name == "X") return SetFloat(value, &x, false);
-    if (name == "Y") return SetFloat(value, &y, false);
+    if (name == "X"sv) return SetFloat(value, &x, false);
+    if (name == "Y"sv) return SetFloat(value, &y, false);
     return IXRTransform::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRRowDefinition::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Height") return ParseXamlGridLength(value, &height) ? Done(true) : E_INVALIDARG;
-    if (name == "MinHeight") return SetFloat(value, &minHeight, true);
-    if (name == "MaxHeight") return SetFloat(value, &maxHeight, true);
+    if (name == "Height"sv) return ParseXamlGridLength(value, &height) ? Done(true) : E_INVALIDARG;
+    if (name == "MinHeight"sv) return SetFloat(value, &minHeight, true);
+    if (name == "MaxHeight"sv) return SetFloat(value, &maxHeight, true);
     return IXRDependencyObject::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRColumnDefinition::SetPropertyText(const std::string& name, const std::string& value,
                                              XamlLoadContext* context) {
-    if (name == "Width") return ParseXamlGridLength(value, &width) ? Done(true) : E_INVALIDARG;
-    if (name == "MinWidth") return SetFloat(value, &minWidth, true);
-    if (name == "MaxWidth") return SetFloat(value, &maxWidth, true);
+    if (name == "Width"sv) return ParseXamlGridLength(value, &width) ? Done(true) : E_INVALIDARG;
+    if (name == "MinWidth"sv) return SetFloat(value, &minWidth, true);
+    if (name == "MaxWidth"sv) return SetFloat(value, &maxWidth, true);
     return IXRDependencyObject::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRUIElement::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Visibility") return SetEnum(value, kVisibility, &visibility, true);
-    if (name == "Opacity") return SetFloat(value, &opacity, false);
-    if (name == "IsHitTestVisible") return SetBool(value, &isHitTestVisible, false);
-    if (name == "RenderTransformOrigin")
+    if (name == "Visibility"sv) return SetEnum(value, kVisibility, &visibility, true);
+    if (name == "Opacity"sv) return SetFloat(value, &opacity, false);
+    if (name == "IsHitTestVisible"sv) return SetBool(value, &isHitTestVisible, false);
+    if (name == "RenderTransformOrigin"sv)
         return ParseXamlPoint(value, &renderTransformOrigin) ? Done(false) : E_INVALIDARG;
     return IXRDependencyObject::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRUIElement::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "RenderTransform") {
+    if (name == "RenderTransform"sv) {
         auto* transform = dynamic_cast<IXRTransform*>(value);
         if (value && !transform) return E_INVALIDARG;
         return SetRenderTransform(transform);
@@ -211,27 +217,27 @@ HRESULT IXRUIElement::SetPropertyObject(const std::string& name, IXRDependencyOb
 
 HRESULT IXRFrameworkElement::SetPropertyText(const std::string& name, const std::string& value,
                                              XamlLoadContext* context) {
-    if (name == "Width") return SetFloat(value, &width, true, true);
-    if (name == "Height") return SetFloat(value, &height, true, true);
-    if (name == "MinWidth") return SetFloat(value, &minWidth, true);
-    if (name == "MinHeight") return SetFloat(value, &minHeight, true);
-    if (name == "MaxWidth") return SetFloat(value, &maxWidth, true);
-    if (name == "MaxHeight") return SetFloat(value, &maxHeight, true);
-    if (name == "Margin") return SetThickness(value, &margin, true);
-    if (name == "HorizontalAlignment") return SetEnum(value, kHorizontal, &horizontalAlignment, true);
-    if (name == "VerticalAlignment") return SetEnum(value, kVertical, &verticalAlignment, true);
-    if (name == "Tag") {
+    if (name == "Width"sv) return SetFloat(value, &width, true, true);
+    if (name == "Height"sv) return SetFloat(value, &height, true, true);
+    if (name == "MinWidth"sv) return SetFloat(value, &minWidth, true);
+    if (name == "MinHeight"sv) return SetFloat(value, &minHeight, true);
+    if (name == "MaxWidth"sv) return SetFloat(value, &maxWidth, true);
+    if (name == "MaxHeight"sv) return SetFloat(value, &maxHeight, true);
+    if (name == "Margin"sv) return SetThickness(value, &margin, true);
+    if (name == "HorizontalAlignment"sv) return SetEnum(value, kHorizontal, &horizontalAlignment, true);
+    if (name == "VerticalAlignment"sv) return SetEnum(value, kVertical, &verticalAlignment, true);
+    if (name == "Tag"sv) {
         tag = Utf8ToUtf16(value);
         return S_OK;
     }
-    if (name == "Name" || name == "x:Name") return SetName(value.c_str());
-    if (name == "Grid.Row" || name == "Grid.Column" || name == "Grid.RowSpan" || name == "Grid.ColumnSpan" ||
-        name == "Canvas.ZIndex") {
+    if (name == "Name"sv || name == "x:Name"sv) return SetName(value.c_str());
+    if (name == "Grid.Row"sv || name == "Grid.Column"sv || name == "Grid.RowSpan"sv || name == "Grid.ColumnSpan"sv ||
+        name == "Canvas.ZIndex"sv) {
         int v = 0;
         if (!ParseXamlInt(value, &v)) return E_INVALIDARG;
         return SetAttachedProperty(name.c_str(), v);
     }
-    if (name == "Canvas.Left" || name == "Canvas.Top") {
+    if (name == "Canvas.Left"sv || name == "Canvas.Top"sv) {
         float v = 0;
         if (!ParseXamlFloat(value, &v) || std::isnan(v)) return E_INVALIDARG;
         return SetAttachedProperty(name.c_str(), v);
@@ -240,13 +246,13 @@ HRESULT IXRFrameworkElement::SetPropertyText(const std::string& name, const std:
 }
 
 HRESULT IXRFrameworkElement::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "Resources") {
+    if (name == "Resources"sv) {
         auto* dictionary = dynamic_cast<IXRResourceDictionary*>(value);
         if (!dictionary) return E_INVALIDARG;
         resources = dictionary;
         return S_OK;
     }
-    if (name == "Style") {
+    if (name == "Style"sv) {
         auto* s = dynamic_cast<IXRStyle*>(value);
         if (!s) return E_INVALIDARG;
         style = s;
@@ -256,60 +262,60 @@ HRESULT IXRFrameworkElement::SetPropertyObject(const std::string& name, IXRDepen
 }
 
 HRESULT IXRPanel::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Background") return SetBrush(value, background);
+    if (name == "Background"sv) return SetBrush(value, background);
     return IXRFrameworkElement::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRPanel::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "Background") return SetBrushObject(value, background);
-    if (name == "Children") return AddContentObject(value);
+    if (name == "Background"sv) return SetBrushObject(value, background);
+    if (name == "Children"sv) return AddContentObject(value);
     return IXRFrameworkElement::SetPropertyObject(name, value);
 }
 
 HRESULT IXRGrid::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "RowDefinitions") return rowDefinitions->AddContentObject(value);
-    if (name == "ColumnDefinitions") return columnDefinitions->AddContentObject(value);
+    if (name == "RowDefinitions"sv) return rowDefinitions->AddContentObject(value);
+    if (name == "ColumnDefinitions"sv) return columnDefinitions->AddContentObject(value);
     return IXRPanel::SetPropertyObject(name, value);
 }
 
 HRESULT IXRStackPanel::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Orientation") return SetEnum(value, kOrientation, &orientation, true);
+    if (name == "Orientation"sv) return SetEnum(value, kOrientation, &orientation, true);
     return IXRPanel::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRBorder::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Background") return SetBrush(value, background);
-    if (name == "BorderBrush") return SetBrush(value, borderBrush);
-    if (name == "BorderThickness") return SetThickness(value, &borderThickness, true);
-    if (name == "Padding") return SetThickness(value, &padding, true);
-    if (name == "CornerRadius") return ParseXamlCornerRadius(value, &cornerRadius) ? Done(false) : E_INVALIDARG;
+    if (name == "Background"sv) return SetBrush(value, background);
+    if (name == "BorderBrush"sv) return SetBrush(value, borderBrush);
+    if (name == "BorderThickness"sv) return SetThickness(value, &borderThickness, true);
+    if (name == "Padding"sv) return SetThickness(value, &padding, true);
+    if (name == "CornerRadius"sv) return ParseXamlCornerRadius(value, &cornerRadius) ? Done(false) : E_INVALIDARG;
     return IXRFrameworkElement::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRBorder::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "Background") return SetBrushObject(value, background);
-    if (name == "BorderBrush") return SetBrushObject(value, borderBrush);
-    if (name == "Child") return AddContentObject(value);
+    if (name == "Background"sv) return SetBrushObject(value, background);
+    if (name == "BorderBrush"sv) return SetBrushObject(value, borderBrush);
+    if (name == "Child"sv) return AddContentObject(value);
     return IXRFrameworkElement::SetPropertyObject(name, value);
 }
 
 HRESULT IXRTextBlock::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Text") {
+    if (name == "Text"sv) {
         text = Utf8ToUtf16(value);
         return Done(true);
     }
     bool handled = false;
     HRESULT hr = SetTextStyle(&textStyle, name, value, &handled);
     if (handled) return hr;
-    if (name == "TextAlignment") return SetEnum(value, kTextAlignment, &textAlignment, false);
-    if (name == "TextWrapping") return SetEnum(value, kTextWrapping, &textWrapping, true);
-    if (name == "LineHeight") return SetFloat(value, &lineHeight, true, true);
-    if (name == "Padding") return SetThickness(value, &padding, true);
+    if (name == "TextAlignment"sv) return SetEnum(value, kTextAlignment, &textAlignment, false);
+    if (name == "TextWrapping"sv) return SetEnum(value, kTextWrapping, &textWrapping, true);
+    if (name == "LineHeight"sv) return SetFloat(value, &lineHeight, true, true);
+    if (name == "Padding"sv) return SetThickness(value, &padding, true);
     return IXRFrameworkElement::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRTextBlock::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "Foreground") return SetBrushObject(value, textStyle.foreground);
+    if (name == "Foreground"sv) return SetBrushObject(value, textStyle.foreground);
     return IXRFrameworkElement::SetPropertyObject(name, value);
 }
 
@@ -317,37 +323,37 @@ HRESULT IXRControl::SetPropertyText(const std::string& name, const std::string& 
     bool handled = false;
     HRESULT hr = SetTextStyle(&textStyle, name, value, &handled);
     if (handled) return hr;
-    if (name == "Background") return SetBrush(value, background);
-    if (name == "BorderBrush") return SetBrush(value, borderBrush);
-    if (name == "BorderThickness") return SetThickness(value, &borderThickness, true);
-    if (name == "Padding") return SetThickness(value, &padding, true);
-    if (name == "IsEnabled") {
+    if (name == "Background"sv) return SetBrush(value, background);
+    if (name == "BorderBrush"sv) return SetBrush(value, borderBrush);
+    if (name == "BorderThickness"sv) return SetThickness(value, &borderThickness, true);
+    if (name == "Padding"sv) return SetThickness(value, &padding, true);
+    if (name == "IsEnabled"sv) {
         bool v = true;
         if (!ParseXamlBool(value, &v)) return E_INVALIDARG;
         return SetIsEnabled(v);
     }
-    if (name == "HorizontalContentAlignment") return SetEnum(value, kHorizontal, &horizontalContentAlignment, true);
-    if (name == "VerticalContentAlignment") return SetEnum(value, kVertical, &verticalContentAlignment, true);
-    if (name == "IsTabStop") return SetBool(value, &isTabStop, false);
-    if (name == "TabIndex") return SetInt(value, &tabIndex, false);
+    if (name == "HorizontalContentAlignment"sv) return SetEnum(value, kHorizontal, &horizontalContentAlignment, true);
+    if (name == "VerticalContentAlignment"sv) return SetEnum(value, kVertical, &verticalContentAlignment, true);
+    if (name == "IsTabStop"sv) return SetBool(value, &isTabStop, false);
+    if (name == "TabIndex"sv) return SetInt(value, &tabIndex, false);
     return IXRFrameworkElement::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRControl::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "Foreground") return SetBrushObject(value, textStyle.foreground);
-    if (name == "Background") return SetBrushObject(value, background);
-    if (name == "BorderBrush") return SetBrushObject(value, borderBrush);
+    if (name == "Foreground"sv) return SetBrushObject(value, textStyle.foreground);
+    if (name == "Background"sv) return SetBrushObject(value, background);
+    if (name == "BorderBrush"sv) return SetBrushObject(value, borderBrush);
     return IXRFrameworkElement::SetPropertyObject(name, value);
 }
 
 HRESULT IXRContentControl::SetPropertyText(const std::string& name, const std::string& value,
                                            XamlLoadContext* context) {
-    if (name == "Content") return SetContent(Utf8ToUtf16(value).c_str());
+    if (name == "Content"sv) return SetContent(Utf8ToUtf16(value).c_str());
     return IXRControl::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRContentControl::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "Content") {
+    if (name == "Content"sv) {
         auto* element = dynamic_cast<IXRUIElement*>(value);
         if (!element) return E_INVALIDARG;
         return SetContent(element);
@@ -356,21 +362,21 @@ HRESULT IXRContentControl::SetPropertyObject(const std::string& name, IXRDepende
 }
 
 HRESULT IXRButtonBase::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "ClickMode") return SetEnum(value, kClickMode, &clickMode, false);
+    if (name == "ClickMode"sv) return SetEnum(value, kClickMode, &clickMode, false);
     return IXRContentControl::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRRepeatButton::SetPropertyText(const std::string& name, const std::string& value,
                                          XamlLoadContext* context) {
-    if (name == "Delay") return SetInt(value, &delay, false);
-    if (name == "Interval") return SetInt(value, &interval, false);
+    if (name == "Delay"sv) return SetInt(value, &delay, false);
+    if (name == "Interval"sv) return SetInt(value, &interval, false);
     return IXRButtonBase::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRToggleButton::SetPropertyText(const std::string& name, const std::string& value,
                                          XamlLoadContext* context) {
-    if (name == "IsChecked") {
-        if (value == "{x:Null}" || value == "Null") {
+    if (name == "IsChecked"sv) {
+        if (value == "{x:Null}"sv || value == "Null"sv) {
             isChecked.reset();
             return Done(false);
         }
@@ -379,13 +385,13 @@ HRESULT IXRToggleButton::SetPropertyText(const std::string& name, const std::str
         ApplyChecked(v);
         return S_OK;
     }
-    if (name == "IsThreeState") return SetBool(value, &isThreeState, false);
+    if (name == "IsThreeState"sv) return SetBool(value, &isThreeState, false);
     return IXRButtonBase::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRRadioButton::SetPropertyText(const std::string& name, const std::string& value,
                                         XamlLoadContext* context) {
-    if (name == "GroupName") {
+    if (name == "GroupName"sv) {
         groupName = value;
         return S_OK;
     }
@@ -393,46 +399,46 @@ HRESULT IXRRadioButton::SetPropertyText(const std::string& name, const std::stri
 }
 
 HRESULT IXRTextBox::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Text") return SetText(Utf8ToUtf16(value).c_str());
-    if (name == "TextAlignment") return SetEnum(value, kTextAlignment, &textAlignment, false);
-    if (name == "TextWrapping") return SetEnum(value, kTextWrapping, &textWrapping, true);
-    if (name == "MaxLength") return SetInt(value, &maxLength, false);
-    if (name == "IsReadOnly") return SetBool(value, &isReadOnly, false);
-    if (name == "AcceptsReturn") return SetBool(value, &acceptsReturn, false);
+    if (name == "Text"sv) return SetText(Utf8ToUtf16(value).c_str());
+    if (name == "TextAlignment"sv) return SetEnum(value, kTextAlignment, &textAlignment, false);
+    if (name == "TextWrapping"sv) return SetEnum(value, kTextWrapping, &textWrapping, true);
+    if (name == "MaxLength"sv) return SetInt(value, &maxLength, false);
+    if (name == "IsReadOnly"sv) return SetBool(value, &isReadOnly, false);
+    if (name == "AcceptsReturn"sv) return SetBool(value, &acceptsReturn, false);
     return IXRControl::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRRangeBase::SetPropertyText(const std::string& name, const std::string& text, XamlLoadContext* context) {
     float v = 0;
     bool number = ParseXamlFloat(text, &v) && !std::isnan(v);
-    if (name == "Minimum") return number ? SetMinimum(v) : E_INVALIDARG;
-    if (name == "Maximum") return number ? SetMaximum(v) : E_INVALIDARG;
-    if (name == "Value") return number ? SetValue(v) : E_INVALIDARG;
-    if (name == "SmallChange") return SetFloat(text, &smallChange, false);
-    if (name == "LargeChange") return SetFloat(text, &largeChange, false);
+    if (name == "Minimum"sv) return number ? SetMinimum(v) : E_INVALIDARG;
+    if (name == "Maximum"sv) return number ? SetMaximum(v) : E_INVALIDARG;
+    if (name == "Value"sv) return number ? SetValue(v) : E_INVALIDARG;
+    if (name == "SmallChange"sv) return SetFloat(text, &smallChange, false);
+    if (name == "LargeChange"sv) return SetFloat(text, &largeChange, false);
     return IXRControl::SetPropertyText(name, text, context);
 }
 
 HRESULT IXRSlider::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Orientation") return SetEnum(value, kOrientation, &orientation, true);
-    if (name == "IsDirectionReversed") return SetBool(value, &isDirectionReversed, false);
+    if (name == "Orientation"sv) return SetEnum(value, kOrientation, &orientation, true);
+    if (name == "IsDirectionReversed"sv) return SetBool(value, &isDirectionReversed, false);
     return IXRRangeBase::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRProgressBar::SetPropertyText(const std::string& name, const std::string& value,
                                         XamlLoadContext* context) {
-    if (name == "IsIndeterminate") return SetBool(value, &isIndeterminate, false);
+    if (name == "IsIndeterminate"sv) return SetBool(value, &isIndeterminate, false);
     return IXRRangeBase::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRListBoxItem::SetPropertyText(const std::string& name, const std::string& value,
                                         XamlLoadContext* context) {
-    if (name == "IsSelected") return SetBool(value, &isSelected, false);
+    if (name == "IsSelected"sv) return SetBool(value, &isSelected, false);
     return IXRContentControl::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRListBox::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "SelectedIndex") {
+    if (name == "SelectedIndex"sv) {
         int v = 0;
         if (!ParseXamlInt(value, &v)) return E_INVALIDARG;
         // Items may follow the attribute in markup: keep the index until then.
@@ -444,24 +450,24 @@ HRESULT IXRListBox::SetPropertyText(const std::string& name, const std::string& 
 
 HRESULT IXRScrollViewer::SetPropertyText(const std::string& name, const std::string& value,
                                          XamlLoadContext* context) {
-    if (name == "HorizontalScrollBarVisibility")
+    if (name == "HorizontalScrollBarVisibility"sv)
         return SetEnum(value, kScrollBar, &horizontalScrollBarVisibility, true);
-    if (name == "VerticalScrollBarVisibility") return SetEnum(value, kScrollBar, &verticalScrollBarVisibility, true);
+    if (name == "VerticalScrollBarVisibility"sv) return SetEnum(value, kScrollBar, &verticalScrollBarVisibility, true);
     return IXRContentControl::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRImage::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Source") {
+    if (name == "Source"sv) {
         auto bitmap = XRMake<IXRBitmapImage>();
         bitmap->SetUriSource(value.c_str());
         return SetSource(bitmap.Get());
     }
-    if (name == "Stretch") return SetEnum(value, kStretch, &stretch, true);
+    if (name == "Stretch"sv) return SetEnum(value, kStretch, &stretch, true);
     return IXRFrameworkElement::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRImage::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "Source") {
+    if (name == "Source"sv) {
         auto* image = dynamic_cast<IXRImageSource*>(value);
         if (!image) return E_INVALIDARG;
         return SetSource(image);
@@ -470,44 +476,44 @@ HRESULT IXRImage::SetPropertyObject(const std::string& name, IXRDependencyObject
 }
 
 HRESULT IXRShape::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Fill") return SetBrush(value, fill);
-    if (name == "Stroke") return SetBrush(value, stroke);
-    if (name == "StrokeThickness") return SetFloat(value, &strokeThickness, true);
-    if (name == "StrokeDashArray") {
+    if (name == "Fill"sv) return SetBrush(value, fill);
+    if (name == "Stroke"sv) return SetBrush(value, stroke);
+    if (name == "StrokeThickness"sv) return SetFloat(value, &strokeThickness, true);
+    if (name == "StrokeDashArray"sv) {
         auto dashes = XRMake<IXRDoubleCollection>();
         if (!ParseXamlDoubleList(value, &dashes->values)) return E_INVALIDARG;
         strokeDashArray = dashes;
         return Done(false);
     }
-    if (name == "StrokeStartLineCap") return SetEnum(value, kLineCap, &strokeStartLineCap, false);
-    if (name == "StrokeEndLineCap") return SetEnum(value, kLineCap, &strokeEndLineCap, false);
-    if (name == "StrokeLineJoin") return SetEnum(value, kLineJoin, &strokeLineJoin, false);
-    if (name == "Stretch") return SetEnum(value, kStretch, &stretch, true);
+    if (name == "StrokeStartLineCap"sv) return SetEnum(value, kLineCap, &strokeStartLineCap, false);
+    if (name == "StrokeEndLineCap"sv) return SetEnum(value, kLineCap, &strokeEndLineCap, false);
+    if (name == "StrokeLineJoin"sv) return SetEnum(value, kLineJoin, &strokeLineJoin, false);
+    if (name == "Stretch"sv) return SetEnum(value, kStretch, &stretch, true);
     return IXRFrameworkElement::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRShape::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "Fill") return SetBrushObject(value, fill);
-    if (name == "Stroke") return SetBrushObject(value, stroke);
+    if (name == "Fill"sv) return SetBrushObject(value, fill);
+    if (name == "Stroke"sv) return SetBrushObject(value, stroke);
     return IXRFrameworkElement::SetPropertyObject(name, value);
 }
 
 HRESULT IXRRectangle::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "RadiusX") return SetFloat(value, &radiusX, false);
-    if (name == "RadiusY") return SetFloat(value, &radiusY, false);
+    if (name == "RadiusX"sv) return SetFloat(value, &radiusX, false);
+    if (name == "RadiusY"sv) return SetFloat(value, &radiusY, false);
     return IXRShape::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRLine::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "X1") return SetFloat(value, &x1, true);
-    if (name == "Y1") return SetFloat(value, &y1, true);
-    if (name == "X2") return SetFloat(value, &x2, true);
-    if (name == "Y2") return SetFloat(value, &y2, true);
+    if (name == "X1"sv) return SetFloat(value, &x1, true);
+    if (name == "Y1"sv) return SetFloat(value, &y1, true);
+    if (name == "X2"sv) return SetFloat(value, &x2, true);
+    if (name == "Y2"sv) return SetFloat(value, &y2, true);
     return IXRShape::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRPolyline::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Points") {
+    if (name == "Points"sv) {
         auto list = XRMake<IXRPointCollection>();
         if (!ParseXamlPointList(value, &list->points)) return E_INVALIDARG;
         points = list;
@@ -517,7 +523,7 @@ HRESULT IXRPolyline::SetPropertyText(const std::string& name, const std::string&
 }
 
 HRESULT IXRPolyline::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "Points") {
+    if (name == "Points"sv) {
         auto* list = dynamic_cast<IXRPointCollection*>(value);
         if (!list) return E_INVALIDARG;
         return SetPoints(list);
@@ -526,12 +532,12 @@ HRESULT IXRPolyline::SetPropertyObject(const std::string& name, IXRDependencyObj
 }
 
 HRESULT IXRPath::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Data") return SetData(value.c_str());
+    if (name == "Data"sv) return SetData(value.c_str());
     return IXRShape::SetPropertyText(name, value, context);
 }
 
 HRESULT IXRStyle::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "TargetType") {
+    if (name == "TargetType"sv) {
         targetType = value;
         return S_OK;
     }
@@ -539,7 +545,7 @@ HRESULT IXRStyle::SetPropertyText(const std::string& name, const std::string& va
 }
 
 HRESULT IXRStyle::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "BasedOn") {
+    if (name == "BasedOn"sv) {
         auto* base = dynamic_cast<IXRStyle*>(value);
         if (!base) return E_INVALIDARG;
         for (IXRStyle* s = base; s; s = s->basedOn.Get())
@@ -547,7 +553,7 @@ HRESULT IXRStyle::SetPropertyObject(const std::string& name, IXRDependencyObject
         basedOn = base;
         return S_OK;
     }
-    if (name == "Setters") {
+    if (name == "Setters"sv) {
         auto* setter = dynamic_cast<IXRSetter*>(value);
         if (!setter) return E_INVALIDARG;
         setters.push_back(setter->setter);
@@ -557,11 +563,11 @@ HRESULT IXRStyle::SetPropertyObject(const std::string& name, IXRDependencyObject
 }
 
 HRESULT IXRSetter::SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) {
-    if (name == "Property") {
+    if (name == "Property"sv) {
         setter.property = value;
         return S_OK;
     }
-    if (name == "Value") {
+    if (name == "Value"sv) {
         setter.text = value;
         return S_OK;
     }
@@ -569,7 +575,7 @@ HRESULT IXRSetter::SetPropertyText(const std::string& name, const std::string& v
 }
 
 HRESULT IXRSetter::SetPropertyObject(const std::string& name, IXRDependencyObject* value) {
-    if (name == "Value") {
+    if (name == "Value"sv) {
         setter.object = value;
         return S_OK;
     }
@@ -634,9 +640,15 @@ const FactoryEntry kFactory[] = {
 }  // namespace
 
 XRPtr<IXRDependencyObject> CreateXamlObject(const std::string& typeName) {
-    for (const FactoryEntry& entry : kFactory)
-        if (typeName == entry.name) return XRPtr<IXRDependencyObject>(entry.create());
-    return {};
+    // Every element of a page comes through here: the table by name, made once.
+    static const std::unordered_map<std::string_view, IXRDependencyObject* (*)()> kByName = [] {
+        std::unordered_map<std::string_view, IXRDependencyObject* (*)()> byName;
+        for (const FactoryEntry& entry : kFactory) byName.emplace(entry.name, entry.create);
+        return byName;
+    }();
+    const auto found = kByName.find(typeName);
+    if (found == kByName.end()) return {};
+    return XRPtr<IXRDependencyObject>(found->second());
 }
 
 std::vector<std::string> XamlObjectTypeNames() {

@@ -25,9 +25,9 @@ bool EqualsIgnoreCase(const std::string& a, const char* b) {
     return true;
 }
 
-// Numbers separated by commas and/or blanks.
-bool ParseNumberList(const std::string& text, std::vector<float>* values) {
-    values->clear();
+// Numbers separated by commas and/or blanks, each handed to take.
+template <class Take>
+bool ForEachNumber(const std::string& text, Take take) {
     const char* p = text.c_str();
     while (*p) {
         while (*p == ' ' || *p == ',' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
@@ -35,10 +35,30 @@ bool ParseNumberList(const std::string& text, std::vector<float>* values) {
         char* end = nullptr;
         float v = std::strtof(p, &end);
         if (end == p) return false;
-        values->push_back(v);
+        take(v);
         p = end;
     }
     return true;
+}
+
+bool ParseNumberList(const std::string& text, std::vector<float>* values) {
+    values->clear();
+    return ForEachNumber(text, [values](float v) { values->push_back(v); });
+}
+
+// At most four numbers, kept without a list of their own: margins, corners
+// and points are read by the thousand as a page is built. The count goes on
+// past four, so that a longer list is refused as before.
+struct FewNumbers {
+    float n[4] = {};
+    size_t count = 0;
+};
+
+bool ParseFewNumbers(const std::string& text, FewNumbers* few) {
+    return ForEachNumber(text, [few](float v) {
+        if (few->count < 4) few->n[few->count] = v;
+        ++few->count;
+    });
 }
 
 struct NamedColour {
@@ -124,28 +144,30 @@ bool ParseXamlColor(const std::string& raw, XRColor* value) {
 }
 
 bool ParseXamlThickness(const std::string& text, XRThickness* value) {
-    std::vector<float> n;
-    if (!ParseNumberList(text, &n)) return false;
-    if (n.size() == 1) *value = {n[0], n[0], n[0], n[0]};
-    else if (n.size() == 2) *value = {n[0], n[1], n[0], n[1]};
-    else if (n.size() == 4) *value = {n[0], n[1], n[2], n[3]};
+    FewNumbers few;
+    if (!ParseFewNumbers(text, &few)) return false;
+    const float* n = few.n;
+    if (few.count == 1) *value = {n[0], n[0], n[0], n[0]};
+    else if (few.count == 2) *value = {n[0], n[1], n[0], n[1]};
+    else if (few.count == 4) *value = {n[0], n[1], n[2], n[3]};
     else return false;
     return true;
 }
 
 bool ParseXamlCornerRadius(const std::string& text, XRCornerRadius* value) {
-    std::vector<float> n;
-    if (!ParseNumberList(text, &n)) return false;
-    if (n.size() == 1) *value = {n[0], n[0], n[0], n[0]};
-    else if (n.size() == 4) *value = {n[0], n[1], n[2], n[3]};
+    FewNumbers few;
+    if (!ParseFewNumbers(text, &few)) return false;
+    const float* n = few.n;
+    if (few.count == 1) *value = {n[0], n[0], n[0], n[0]};
+    else if (few.count == 4) *value = {n[0], n[1], n[2], n[3]};
     else return false;
     return true;
 }
 
 bool ParseXamlPoint(const std::string& text, XRPoint* value) {
-    std::vector<float> n;
-    if (!ParseNumberList(text, &n) || n.size() != 2) return false;
-    *value = {n[0], n[1]};
+    FewNumbers few;
+    if (!ParseFewNumbers(text, &few) || few.count != 2) return false;
+    *value = {few.n[0], few.n[1]};
     return true;
 }
 

@@ -189,6 +189,10 @@ TEST(XamlPaintChanges, EachChangeRepaintsWhereItLiesWithTheFullPaintsPixels) {
         {"the button's caption", [](BusyPage& p) { p.button->SetContent(u"Stop recording"); }, false},
         {"the button grows and pushes the tilted box", [](BusyPage& p) { p.button->SetHeight(75); }, false},
         {"the marker moves", [](BusyPage& p) { p.marker->SetAttachedProperty("Canvas.Left", 480.0f); }, false},
+        {"a tile moves down a row", [](BusyPage& p) { p.tiles[2]->SetAttachedProperty("Grid.Row", 3); }, false},
+        {"a tile spans two columns", [](BusyPage& p) { p.tiles[14]->SetAttachedProperty("Grid.ColumnSpan", 2); },
+         false},
+        {"a tile goes back to its column", [](BusyPage& p) { p.tiles[2]->SetAttachedProperty("Grid.Row", 0); }, false},
         // A point collection does not know its polyline: everything.
         {"a new trace", [](BusyPage& p) { p.trace->SetPoints(BusyPage::Points(1.3f).Get()); }, true},
         {"a marker is added", [](BusyPage& p) {

@@ -2,6 +2,9 @@
 // their own scopes, user controls named in markup.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "platform/xaml/xaml_loader.h"
 #include "platform/xaml/xaml_markup.h"
 
@@ -163,6 +166,12 @@ TEST_F(XamlLoader, FaultsNameTheFileAndLine) {
         {"<Rectangle Width=\"wide\"/>\n", "test.xaml:2: bad value 'wide' for attribute 'Width'"},
         {"<QES:Bargraph/>\n", "test.xaml:2: no user control 'Bargraph'"},
         {"<Border><TextBlock/><TextBlock/></Border>\n", "test.xaml:2: Border cannot hold TextBlock"},
+        // Values that only resemble a form the loader takes.
+        {"<Rectangle Fill=\"{StaticResource}\"/>\n", "test.xaml:2: bad value '{StaticResource}' for attribute 'Fill'"},
+        {"<Rectangle Fill=\"{StaticResource   }\"/>\n",
+         "test.xaml:2: bad value '{StaticResource   }' for attribute 'Fill'"},
+        {"<Rectangle Widths=\"3\"/>\n", "test.xaml:2: unknown attribute 'Widths' on <Rectangle>"},
+        {"<ListBox SelectedIndex=\"2\"><ListBoxItem/></ListBox>\n", "test.xaml:2: SelectedIndex past the items"},
     };
     for (const BadMarkup& c : cases) {
         XamlLoadContext local;
@@ -180,6 +189,98 @@ TEST_F(XamlLoader, NamesLeaveTheScopeWithTheirElement) {
     grid->Children().Clear();
     XRPtr<IXRDependencyObject> found;
     EXPECT_EQ(grid->FindName("txtGone", &found), E_FAIL) << "a destroyed element is never handed out";
+}
+
+// Each element type by its markup name, and nothing for a name that only
+// resembles one.
+TEST(XamlFactory, EachTypeNameMakesItsOwnTypeAndNoOtherNameMakesAny) {
+    const std::vector<std::string> names = XamlObjectTypeNames();
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        XRPtr<IXRDependencyObject> made = CreateXamlObject(name);
+        ASSERT_TRUE(made) << name;
+        EXPECT_STREQ(made->TypeName(), name.c_str());
+        const std::string otherCase = static_cast<char>(name[0] ^ 0x20) + name.substr(1);
+        for (const std::string& near : {name.substr(0, name.size() - 1), name + "s", " " + name, otherCase})
+            EXPECT_FALSE(CreateXamlObject(near)) << "'" << near << "'";
+    }
+    EXPECT_FALSE(CreateXamlObject(""));
+}
+
+// Attributes as written in pages: each case loads one grid and checks what
+// the markup asked for.
+TEST_F(XamlLoader, AttributesTakeWhatTheirNamesAndValuesSay) {
+    struct Case {
+        const char* what;
+        const char* attributes;
+        const char* body;
+        std::function<void(IXRGrid*)> check;
+    };
+    const Case cases[] = {
+        {"a resource key with blanks around it", "",
+         "<Grid.Resources><SolidColorBrush x:Key=\"Red\" Color=\"#FFFF0000\"/></Grid.Resources>"
+         "<Rectangle x:Name=\"r\" Fill=\"{StaticResource   Red  }\"/>\n",
+         [](IXRGrid* g) {
+             XRPtr<IXRRectangle> r;
+             ASSERT_EQ(g->FindName("r", &r), S_OK);
+             auto* fill = dynamic_cast<IXRSolidColorBrush*>(r->fill.Get());
+             ASSERT_NE(fill, nullptr);
+             EXPECT_EQ(fill->color, 0xFFFF0000u);
+         }},
+        {"designer attributes are passed over", "mc:Ignorable=\"d\" d:DesignWidth=\"1024\" x:Class=\"QES580.Page\"",
+         "<TextBlock x:Name=\"t\" d:Text=\"sample\" Text=\"live\"/>\n",
+         [](IXRGrid* g) {
+             XRPtr<IXRTextBlock> t;
+             ASSERT_EQ(g->FindName("t", &t), S_OK);
+             EXPECT_EQ(t->text, u"live");
+             EXPECT_TRUE(std::isnan(g->width));
+         }},
+        {"names of either form, attached places and spans", "Name=\"outer\"",
+         "<Border x:Name=\"b\" Grid.Row=\"2\" Grid.Column=\"3\" Grid.RowSpan=\"2\" Grid.ColumnSpan=\"4\"/>\n",
+         [](IXRGrid* g) {
+             XRPtr<IXRGrid> outer;
+             EXPECT_EQ(g->FindName("outer", &outer), S_OK);
+             XRPtr<IXRBorder> b;
+             ASSERT_EQ(g->FindName("b", &b), S_OK);
+             EXPECT_EQ(b->gridRow, 2);
+             EXPECT_EQ(b->gridColumn, 3);
+             EXPECT_EQ(b->gridRowSpan, 2);
+             EXPECT_EQ(b->gridColumnSpan, 4);
+         }},
+        {"a list box's selection given before its items", "",
+         "<ListBox x:Name=\"l\" SelectedIndex=\"1\"><ListBoxItem Content=\"a\"/><ListBoxItem Content=\"b\"/>"
+         "</ListBox>\n",
+         [](IXRGrid* g) {
+             XRPtr<IXRListBox> l;
+             ASSERT_EQ(g->FindName("l", &l), S_OK);
+             EXPECT_EQ(l->selectedIndex, 1);
+         }},
+        {"enumerations and numbers", "",
+         "<TextBlock x:Name=\"t\" HorizontalAlignment=\"Right\" VerticalAlignment=\"Bottom\" TextAlignment=\"Center\" "
+         "FontWeight=\"Bold\" FontSize=\"13.5\" Visibility=\"Collapsed\" Opacity=\"0.25\"/>\n",
+         [](IXRGrid* g) {
+             XRPtr<IXRTextBlock> t;
+             ASSERT_EQ(g->FindName("t", &t), S_OK);
+             EXPECT_EQ(t->horizontalAlignment, XRHorizontalAlignment_Right);
+             EXPECT_EQ(t->verticalAlignment, XRVerticalAlignment_Bottom);
+             EXPECT_EQ(t->textAlignment, XRTextAlignment_Center);
+             EXPECT_EQ(t->textStyle.fontWeight, 700);
+             EXPECT_EQ(t->textStyle.fontSize, std::optional<float>(13.5f));
+             EXPECT_EQ(t->visibility, XRVisibility_Collapsed);
+             EXPECT_FLOAT_EQ(t->opacity, 0.25f);
+         }},
+    };
+    for (const Case& c : cases) {
+        XamlLoadContext local;
+        local.sourceName = "test.xaml";
+        XRPtr<IXRDependencyObject> object;
+        ASSERT_EQ(LoadXamlText(Wrap("Grid", c.attributes, c.body), &local, &object), S_OK)
+            << c.what << ": " << local.error;
+        auto* grid = dynamic_cast<IXRGrid*>(object.Get());
+        ASSERT_NE(grid, nullptr) << c.what;
+        SCOPED_TRACE(c.what);
+        c.check(grid);
+    }
 }
 
 }  // namespace

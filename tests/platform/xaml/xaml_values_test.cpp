@@ -1,6 +1,9 @@
 // Markup forms of property values.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/xaml/xaml_elements.h"
 
 namespace {
@@ -23,6 +26,48 @@ TEST(XamlValues, Colours) {
         EXPECT_EQ(ParseXamlColor(c.text, &v), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(v, c.argb) << c.text;
+        }
+    }
+}
+
+// Margins, corners and points read as the general number list reads the
+// same text: the same numbers, and refused unless their count fits.
+TEST(XamlValues, FewNumbersReadAsTheNumberListReadsThem) {
+    const char* const texts[] = {"5",       "1,2",       "1 2 3 4", "1,2,3",   "1 2 3 4 5", "1,2,3,4,5,6,7,8",
+                                 "",        "  ",        "1,,2",    " 3 ,4 ",  "1 x",       "x",
+                                 "2.5e1 -3", "\t7\r\n8", "1 2 3 4,", "nan 1",   "-0 0 0 0",  "1,2,3,4 y"};
+    for (const char* text : texts) {
+        std::vector<float> list;
+        const bool listed = ParseXamlDoubleList(text, &list);
+        const auto n = [&](size_t i) { return list[i]; };
+        // Bit for bit: a NaN read is the same NaN.
+        const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        XRThickness t{-9, -9, -9, -9};
+        const bool thickness = listed && (list.size() == 1 || list.size() == 2 || list.size() == 4);
+        ASSERT_EQ(ParseXamlThickness(text, &t), thickness) << "'" << text << "'";
+        if (thickness) {
+            const size_t k = list.size();
+            const float want[4] = {n(0), n(k > 1 ? 1 : 0), n(k == 4 ? 2 : 0), n(k == 4 ? 3 : k > 1 ? 1 : 0)};
+            const float got[4] = {t.left, t.top, t.right, t.bottom};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_TRUE(same(got[i], want[i])) << "'" << text << "' side " << i;
+        }
+        XRCornerRadius c{-9, -9, -9, -9};
+        const bool corners = listed && (list.size() == 1 || list.size() == 4);
+        ASSERT_EQ(ParseXamlCornerRadius(text, &c), corners) << "'" << text << "'";
+        if (corners) {
+            const bool four = list.size() == 4;
+            EXPECT_TRUE(same(c.topLeft, n(0))) << text;
+            EXPECT_TRUE(same(c.topRight, n(four ? 1 : 0))) << text;
+            EXPECT_TRUE(same(c.bottomRight, n(four ? 2 : 0))) << text;
+            EXPECT_TRUE(same(c.bottomLeft, n(four ? 3 : 0))) << text;
+        }
+        XRPoint p{-9, -9};
+        const bool point = listed && list.size() == 2;
+        ASSERT_EQ(ParseXamlPoint(text, &p), point) << "'" << text << "'";
+        if (point) {
+            EXPECT_TRUE(same(p.x, n(0))) << text;
+            EXPECT_TRUE(same(p.y, n(1))) << text;
         }
     }
 }
