@@ -203,8 +203,7 @@ void InvalidateElement(const IXRUIElement* changed, bool layout) {
         return;
     }
     NoteElementChange(const_cast<IXRUIElement*>(changed), layout);
-    if (layout) gLayoutPending = true;
-    gVisualPending = true;
+    MarkPending(layout);
 }
 
 }  // namespace
