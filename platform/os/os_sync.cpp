@@ -82,9 +82,9 @@ OsWaitResult OsWaitForEvent(OsEvent* event, uint32_t timeoutMs) {
     if (!event) return kOsWaitFailed;
     std::unique_lock<std::mutex> guard(event->lock);
     const bool forever = timeoutMs == kOsInfinite;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
-    for (;;) {
-        const Clock::time_point now = Clock::now();
+    Clock::time_point now = Clock::now();
+    const Clock::time_point deadline = now + std::chrono::milliseconds(forever ? 0 : timeoutMs);
+    for (;; now = Clock::now()) {
         CollectDueInstant(event, now);
         if (event->signaled) break;
         if (!forever && now >= deadline) return kOsWaitTimeout;
