@@ -21,7 +21,6 @@
 #include "menus/backlight.h"
 #include "core/setting_actions.h"
 #include "platform/os/os_sync.h"
-#include "platform/os/os_time.h"
 #include "power_analysis/epa_engine.h"
 #include "power_analysis/epa_harmonics_file.h"
 #include "power_analysis/epa_measurements.h"
@@ -114,14 +113,14 @@ void SanitizeBacklightCountdown() {
     }
 }
 
-void OnMultimediaTimer(void*) { OsSetEvent(gTickEvent); }
-
 // The processor's timer interrupt of the original board has no counterpart
 // on the host: the periodic timer alone signals the tick event, every 5 ms.
+// It is bound to the event, so the tick thread itself sleeps until the next
+// instant: no second thread wakes to wake it.
 void StartHardwareTick() {
     gTickEvent = OsCreateEvent(false, false);
     StartInstrumentThread("HardwareTick", HardwareTickThread, kTickPriority);
-    gMultimediaTimer = OsStartPeriodicTimer("TickTimer", kTickPeriodMs, OnMultimediaTimer, nullptr);
+    gMultimediaTimer = OsStartPeriodicTimer(gTickEvent, kTickPeriodMs);
 }
 
 uint32_t HardwareTickThread(void*) {

@@ -18,7 +18,6 @@ extern SharedWord<uint64_t> gTickPassCount;
 void StartHardwareTick();
 uint32_t HardwareTickThread(void* arg);
 void OnHardwareTick();
-void OnMultimediaTimer(void* context);
 void OnTickDivider();
 // One second of the usage counters: powered on, and what ran during it.
 void UpdateUsageCounters();

@@ -27,7 +27,30 @@ struct OsEvent {
     std::condition_variable cv;
     bool manualReset = false;
     bool signaled = false;
+    OsPeriodicTimer* timer = nullptr;  // bound to the event, under its lock
 };
+
+struct OsPeriodicTimer {
+    OsEvent* event = nullptr;
+    Clock::duration period{};
+    Clock::time_point due{};
+};
+
+namespace {
+
+// A due instant that has come sets the event, as the timer's interrupt
+// would have; the event's lock is held.
+void CollectDueInstant(OsEvent* event, Clock::time_point now) {
+    OsPeriodicTimer* timer = event->timer;
+    if (!timer || now < timer->due) return;
+    event->signaled = true;
+    // After a long stall (a debugger, a loaded machine) restart from now
+    // instead of signalling a burst of late periods.
+    if (now - timer->due > 10 * timer->period) timer->due = now;
+    timer->due += timer->period;
+}
+
+}  // namespace
 
 OsEvent* OsCreateEvent(bool manualReset, bool initiallySignaled) {
     OsEvent* event = new OsEvent;
@@ -58,11 +81,47 @@ void OsResetEvent(OsEvent* event) {
 OsWaitResult OsWaitForEvent(OsEvent* event, uint32_t timeoutMs) {
     if (!event) return kOsWaitFailed;
     std::unique_lock<std::mutex> guard(event->lock);
-    if (!WaitUntilReady(event->cv, guard, timeoutMs, [event] { return event->signaled; })) {
-        return kOsWaitTimeout;
+    const bool forever = timeoutMs == kOsInfinite;
+    Clock::time_point now = Clock::now();
+    const Clock::time_point deadline = now + std::chrono::milliseconds(forever ? 0 : timeoutMs);
+    for (;; now = Clock::now()) {
+        CollectDueInstant(event, now);
+        if (event->signaled) break;
+        if (!forever && now >= deadline) return kOsWaitTimeout;
+        // The timer's next instant ends the sleep when it comes first.
+        if (event->timer && (forever || event->timer->due < deadline)) {
+            event->cv.wait_until(guard, event->timer->due);
+        } else if (forever) {
+            event->cv.wait(guard);
+        } else {
+            event->cv.wait_until(guard, deadline);
+        }
     }
     if (!event->manualReset) event->signaled = false;
     return kOsWaitSignaled;
+}
+
+OsPeriodicTimer* OsStartPeriodicTimer(OsEvent* event, uint32_t periodMs) {
+    if (!event || periodMs == 0) return nullptr;
+    std::lock_guard<std::mutex> guard(event->lock);
+    if (event->timer) return nullptr;
+    OsPeriodicTimer* timer = new OsPeriodicTimer;
+    timer->event = event;
+    timer->period = std::chrono::milliseconds(periodMs);
+    timer->due = Clock::now() + timer->period;
+    event->timer = timer;
+    // A thread already asleep on the event learns of the first instant.
+    event->cv.notify_all();
+    return timer;
+}
+
+void OsStopPeriodicTimer(OsPeriodicTimer* timer) {
+    if (!timer) return;
+    {
+        std::lock_guard<std::mutex> guard(timer->event->lock);
+        timer->event->timer = nullptr;
+    }
+    delete timer;
 }
 
 struct OsMutex {

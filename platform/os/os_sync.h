@@ -21,6 +21,17 @@ void OsSetEvent(OsEvent* event);
 void OsResetEvent(OsEvent* event);
 OsWaitResult OsWaitForEvent(OsEvent* event, uint32_t timeoutMs);
 
+// A periodic timer bound to an event: every periodMs, at fixed instants (a
+// late one does not shift the next), the event counts as set. No thread runs
+// it: a thread waiting on the event sleeps until the next due instant itself,
+// so that a tick costs one wake instead of two. A waiter that comes late gets
+// the instants it missed one wait after another, but after more than ten
+// periods late the instants restart from then instead of firing a burst.
+// Stop the timer before the event is destroyed; one timer per event.
+struct OsPeriodicTimer;
+OsPeriodicTimer* OsStartPeriodicTimer(OsEvent* event, uint32_t periodMs);
+void OsStopPeriodicTimer(OsPeriodicTimer* timer);
+
 struct OsMutex;
 // Every mutex may be taken again by its owner (it counts); created not owned.
 OsMutex* OsCreateMutex();

@@ -1,5 +1,5 @@
 // Time: a millisecond tick count from a monotonic clock, sleeps, and the
-// periodic timer that backs the hardware tick.
+// high-resolution counter (the periodic timer is an event's: os_sync.h).
 #pragma once
 #include <cstdint>
 
@@ -9,14 +9,6 @@ uint32_t OsGetTickCount();
 // Milliseconds since the start of the process, not wrapping.
 uint64_t OsUptimeMs();
 void OsSleep(uint32_t ms);
-
-// A periodic timer calls `callback` every periodMs on a thread of its own
-// named `name`, at fixed instants (a late call does not shift the next).
-struct OsPeriodicTimer;
-using OsTimerCallback = void (*)(void* context);
-OsPeriodicTimer* OsStartPeriodicTimer(const char* name, uint32_t periodMs, OsTimerCallback callback,
-                                      void* context);
-void OsStopPeriodicTimer(OsPeriodicTimer* timer);
 
 // The high-resolution counter and its ticks a second. Only it can be moved
 // ahead (the board socket's `perfcounter advance`), so that a screen test
