@@ -34,6 +34,17 @@ void SettlePopups() {
     }
 }
 
+// The networks in range, the first one's signal at quality.
+std::string NetworksJson(int firstQuality) {
+    std::string networks;
+    for (int i = 0; i < kNetworks; ++i) {
+        networks += std::string(i ? "," : "") + R"({"ssid": "Network-)" + std::to_string(i) +
+                    R"(-on-the-third-floor", "auth": "WPA2PSK", "cipher": "AES", "key": "k", "quality": )" +
+                    std::to_string(i ? i * 3 : firstQuality) + "}";
+    }
+    return "{\"wlan\": {\"networks\": [" + networks + "]}}";
+}
+
 bool WlanWindowShown() {
     static bool ready = false;
     if (ready) return true;
@@ -42,14 +53,8 @@ bool WlanWindowShown() {
     std::filesystem::create_directories(root + "/FlashDisk");
     FsSetRoot(root);
     if (RegistryLoad("\\FlashDisk\\registry.dat") != kRegOk) return false;
-    std::string networks;
-    for (int i = 0; i < kNetworks; ++i) {
-        networks += std::string(i ? "," : "") + R"({"ssid": "Network-)" + std::to_string(i) +
-                    R"(-on-the-third-floor", "auth": "WPA2PSK", "cipher": "AES", "key": "k", "quality": )" +
-                    std::to_string(i * 3) + "}";
-    }
     std::string error;
-    if (!WlanStartAdapter("{\"wlan\": {\"networks\": [" + networks + "]}}", &error) || InitWlan() != 0) return false;
+    if (!WlanStartAdapter(NetworksJson(0), &error) || InitWlan() != 0) return false;
     if (!gApp) {
         if (!gUiActionMutex) gUiActionMutex = OsCreateMutex();
         if (!gDisplayBufferLock) gDisplayBufferLock = OsCreateCriticalSection();
@@ -78,6 +83,26 @@ void BM_WlanListRebuildWithRepaint(benchmark::State& state) {
     state.counters["period_ms"] = kSsidScanPeriodMs;
 }
 BENCHMARK(BM_WlanListRebuildWithRepaint)->Unit(benchmark::kMillisecond);
+
+// A scan that finds one network's signal changed: its row's icon repainted.
+void BM_WlanListOneSignalChangedWithRepaint(benchmark::State& state) {
+    if (!WlanWindowShown()) return state.SkipWithError("no WLAN window");
+    const std::string weak = NetworksJson(0), strong = NetworksJson(90);
+    std::string error;
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        flip = !flip;
+        if (!WlanStartAdapter(flip ? strong : weak, &error)) return state.SkipWithError(error.c_str());
+        state.ResumeTiming();
+        HostFireTimer(gMainWindow, kTimerSsidScan);
+        ScreenPaintNow();
+    }
+    WlanStartAdapter(weak, &error);
+    HostFireTimer(gMainWindow, kTimerSsidScan);
+    ScreenPaintNow();
+}
+BENCHMARK(BM_WlanListOneSignalChangedWithRepaint)->Unit(benchmark::kMillisecond);
 
 // The reference: the same screen painted again whole.
 void BM_WlanWindowFullRepaint(benchmark::State& state) {

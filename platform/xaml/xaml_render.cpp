@@ -617,15 +617,29 @@ std::vector<XRRect> RepaintRects(const std::vector<XRRect>& damage, const XRRect
         const float bottom = std::min(std::ceil(r.y + r.height), screen.y + screen.height);
         if (right > left && bottom > top) rects.push_back({left, top, right - left, bottom - top});
     }
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i < rects.size() && !merged; ++i)
-            for (size_t j = i + 1; j < rects.size() && !merged; ++j)
-                if (Overlaps(rects[i], rects[j])) {
-                    rects[i] = UnionOf(rects[i], rects[j]);
-                    rects.erase(rects.begin() + j);
-                    merged = true;
-                }
+    // The rects merge pair by pair in the order of a scan from the first
+    // that starts again after each merge, without starting again: the rects
+    // before `i` met none of the others, so after a merge only the grown
+    // rect can meet one of them, and the first it meets comes first.
+    for (size_t i = 0; i < rects.size();) {
+        size_t j = i + 1;
+        while (j < rects.size() && !Overlaps(rects[i], rects[j])) ++j;
+        if (j == rects.size()) {
+            ++i;
+            continue;
+        }
+        rects[i] = UnionOf(rects[i], rects[j]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+        for (size_t k = 0; k < i;) {
+            if (!Overlaps(rects[k], rects[i])) {
+                ++k;
+                continue;
+            }
+            rects[k] = UnionOf(rects[k], rects[i]);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+            i = k;
+            k = 0;
+        }
     }
     if (rects.size() > kMaxRepaintRects) {
         XRRect all = rects[0];
@@ -849,6 +863,10 @@ PaintCanvas& ScratchLike(const PaintCanvas& canvas) {
 }
 
 }  // namespace
+
+std::vector<XRRect> XamlRepaintRects(const std::vector<XRRect>& damage, const XRRect& screen) {
+    return RepaintRects(damage, screen);
+}
 
 XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect screen, uint32_t background) {
     XamlPaintResult result;

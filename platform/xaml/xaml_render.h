@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/paint_image.h"
@@ -32,6 +33,9 @@ struct XamlPaintResult {
 // call for a root, after a change that named no element, or when most of
 // the screen changed. The noted changes are forgotten.
 XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect screen, uint32_t background);
+// The rects such a paint covers for the extents that changed: whole pixels
+// inside the screen, overlapping ones merged, one rect when too many are left.
+std::vector<XRRect> XamlRepaintRects(const std::vector<XRRect>& damage, const XRRect& screen);
 
 // What a brush of the element model paints with; a null brush paints nothing.
 PaintBrush XamlPaintBrush(const IXRBrush* brush);

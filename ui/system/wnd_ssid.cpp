@@ -2,10 +2,13 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "core/text_conversion.h"
@@ -192,15 +195,18 @@ public:
     }
 
     void RefreshNetworkList() {
-        ClearList();
-        if (gWlanInterfacePresent != 1 || !gWlanHandle || gWlanInterfaces.empty()) return;
         std::vector<WlanAvailableNetwork> networks;
-        if (WlanGetAvailableNetworkList(gWlanHandle, gWlanInterfaces.front().id, 0, &networks) != kWlanOk) return;
+        if (gWlanInterfacePresent != 1 || !gWlanHandle || gWlanInterfaces.empty() ||
+            WlanGetAvailableNetworkList(gWlanHandle, gWlanInterfaces.front().id, 0, &networks) != kWlanOk) {
+            ClearList();
+            return;
+        }
         networks_ = std::move(networks);
         uint32_t state = 0;
         const std::string connected = ConnectedName(&state);
+        std::vector<Listed> wanted;
         for (const WlanAvailableNetwork& network : networks_) {
-            const std::string name = SsidText(network.ssid, network.ssidLength);
+            std::string name = SsidText(network.ssid, network.ssidLength);
             if (state != kWlanStateDisconnected && name == connected && network.profileName.empty()) continue;
             if (state == kWlanStateConnected && name == connected) {
                 Wnd_SSID::ReadWlanAddress();
@@ -208,8 +214,9 @@ public:
                 ShowState();
                 gWlanConnected = 1;
             }
-            if (!AddItem(name, network.quality)) break;
+            wanted.push_back({std::move(name), WlanSignalIcon(network.quality)});
         }
+        ShowNetworks(std::move(wanted));
     }
 
     void ShowState() { SetChildText(grdSSID, kStateChild, gWlanStateLine, nullptr); }
@@ -230,45 +237,129 @@ public:
     }
 
 private:
+    // A network as its row shows it.
+    struct Listed {
+        std::string name;
+        const char* icon;
+    };
+    struct Row {
+        Listed shown;
+        XRPtr<IXRListBoxItem> item;
+        XRPtr<IXRGrid> grid;
+        XRPtr<IXRImage> icon;
+        XRPtr<IXRTextBlock> text;
+    };
+
     void ClearList() {
-        shown_.clear();
+        rows_.clear();
         if (!lstSSID) return;
         XRPtr<IXRUIElementCollection> items;
         if (SUCCEEDED(lstSSID->GetItems(&items)) && items)
             for (int count = 0; SUCCEEDED(items->GetCount(&count)) && count > 0;) items->RemoveAt(count - 1);
     }
 
-    bool AddItem(const std::string& name, uint32_t quality) {
-        auto grid = XRMake<IXRGrid>();
-        auto icon = XRMake<IXRImage>();
-        auto text = XRMake<IXRTextBlock>();
+    // A scan mostly finds what is listed: the rows that still show the
+    // right network stay untouched (no layout, no repaint), the rows
+    // between the unchanged head and tail are rewritten in place, and rows
+    // are added or removed only where the count changed.
+    void ShowNetworks(std::vector<Listed> wanted) {
+        XRPtr<IXRUIElementCollection> items;
+        if (!lstSSID || FAILED(lstSSID->GetItems(&items)) || !items) {
+            ClearList();
+            return;
+        }
+        if (items->Count() != static_cast<int>(rows_.size())) ClearList();  // the markup's items, or a lost row
+        // A rebuilt row shows no highlight: a touched row comes back plain,
+        // as it did when every scan rebuilt the list.
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            if (!rows_[i].item->isSelected) continue;
+            const Listed shown = rows_[i].shown;
+            RemoveRow(items.Get(), i);
+            InsertRow(items.Get(), i, shown);
+        }
+        size_t head = 0;
+        while (head < rows_.size() && head < wanted.size() && rows_[head].shown.name == wanted[head].name) ++head;
+        size_t tail = 0;
+        while (tail < rows_.size() - head && tail < wanted.size() - head &&
+               rows_[rows_.size() - 1 - tail].shown.name == wanted[wanted.size() - 1 - tail].name)
+            ++tail;
+        // Rows from `end` on are added or removed; the tail follows them.
+        const size_t end = std::min(rows_.size(), wanted.size()) - tail;
+        while (rows_.size() > wanted.size()) RemoveRow(items.Get(), end);
+        for (size_t i = end; rows_.size() < wanted.size(); ++i) {
+            if (InsertRow(items.Get(), i, wanted[i])) continue;
+            // Out of memory: the list ends at the row that could not be made.
+            while (rows_.size() > i) RemoveRow(items.Get(), i);
+            wanted.resize(i);
+        }
+        for (size_t i = 0; i < rows_.size(); ++i) Rewrite(&rows_[i], wanted[i]);
+    }
+
+    void RemoveRow(IXRUIElementCollection* items, size_t index) {
+        items->RemoveAt(static_cast<int>(index));
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+
+    bool InsertRow(IXRUIElementCollection* items, size_t index, const Listed& network) {
+        Row row;
+        row.grid = XRMake<IXRGrid>();
+        row.icon = XRMake<IXRImage>();
+        row.text = XRMake<IXRTextBlock>();
+        row.item = XRMake<IXRListBoxItem>();
         XRPtr<IXRRowDefinitionCollection> rows;
         XRPtr<IXRColumnDefinitionCollection> columns;
-        if (!grid || !icon || !text || FAILED(grid->GetRowDefinitions(&rows)) ||
-            FAILED(grid->GetColumnDefinitions(&columns)) || !rows || !columns)
+        if (!row.grid || !row.icon || !row.text || !row.item || FAILED(row.grid->GetRowDefinitions(&rows)) ||
+            FAILED(row.grid->GetColumnDefinitions(&columns)) || !rows || !columns)
             return false;
         const XRGridLength rowHeight{kItemHeight, XRGridUnitType_Pixel};
         const XRGridLength iconWidth{kIconWidth, XRGridUnitType_Pixel};
-        auto row = XRMake<IXRRowDefinition>();
-        row->SetHeight(&rowHeight);
-        rows->Add(row.Get());
+        auto line = XRMake<IXRRowDefinition>();
+        line->SetHeight(&rowHeight);
+        rows->Add(line.Get());
         auto first = XRMake<IXRColumnDefinition>();
         first->SetWidth(&iconWidth);
         columns->Add(first.Get());
         columns->Add(XRMake<IXRColumnDefinition>().Get());
-        icon->SetWidth(36);
-        icon->SetHeight(36);
-        SetImageSource(icon.Get(), WlanSignalIcon(quality));
-        AddChild(grid, icon.Get());
-        text->SetText(SsidItemText(name).c_str());
-        text->SetAttachedProperty("Grid.Column", 1);
-        text->SetVerticalAlignment(XRVerticalAlignment_Center);
-        AddChild(grid, text.Get());
-        grid->SetName(name.c_str());
-        auto item = XRMake<IXRListBoxItem>();
-        if (!item || FAILED(item->SetContent(grid.Get())) || FAILED(lstSSID->AddItem(item.Get()))) return false;
-        shown_.push_back(name);
+        row.icon->SetWidth(36);
+        row.icon->SetHeight(36);
+        AddChild(row.grid, row.icon.Get());
+        row.text->SetAttachedProperty("Grid.Column", 1);
+        row.text->SetVerticalAlignment(XRVerticalAlignment_Center);
+        AddChild(row.grid, row.text.Get());
+        Rewrite(&row, network);
+        if (FAILED(row.item->SetContent(row.grid.Get())) ||
+            FAILED(items->Insert(static_cast<int>(index), row.item.Get())))
+            return false;
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), std::move(row));
         return true;
+    }
+
+    // Only what differs is set: an unchanged row stays as it was painted.
+    void Rewrite(Row* row, const Listed& network) {
+        if (network.icon && network.icon != row->shown.icon) {
+            if (IXRBitmapImage* picture = SignalPicture(network.icon)) row->icon->SetSource(picture);
+            row->shown.icon = network.icon;
+        }
+        if (network.name != row->shown.name) {
+            row->text->SetText(SsidItemText(network.name).c_str());
+            row->grid->SetName(network.name.c_str());
+            row->shown.name = network.name;
+        }
+    }
+
+    // One picture per signal level, shared by the rows and made before the
+    // first paint: a row's new level is then a new source for its own icon
+    // (a picture given a file invalidates every image, as any may show it),
+    // and each file is decoded once.
+    IXRBitmapImage* SignalPicture(const char* path) {
+        for (const auto& [file, picture] : pictures_)
+            if (file == path) return picture.Get();
+        XRPtr<IXRBitmapImage> picture;
+        if (!gXamlFactory || FAILED(gXamlFactory->CreateObject(&picture)) || !picture ||
+            FAILED(picture->SetUriSource(path)))
+            return nullptr;
+        pictures_.emplace_back(path, picture);
+        return picture.Get();
     }
 
     void ClearKeyBox() {
@@ -300,6 +391,7 @@ private:
         SetChildText(grdWifi, 10, Tr(kTxtSsAucun), nullptr);
         SetChildText(grdSSID, kForgetButton, Tr(kTxtSsOublierReseaux), nullptr);
         SetElementVisible(grdWifi.Get(), 0);
+        for (uint32_t quality : {0u, 26u, 51u, 76u}) SignalPicture(WlanSignalIcon(quality));
         RefreshNetworkList();
         SetUiTimer(kTimerSsidScan, kSsidScanPeriodMs, OnSsidScanTimer);
         return S_OK;
@@ -309,8 +401,8 @@ private:
         if (!sender || !args) return E_INVALIDARG;
         int index = -1;
         if (lstSSID) lstSSID->GetSelectedIndex(&index);
-        if (index < 0 || index >= static_cast<int>(shown_.size())) return S_OK;
-        touched_ = shown_[index];
+        if (index < 0 || index >= static_cast<int>(rows_.size())) return S_OK;
+        touched_ = rows_[index].shown.name;
         uint32_t state = 0;
         const std::string connected = ConnectedName(&state);
         char question[200];
@@ -458,7 +550,8 @@ private:
     XRPtr<IXRCheckBox> chkgrdWifi_15;
     XRPtr<IXRButton> btngrdWifi_16;
     std::vector<WlanAvailableNetwork> networks_;
-    std::vector<std::string> shown_;  // the listed names, in the list's order
+    std::vector<Row> rows_;  // the list's items, in its order
+    std::vector<std::pair<const char*, XRPtr<IXRBitmapImage>>> pictures_;
     std::string touched_;
 };
 

@@ -699,3 +699,87 @@ TEST(XamlPaintChanges, AValueSetToWhatItHoldsPaintsNothing) {
         EXPECT_EQ(DifferingPixels(screen, reference), 0) << c.what;
     }
 }
+
+namespace {
+
+// The plain merge the repaint rects must equal, rect for rect and in order,
+// of whole-pixel rects inside the screen: the first overlapping pair of a
+// scan merged into the first of them and the scan begun again, until none
+// meet.
+std::vector<XRRect> PlainMerge(std::vector<XRRect> rects) {
+    const auto meet = [](const XRRect& a, const XRRect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                if (!meet(rects[i], rects[j])) continue;
+                const float left = std::min(rects[i].x, rects[j].x), top = std::min(rects[i].y, rects[j].y);
+                const float right = std::max(rects[i].x + rects[i].width, rects[j].x + rects[j].width);
+                const float bottom = std::max(rects[i].y + rects[i].height, rects[j].y + rects[j].height);
+                rects[i] = {left, top, right - left, bottom - top};
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+            }
+    }
+    if (rects.size() > 16) {
+        XRRect all = rects[0];
+        for (const XRRect& r : rects) {
+            const float right = std::max(all.x + all.width, r.x + r.width);
+            const float bottom = std::max(all.y + all.height, r.y + r.height);
+            all.x = std::min(all.x, r.x);
+            all.y = std::min(all.y, r.y);
+            all.width = right - all.x;
+            all.height = bottom - all.y;
+        }
+        rects = {all};
+    }
+    return rects;
+}
+
+std::string Listed(const std::vector<XRRect>& rects) {
+    std::string text;
+    for (const XRRect& r : rects)
+        text += std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
+                std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height)) + "; ";
+    return text;
+}
+
+}  // namespace
+
+// A page refreshing many texts gives the merge many rects: it must merge
+// them as the plain scan does, including a merged rect that grows into one
+// listed before it, and one that then grows into another before that.
+TEST(XamlRepaintRects, MergeAsThePlainScanDoes) {
+    const struct {
+        const char* what;
+        std::vector<XRRect> damage;
+    } cases[] = {
+        {"apart", {{10, 10, 20, 20}, {100, 10, 20, 20}, {10, 100, 20, 20}}},
+        {"two meeting", {{10, 10, 20, 20}, {25, 25, 20, 20}, {300, 300, 5, 5}}},
+        // The second and third meet; their union meets the first, which neither met.
+        {"grown into an earlier one", {{120, 40, 5, 5}, {100, 0, 50, 10}, {140, 5, 10, 50}}},
+        // The last two meet, their union meets the second, and that union the first.
+        {"grown into one, then another", {{120, 60, 5, 5}, {105, 45, 10, 30}, {100, 0, 50, 10}, {140, 5, 10, 50}}},
+        {"at the screen's edges", {{0, 0, 20, 20}, {1004, 580, 20, 20}, {19, 19, 3, 3}}},
+    };
+    const XRRect screen{0, 0, 1024, 600};
+    for (const auto& c : cases)
+        EXPECT_EQ(Listed(XamlRepaintRects(c.damage, screen)), Listed(PlainMerge(c.damage))) << c.what;
+    // Many texts, some overlapping their neighbours, in every order a page
+    // may list them.
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>((seed >> 8) % range);
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::vector<XRRect> damage;
+        const int count = 2 + round % 40;
+        const uint32_t size = 20 + 10 * static_cast<uint32_t>(round % 12);
+        for (int i = 0; i < count; ++i)
+            damage.push_back({next(1024 - size), next(600 - size / 2), next(size) + 1, next(size / 2) + 1});
+        ASSERT_EQ(Listed(XamlRepaintRects(damage, screen)), Listed(PlainMerge(damage))) << "round " << round;
+    }
+}

@@ -439,6 +439,106 @@ TEST_F(NetworkWindows, AKeyTypedMaskedJoinsAndIsWipedEverywhere) {
     EXPECT_NE(TopClass(), "Wnd_SSID");
 }
 
+// The list's rows as the screen shows them: the row elements, their
+// texts and their icons' files.
+struct ListedRow {
+    IXRUIElement* item;
+    std::u16string text;
+    std::string icon;
+};
+std::vector<ListedRow> ListedRows(const XRPtr<IXRListBox>& list) {
+    std::vector<ListedRow> rows;
+    XRPtr<IXRUIElementCollection> items;
+    if (!list || FAILED(list->GetItems(&items))) return rows;
+    for (int i = 0; i < items->Count(); ++i) {
+        ListedRow row{items->At(i), u"", ""};
+        auto* grid = dynamic_cast<IXRGrid*>(dynamic_cast<IXRContentControl*>(items->At(i))->ContentElement());
+        XRPtr<IXRUIElementCollection> children;
+        if (grid && SUCCEEDED(grid->GetChildren(&children)) && children->Count() == 2) {
+            dynamic_cast<IXRTextBlock*>(children->At(1))->GetText(&row.text);
+            auto* image = dynamic_cast<IXRImage*>(children->At(0));
+            if (auto* bitmap = dynamic_cast<IXRBitmapImage*>(image->source.Get())) row.icon = bitmap->uriSource;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A scan that finds what is listed leaves every row and the screen as they
+// were; one changed network rewrites its own row only, and a new or gone
+// network is added or removed while the other rows stay.
+TEST_F(NetworkWindows, ARescanChangesOnlyTheRowsOfChangedNetworks) {
+    const auto network = [](const char* ssid, int quality) {
+        return std::string(R"({"ssid": ")") + ssid + R"(", "auth": "WPA2PSK", "cipher": "AES", "key": "k", )" +
+               R"("quality": )" + std::to_string(quality) + "}";
+    };
+    const std::string three = network("Lab", 76) + "," + network("Guest", 26) + "," + network("Hall", 51);
+    StartWlan(three);
+    Open(kSsidWindow);
+    ASSERT_EQ(TopClass(), "Wnd_SSID");
+    const std::vector<ListedRow> before = ListedRows(Named<IXRListBox>("lstSSID"));
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(before[1].text, u"Guest");
+    EXPECT_EQ(before[1].icon, WlanSignalIcon(26));
+    PaintCanvas canvas(1024, 600);
+    const auto paint = [&canvas] {
+        gVisualHost->UpdateLayout();
+        return XamlPaintChanges(gVisualHost->Root(), canvas, {0, 0, 1024, 600}, 0xFF000000u);
+    };
+    paint();
+    Tick(kTimerSsidScan);
+    EXPECT_TRUE(XamlChangedElements().empty()) << "the same networks repaint nothing";
+    EXPECT_FALSE(XamlEverythingChanged());
+    EXPECT_EQ(paint().rects, 0);
+    std::vector<ListedRow> after = ListedRows(Named<IXRListBox>("lstSSID"));
+    ASSERT_EQ(after.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(after[i].item, before[i].item) << i;
+
+    const struct {
+        const char* what;
+        std::string networks;
+        std::vector<std::u16string> texts;
+        std::vector<uint32_t> qualities;
+        size_t rewritten;  // the row whose one element changed; npos: rows added or removed
+        std::vector<int> kept;  // for each row, the row of before it is (-1 a new one)
+    } cases[] = {
+        {"a stronger signal", network("Lab", 76) + "," + network("Guest", 90) + "," + network("Hall", 51),
+         {u"Lab", u"Guest", u"Hall"}, {76, 90, 51}, 1, {0, 1, 2}},
+        {"a renamed network", network("Lab", 76) + "," + network("Bureau", 26) + "," + network("Hall", 51),
+         {u"Lab", u"Bureau", u"Hall"}, {76, 26, 51}, 1, {0, 1, 2}},
+        {"a new network", network("Lab", 76) + "," + network("Annex", 10) + "," + network("Guest", 26) + "," +
+                              network("Hall", 51),
+         {u"Lab", u"Annex", u"Guest", u"Hall"}, {76, 10, 26, 51}, std::string::npos, {0, -1, 1, 2}},
+        {"a gone network", network("Lab", 76) + "," + network("Hall", 51), {u"Lab", u"Hall"}, {76, 51},
+         std::string::npos, {0, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWlan(three);
+        Tick(kTimerSsidScan);
+        paint();
+        const std::vector<ListedRow> shown = ListedRows(Named<IXRListBox>("lstSSID"));
+        ASSERT_EQ(shown.size(), 3u);
+        StartWlan(c.networks);
+        Tick(kTimerSsidScan);
+        if (c.rewritten != std::string::npos) {
+            EXPECT_FALSE(XamlEverythingChanged());
+            ASSERT_EQ(XamlChangedElements().size(), 1u) << "one element of one row";
+            EXPECT_EQ(XamlChangedElements()[0]->Parent()->Parent(), shown[c.rewritten].item);
+            EXPECT_FALSE(paint().full);
+        }
+        after = ListedRows(Named<IXRListBox>("lstSSID"));
+        ASSERT_EQ(after.size(), c.texts.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].text, c.texts[i]) << i;
+            EXPECT_EQ(after[i].icon, WlanSignalIcon(c.qualities[i])) << i;
+            if (c.kept[i] >= 0) {
+                EXPECT_EQ(after[i].item, shown[c.kept[i]].item) << i;
+            }
+        }
+    }
+}
+
 TEST_F(NetworkWindows, NotificationSequencesOnTheStateLine) {
     StartWlan(kTwoNetworks);
     const struct {
