@@ -11,6 +11,7 @@
 
 #include "acquisition/module_bus.h"
 #include "acquisition/trace_ring.h"
+#include "core/action_queue.h"
 #include "core/channel_set.h"
 #include "core/legacy_drawing.h"
 #include "core/setup_record.h"
@@ -85,6 +86,11 @@ void StoreRows(int n) {
     }
 }
 
+// The page queues actions for the main loop, which no benchmark runs: left
+// queued, they fill the queue, and a later benchmark that posts one waits
+// for room until the post gives up (seconds an iteration).
+void RunQueuedActions(const benchmark::State&) { RunUiActions(); }
+
 constexpr int kRowsPerTick = 30;  // 30 ms at a row a millisecond
 
 void BM_FtRendererAlone(benchmark::State& state) {
@@ -96,7 +102,7 @@ void BM_FtRendererAlone(benchmark::State& state) {
         UpdateScrollingTrace();
     }
 }
-BENCHMARK(BM_FtRendererAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtRendererAlone)->Unit(benchmark::kMillisecond)->Teardown(RunQueuedActions);
 
 // The timer's tick with its slow step, then the rebuild the renderer asked
 // for and the repaint.
@@ -113,26 +119,26 @@ void BM_FtRefreshTick(benchmark::State& state) {
         gVisualHost->PaintScreen();
     }
 }
-BENCHMARK(BM_FtRefreshTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtRefreshTick)->Unit(benchmark::kMillisecond)->Teardown(RunQueuedActions);
 
 // The parts of the tick one by one.
 void BM_FtReadouts(benchmark::State& state) {
     if (!BringUpBusiestPage()) return state.SkipWithError("no page");
     for (auto _ : state) Page_Ft::RefreshValueLabels();
 }
-BENCHMARK(BM_FtReadouts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FtReadouts)->Unit(benchmark::kMicrosecond)->Teardown(RunQueuedActions);
 
 void BM_FtTiles(benchmark::State& state) {
     if (!BringUpBusiestPage()) return state.SkipWithError("no page");
     for (auto _ : state) Page_Ft::RefreshChannelTiles();
 }
-BENCHMARK(BM_FtTiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FtTiles)->Unit(benchmark::kMicrosecond)->Teardown(RunQueuedActions);
 
 void BM_FtShapesRebuild(benchmark::State& state) {
     if (!BringUpBusiestPage()) return state.SkipWithError("no page");
     for (auto _ : state) DispatchUiCommand(33, nullptr);
 }
-BENCHMARK(BM_FtShapesRebuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FtShapesRebuild)->Unit(benchmark::kMicrosecond)->Teardown(RunQueuedActions);
 
 void BM_FtRepaint(benchmark::State& state) {
     if (!BringUpBusiestPage()) return state.SkipWithError("no page");
@@ -141,7 +147,7 @@ void BM_FtRepaint(benchmark::State& state) {
         gVisualHost->PaintScreen();
     }
 }
-BENCHMARK(BM_FtRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtRepaint)->Unit(benchmark::kMillisecond)->Teardown(RunQueuedActions);
 
 void BM_FtShowPageToSettled(benchmark::State& state) {
     if (!BringUpBusiestPage()) return state.SkipWithError("no page");
@@ -151,7 +157,7 @@ void BM_FtShowPageToSettled(benchmark::State& state) {
         gVisualHost->PaintScreen();
     }
 }
-BENCHMARK(BM_FtShowPageToSettled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtShowPageToSettled)->Unit(benchmark::kMillisecond)->Teardown(RunQueuedActions);
 
 // The same tick with the time cursors shown: the cursor values of the 24
 // tiles computed on every tick (the page does it every 250 ms at most, so
@@ -175,7 +181,7 @@ void BM_FtRefreshTickWithTimeCursors(benchmark::State& state) {
     }
     gFtCursorsShown = 0;
 }
-BENCHMARK(BM_FtRefreshTickWithTimeCursors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtRefreshTickWithTimeCursors)->Unit(benchmark::kMillisecond)->Teardown(RunQueuedActions);
 
 // One step of a cursor drag: the touch's move to the repainted line, arrow
 // and read-outs.
@@ -202,6 +208,6 @@ void BM_FtCursorDragStep(benchmark::State& state) {
     page->OnChartReleased(area.Get(), &release);
     gFtCursorsShown = 0;
 }
-BENCHMARK(BM_FtCursorDragStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtCursorDragStep)->Unit(benchmark::kMillisecond)->Teardown(RunQueuedActions);
 
 }  // namespace
