@@ -536,8 +536,10 @@ XRRect OwnLocalExtent(IXRUIElement* element) {
     } else if (dynamic_cast<IXRSlider*>(element)) {
         extent = Inflate(extent, kXamlSliderThumbAcross);
     } else if (auto* shape = dynamic_cast<IXRShape*>(element)) {
+        // Only the geometry paints (a stretched one inside the box): a
+        // line laid out across a whole chart covers a few pixels of it.
         const float reach = shape->stroke ? shape->strokeThickness * kMiterReach : 0;
-        extent = UnionOf(extent, Inflate(ShapeExtent(*shape), reach));
+        extent = Inflate(ShapeExtent(*shape), reach);
     }
     return Inflate(extent, kEdgeReach);
 }

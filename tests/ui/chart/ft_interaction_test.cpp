@@ -25,6 +25,8 @@
 #include "display/trace_cursors.h"
 #include "platform/fs/instrument_fs.h"
 #include "platform/os/os_time.h"
+#include "platform/xaml/paint_canvas.h"
+#include "platform/xaml/xaml_render.h"
 #include "core/instrument_locks.h"
 #include "core/ui_message_log.h"
 #include "tests/ui/chart/ft_page_fixture.h"
@@ -567,6 +569,42 @@ TEST_F(FtInteraction, DragsStopAtTheLastColumnAndAtTheTopOfTheZone) {
     Press(page, 20.0f, c - h / 2 + h * 0.333f);
     Move(page, 20.0f, c - h / 2 - 50.0f);
     EXPECT_EQ(gCursorPositions[2], 0) << "above the zone: its top";
+    Release(page);
+}
+
+// One step of a drag moves a cursor line a few pixels, its measure arrow and
+// its read-out: the screen changes around them and nowhere else, and ends
+// as a full paint of the same tree would leave it.
+TEST_F(FtInteraction, ADragStepRepaintsAroundTheCursorWithTheFullPaintsPixels) {
+    constexpr XRRect kWholeScreen{0, 0, 1024, 600};
+    constexpr uint32_t kBlack = 0xFF000000u;
+    Page_Ft* page = Open();
+    ClickChild(Bar(page), 3);
+    ClickChild(Bar(page), 8);
+    const float W = gFtTraceWidth;
+    ASSERT_GT(W, 0.0f);
+    gActiveCursor = 0;
+    Press(page, W * 0.1f, 10.0f);
+    gVisualHost->UpdateLayout();
+    IXRUIElement* root = gVisualHost->Root();
+    PaintCanvas screen(1024, 600);
+    XamlPaintChanges(root, screen, kWholeScreen, kBlack);
+    for (const float x : {0.11f, 0.12f, 0.13f}) {
+        Move(page, W * x, 10.0f);
+        gVisualHost->UpdateLayout();
+        const XamlPaintResult step = XamlPaintChanges(root, screen, kWholeScreen, kBlack);
+        EXPECT_FALSE(step.full) << x;
+        EXPECT_LT(step.pixels, 1024.0 * 600 / 8) << x;
+        PaintCanvas plain(1024, 600);
+        plain.Clear(kBlack);
+        XamlRenderTree(root, plain);
+        screen.Flush();
+        plain.Flush();
+        int differing = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int px = 0; px < 1024; ++px) differing += screen.PixelAt(px, y) != plain.PixelAt(px, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << x;
+    }
     Release(page);
 }
 

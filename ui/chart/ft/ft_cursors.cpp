@@ -54,23 +54,30 @@ float LeftMargin(IXRFrameworkElement* element) {
     return margin.left;
 }
 
+// A line's points and dashes are handed over as new collections filled
+// before the line takes them, and left alone when they are the same: a
+// collection's own Add or Clear cannot tell which line shows it and marks
+// the whole screen changed, and a cursor dragged one step at a time would
+// repaint all of it for a line that moved a few pixels.
 void ReplacePoints(IXRPolyline* line, std::initializer_list<XRPoint> points) {
     if (!line) return;
-    XRPtr<IXRPointCollection> collection;
-    line->GetPoints(&collection);
-    if (!collection) collection = XRMake<IXRPointCollection>();
-    collection->Clear();
-    for (const XRPoint& p : points) collection->Add(&p);
+    XRPtr<IXRPointCollection> current;
+    line->GetPoints(&current);
+    auto same = [](const XRPoint& a, const XRPoint& b) { return a.x == b.x && a.y == b.y; };
+    if (current && std::equal(current->points.begin(), current->points.end(), points.begin(), points.end(), same))
+        return;
+    auto collection = XRMake<IXRPointCollection>();
+    collection->points.assign(points.begin(), points.end());
     line->SetPoints(collection.Get());
 }
 
 void SetDashes(IXRPolyline* line, std::initializer_list<float> dashes) {
     if (!line) return;
-    XRPtr<IXRDoubleCollection> array;
-    line->GetStrokeDashArray(&array);
-    if (!array) array = XRMake<IXRDoubleCollection>();
-    array->Clear();
-    for (float d : dashes) array->Add(d);
+    XRPtr<IXRDoubleCollection> current;
+    line->GetStrokeDashArray(&current);
+    if (current && std::equal(current->values.begin(), current->values.end(), dashes.begin(), dashes.end())) return;
+    auto array = XRMake<IXRDoubleCollection>();
+    array->values.assign(dashes.begin(), dashes.end());
     line->SetStrokeDashArray(array.Get());
 }
 
