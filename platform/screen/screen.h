@@ -91,6 +91,9 @@ struct ScreenClient {
 void ScreenSetClient(const ScreenClient* client, HostWindow* uiWindow);
 // The client and its window as last set; false while there is none.
 bool ScreenCurrentClient(ScreenClient* client, HostWindow** uiWindow);
+// The client's loop is asked for a frame, whose pump takes what was marked
+// or queued for it (any thread; nothing without a client).
+void ScreenRequestFrame();
 
 // Brings the surface up to date as the next frame would (a headless screen
 // is painted only on demand). User-interface thread only; nothing while no

@@ -6,7 +6,3 @@
 // the board ends where the last touch was). User-interface thread only.
 void ScreenDeliverTouch(TouchKind kind, int x, int y);
 void ScreenLastTouch(int* x, int* y);
-
-// The user interface's loop is asked for a frame, whose pump takes what was
-// marked or queued for it (any thread; nothing without a client).
-void ScreenRequestFrame();

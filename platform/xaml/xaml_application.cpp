@@ -211,7 +211,6 @@ IXRVisualHost::IXRVisualHost(IXRUIElement* root, const XRWindowCreateParams& par
     window_ = HostCreateWindow(hook_, hookContext_);
     HostSetDefaultHandler(window_, RouteMouseMessage, this);
     HostSetFrameCallback(window_, HostFrame, this, kXamlFramePeriodMs);
-    XamlSetFrameWindow(window_);
     gCurrentHost = this;
     ScreenSetClient(&kScreenClient, window_);
     XamlInvalidateLayout();
@@ -220,7 +219,6 @@ IXRVisualHost::IXRVisualHost(IXRUIElement* root, const XRWindowCreateParams& par
 IXRVisualHost::~IXRVisualHost() {
     if (gCurrentHost == this) {
         ScreenSetClient(nullptr, nullptr);
-        XamlSetFrameWindow(nullptr);
         gCurrentHost = nullptr;
     }
     // The tree goes first: a control may still kill its window timers as

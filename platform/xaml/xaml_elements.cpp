@@ -10,7 +10,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/xaml/host_window.h"
+#include "platform/screen/screen.h"
 #include "platform/xaml/xaml_layout.h"
 
 namespace {
@@ -23,17 +23,13 @@ std::atomic<bool> gVisualPending{true};
 // a frame reaches the loop. The marks' own flags are written before this is
 // read, and the frame reads them after it takes it (both in the one order
 // of sequentially consistent operations): a mark that finds it set is seen
-// by the frame that takes it.
+// by the frame that takes it. The loop asked is the screen client's, the
+// visual host's own window.
 std::atomic<bool> gFrameAsked{false};
-// The window whose loop runs the frames; drawing threads ask through it
-// while the host may be going.
-std::mutex gFrameWindowLock;
-HostWindow* gFrameWindow = nullptr;
 
 void AskForFrame() {
     if (gFrameAsked.load() || gFrameAsked.exchange(true)) return;
-    std::lock_guard<std::mutex> guard(gFrameWindowLock);
-    HostRequestFrame(gFrameWindow);
+    ScreenRequestFrame();
 }
 
 void MarkPending(bool layout) {
@@ -214,10 +210,6 @@ void XamlClearPending() {
     gVisualPending = false;
 }
 void XamlMarkPaintPending() { MarkPending(false); }
-void XamlSetFrameWindow(HostWindow* window) {
-    std::lock_guard<std::mutex> guard(gFrameWindowLock);
-    gFrameWindow = window;
-}
 void XamlTakeFrameAsk() { gFrameAsked = false; }
 const std::vector<IXRUIElement*>& XamlChangedElements() { return gChangedElements; }
 bool XamlEverythingChanged() { return gEverythingChanged; }

@@ -22,7 +22,6 @@
 
 #include "platform/xaml/xaml_types.h"
 
-struct HostWindow;
 class PaintCanvas;
 class IXRUIElement;
 class IXRFrameworkElement;
@@ -45,9 +44,8 @@ bool XamlVisualPending();
 void XamlClearPending();
 // A paint is due, of what the noted changes and the last layout moved.
 void XamlMarkPaintPending();
-// Every mark above asks window's loop for a frame (null: none), from any
+// Every mark above asks the screen client's loop for a frame, from any
 // thread; the frame takes the ask before it looks at the marks.
-void XamlSetFrameWindow(HostWindow* window);
 void XamlTakeFrameAsk();
 
 // What the painter takes of the noted changes: the elements named since the
