@@ -41,6 +41,11 @@ char gWlanStateLine[128] = {};
 
 namespace {
 
+// The signal pictures, weakest first: a network's quality 0-25, 26-50,
+// 51-75, above. The rows share one picture each, found by these pointers.
+constexpr const char* kSignalIcons[] = {"\\FLASHDISK\\Pictures\\WiFi_1.png", "\\FLASHDISK\\Pictures\\WiFi_2.png",
+                                        "\\FLASHDISK\\Pictures\\WiFi_3.png", "\\FLASHDISK\\Pictures\\WiFi_4.png"};
+
 constexpr char kConnmgrKey[] = "\\Comm\\Connmgr\\Settings\\";
 constexpr char kInterfacesKey[] = "\\SOFTWARE\\Microsoft\\Wlansvc\\Interfaces\\";
 constexpr char kWlanTcpIpKey[] = "Comm\\netrtwlanu1\\Parms\\TcpIp";
@@ -391,7 +396,7 @@ private:
         SetChildText(grdWifi, 10, Tr(kTxtSsAucun), nullptr);
         SetChildText(grdSSID, kForgetButton, Tr(kTxtSsOublierReseaux), nullptr);
         SetElementVisible(grdWifi.Get(), 0);
-        for (uint32_t quality : {0u, 26u, 51u, 76u}) SignalPicture(WlanSignalIcon(quality));
+        for (const char* icon : kSignalIcons) SignalPicture(icon);
         RefreshNetworkList();
         SetUiTimer(kTimerSsidScan, kSsidScanPeriodMs, OnSsidScanTimer);
         return S_OK;
@@ -558,10 +563,10 @@ private:
 }  // namespace
 
 const char* WlanSignalIcon(uint32_t quality) {
-    if (quality <= 25) return "\\FLASHDISK\\Pictures\\WiFi_1.png";
-    if (quality <= 50) return "\\FLASHDISK\\Pictures\\WiFi_2.png";
-    if (quality <= 75) return "\\FLASHDISK\\Pictures\\WiFi_3.png";
-    return "\\FLASHDISK\\Pictures\\WiFi_4.png";
+    if (quality <= 25) return kSignalIcons[0];
+    if (quality <= 50) return kSignalIcons[1];
+    if (quality <= 75) return kSignalIcons[2];
+    return kSignalIcons[3];
 }
 
 void FormatConnectedLine(const char* ssid, const char* address, char* out, size_t size) {
