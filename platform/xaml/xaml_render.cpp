@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -608,6 +609,77 @@ void CollectDamage(IXRUIElement* element, const cairo_matrix_t& outer, bool insi
     record.painted = true;
 }
 
+// The pixels the union of a and b holds that neither of them does.
+double MergeCost(const XRRect& a, const XRRect& b) {
+    const XRRect u = UnionOf(a, b);
+    return static_cast<double>(u.width) * u.height - static_cast<double>(a.width) * a.height -
+           static_cast<double>(b.width) * b.height;
+}
+
+// Merges rects that do not overlap down to kMaxRepaintRects: the first pair
+// of a scan whose union adds the fewest pixels, the union then taking in the
+// rects it meets as the merge of overlapping rects does, again and again.
+// (One rect over all of them repainted a screen's worth of rows for a few
+// texts and bars far apart.) Each rect keeps the cheapest rect after it to
+// merge with, redone only where a merge changed it.
+void MergeCheapestPairs(std::vector<XRRect>* rects) {
+    std::vector<XRRect>& r = *rects;
+    const size_t n = r.size();
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    std::vector<char> alive(n, 1);
+    std::vector<size_t> partner(n, n);
+    std::vector<double> cost(n, kNone);
+    const auto findPartner = [&](size_t k) {
+        partner[k] = n;
+        cost[k] = kNone;
+        for (size_t l = k + 1; l < n; ++l) {
+            if (!alive[l]) continue;
+            const double c = MergeCost(r[k], r[l]);
+            if (c < cost[k]) {
+                cost[k] = c;
+                partner[k] = l;
+            }
+        }
+    };
+    for (size_t k = 0; k < n; ++k) findPartner(k);
+    for (size_t count = n; count > kMaxRepaintRects;) {
+        size_t k = n;
+        for (size_t i = 0; i < n; ++i)
+            if (alive[i] && partner[i] < n && (k == n || cost[i] < cost[k])) k = i;
+        size_t grown = k;
+        r[grown] = UnionOf(r[grown], r[partner[k]]);
+        alive[partner[k]] = 0;
+        --count;
+        for (;;) {
+            size_t met = 0;
+            while (met < n && (!alive[met] || met == grown || !Overlaps(r[met], r[grown]))) ++met;
+            if (met == n) break;
+            const size_t keep = std::min(grown, met);
+            r[keep] = UnionOf(r[grown], r[met]);
+            alive[std::max(grown, met)] = 0;
+            --count;
+            grown = keep;
+        }
+        findPartner(grown);
+        for (size_t i = 0; i < n; ++i) {
+            if (!alive[i] || i == grown) continue;
+            if (partner[i] < n && (!alive[partner[i]] || partner[i] == grown)) {
+                findPartner(i);
+            } else if (i < grown) {
+                const double c = MergeCost(r[i], r[grown]);
+                if (c < cost[i] || (c == cost[i] && grown < partner[i])) {
+                    cost[i] = c;
+                    partner[i] = grown;
+                }
+            }
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (alive[i]) r[kept++] = r[i];
+    r.resize(kept);
+}
+
 // Whole pixels inside the screen, overlapping rects merged, at most
 // kMaxRepaintRects of them.
 std::vector<XRRect> RepaintRects(const std::vector<XRRect>& damage, const XRRect& screen) {
@@ -643,11 +715,7 @@ std::vector<XRRect> RepaintRects(const std::vector<XRRect>& damage, const XRRect
             k = 0;
         }
     }
-    if (rects.size() > kMaxRepaintRects) {
-        XRRect all = rects[0];
-        for (const XRRect& r : rects) all = UnionOf(all, r);
-        rects = {all};
-    }
+    if (rects.size() > kMaxRepaintRects) MergeCheapestPairs(&rects);
     return rects;
 }
 
@@ -911,9 +979,18 @@ XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect
     gOpaqueCover = cover;
     scratch.Save();
     scratch.ClipRects(RowBands(rects, static_cast<float>(scratch.Width())));
-    if (!gOpaqueCover) scratch.Clear(background);
+    if (!gOpaqueCover) {
+        // Outside the rects the rows' pixels are never copied: they are
+        // neither cleared nor filled under square boxes.
+        scratch.Save();
+        scratch.ClipRects(rects);
+        scratch.Clear(background);
+        scratch.Restore();
+    }
     gRepaintRects = &rects;
+    scratch.LimitBoxFills(&rects);
     XamlRenderTree(root, scratch);
+    scratch.LimitBoxFills(nullptr);
     gRepaintRects = nullptr;
     scratch.Restore();
     const bool coverMissed = gOpaqueCover != nullptr;
