@@ -792,7 +792,8 @@ std::vector<XRRect> PlainMerge(std::vector<XRRect> rects) {
                 merged = true;
             }
     }
-    // Too many: the first pair whose union adds the fewest pixels merges,
+    // Too many: where they hold half of their union or more, that union;
+    // otherwise the first pair whose union adds the fewest pixels merges,
     // and the overlaps it makes merge as above, until sixteen are left.
     const auto pixels = [](const XRRect& r) { return static_cast<double>(r.width) * r.height; };
     const auto unite = [](const XRRect& a, const XRRect& b) {
@@ -800,6 +801,15 @@ std::vector<XRRect> PlainMerge(std::vector<XRRect> rects) {
         return XRRect{left, top, std::max(a.x + a.width, b.x + b.width) - left,
                       std::max(a.y + a.height, b.y + b.height) - top};
     };
+    if (rects.size() > 16) {
+        XRRect all = rects[0];
+        double own = 0;
+        for (const XRRect& r : rects) {
+            all = unite(all, r);
+            own += pixels(r);
+        }
+        if (own >= pixels(all) / 2) return {all};
+    }
     while (rects.size() > 16) {
         size_t bestI = 0, bestJ = 1;
         double best = -1;
@@ -872,6 +882,10 @@ TEST(XamlRepaintRects, MergeAsThePlainScanDoes) {
             damage.push_back({next(1024 - size), next(600 - size / 2), next(size) + 1, next(size / 2) + 1});
         ASSERT_EQ(Listed(XamlRepaintRects(damage, screen)), Listed(PlainMerge(damage))) << "round " << round;
     }
+    // Many rects close together, nearly filling their union: that union.
+    std::vector<XRRect> close;
+    for (int i = 0; i < 20; ++i) close.push_back({12.0f * i, 40, 10, 10});
+    EXPECT_EQ(Listed(XamlRepaintRects(close, screen)), "0,40 238x10; ");
     // More small rects apart than are kept, as a page's bars and value
     // texts give: merged pair by pair, never into one over all of them.
     for (int round = 0; round < 200; ++round) {
