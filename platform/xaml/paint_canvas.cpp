@@ -33,6 +33,19 @@ bool UsablePoints(const std::vector<XRPoint>& points) {
 
 double Channel(uint32_t argb, int shift) { return ((argb >> shift) & 0xFFu) / 255.0; }
 
+bool Whole(double v) { return v == std::floor(v); }
+
+bool WholeBox(double x, double y, double w, double h) { return Whole(x) && Whole(y) && Whole(w) && Whole(h); }
+
+// The part of a inside b; empty (zero width) where they do not meet.
+XRRect Within(const XRRect& a, const XRRect& b) {
+    const float left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const float right = std::min(a.x + a.width, b.x + b.width);
+    const float bottom = std::min(a.y + a.height, b.y + b.height);
+    if (!(right > left) || !(bottom > top)) return {left, top, 0, 0};
+    return {left, top, right - left, bottom - top};
+}
+
 
 CornerSet UniformCorners(double rx, double ry) {
     CornerSet set;
@@ -369,11 +382,60 @@ void PaintCanvas::StrokeCurrentPath(const PaintBrush& brush, const XRRect& box) 
         cairo_new_path(cr_);
 }
 
+// A box on whole pixels in one colour is filled exactly, pixel by pixel, so
+// its part inside the limit fills those pixels as the whole box does (not so
+// a gradient: its levels depend on the extent cairo composes it over, and
+// a part may come out a level off here and there). Adds that part (with the
+// holes' parts inside it, for an even-odd fill) and returns true; adds
+// nothing and returns false where the whole box is to be filled: no limit,
+// another brush, the box off whole pixels or under more than a shift by
+// whole pixels, the limit holding all of it, or a clip other than boxes on
+// whole pixels (a clip's side cutting a row makes cairo's coverage there
+// depend on the row's other edges, which the parts would add to).
+bool PaintCanvas::AddLimitedBox(const XRRect& rect, const PaintBrush& brush, const std::vector<XRRect>& holes) {
+    if (!boxLimit_ || brush.kind != PaintBrush::Solid) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !Whole(m.x0) || !Whole(m.y0)) return false;
+    const double left = rect.x + m.x0, top = rect.y + m.y0;  // in surface pixels
+    if (!WholeBox(left, top, rect.width, rect.height)) return false;
+    const float dx = static_cast<float>(m.x0), dy = static_cast<float>(m.y0);
+    const XRRect box{static_cast<float>(left), static_cast<float>(top), rect.width, rect.height};
+    double inside = 0;
+    for (const XRRect& limit : *boxLimit_) {
+        const XRRect part = Within(box, limit);
+        inside += static_cast<double>(part.width) * part.height;
+    }
+    if (inside >= static_cast<double>(box.width) * box.height) return false;
+    for (const XRRect& hole : holes)
+        if (!WholeBox(hole.x + m.x0, hole.y + m.y0, hole.width, hole.height)) return false;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr_);
+    bool boxes = clip->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; boxes && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& c = clip->rectangles[i];
+        boxes = WholeBox(c.x + m.x0, c.y + m.y0, c.width, c.height);
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!boxes) return false;
+    for (const XRRect& limit : *boxLimit_) {
+        const XRRect part = Within(box, limit);
+        if (!(part.width > 0)) continue;
+        cairo_rectangle(cr_, part.x - dx, part.y - dy, part.width, part.height);
+        for (const XRRect& hole : holes) {
+            const XRRect cut = Within({hole.x + dx, hole.y + dy, hole.width, hole.height}, part);
+            if (cut.width > 0) cairo_rectangle(cr_, cut.x - dx, cut.y - dy, cut.width, cut.height);
+        }
+    }
+    return true;
+}
+
 void PaintCanvas::FillRect(const XRRect& rect, const PaintBrush& brush, float radiusX, float radiusY) {
     if (!Usable(rect)) return;
     cairo_new_path(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-    AddRoundedRect(cr_, rect.x, rect.y, rect.width, rect.height, UniformCorners(radiusX, radiusY));
+    const bool square = !(radiusX > 0 && radiusY > 0);
+    if (!square || !AddLimitedBox(rect, brush, {}))
+        AddRoundedRect(cr_, rect.x, rect.y, rect.width, rect.height, UniformCorners(radiusX, radiusY));
     FillCurrentPath(brush, rect);
 }
 
@@ -381,6 +443,10 @@ void PaintCanvas::FillRectOutside(const XRRect& rect, const PaintBrush& brush, c
     if (!Usable(rect)) return;
     cairo_new_path(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    if (AddLimitedBox(rect, brush, holes)) {
+        FillCurrentPath(brush, rect);
+        return;
+    }
     cairo_rectangle(cr_, rect.x, rect.y, rect.width, rect.height);
     for (const XRRect& hole : holes) {
         // Only the part inside rect: outside it the path would fill instead.
@@ -434,7 +500,10 @@ void PaintCanvas::FillBorder(const XRRect& rect, const PaintBrush& brush, const 
     if (!Usable(rect)) return;
     cairo_new_path(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-    AddRoundedRect(cr_, rect.x, rect.y, rect.width, rect.height, BorderCorners(corners));
+    const bool square = !(corners.topLeft > 0) && !(corners.topRight > 0) && !(corners.bottomRight > 0) &&
+                        !(corners.bottomLeft > 0);
+    if (!square || !AddLimitedBox(rect, brush, {}))
+        AddRoundedRect(cr_, rect.x, rect.y, rect.width, rect.height, BorderCorners(corners));
     FillCurrentPath(brush, rect);
 }
 

@@ -122,6 +122,12 @@ public:
                     const std::vector<double>& dash = {}, XRPenLineCap cap = XRPenLineCap_Flat,
                     XRPenLineJoin join = XRPenLineJoin_Miter);
 
+    // Where the painted pixels are read afterwards, whole surface pixels in
+    // rects that do not overlap (null: everywhere; the rects stay the
+    // caller's). A square-cornered fill in one colour of a box on whole
+    // pixels then fills only its part inside them, where it fills them the same.
+    void LimitBoxFills(const std::vector<XRRect>* rects) { boxLimit_ = rects; }
+
     // Sets brush as cairo's source, its gradient mapped onto box; false when
     // the brush paints nothing (None, fully transparent, no stops).
     bool ApplyBrush(const PaintBrush& brush, const XRRect& box);
@@ -133,9 +139,11 @@ private:
     bool ApplyStroke(float thickness, const std::vector<double>& dash);
     void FillCurrentPath(const PaintBrush& brush, const XRRect& box);
     void StrokeCurrentPath(const PaintBrush& brush, const XRRect& box);
+    bool AddLimitedBox(const XRRect& rect, const PaintBrush& brush, const std::vector<XRRect>& holes);
 
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     std::vector<Pushed> pushed_;
     std::vector<double> groupOpacity_;
+    const std::vector<XRRect>* boxLimit_ = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -608,6 +609,90 @@ void CollectDamage(IXRUIElement* element, const cairo_matrix_t& outer, bool insi
     record.painted = true;
 }
 
+// Merges rects that do not overlap down to kMaxRepaintRects: the first pair
+// of a scan whose union adds the fewest pixels, the union then taking in the
+// rects it meets as the merge of overlapping rects does, again and again.
+// (One rect over all of them repainted most of a screen for a few texts and
+// bars far apart.) Each rect keeps the cheapest rect after it to
+// merge with, redone only where a merge changed it; the edges and areas are
+// kept apart, in whole pixels, so that a pair's cost is a few exact sums.
+void MergeCheapestPairs(std::vector<XRRect>* rects) {
+    std::vector<XRRect>& r = *rects;
+    const size_t n = r.size();
+    struct Box {
+        double left, top, right, bottom, area;
+    };
+    std::vector<Box> box(n);
+    const auto keep = [&](size_t k) {
+        box[k] = {r[k].x, r[k].y, static_cast<double>(r[k].x) + r[k].width,
+                  static_cast<double>(r[k].y) + r[k].height, static_cast<double>(r[k].width) * r[k].height};
+    };
+    for (size_t k = 0; k < n; ++k) keep(k);
+    // The pixels the union of two rects holds that neither of them does.
+    const auto cost = [&box](size_t a, size_t b) {
+        const Box& p = box[a];
+        const Box& q = box[b];
+        return (std::max(p.right, q.right) - std::min(p.left, q.left)) *
+                   (std::max(p.bottom, q.bottom) - std::min(p.top, q.top)) -
+               p.area - q.area;
+    };
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    std::vector<char> alive(n, 1);
+    std::vector<size_t> partner(n, n);
+    std::vector<double> best(n, kNone);
+    const auto findPartner = [&](size_t k) {
+        partner[k] = n;
+        best[k] = kNone;
+        for (size_t l = k + 1; l < n; ++l) {
+            if (!alive[l]) continue;
+            const double c = cost(k, l);
+            if (c < best[k]) {
+                best[k] = c;
+                partner[k] = l;
+            }
+        }
+    };
+    for (size_t k = 0; k < n; ++k) findPartner(k);
+    for (size_t count = n; count > kMaxRepaintRects;) {
+        size_t k = n;
+        for (size_t i = 0; i < n; ++i)
+            if (alive[i] && partner[i] < n && (k == n || best[i] < best[k])) k = i;
+        size_t grown = k;
+        r[grown] = UnionOf(r[grown], r[partner[k]]);
+        keep(grown);
+        alive[partner[k]] = 0;
+        --count;
+        for (;;) {
+            size_t met = 0;
+            while (met < n && (!alive[met] || met == grown || !Overlaps(r[met], r[grown]))) ++met;
+            if (met == n) break;
+            const size_t kept = std::min(grown, met);
+            r[kept] = UnionOf(r[grown], r[met]);
+            keep(kept);
+            alive[std::max(grown, met)] = 0;
+            --count;
+            grown = kept;
+        }
+        findPartner(grown);
+        for (size_t i = 0; i < n; ++i) {
+            if (!alive[i] || i == grown) continue;
+            if (partner[i] < n && (!alive[partner[i]] || partner[i] == grown)) {
+                findPartner(i);
+            } else if (i < grown) {
+                const double c = cost(i, grown);
+                if (c < best[i] || (c == best[i] && grown < partner[i])) {
+                    best[i] = c;
+                    partner[i] = grown;
+                }
+            }
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (alive[i]) r[kept++] = r[i];
+    r.resize(kept);
+}
+
 // Whole pixels inside the screen, overlapping rects merged, at most
 // kMaxRepaintRects of them.
 std::vector<XRRect> RepaintRects(const std::vector<XRRect>& damage, const XRRect& screen) {
@@ -644,9 +729,17 @@ std::vector<XRRect> RepaintRects(const std::vector<XRRect>& damage, const XRRect
         }
     }
     if (rects.size() > kMaxRepaintRects) {
+        // Rects that hold half of their union's pixels or more would save
+        // little of it merged pair by pair, for the cost of the merge and of
+        // sixteen rects to walk: one rect over all of them.
         XRRect all = rects[0];
-        for (const XRRect& r : rects) all = UnionOf(all, r);
-        rects = {all};
+        double own = 0;
+        for (const XRRect& r : rects) {
+            all = UnionOf(all, r);
+            own += static_cast<double>(r.width) * r.height;
+        }
+        if (own < 0.5 * static_cast<double>(all.width) * all.height) MergeCheapestPairs(&rects);
+        else rects = {all};
     }
     return rects;
 }
@@ -911,9 +1004,18 @@ XamlPaintResult XamlPaintChanges(IXRUIElement* root, PaintCanvas& canvas, XRRect
     gOpaqueCover = cover;
     scratch.Save();
     scratch.ClipRects(RowBands(rects, static_cast<float>(scratch.Width())));
-    if (!gOpaqueCover) scratch.Clear(background);
+    if (!gOpaqueCover) {
+        // Outside the rects the rows' pixels are never copied: they are
+        // neither cleared nor filled under square boxes.
+        scratch.Save();
+        scratch.ClipRects(rects);
+        scratch.Clear(background);
+        scratch.Restore();
+    }
     gRepaintRects = &rects;
+    scratch.LimitBoxFills(&rects);
     XamlRenderTree(root, scratch);
+    scratch.LimitBoxFills(nullptr);
     gRepaintRects = nullptr;
     scratch.Restore();
     const bool coverMissed = gOpaqueCover != nullptr;

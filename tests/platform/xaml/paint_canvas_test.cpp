@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/xaml/paint_canvas.h"
 #include "platform/xaml/paint_text.h"
@@ -165,6 +167,80 @@ TEST(PaintCanvas, AGroupBoundByItsRowsCoversOnlyThemAndFadesTheSame) {
         for (int y = 0; y < 150; ++y)
             for (int x = 0; x < 200; ++x) differing += whole.PixelAt(x, y) != bounded.PixelAt(x, y) ? 1 : 0;
         EXPECT_EQ(differing, 0) << c.what;
+    }
+}
+
+// A repaint reads back only some rects of its surface: a square box on whole
+// pixels in one colour fills only its part inside them, and there exactly
+// the pixels of the whole box; anything else (a gradient, whose levels
+// depend on where a row's span starts; off whole pixels, rounded, turned,
+// under a clip off whole pixels) is filled whole, as without the rects.
+TEST(PaintCanvas, ABoxFilledWithinRectsFillsOnlyThemWithTheWholeBoxsPixels) {
+    const std::vector<XRRect> limit{{20, 15, 30, 20}, {100, 50, 40, 45}, {0, 90, 12, 10}};
+    using Paint = std::function<void(PaintCanvas&)>;
+    const struct {
+        const char* what;
+        Paint paint;
+        bool limited;
+    } cases[] = {
+        {"an opaque box", [](PaintCanvas& c) { c.FillRect({10, 10, 150, 85}, Solid(kRed)); }, true},
+        {"a translucent box", [](PaintCanvas& c) { c.FillRect({10, 10, 150, 85}, Solid(0x80FFFFFFu)); }, true},
+        {"shifted by whole pixels", [](PaintCanvas& c) {
+             c.Translate(7, -3);
+             c.FillRect({3, 13, 150, 85}, Solid(0xA0FF8000u));
+         }, true},
+        {"a square border", [](PaintCanvas& c) { c.FillBorder({10, 10, 150, 85}, Solid(kRed), {}); }, true},
+        {"around holes", [](PaintCanvas& c) {
+             c.FillRectOutside({0, 0, 170, 100}, Solid(0xC0FF8000u), {{25, 20, 90, 40}, {105, 55, 10, 60}});
+         }, true},
+        {"inside a clip of whole pixels", [](PaintCanvas& c) {
+             c.ClipRects({{0, 0, 120, 100}, {130, 60, 40, 40}});
+             c.FillRect({10, 10, 150, 85}, Solid(kRed));
+         }, true},
+        {"a gradient", [](PaintCanvas& c) { c.FillRect({10, 10, 150, 85}, Gradient({0, 0}, {1, 1}, kRed, kWhite)); },
+         false},
+        {"off whole pixels", [](PaintCanvas& c) { c.FillRect({10.5f, 10, 150, 85}, Solid(kRed)); }, false},
+        {"rounded", [](PaintCanvas& c) { c.FillRect({10, 10, 150, 85}, Solid(kRed), 6, 6); }, false},
+        {"a rounded border", [](PaintCanvas& c) { c.FillBorder({10, 10, 150, 85}, Solid(kRed), {0, 5, 0, 0}); },
+         false},
+        {"shifted by half a pixel", [](PaintCanvas& c) {
+             c.Translate(0.5f, 0);
+             c.FillRect({10, 10, 150, 85}, Solid(kRed));
+         }, false},
+        {"turned", [](PaintCanvas& c) {
+             c.Rotate(90, 85, 52);
+             c.FillRect({40, 10, 90, 85}, Solid(kRed));
+         }, false},
+        {"inside a clip off whole pixels", [](PaintCanvas& c) {
+             c.ClipRect({0, 0, 120.5f, 100});
+             c.FillRect({10, 10, 150, 85}, Solid(kRed));
+         }, false},
+    };
+    const auto inLimit = [&limit](int x, int y) {
+        for (const XRRect& r : limit)
+            if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
+        return false;
+    };
+    for (const auto& c : cases) {
+        PaintCanvas whole(170, 100), within(170, 100);
+        for (PaintCanvas* canvas : {&whole, &within}) {
+            canvas->Clear(kBlue);
+            canvas->Save();
+            canvas->LimitBoxFills(canvas == &within ? &limit : nullptr);
+            c.paint(*canvas);
+            canvas->LimitBoxFills(nullptr);
+            EXPECT_TRUE(canvas->Restore()) << c.what;
+            canvas->Flush();
+        }
+        int apart = 0, filledOutside = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 170; ++x) {
+                const uint32_t expected = inLimit(x, y) || !c.limited ? whole.PixelAt(x, y) : kBlue;
+                apart += within.PixelAt(x, y) != expected ? 1 : 0;
+                filledOutside += !inLimit(x, y) && whole.PixelAt(x, y) != kBlue ? 1 : 0;
+            }
+        EXPECT_EQ(apart, 0) << c.what;
+        EXPECT_GT(filledOutside, 1000) << c.what << ": the whole box reaches past the rects";
     }
 }
 

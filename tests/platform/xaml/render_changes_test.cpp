@@ -584,6 +584,75 @@ TEST(XamlPaintChanges, ARepaintCuttingThroughCurvesAndSlantsGivesTheFullPaintsPi
     }
 }
 
+// A refresh of many values apart (more rects than are kept) beside what does
+// not change in the same rows: square faces and backgrounds on whole pixels
+// in one colour there are filled and the clear made only inside the rects, a
+// translucent strip across the rows, a faded panel's group, and the screen's
+// bare right part showing the clear.
+// Round after round, growing, shrinking and moving texts must leave the full
+// paint's pixels, with the rects merged pair by pair rather than into one.
+TEST(XamlPaintChanges, ManyValuesApartRepaintTheirOwnBoxesWithTheFullPaintsPixels) {
+    auto root = XRMake<IXRCanvas>();
+    auto left = OnCanvas<IXRCanvas>(root.Get(), 0, 0, 600, 600);
+    left->background = Colour(0xFF1E2328);
+    auto strip = OnCanvas<IXRRectangle>(root.Get(), 0, 250, 1024, 60);  // behind a row, across the screen
+    strip->fill = Colour(0x80608040u);
+    auto faded = OnCanvas<IXRCanvas>(root.Get(), 20, 400, 980, 90);
+    faded->background = Colour(0xFF3C4650);
+    faded->opacity = 0.6f;
+    std::vector<XRPtr<IXRTextBlock>> values;
+    const auto addValue = [&values](IXRCanvas* on, float x, float y) {
+        auto face = OnCanvas<IXRBorder>(on, x, y, 70, 28);
+        face->background = Colour(0xFF2A3037);
+        auto text = XRMake<IXRTextBlock>();
+        text->text = u"8.88";
+        text->textStyle.fontSize = 16;
+        text->textStyle.foreground = Colour(0xFFF2F4F6);
+        face->SetChild(text.Get());
+        values.push_back(text);
+    };
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 8; ++column) {
+            const float x = 10.0f + 125.0f * column, y = 20.0f + 70.0f * row;
+            if (row == 4) addValue(faded.Get(), x - 20, 30);  // inside the faded panel
+            else addValue(root.Get(), x, y);
+        }
+    PaintCanvas screen(1024, 600);
+    XamlLayoutTree(root.Get(), kScreen);
+    XamlInvalidateVisual();
+    XamlPaintChanges(root.Get(), screen, kScreen, kBlack);
+
+    const struct {
+        const char* what;
+        std::function<std::u16string(size_t)> text;  // null: left as it is
+    } rounds[] = {
+        {"every other value grows", [](size_t i) { return i % 2 ? u"" : u"12345.678"; }},
+        {"they shrink", [](size_t i) { return i % 2 ? u"" : u"1"; }},
+        {"the others change", [](size_t i) { return i % 2 ? u"-0.25" : u""; }},
+        {"all of them", [](size_t i) { return std::u16string(i % 3 ? u"77" : u"4.5678"); }},
+        {"back to one digit", [](size_t i) { return i % 5 == 0 ? u"" : u"0"; }},
+    };
+    for (const auto& round : rounds) {
+        size_t changed = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const std::u16string text = round.text(i);
+            if (text.empty()) continue;
+            ASSERT_EQ(values[i]->SetText(text), S_OK);
+            ++changed;
+        }
+        ASSERT_GT(changed, 16u) << round.what;
+        XamlUpdateLayoutTree(root.Get(), kScreen);
+        const XamlPaintResult result = XamlPaintChanges(root.Get(), screen, kScreen, kBlack);
+        EXPECT_FALSE(result.full) << round.what;
+        EXPECT_GT(result.rects, 1) << round.what << ": not one rect over the whole refresh";
+        EXPECT_LT(result.pixels, 1024.0 * 600 * 0.4) << round.what;
+        PaintCanvas reference(1024, 600);
+        reference.Clear(kBlack);
+        XamlRenderTree(root.Get(), reference);
+        EXPECT_EQ(DifferingPixels(screen, reference), 0) << round.what;
+    }
+}
+
 }  // namespace
 
 // A rectangle that notes how tall the surface it is painted into is: inside
@@ -723,17 +792,48 @@ std::vector<XRRect> PlainMerge(std::vector<XRRect> rects) {
                 merged = true;
             }
     }
+    // Too many: where they hold half of their union or more, that union;
+    // otherwise the first pair whose union adds the fewest pixels merges,
+    // and the overlaps it makes merge as above, until sixteen are left.
+    const auto pixels = [](const XRRect& r) { return static_cast<double>(r.width) * r.height; };
+    const auto unite = [](const XRRect& a, const XRRect& b) {
+        const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+        return XRRect{left, top, std::max(a.x + a.width, b.x + b.width) - left,
+                      std::max(a.y + a.height, b.y + b.height) - top};
+    };
     if (rects.size() > 16) {
         XRRect all = rects[0];
+        double own = 0;
         for (const XRRect& r : rects) {
-            const float right = std::max(all.x + all.width, r.x + r.width);
-            const float bottom = std::max(all.y + all.height, r.y + r.height);
-            all.x = std::min(all.x, r.x);
-            all.y = std::min(all.y, r.y);
-            all.width = right - all.x;
-            all.height = bottom - all.y;
+            all = unite(all, r);
+            own += pixels(r);
         }
-        rects = {all};
+        if (own >= pixels(all) / 2) return {all};
+    }
+    while (rects.size() > 16) {
+        size_t bestI = 0, bestJ = 1;
+        double best = -1;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const double added = pixels(unite(rects[i], rects[j])) - pixels(rects[i]) - pixels(rects[j]);
+                if (best < 0 || added < best) {
+                    best = added;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        rects[bestI] = unite(rects[bestI], rects[bestJ]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestJ));
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < rects.size() && !merged; ++i)
+                for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                    if (!meet(rects[i], rects[j])) continue;
+                    rects[i] = unite(rects[i], rects[j]);
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+        }
     }
     return rects;
 }
@@ -781,5 +881,21 @@ TEST(XamlRepaintRects, MergeAsThePlainScanDoes) {
         for (int i = 0; i < count; ++i)
             damage.push_back({next(1024 - size), next(600 - size / 2), next(size) + 1, next(size / 2) + 1});
         ASSERT_EQ(Listed(XamlRepaintRects(damage, screen)), Listed(PlainMerge(damage))) << "round " << round;
+    }
+    // Many rects close together, nearly filling their union: that union.
+    std::vector<XRRect> close;
+    for (int i = 0; i < 20; ++i) close.push_back({12.0f * i, 40, 10, 10});
+    EXPECT_EQ(Listed(XamlRepaintRects(close, screen)), "0,40 238x10; ");
+    // More small rects apart than are kept, as a page's bars and value
+    // texts give: merged pair by pair, never into one over all of them.
+    for (int round = 0; round < 200; ++round) {
+        std::vector<XRRect> damage;
+        const int count = 17 + round % 64;
+        const uint32_t size = 4 + static_cast<uint32_t>(round % 27);
+        for (int i = 0; i < count; ++i)
+            damage.push_back({next(1024 - size), next(600 - size), next(size) + 1, next(size) + 1});
+        const std::vector<XRRect> merged = XamlRepaintRects(damage, screen);
+        ASSERT_EQ(Listed(merged), Listed(PlainMerge(damage))) << "round " << round;
+        ASSERT_LE(merged.size(), 16u) << "round " << round;
     }
 }
