@@ -301,10 +301,12 @@ HRESULT BuildObject(const XamlNode& node, XamlLoadContext* context, IXRDependenc
 
 struct CompiledAttribute {
     enum Kind : uint8_t { kText, kResource, kName };
-    XamlAttribute attribute;
+    const XamlAttribute* attribute = nullptr;  // the tree's, or a node's own
     Kind kind = kText;
     bool null = false;  // "{x:Null}": the object property is tried first
-    std::string key;    // kResource
+    // kResource: where the key stands in the value.
+    uint32_t keyOffset = 0;
+    uint32_t keyLength = 0;
     XamlParsedProperty parsed;
 };
 
@@ -316,7 +318,8 @@ struct CompiledChild {
     const XamlNode* node = nullptr;
     std::string property;
     std::vector<CompiledNode> nodes;  // the entries, the values, or the element
-    CompiledAttribute text;           // kPropertyText
+    std::unique_ptr<XamlAttribute> textSource;
+    CompiledAttribute text;  // kPropertyText
 };
 
 struct CompiledNode {
@@ -328,8 +331,9 @@ struct CompiledNode {
     uint32_t traits = 0;
     std::vector<CompiledAttribute> attributes;
     std::vector<CompiledChild> children;
-    bool hasText = false;          // inner text
+    bool hasText = false;                // inner text
     const char* textProperty = nullptr;  // with traits
+    std::unique_ptr<XamlAttribute> textSource;
     CompiledAttribute text;
 };
 
@@ -344,9 +348,11 @@ const char* InnerTextProperty(uint32_t traits) {
 
 CompiledAttribute CompileAttribute(const XamlAttribute& attribute, uint32_t traits) {
     CompiledAttribute compiled;
-    compiled.attribute = attribute;
-    if (StaticResourceKey(attribute.value, &compiled.key)) {
+    compiled.attribute = &attribute;
+    if (std::string key; StaticResourceKey(attribute.value, &key)) {
         compiled.kind = CompiledAttribute::kResource;
+        compiled.keyOffset = static_cast<uint32_t>(attribute.value.find(key));
+        compiled.keyLength = static_cast<uint32_t>(key.size());
         return compiled;
     }
     compiled.null = attribute.value == "{x:Null}"sv;
@@ -377,7 +383,8 @@ CompiledChild CompileChild(const XamlNode& child, uint32_t traits) {
         compiled.nodes = CompileNodes(ResourceEntries(child));
     } else if (child.children.empty() && !child.text.empty()) {
         compiled.kind = CompiledChild::kPropertyText;
-        compiled.text = CompileAttribute(XamlAttribute{compiled.property, child.text, child.line}, traits);
+        compiled.textSource = std::make_unique<XamlAttribute>(XamlAttribute{compiled.property, child.text, child.line});
+        compiled.text = CompileAttribute(*compiled.textSource, traits);
     } else {
         compiled.kind = CompiledChild::kPropertyObjects;
         compiled.nodes = CompileNodes(child.children);
@@ -405,21 +412,26 @@ CompiledNode CompileNode(const XamlNode& node, bool ownType) {
     compiled.hasText = node.children.empty() && !node.text.empty();
     if (compiled.hasText && compiled.traits) {
         compiled.textProperty = InnerTextProperty(compiled.traits);
-        if (compiled.textProperty)
-            compiled.text = CompileAttribute(XamlAttribute{compiled.textProperty, node.text, node.line}, compiled.traits);
+        if (compiled.textProperty) {
+            compiled.textSource =
+                std::make_unique<XamlAttribute>(XamlAttribute{compiled.textProperty, node.text, node.line});
+            compiled.text = CompileAttribute(*compiled.textSource, compiled.traits);
+        }
     }
     return compiled;
 }
 
 HRESULT ApplyCompiled(IXRDependencyObject* object, const CompiledAttribute& compiled, XamlLoadContext* context) {
-    const XamlAttribute& attribute = compiled.attribute;
-    if (compiled.kind == CompiledAttribute::kResource) return ApplyResource(object, attribute, compiled.key, context);
+    const XamlAttribute& attribute = *compiled.attribute;
+    if (compiled.kind == CompiledAttribute::kResource)
+        return ApplyResource(object, attribute, attribute.value.substr(compiled.keyOffset, compiled.keyLength),
+                             context);
     if (compiled.null) {
         HRESULT hr = object->SetPropertyObject(attribute.name, nullptr);
         if (SUCCEEDED(hr)) return hr;
     }
     if (compiled.kind == CompiledAttribute::kName) return ApplyName(object, attribute, context);
-    HRESULT hr = compiled.parsed.slot ? XamlApplyParsedProperty(object, compiled.parsed)
+    HRESULT hr = compiled.parsed.slot ? XamlApplyParsedProperty(object, compiled.parsed, attribute.value)
                                       : object->SetPropertyText(attribute.name, attribute.value, context);
     return TextResult(hr, object, attribute, context);
 }
@@ -464,7 +476,8 @@ HRESULT ApplyCompiledChild(IXRDependencyObject* object, uint32_t traits, const C
     XRPtr<IXRDependencyObject> value;
     HRESULT hr = BuildCompiled(element, context, &value);
     if (FAILED(hr)) return hr;
-    hr = traits & kXamlStyle ? object->SetPropertyObject("Setters", value.Get()) : object->AddContentObject(value.Get());
+    hr = traits & kXamlStyle ? object->SetPropertyObject("Setters", value.Get())
+                             : object->AddContentObject(value.Get());
     return ContentResult(hr, object, *child.node, context);
 }
 

@@ -40,6 +40,8 @@ XamlObjectMaker FindXamlObjectMaker(const std::string& typeName, uint32_t* trait
 // The traits of an object whose type is not known before it exists.
 uint32_t XamlTraitsOf(IXRDependencyObject* object);
 
+// Kept small: a page's markup holds tens of thousands, all read on every
+// build.
 struct XamlParsedProperty {
     uint8_t slot = 0;  // 0: not parsed, SetPropertyText's
     uint8_t which = 0;
@@ -49,12 +51,13 @@ struct XamlParsedProperty {
     XRThickness thickness;
     XRGridLength length;
     std::u16string text;
-    std::string string;
 };
 
 // Parses value for the named property of an object with traits; false
 // (and *parsed untouched) where SetPropertyText is to decide.
 bool XamlParseProperty(uint32_t traits, const std::string& name, const std::string& value,
                        XamlParsedProperty* parsed);
-// Sets a parsed value on an object of the traits it was parsed for.
-HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& parsed);
+// Sets a parsed value, parsed from value, on an object of the traits it was
+// parsed for.
+HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& parsed,
+                                const std::string& value);

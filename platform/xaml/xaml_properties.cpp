@@ -732,10 +732,7 @@ bool ParseTextStyleSlot(XamlParsedProperty* p, std::string_view name, const std:
         p->integer = ParseXamlFontWeight(value);
         return ParseSlot(p, kSlotFontWeight, which, p->integer >= 0);
     }
-    if (name == "FontFamily"sv) {
-        p->string = value;
-        return ParseSlot(p, kSlotFontFamily, which, !value.empty());
-    }
+    if (name == "FontFamily"sv) return ParseSlot(p, kSlotFontFamily, which, !value.empty());
     if (name == "Foreground"sv)
         return ParseBrushSlot(p, value, which == 0 ? kTextBlockForeground : kControlForeground);
     return false;
@@ -816,7 +813,8 @@ bool XamlParseProperty(uint32_t traits, const std::string& name, const std::stri
                        XamlParsedProperty* parsed) {
     XamlParsedProperty p;
     bool found = false;
-    if (traits & kXamlFrameworkElement) found = ParseOwnSlot(traits, name, value, &p) || ParseElementSlot(name, value, &p);
+    if (traits & kXamlFrameworkElement)
+        found = ParseOwnSlot(traits, name, value, &p) || ParseElementSlot(name, value, &p);
     else if (traits & kXamlRowDefinition && name == "Height"sv)
         found = ParseSlot(&p, kSlotRowHeight, 0, ParseXamlGridLength(value, &p.length));
     else if (traits & kXamlColumnDefinition && name == "Width"sv)
@@ -828,27 +826,30 @@ bool XamlParseProperty(uint32_t traits, const std::string& name, const std::stri
     return true;
 }
 
-HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& p) {
-    auto* element = static_cast<IXRFrameworkElement*>(object);
+HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& p, const std::string& value) {
+    // Seen as an element only by the slots of elements.
+    auto element = [object] { return static_cast<IXRFrameworkElement*>(object); };
     switch (p.slot) {
-    case kSlotElementSize: element->*kElementSizes[p.which].field = p.number; return Done(true);
-    case kSlotMargin: element->margin = p.thickness; return Done(true);
+    case kSlotElementSize: element()->*kElementSizes[p.which].field = p.number; return Done(true);
+    case kSlotMargin: element()->margin = p.thickness; return Done(true);
     case kSlotHorizontalAlignment:
-        element->horizontalAlignment = static_cast<decltype(element->horizontalAlignment)>(p.integer);
+        element()->horizontalAlignment = static_cast<decltype(IXRFrameworkElement::horizontalAlignment)>(p.integer);
         return Done(true);
     case kSlotVerticalAlignment:
-        element->verticalAlignment = static_cast<decltype(element->verticalAlignment)>(p.integer);
+        element()->verticalAlignment = static_cast<decltype(IXRFrameworkElement::verticalAlignment)>(p.integer);
         return Done(true);
-    case kSlotAttachedInt: return element->SetAttachedProperty(kAttachedNames[p.which], p.integer);
-    case kSlotAttachedFloat: return element->SetAttachedProperty(kAttachedNames[p.which], p.number);
-    case kSlotVisibility: element->visibility = static_cast<decltype(element->visibility)>(p.integer); return Done(true);
-    case kSlotOpacity: element->opacity = p.number; return Done(false);
-    case kSlotHitTest: element->isHitTestVisible = p.integer != 0; return Done(false);
+    case kSlotAttachedInt: return element()->SetAttachedProperty(kAttachedNames[p.which], p.integer);
+    case kSlotAttachedFloat: return element()->SetAttachedProperty(kAttachedNames[p.which], p.number);
+    case kSlotVisibility:
+        element()->visibility = static_cast<decltype(IXRFrameworkElement::visibility)>(p.integer);
+        return Done(true);
+    case kSlotOpacity: element()->opacity = p.number; return Done(false);
+    case kSlotHitTest: element()->isHitTestVisible = p.integer != 0; return Done(false);
     case kSlotBrush: return ApplyBrush(p.colour, BrushOf(object, p.which));
     case kSlotThickness: ThicknessOf(object, p.which) = p.thickness; return Done(true);
     case kSlotFontSize: TextStyleOf(object, p.which).fontSize = p.number; return Done(true);
     case kSlotFontWeight: TextStyleOf(object, p.which).fontWeight = p.integer; return Done(true);
-    case kSlotFontFamily: TextStyleOf(object, p.which).fontFamily = p.string; return Done(true);
+    case kSlotFontFamily: TextStyleOf(object, p.which).fontFamily = value; return Done(true);
     case kSlotText: static_cast<IXRTextBlock*>(object)->text = p.text; return Done(true);
     case kSlotContent: return static_cast<IXRContentControl*>(object)->SetContent(p.text.c_str());
     case kSlotTextAlignment:
