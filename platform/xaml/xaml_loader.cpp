@@ -64,9 +64,9 @@ HRESULT ApplyResource(IXRDependencyObject* object, const XamlAttribute& attribut
     return S_OK;
 }
 
-HRESULT ApplyName(IXRDependencyObject* object, const XamlAttribute& attribute, XamlLoadContext* context) {
+// element: the object as an element, or null.
+HRESULT ApplyName(IXRFrameworkElement* element, const XamlAttribute& attribute, XamlLoadContext* context) {
     const std::string& value = attribute.value;
-    auto* element = dynamic_cast<IXRFrameworkElement*>(object);
     if (!element) return context->Fail(attribute.line, "only elements take a name");
     if (value.empty()) return context->Fail(attribute.line, "empty name");
     if (!context->scope->names.emplace(value, element).second)
@@ -96,7 +96,7 @@ HRESULT ApplyAttribute(IXRDependencyObject* object, const XamlAttribute& attribu
         HRESULT hr = object->SetPropertyObject(name, nullptr);
         if (SUCCEEDED(hr)) return hr;
     }
-    if (IsNameAttribute(name)) return ApplyName(object, attribute, context);
+    if (IsNameAttribute(name)) return ApplyName(dynamic_cast<IXRFrameworkElement*>(object), attribute, context);
     return TextResult(object->SetPropertyText(name, value, context), object, attribute, context);
 }
 
@@ -421,7 +421,8 @@ CompiledNode CompileNode(const XamlNode& node, bool ownType) {
     return compiled;
 }
 
-HRESULT ApplyCompiled(IXRDependencyObject* object, const CompiledAttribute& compiled, XamlLoadContext* context) {
+HRESULT ApplyCompiled(IXRDependencyObject* object, uint32_t traits, const CompiledAttribute& compiled,
+                      XamlLoadContext* context) {
     const XamlAttribute& attribute = *compiled.attribute;
     if (compiled.kind == CompiledAttribute::kResource)
         return ApplyResource(object, attribute, attribute.value.substr(compiled.keyOffset, compiled.keyLength),
@@ -430,8 +431,11 @@ HRESULT ApplyCompiled(IXRDependencyObject* object, const CompiledAttribute& comp
         HRESULT hr = object->SetPropertyObject(attribute.name, nullptr);
         if (SUCCEEDED(hr)) return hr;
     }
-    if (compiled.kind == CompiledAttribute::kName) return ApplyName(object, attribute, context);
-    HRESULT hr = compiled.parsed.slot ? XamlApplyParsedProperty(object, compiled.parsed, attribute.value)
+    if (compiled.kind == CompiledAttribute::kName)
+        return ApplyName(traits & kXamlFrameworkElement ? static_cast<IXRFrameworkElement*>(object) : nullptr, attribute,
+                         context);
+    HRESULT hr = compiled.parsed.slot ? XamlApplyParsedProperty(object, compiled.parsed, attribute.value,
+                                                                &context->heldMarks)
                                       : object->SetPropertyText(attribute.name, attribute.value, context);
     return TextResult(hr, object, attribute, context);
 }
@@ -457,7 +461,7 @@ HRESULT ApplyCompiledChild(IXRDependencyObject* object, uint32_t traits, const C
         ++*pushed;
         return S_OK;
     }
-    case CompiledChild::kPropertyText: return ApplyCompiled(object, child.text, context);
+    case CompiledChild::kPropertyText: return ApplyCompiled(object, traits, child.text, context);
     case CompiledChild::kPropertyObjects:
         for (const CompiledNode& value : child.nodes) {
             XRPtr<IXRDependencyObject> built;
@@ -485,7 +489,7 @@ HRESULT ApplyCompiledChild(IXRDependencyObject* object, uint32_t traits, const C
 HRESULT FillCompiled(IXRDependencyObject* object, uint32_t traits, const CompiledNode& node,
                      XamlLoadContext* context) {
     for (const CompiledAttribute& attribute : node.attributes) {
-        HRESULT hr = ApplyCompiled(object, attribute, context);
+        HRESULT hr = ApplyCompiled(object, traits, attribute, context);
         if (FAILED(hr)) return hr;
     }
     size_t pushed = 0;
@@ -503,7 +507,7 @@ HRESULT FillCompiled(IXRDependencyObject* object, uint32_t traits, const Compile
     if (node.hasText) {
         const char* property = node.traits ? node.textProperty : InnerTextProperty(traits);
         if (!property) return context->Fail(source.line, std::string(object->TypeName()) + " takes no text");
-        hr = node.traits ? ApplyCompiled(object, node.text, context)
+        hr = node.traits ? ApplyCompiled(object, traits, node.text, context)
                          : ApplyAttribute(object, XamlAttribute{property, source.text, source.line}, context);
         if (FAILED(hr)) return hr;
     }
@@ -516,6 +520,7 @@ HRESULT BuildCompiled(const CompiledNode& node, XamlLoadContext* context, IXRDep
     XRPtr<IXRDependencyObject> object;
     if (node.userControl) {
         HRESULT hr = CreateUserControlObject(*node.node, context, object);
+        context->heldMarks.Forget();
         if (FAILED(hr)) return hr;
     } else {
         if (!node.make) return context->Fail(node.node->line, "unknown element <" + node.node->name + ">");
@@ -557,7 +562,10 @@ HRESULT LoadXamlObject(const XamlCompiledMarkup& markup, XamlLoadContext* contex
     if (!context || !object) return E_POINTER;
     *object = nullptr;
     XRPtr<IXRDependencyObject> built;
+    // What was raised before this load may have been taken since.
+    context->heldMarks.Forget();
     HRESULT hr = BuildCompiled(markup.root, context, &built);
+    context->heldMarks.Forget();
     if (FAILED(hr)) return hr;
     GiveNameScope(built.Get(), context);
     *object = built.Detach();
@@ -570,7 +578,10 @@ HRESULT LoadXamlIntoControl(const XamlCompiledMarkup& markup, IXRUserControl* co
     if (markup.tree->name != "UserControl")
         return context->Fail(markup.tree->line, "the root of a control's markup is a UserControl");
     control->SetNameScope(context->scope);
-    return FillCompiled(control, XamlTraitsOf(control), markup.root, context);
+    context->heldMarks.Forget();
+    HRESULT hr = FillCompiled(control, XamlTraitsOf(control), markup.root, context);
+    context->heldMarks.Forget();
+    return hr;
 }
 
 IXRDependencyObject* XamlLoadContext::FindResource(const std::string& key) const {

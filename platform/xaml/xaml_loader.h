@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/xaml/xaml_elements.h"
+#include "platform/xaml/xaml_parsed_property.h"
 
 struct XamlNode;
 
@@ -21,6 +22,8 @@ public:
     std::function<HRESULT(const std::string& className, IXRUIElement** element)> createUserControl;
     // The first failure, as "FILE:LINE: message".
     std::string error;
+    // What the values parsed in advance raised since the build last called out.
+    XamlHeldMarks heldMarks;
 
     // Keyed resources seen so far, innermost last; the application's
     // dictionary is searched after them.

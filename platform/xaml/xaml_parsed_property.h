@@ -57,7 +57,21 @@ struct XamlParsedProperty {
 // (and *parsed untouched) where SetPropertyText is to decide.
 bool XamlParseProperty(uint32_t traits, const std::string& name, const std::string& value,
                        XamlParsedProperty* parsed);
+// The marks that parsed values set raise (layout or paint everything
+// again), each raised once per stretch of a build: a mark raised again
+// before anything could have taken it changes nothing (the pending marks,
+// the frame's ask and "everything changed" stay set) but the layout
+// generation, which layout compares for equality only and reads outside
+// builds. A build forgets what it raised when it calls out (a user
+// control's creation runs program code, which may lay out and paint).
+struct XamlHeldMarks {
+    bool layout = false;
+    bool visual = false;
+    void Raise(bool layoutToo);
+    void Forget() { layout = visual = false; }
+};
+
 // Sets a parsed value, parsed from value, on an object of the traits it was
 // parsed for.
 HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& parsed,
-                                const std::string& value);
+                                const std::string& value, XamlHeldMarks* marks);

@@ -55,17 +55,17 @@ HRESULT SetThickness(const std::string& text, XRThickness* field, bool layout) {
 
 // A colour written as an attribute makes a brush of its own, on every
 // object it is set on: page code changes the brushes it gets from elements.
-HRESULT ApplyBrush(XRColor colour, XRPtr<IXRBrush>& field) {
+void MakeBrush(XRColor colour, XRPtr<IXRBrush>& field) {
     auto brush = XRMake<IXRSolidColorBrush>();
     brush->color = colour;
     field = XRPtr<IXRBrush>(brush.Get());
-    return Done(false);
 }
 
 HRESULT SetBrush(const std::string& text, XRPtr<IXRBrush>& field) {
     XRColor colour = 0;
     if (!ParseXamlColor(text, &colour)) return E_INVALIDARG;
-    return ApplyBrush(colour, field);
+    MakeBrush(colour, field);
+    return Done(false);
 }
 
 HRESULT SetBrushObject(IXRDependencyObject* value, XRPtr<IXRBrush>& field) {
@@ -826,46 +826,58 @@ bool XamlParseProperty(uint32_t traits, const std::string& name, const std::stri
     return true;
 }
 
-HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& p, const std::string& value) {
+void XamlHeldMarks::Raise(bool layoutToo) {
+    if (layoutToo ? layout : visual) return;
+    Done(layoutToo);
+    visual = true;
+    layout = layout || layoutToo;
+}
+
+HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& p, const std::string& value,
+                                XamlHeldMarks* marks) {
+    auto held = [marks](bool layout) {
+        marks->Raise(layout);
+        return S_OK;
+    };
     // Seen as an element only by the slots of elements.
     auto element = [object] { return static_cast<IXRFrameworkElement*>(object); };
     switch (p.slot) {
-    case kSlotElementSize: element()->*kElementSizes[p.which].field = p.number; return Done(true);
-    case kSlotMargin: element()->margin = p.thickness; return Done(true);
+    case kSlotElementSize: element()->*kElementSizes[p.which].field = p.number; return held(true);
+    case kSlotMargin: element()->margin = p.thickness; return held(true);
     case kSlotHorizontalAlignment:
         element()->horizontalAlignment = static_cast<decltype(IXRFrameworkElement::horizontalAlignment)>(p.integer);
-        return Done(true);
+        return held(true);
     case kSlotVerticalAlignment:
         element()->verticalAlignment = static_cast<decltype(IXRFrameworkElement::verticalAlignment)>(p.integer);
-        return Done(true);
+        return held(true);
     case kSlotAttachedInt: return element()->SetAttachedProperty(kAttachedNames[p.which], p.integer);
     case kSlotAttachedFloat: return element()->SetAttachedProperty(kAttachedNames[p.which], p.number);
     case kSlotVisibility:
         element()->visibility = static_cast<decltype(IXRFrameworkElement::visibility)>(p.integer);
-        return Done(true);
-    case kSlotOpacity: element()->opacity = p.number; return Done(false);
-    case kSlotHitTest: element()->isHitTestVisible = p.integer != 0; return Done(false);
-    case kSlotBrush: return ApplyBrush(p.colour, BrushOf(object, p.which));
-    case kSlotThickness: ThicknessOf(object, p.which) = p.thickness; return Done(true);
-    case kSlotFontSize: TextStyleOf(object, p.which).fontSize = p.number; return Done(true);
-    case kSlotFontWeight: TextStyleOf(object, p.which).fontWeight = p.integer; return Done(true);
-    case kSlotFontFamily: TextStyleOf(object, p.which).fontFamily = value; return Done(true);
-    case kSlotText: static_cast<IXRTextBlock*>(object)->text = p.text; return Done(true);
+        return held(true);
+    case kSlotOpacity: element()->opacity = p.number; return held(false);
+    case kSlotHitTest: element()->isHitTestVisible = p.integer != 0; return held(false);
+    case kSlotBrush: MakeBrush(p.colour, BrushOf(object, p.which)); return held(false);
+    case kSlotThickness: ThicknessOf(object, p.which) = p.thickness; return held(true);
+    case kSlotFontSize: TextStyleOf(object, p.which).fontSize = p.number; return held(true);
+    case kSlotFontWeight: TextStyleOf(object, p.which).fontWeight = p.integer; return held(true);
+    case kSlotFontFamily: TextStyleOf(object, p.which).fontFamily = value; return held(true);
+    case kSlotText: static_cast<IXRTextBlock*>(object)->text = p.text; return held(true);
     case kSlotContent: return static_cast<IXRContentControl*>(object)->SetContent(p.text.c_str());
     case kSlotTextAlignment:
         static_cast<IXRTextBlock*>(object)->textAlignment = static_cast<XRTextAlignment>(p.integer);
-        return Done(false);
+        return held(false);
     case kSlotTextWrapping:
         static_cast<IXRTextBlock*>(object)->textWrapping = static_cast<XRTextWrapping>(p.integer);
-        return Done(true);
-    case kSlotLineHeight: static_cast<IXRTextBlock*>(object)->lineHeight = p.number; return Done(true);
-    case kSlotStrokeThickness: static_cast<IXRShape*>(object)->strokeThickness = p.number; return Done(true);
-    case kSlotRowHeight: static_cast<IXRRowDefinition*>(object)->height = p.length; return Done(true);
-    case kSlotColumnWidth: static_cast<IXRColumnDefinition*>(object)->width = p.length; return Done(true);
+        return held(true);
+    case kSlotLineHeight: static_cast<IXRTextBlock*>(object)->lineHeight = p.number; return held(true);
+    case kSlotStrokeThickness: static_cast<IXRShape*>(object)->strokeThickness = p.number; return held(true);
+    case kSlotRowHeight: static_cast<IXRRowDefinition*>(object)->height = p.length; return held(true);
+    case kSlotColumnWidth: static_cast<IXRColumnDefinition*>(object)->width = p.length; return held(true);
     case kSlotClickMode:
         static_cast<IXRButtonBase*>(object)->clickMode = static_cast<XRClickMode>(p.integer);
-        return Done(false);
-    case kSlotColor: static_cast<IXRSolidColorBrush*>(object)->color = p.colour; return Done(false);
+        return held(false);
+    case kSlotColor: static_cast<IXRSolidColorBrush*>(object)->color = p.colour; return held(false);
     default: return E_UNEXPECTED;
     }
 }
