@@ -304,9 +304,6 @@ struct CompiledAttribute {
     const XamlAttribute* attribute = nullptr;  // the tree's, or a node's own
     Kind kind = kText;
     bool null = false;  // "{x:Null}": the object property is tried first
-    // kResource: where the key stands in the value.
-    uint32_t keyOffset = 0;
-    uint32_t keyLength = 0;
     XamlParsedProperty parsed;
 };
 
@@ -350,9 +347,7 @@ CompiledAttribute CompileAttribute(const XamlAttribute& attribute, uint32_t trai
     CompiledAttribute compiled;
     compiled.attribute = &attribute;
     if (std::string key; StaticResourceKey(attribute.value, &key)) {
-        compiled.kind = CompiledAttribute::kResource;
-        compiled.keyOffset = static_cast<uint32_t>(attribute.value.find(key));
-        compiled.keyLength = static_cast<uint32_t>(key.size());
+        compiled.kind = CompiledAttribute::kResource;  // the key is read again where used: few are
         return compiled;
     }
     compiled.null = attribute.value == "{x:Null}"sv;
@@ -424,9 +419,11 @@ CompiledNode CompileNode(const XamlNode& node, bool ownType) {
 HRESULT ApplyCompiled(IXRDependencyObject* object, uint32_t traits, const CompiledAttribute& compiled,
                       XamlLoadContext* context) {
     const XamlAttribute& attribute = *compiled.attribute;
-    if (compiled.kind == CompiledAttribute::kResource)
-        return ApplyResource(object, attribute, attribute.value.substr(compiled.keyOffset, compiled.keyLength),
-                             context);
+    if (compiled.kind == CompiledAttribute::kResource) {
+        std::string key;
+        StaticResourceKey(attribute.value, &key);
+        return ApplyResource(object, attribute, key, context);
+    }
     if (compiled.null) {
         HRESULT hr = object->SetPropertyObject(attribute.name, nullptr);
         if (SUCCEEDED(hr)) return hr;

@@ -4,6 +4,7 @@
 // for; names, types or texts it does not cover stay with SetPropertyText.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/xaml/xaml_elements.h"
@@ -50,7 +51,7 @@ struct XamlParsedProperty {
     XRColor colour = 0;
     XRThickness thickness;
     XRGridLength length;
-    std::u16string text;
+    std::unique_ptr<const std::u16string> text;  // rare, and kept out of the way
 };
 
 // Parses value for the named property of an object with traits; false

@@ -742,7 +742,7 @@ bool ParseTextStyleSlot(XamlParsedProperty* p, std::string_view name, const std:
 bool ParseOwnSlot(uint32_t traits, std::string_view name, const std::string& value, XamlParsedProperty* p) {
     if (traits & kXamlTextBlock) {
         if (name == "Text"sv) {
-            p->text = Utf8ToUtf16(value);
+            p->text = std::make_unique<const std::u16string>(Utf8ToUtf16(value));
             return ParseSlot(p, kSlotText, 0, true);
         }
         if (ParseTextStyleSlot(p, name, value, 0)) return true;
@@ -754,7 +754,7 @@ bool ParseOwnSlot(uint32_t traits, std::string_view name, const std::string& val
     }
     if (traits & kXamlControl) {
         if (traits & kXamlContentControl && name == "Content"sv) {
-            p->text = Utf8ToUtf16(value);
+            p->text = std::make_unique<const std::u16string>(Utf8ToUtf16(value));
             return ParseSlot(p, kSlotContent, 0, true);
         }
         if (traits & kXamlButtonBase && name == "ClickMode"sv)
@@ -862,8 +862,8 @@ HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedPro
     case kSlotFontSize: TextStyleOf(object, p.which).fontSize = p.number; return held(true);
     case kSlotFontWeight: TextStyleOf(object, p.which).fontWeight = p.integer; return held(true);
     case kSlotFontFamily: TextStyleOf(object, p.which).fontFamily = value; return held(true);
-    case kSlotText: static_cast<IXRTextBlock*>(object)->text = p.text; return held(true);
-    case kSlotContent: return static_cast<IXRContentControl*>(object)->SetContent(p.text.c_str());
+    case kSlotText: static_cast<IXRTextBlock*>(object)->text = *p.text; return held(true);
+    case kSlotContent: return static_cast<IXRContentControl*>(object)->SetContent(p.text->c_str());
     case kSlotTextAlignment:
         static_cast<IXRTextBlock*>(object)->textAlignment = static_cast<XRTextAlignment>(p.integer);
         return held(false);
