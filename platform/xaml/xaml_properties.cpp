@@ -652,11 +652,6 @@ const ElementSize kElementSizes[] = {
     {"MaxWidth", &IXRFrameworkElement::maxWidth, false},  {"MaxHeight", &IXRFrameworkElement::maxHeight, false},
 };
 
-// The integer ones first.
-const char* const kAttachedNames[] = {"Grid.Row",      "Grid.Column", "Grid.RowSpan", "Grid.ColumnSpan",
-                                      "Canvas.ZIndex", "Canvas.Left", "Canvas.Top"};
-constexpr uint8_t kFirstAttachedFloat = 5;
-
 enum BrushField : uint8_t {
     kPanelBackground,
     kBorderBackground,
@@ -791,9 +786,10 @@ bool ParseElementSlot(std::string_view name, const std::string& value, XamlParse
     if (name == "Margin"sv) return ParseSlot(p, kSlotMargin, 0, ParseXamlThickness(value, &p->thickness));
     if (name == "HorizontalAlignment"sv) return ParseEnumSlot(p, value, kHorizontal, kSlotHorizontalAlignment);
     if (name == "VerticalAlignment"sv) return ParseEnumSlot(p, value, kVertical, kSlotVerticalAlignment);
-    for (uint8_t i = 0; i < std::size(kAttachedNames); ++i) {
-        if (name != kAttachedNames[i]) continue;
-        if (i >= kFirstAttachedFloat) return ParseSlot(p, kSlotAttachedFloat, i, ParseFloat(value, &p->number, false));
+    for (uint8_t i = 0; i <= XRAttached_CanvasTop; ++i) {
+        if (name != XRAttachedPropertyName(static_cast<XRAttachedProperty>(i))) continue;
+        if (i >= XRAttached_CanvasLeft)
+            return ParseSlot(p, kSlotAttachedFloat, i, ParseFloat(value, &p->number, false));
         return ParseSlot(p, kSlotAttachedInt, i, ParseXamlInt(value, &p->integer));
     }
     if (name == "Visibility"sv) return ParseEnumSlot(p, value, kVisibility, kSlotVisibility);
@@ -850,8 +846,8 @@ HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedPro
     case kSlotVerticalAlignment:
         element()->verticalAlignment = static_cast<decltype(IXRFrameworkElement::verticalAlignment)>(p.integer);
         return held(true);
-    case kSlotAttachedInt: return element()->SetAttachedProperty(kAttachedNames[p.which], p.integer);
-    case kSlotAttachedFloat: return element()->SetAttachedProperty(kAttachedNames[p.which], p.number);
+    case kSlotAttachedInt: return element()->SetAttachedProperty(static_cast<XRAttachedProperty>(p.which), p.integer);
+    case kSlotAttachedFloat: return element()->SetAttachedProperty(static_cast<XRAttachedProperty>(p.which), p.number);
     case kSlotVisibility:
         element()->visibility = static_cast<decltype(IXRFrameworkElement::visibility)>(p.integer);
         return held(true);
