@@ -316,36 +316,36 @@ HRESULT IXRApplication::AddResourceModule(uintptr_t module, const XamlResourceEn
 namespace {
 
 // The markup read lately, by its packed bytes: a page or window shown again
-// is built without unpacking and parsing its markup again. The bytes are
-// compared whole, since a resource table is the caller's memory.
+// is built without unpacking, parsing and compiling its markup again. The
+// bytes are compared whole, since a resource table is the caller's memory.
 struct ReadMarkupCopy {
     std::vector<uint8_t> packed;
-    std::shared_ptr<const XamlNode> root;
+    std::shared_ptr<const XamlCompiledMarkup> markup;
 };
 constexpr size_t kMarkupCopiesKept = 16;
 std::mutex gMarkupCopiesLock;
 std::vector<ReadMarkupCopy> gMarkupCopies;  // the latest first
 
-std::shared_ptr<const XamlNode> KeptMarkup(const XamlResourceEntry& entry) {
+std::shared_ptr<const XamlCompiledMarkup> KeptMarkup(const XamlResourceEntry& entry) {
     std::lock_guard<std::mutex> guard(gMarkupCopiesLock);
     for (size_t i = 0; i < gMarkupCopies.size(); ++i) {
         const std::vector<uint8_t>& packed = gMarkupCopies[i].packed;
         if (packed.size() != entry.size || !std::equal(packed.begin(), packed.end(), entry.data)) continue;
         std::rotate(gMarkupCopies.begin(), gMarkupCopies.begin() + i, gMarkupCopies.begin() + i + 1);
-        return gMarkupCopies.front().root;
+        return gMarkupCopies.front().markup;
     }
     return nullptr;
 }
 
-void KeepMarkup(const XamlResourceEntry& entry, std::shared_ptr<const XamlNode> root) {
+void KeepMarkup(const XamlResourceEntry& entry, std::shared_ptr<const XamlCompiledMarkup> markup) {
     std::lock_guard<std::mutex> guard(gMarkupCopiesLock);
-    gMarkupCopies.insert(gMarkupCopies.begin(), {std::vector<uint8_t>(entry.data, entry.data + entry.size), root});
+    gMarkupCopies.insert(gMarkupCopies.begin(), {std::vector<uint8_t>(entry.data, entry.data + entry.size), markup});
     if (gMarkupCopies.size() > kMarkupCopiesKept) gMarkupCopies.pop_back();
 }
 
 }  // namespace
 
-HRESULT IXRApplication::ReadMarkup(const XRXamlSource* source, std::shared_ptr<const XamlNode>* root,
+HRESULT IXRApplication::ReadMarkup(const XRXamlSource* source, std::shared_ptr<const XamlCompiledMarkup>* markup,
                                    std::string* sourceName) {
     if (!source || source->sourceKind != kXRXamlSourceResource || !source->resourceType) return E_INVALIDARG;
     std::string type = Narrow(source->resourceType);
@@ -359,25 +359,26 @@ HRESULT IXRApplication::ReadMarkup(const XRXamlSource* source, std::shared_ptr<c
     }
     if (!entry || type != kXamlMarkupType) return Fail(where + ": no such markup resource");
     *sourceName = std::string(entry->name) + ".xaml";
-    if ((*root = KeptMarkup(*entry))) return S_OK;
+    if ((*markup = KeptMarkup(*entry))) return S_OK;
     std::string text, error;
     if (!UnpackXamlResource(entry->data, entry->size, &text, &error)) return Fail(where + ": " + error);
     auto parsed = std::make_shared<XamlNode>();
     if (!ParseXamlMarkup(text, *sourceName, parsed.get(), &error)) return Fail(error);
-    KeepMarkup(*entry, parsed);
-    *root = parsed;
+    *markup = CompileXamlMarkup(std::move(parsed));
+    KeepMarkup(*entry, *markup);
     return S_OK;
 }
 
 HRESULT IXRApplication::LoadResourceDictionary(const XRXamlSource* source) {
     std::string name;
-    std::shared_ptr<const XamlNode> root;
-    HRESULT hr = ReadMarkup(source, &root, &name);
+    std::shared_ptr<const XamlCompiledMarkup> markup;
+    HRESULT hr = ReadMarkup(source, &markup, &name);
     if (FAILED(hr)) return hr;
     XamlLoadContext context;
     context.sourceName = name;
     XRPtr<IXRResourceDictionary> dictionary;
-    if (FAILED(LoadXamlResourceDictionary(*root, &context, &dictionary))) return Fail(context.error);
+    if (FAILED(LoadXamlResourceDictionary(XamlCompiledTree(*markup), &context, &dictionary)))
+        return Fail(context.error);
     XamlSetApplicationResources(dictionary.Get());
     return S_OK;
 }
@@ -445,8 +446,8 @@ HRESULT IXRApplication::CreateObject(const char* typeName, IXRDependencyObject**
 HRESULT IXRApplication::LoadXamlSourceIntoControl(const XRXamlSource* source, IXRCustomUserControlBase* control) {
     if (!control) return E_INVALIDARG;
     std::string name;
-    std::shared_ptr<const XamlNode> root;
-    HRESULT hr = ReadMarkup(source, &root, &name);
+    std::shared_ptr<const XamlCompiledMarkup> markup;
+    HRESULT hr = ReadMarkup(source, &markup, &name);
     if (FAILED(hr)) return hr;
     XamlLoadContext context;
     context.sourceName = name;
@@ -461,7 +462,7 @@ HRESULT IXRApplication::LoadXamlSourceIntoControl(const XRXamlSource* source, IX
         *element = runtimeControl.Detach();
         return S_OK;
     };
-    if (FAILED(LoadXamlIntoControl(*root, control, &context))) return Fail(context.error);
+    if (FAILED(LoadXamlIntoControl(*markup, control, &context))) return Fail(context.error);
     return S_OK;
 }
 

@@ -30,6 +30,7 @@
 #include "platform/xaml/xaml_resource.h"
 
 struct XamlNode;
+struct XamlCompiledMarkup;
 class IXRCustomUserControlBase;
 class IXRVisualHost;
 
@@ -211,7 +212,8 @@ private:
     const Registration* FindRegistration(const XRGuid& classId) const;
     const Registration* FindRegistration(const std::string& className) const;
     HRESULT Create(const Registration& registration, IXRCustomUserControl** object);
-    HRESULT ReadMarkup(const XRXamlSource* source, std::shared_ptr<const XamlNode>* root, std::string* sourceName);
+    HRESULT ReadMarkup(const XRXamlSource* source, std::shared_ptr<const XamlCompiledMarkup>* markup,
+                       std::string* sourceName);
     HRESULT Fail(const std::string& error);
 
     struct Module {

@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -632,30 +633,54 @@ HRESULT IXRFrameworkElement::SetTag(const char16_t* value) {
 }
 
 namespace {
+const char* const kAttachedPropertyNames[] = {"Grid.Row",      "Grid.Column", "Grid.RowSpan", "Grid.ColumnSpan",
+                                              "Canvas.ZIndex", "Canvas.Left", "Canvas.Top"};
 bool IsIntegerAttachedProperty(const char* name) {
-    static const char* const kNames[] = {"Grid.Row", "Grid.Column", "Grid.RowSpan", "Grid.ColumnSpan", "Canvas.ZIndex"};
-    for (const char* known : kNames)
-        if (!std::strcmp(name, known)) return true;
+    for (int i = 0; i < XRAttached_CanvasLeft; ++i)
+        if (!std::strcmp(name, kAttachedPropertyNames[i])) return true;
+    return false;
+}
+bool FindAttachedProperty(const char* name, XRAttachedProperty* property) {
+    if (!name) return false;
+    for (uint8_t i = 0; i < std::size(kAttachedPropertyNames); ++i) {
+        if (std::strcmp(name, kAttachedPropertyNames[i])) continue;
+        *property = static_cast<XRAttachedProperty>(i);
+        return true;
+    }
     return false;
 }
 }  // namespace
 
+const char* XRAttachedPropertyName(XRAttachedProperty property) { return kAttachedPropertyNames[property]; }
+
 HRESULT IXRFrameworkElement::SetAttachedProperty(const char* name, int value) {
-    if (!name) return E_INVALIDARG;
-    if (!std::strcmp(name, "Grid.Row")) return Store(this, gridRow, std::max(0, value), true);
-    if (!std::strcmp(name, "Grid.Column")) return Store(this, gridColumn, std::max(0, value), true);
-    if (!std::strcmp(name, "Grid.RowSpan")) return Store(this, gridRowSpan, std::max(1, value), true);
-    if (!std::strcmp(name, "Grid.ColumnSpan")) return Store(this, gridColumnSpan, std::max(1, value), true);
-    if (!std::strcmp(name, "Canvas.ZIndex")) return Store(this, canvasZIndex, value, true);
-    return SetAttachedProperty(name, static_cast<float>(value));
+    XRAttachedProperty property{};
+    return FindAttachedProperty(name, &property) ? SetAttachedProperty(property, value) : E_INVALIDARG;
 }
 
 HRESULT IXRFrameworkElement::SetAttachedProperty(const char* name, float value) {
-    if (!name) return E_INVALIDARG;
-    if (!std::strcmp(name, "Canvas.Left")) return Store(this, canvasLeft, value, true);
-    if (!std::strcmp(name, "Canvas.Top")) return Store(this, canvasTop, value, true);
-    if (IsIntegerAttachedProperty(name)) return SetAttachedProperty(name, static_cast<int>(value));
-    return E_INVALIDARG;
+    XRAttachedProperty property{};
+    return FindAttachedProperty(name, &property) ? SetAttachedProperty(property, value) : E_INVALIDARG;
+}
+
+HRESULT IXRFrameworkElement::SetAttachedProperty(XRAttachedProperty property, int value) {
+    switch (property) {
+    case XRAttached_GridRow: return Store(this, gridRow, std::max(0, value), true);
+    case XRAttached_GridColumn: return Store(this, gridColumn, std::max(0, value), true);
+    case XRAttached_GridRowSpan: return Store(this, gridRowSpan, std::max(1, value), true);
+    case XRAttached_GridColumnSpan: return Store(this, gridColumnSpan, std::max(1, value), true);
+    case XRAttached_CanvasZIndex: return Store(this, canvasZIndex, value, true);
+    default: return SetAttachedProperty(property, static_cast<float>(value));
+    }
+}
+
+HRESULT IXRFrameworkElement::SetAttachedProperty(XRAttachedProperty property, float value) {
+    switch (property) {
+    case XRAttached_CanvasLeft: return Store(this, canvasLeft, value, true);
+    case XRAttached_CanvasTop: return Store(this, canvasTop, value, true);
+    default: return property < XRAttached_CanvasLeft ? SetAttachedProperty(property, static_cast<int>(value))
+                                                     : E_INVALIDARG;
+    }
 }
 
 HRESULT IXRFrameworkElement::GetAttachedProperty(const char* name, int* value) const {

@@ -199,6 +199,19 @@ typename XREvent<Args>::Handler CreateDelegate(C* object, HRESULT (C::*method)(I
     return [object, method](IXRDependencyObject* sender, Args* args) { return (object->*method)(sender, args); };
 }
 
+// The attached properties an element takes, integers first.
+enum XRAttachedProperty : uint8_t {
+    XRAttached_GridRow,
+    XRAttached_GridColumn,
+    XRAttached_GridRowSpan,
+    XRAttached_GridColumnSpan,
+    XRAttached_CanvasZIndex,
+    XRAttached_CanvasLeft,
+    XRAttached_CanvasTop,
+};
+// Its markup name ("Grid.Row").
+const char* XRAttachedPropertyName(XRAttachedProperty property);
+
 // ---------------------------------------------------------------- name scope
 // The x:Names of one markup load; elements leave it when they are destroyed.
 struct XRNameScope {
@@ -583,6 +596,10 @@ public:
     // "Canvas.Top", "Canvas.ZIndex".
     HRESULT SetAttachedProperty(const char* name, int value);
     HRESULT SetAttachedProperty(const char* name, float value);
+    // The same by the property's place in that list, for markup read once
+    // and built many times.
+    HRESULT SetAttachedProperty(XRAttachedProperty property, int value);
+    HRESULT SetAttachedProperty(XRAttachedProperty property, float value);
     HRESULT GetAttachedProperty(const char* name, int* value) const;
     HRESULT GetAttachedProperty(const char* name, float* value) const;
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/xaml/xaml_markup.h"
+#include "platform/xaml/xaml_parsed_property.h"
 #include "platform/xaml/xaml_schema.h"
 
 // A page shown builds every element of its markup again: names are compared
@@ -51,37 +52,52 @@ std::string ResourceKeyOf(const XamlNode& node, IXRDependencyObject* object) {
     return "";
 }
 
+bool IsNameAttribute(std::string_view name) { return name == "x:Name"sv || name == "Name"sv; }
+
+HRESULT ApplyResource(IXRDependencyObject* object, const XamlAttribute& attribute, const std::string& key,
+                      XamlLoadContext* context) {
+    IXRDependencyObject* resource = context->FindResource(key);
+    if (!resource) return context->Fail(attribute.line, "no resource named '" + key + "'");
+    HRESULT hr = object->SetPropertyObject(attribute.name, resource);
+    if (FAILED(hr))
+        return context->Fail(attribute.line, "resource '" + key + "' does not fit attribute '" + attribute.name + "'");
+    return S_OK;
+}
+
+// element: the object as an element, or null.
+HRESULT ApplyName(IXRFrameworkElement* element, const XamlAttribute& attribute, XamlLoadContext* context) {
+    const std::string& value = attribute.value;
+    if (!element) return context->Fail(attribute.line, "only elements take a name");
+    if (value.empty()) return context->Fail(attribute.line, "empty name");
+    if (!context->scope->names.emplace(value, element).second)
+        return context->Fail(attribute.line, "the name '" + value + "' is used twice");
+    element->SetName(value.c_str());
+    element->registeredIn = context->scope;
+    return S_OK;
+}
+
+// The error of a text value that an object refused.
+HRESULT TextResult(HRESULT hr, IXRDependencyObject* object, const XamlAttribute& attribute,
+                   XamlLoadContext* context) {
+    const std::string& name = attribute.name;
+    if (hr == E_NOTIMPL)
+        return context->Fail(attribute.line, std::string("unknown attribute '") + name + "' on " + object->TypeName());
+    if (FAILED(hr))
+        return context->Fail(attribute.line, "bad value '" + attribute.value + "' for attribute '" + name + "'");
+    return S_OK;
+}
+
 HRESULT ApplyAttribute(IXRDependencyObject* object, const XamlAttribute& attribute, XamlLoadContext* context) {
     const std::string& name = attribute.name;
     const std::string& value = attribute.value;
     std::string key;
-    if (StaticResourceKey(value, &key)) {
-        IXRDependencyObject* resource = context->FindResource(key);
-        if (!resource) return context->Fail(attribute.line, "no resource named '" + key + "'");
-        HRESULT hr = object->SetPropertyObject(name, resource);
-        if (FAILED(hr))
-            return context->Fail(attribute.line, "resource '" + key + "' does not fit attribute '" + name + "'");
-        return S_OK;
-    }
+    if (StaticResourceKey(value, &key)) return ApplyResource(object, attribute, key, context);
     if (value == "{x:Null}"sv) {
         HRESULT hr = object->SetPropertyObject(name, nullptr);
         if (SUCCEEDED(hr)) return hr;
     }
-    if (name == "x:Name"sv || name == "Name"sv) {
-        auto* element = dynamic_cast<IXRFrameworkElement*>(object);
-        if (!element) return context->Fail(attribute.line, "only elements take a name");
-        if (value.empty()) return context->Fail(attribute.line, "empty name");
-        if (!context->scope->names.emplace(value, element).second)
-            return context->Fail(attribute.line, "the name '" + value + "' is used twice");
-        element->SetName(value.c_str());
-        element->registeredIn = context->scope;
-        return S_OK;
-    }
-    HRESULT hr = object->SetPropertyText(name, value, context);
-    if (hr == E_NOTIMPL)
-        return context->Fail(attribute.line, std::string("unknown attribute '") + name + "' on " + object->TypeName());
-    if (FAILED(hr)) return context->Fail(attribute.line, "bad value '" + value + "' for attribute '" + name + "'");
-    return S_OK;
+    if (IsNameAttribute(name)) return ApplyName(dynamic_cast<IXRFrameworkElement*>(object), attribute, context);
+    return TextResult(object->SetPropertyText(name, value, context), object, attribute, context);
 }
 
 HRESULT ApplyAttributes(IXRDependencyObject* object, const XamlNode& node, XamlLoadContext* context) {
@@ -99,14 +115,25 @@ HRESULT ApplyAttributes(IXRDependencyObject* object, const XamlNode& node, XamlL
 
 HRESULT BuildObject(const XamlNode& node, XamlLoadContext* context, IXRDependencyObject** out);
 
-HRESULT FillDictionary(IXRResourceDictionary* dictionary, const std::vector<XamlNode>& entries,
-                       XamlLoadContext* context) {
+// A built root element without a scope of its own takes the load's.
+void GiveNameScope(IXRDependencyObject* built, XamlLoadContext* context) {
+    if (auto* element = dynamic_cast<IXRUIElement*>(built); element && !element->OwnNameScope())
+        element->SetNameScope(context->scope);
+}
+
+const XamlNode& NodeOf(const XamlNode& node) { return node; }
+
+// entries[0, count), each built by build and keyed by its node.
+template <class Entry, class Build>
+HRESULT FillDictionaryWith(IXRResourceDictionary* dictionary, const Entry* entries, size_t count,
+                           XamlLoadContext* context, Build build) {
     // Later entries may refer to earlier ones of the same dictionary.
     context->dictionaries.push_back(dictionary);
     HRESULT result = S_OK;
-    for (const XamlNode& entry : entries) {
+    for (size_t i = 0; i < count; ++i) {
+        const XamlNode& entry = NodeOf(entries[i]);
         XRPtr<IXRDependencyObject> object;
-        result = BuildObject(entry, context, &object);
+        result = build(entries[i], context, &object);
         if (FAILED(result)) break;
         std::string key = ResourceKeyOf(entry, object.Get());
         if (key.empty()) {
@@ -122,16 +149,60 @@ HRESULT FillDictionary(IXRResourceDictionary* dictionary, const std::vector<Xaml
     return result;
 }
 
+HRESULT FillDictionary(IXRResourceDictionary* dictionary, const std::vector<XamlNode>& entries,
+                       XamlLoadContext* context) {
+    return FillDictionaryWith(dictionary, entries.data(), entries.size(), context, BuildObject);
+}
+
+// The entries of a <Owner.Resources> element: its children, or those of its
+// one <ResourceDictionary>.
+const std::vector<XamlNode>& ResourceEntries(const XamlNode& node) {
+    if (node.children.size() == 1 && node.children[0].name == "ResourceDictionary") return node.children[0].children;
+    return node.children;
+}
+
+std::string PropertyOf(const XamlNode& node) { return node.name.substr(node.name.find('.') + 1); }
+
+bool IsPropertyElement(const XamlNode& node) {
+    return node.name.find('.') != std::string::npos && !StartsWith(node.name, "QES:");
+}
+
+HRESULT PropertyResult(HRESULT hr, const XamlNode& child, const std::string& property, XamlLoadContext* context) {
+    if (FAILED(hr)) return context->Fail(child.line, child.name + " does not fit property '" + property + "'");
+    return S_OK;
+}
+
+HRESULT ContentResult(HRESULT hr, IXRDependencyObject* object, const XamlNode& child, XamlLoadContext* context) {
+    if (FAILED(hr)) return context->Fail(child.line, std::string(object->TypeName()) + " cannot hold " + child.name);
+    return S_OK;
+}
+
+// A <ListBox>'s SelectedIndex, kept until its items were added.
+HRESULT SelectKeptIndex(IXRListBox* list, const XamlNode& node, XamlLoadContext* context) {
+    if (list->selectedIndex < 0) return S_OK;
+    int wanted = list->selectedIndex;
+    list->selectedIndex = -1;
+    if (FAILED(list->SetSelectedIndex(wanted))) return context->Fail(node.line, "SelectedIndex past the items");
+    return S_OK;
+}
+
+HRESULT CreateUserControlObject(const XamlNode& node, XamlLoadContext* context, XRPtr<IXRDependencyObject>& object) {
+    std::string className = node.name.substr(4);
+    if (!context->createUserControl) return context->Fail(node.line, "no user control '" + className + "'");
+    XRPtr<IXRUIElement> element;
+    HRESULT hr = context->createUserControl(className, &element);
+    if (FAILED(hr) || !element) return context->Fail(node.line, "cannot create user control '" + className + "'");
+    object = XRPtr<IXRDependencyObject>(element.Get());
+    return S_OK;
+}
+
 // <Owner.Property> children.
 HRESULT ApplyPropertyElement(IXRDependencyObject* object, const XamlNode& node, XamlLoadContext* context,
                              bool* pushedDictionary) {
-    std::string property = node.name.substr(node.name.find('.') + 1);
+    std::string property = PropertyOf(node);
     if (property == "Resources") {
         auto dictionary = XRMake<IXRResourceDictionary>();
-        const std::vector<XamlNode>* entries = &node.children;
-        if (node.children.size() == 1 && node.children[0].name == "ResourceDictionary")
-            entries = &node.children[0].children;
-        HRESULT hr = FillDictionary(dictionary.Get(), *entries, context);
+        HRESULT hr = FillDictionary(dictionary.Get(), ResourceEntries(node), context);
         if (FAILED(hr)) return hr;
         if (auto* element = dynamic_cast<IXRFrameworkElement*>(object)) element->resources = dictionary;
         // The rest of this element's markup sees these resources.
@@ -148,9 +219,8 @@ HRESULT ApplyPropertyElement(IXRDependencyObject* object, const XamlNode& node, 
         XRPtr<IXRDependencyObject> value;
         HRESULT hr = BuildObject(child, context, &value);
         if (FAILED(hr)) return hr;
-        hr = object->SetPropertyObject(property, value.Get());
-        if (FAILED(hr))
-            return context->Fail(child.line, std::string(child.name) + " does not fit property '" + property + "'");
+        hr = PropertyResult(object->SetPropertyObject(property, value.Get()), child, property, context);
+        if (FAILED(hr)) return hr;
     }
     return S_OK;
 }
@@ -161,8 +231,7 @@ HRESULT AddContent(IXRDependencyObject* object, const XamlNode& child, XamlLoadC
     if (FAILED(hr)) return hr;
     if (auto* style = dynamic_cast<IXRStyle*>(object)) hr = style->SetPropertyObject("Setters", value.Get());
     else hr = object->AddContentObject(value.Get());
-    if (FAILED(hr)) return context->Fail(child.line, std::string(object->TypeName()) + " cannot hold " + child.name);
-    return S_OK;
+    return ContentResult(hr, object, child, context);
 }
 
 // Attributes, then property elements and content in the order written.
@@ -172,14 +241,12 @@ HRESULT FillObject(IXRDependencyObject* object, const XamlNode& node, XamlLoadCo
     size_t pushed = 0;
     auto* const asDictionary = node.children.empty() ? nullptr : dynamic_cast<IXRResourceDictionary*>(object);
     for (const XamlNode& child : node.children) {
-        bool isProperty = child.name.find('.') != std::string::npos && !StartsWith(child.name, "QES:");
-        if (isProperty) {
+        if (IsPropertyElement(child)) {
             bool dictionary = false;
             hr = ApplyPropertyElement(object, child, context, &dictionary);
             if (dictionary) ++pushed;
         } else if (auto* dictionary = asDictionary) {
-            std::vector<XamlNode> one{child};
-            hr = FillDictionary(dictionary, one, context);
+            hr = FillDictionaryWith(dictionary, &child, 1, context, BuildObject);
         } else {
             hr = AddContent(object, child, context);
         }
@@ -202,12 +269,8 @@ HRESULT FillObject(IXRDependencyObject* object, const XamlNode& node, XamlLoadCo
     }
     // Only a <ListBox> element makes a list box (no control class derives from
     // it): the type is asked of that element alone.
-    if (auto* list = node.name == "ListBox"sv ? dynamic_cast<IXRListBox*>(object) : nullptr;
-        list && list->selectedIndex >= 0) {
-        int wanted = list->selectedIndex;
-        list->selectedIndex = -1;
-        if (FAILED(list->SetSelectedIndex(wanted)))
-            return context->Fail(node.line, "SelectedIndex past the items");
+    if (auto* list = node.name == "ListBox"sv ? dynamic_cast<IXRListBox*>(object) : nullptr) {
+        return SelectKeptIndex(list, node, context);
     }
     return S_OK;
 }
@@ -215,12 +278,8 @@ HRESULT FillObject(IXRDependencyObject* object, const XamlNode& node, XamlLoadCo
 HRESULT BuildObject(const XamlNode& node, XamlLoadContext* context, IXRDependencyObject** out) {
     XRPtr<IXRDependencyObject> object;
     if (StartsWith(node.name, "QES:")) {
-        std::string className = node.name.substr(4);
-        if (!context->createUserControl) return context->Fail(node.line, "no user control '" + className + "'");
-        XRPtr<IXRUIElement> element;
-        HRESULT hr = context->createUserControl(className, &element);
-        if (FAILED(hr) || !element) return context->Fail(node.line, "cannot create user control '" + className + "'");
-        object = XRPtr<IXRDependencyObject>(element.Get());
+        HRESULT hr = CreateUserControlObject(node, context, object);
+        if (FAILED(hr)) return hr;
     } else {
         object = CreateXamlObject(node.name);
         if (!object) return context->Fail(node.line, "unknown element <" + node.name + ">");
@@ -231,7 +290,296 @@ HRESULT BuildObject(const XamlNode& node, XamlLoadContext* context, IXRDependenc
     return S_OK;
 }
 
+// ------------------------------------------------------------ compiled form
+//
+// What the walk above decides for every node on every build, decided once:
+// the factory's maker, the attributes in the order they are applied (Style
+// first, the ignored ones gone), what each attribute is, the values of the
+// frequent properties parsed, and what each child element is. A build then
+// makes the objects and sets what was decided, in the walk's order, with the
+// walk's errors.
+
+struct CompiledAttribute {
+    enum Kind : uint8_t { kText, kResource, kName };
+    const XamlAttribute* attribute = nullptr;  // the tree's, or a node's own
+    Kind kind = kText;
+    bool null = false;  // "{x:Null}": the object property is tried first
+    XamlParsedProperty parsed;
+};
+
+struct CompiledNode;
+
+struct CompiledChild {
+    enum Kind : uint8_t { kResources, kPropertyText, kPropertyObjects, kElement };
+    Kind kind = kElement;
+    const XamlNode* node = nullptr;
+    std::string property;
+    std::vector<CompiledNode> nodes;  // the entries, the values, or the element
+    std::unique_ptr<XamlAttribute> textSource;
+    CompiledAttribute text;  // kPropertyText
+};
+
+struct CompiledNode {
+    const XamlNode* node = nullptr;
+    bool userControl = false;
+    XamlObjectMaker make = nullptr;
+    // The traits the attributes were read for; 0 where the object's type is
+    // known only once it exists (a user control, an existing control).
+    uint32_t traits = 0;
+    std::vector<CompiledAttribute> attributes;
+    std::vector<CompiledChild> children;
+    bool hasText = false;                // inner text
+    const char* textProperty = nullptr;  // with traits
+    std::unique_ptr<XamlAttribute> textSource;
+    CompiledAttribute text;
+};
+
+const XamlNode& NodeOf(const CompiledNode& node) { return *node.node; }
+
+// Inner text: a text block's Text, a control's Content.
+const char* InnerTextProperty(uint32_t traits) {
+    if (traits & (kXamlTextBlock | kXamlTextBox)) return "Text";
+    if (traits & kXamlContentControl) return "Content";
+    return nullptr;
+}
+
+CompiledAttribute CompileAttribute(const XamlAttribute& attribute, uint32_t traits) {
+    CompiledAttribute compiled;
+    compiled.attribute = &attribute;
+    if (std::string key; StaticResourceKey(attribute.value, &key)) {
+        compiled.kind = CompiledAttribute::kResource;  // the key is read again where used: few are
+        return compiled;
+    }
+    compiled.null = attribute.value == "{x:Null}"sv;
+    if (IsNameAttribute(attribute.name)) compiled.kind = CompiledAttribute::kName;
+    else if (!compiled.null && traits) XamlParseProperty(traits, attribute.name, attribute.value, &compiled.parsed);
+    return compiled;
+}
+
+CompiledNode CompileNode(const XamlNode& node, bool ownType);
+
+std::vector<CompiledNode> CompileNodes(const std::vector<XamlNode>& nodes) {
+    std::vector<CompiledNode> compiled;
+    compiled.reserve(nodes.size());
+    for (const XamlNode& node : nodes) compiled.push_back(CompileNode(node, true));
+    return compiled;
+}
+
+CompiledChild CompileChild(const XamlNode& child, uint32_t traits) {
+    CompiledChild compiled;
+    compiled.node = &child;
+    if (!IsPropertyElement(child)) {
+        compiled.nodes.push_back(CompileNode(child, true));
+        return compiled;
+    }
+    compiled.property = PropertyOf(child);
+    if (compiled.property == "Resources") {
+        compiled.kind = CompiledChild::kResources;
+        compiled.nodes = CompileNodes(ResourceEntries(child));
+    } else if (child.children.empty() && !child.text.empty()) {
+        compiled.kind = CompiledChild::kPropertyText;
+        compiled.textSource = std::make_unique<XamlAttribute>(XamlAttribute{compiled.property, child.text, child.line});
+        compiled.text = CompileAttribute(*compiled.textSource, traits);
+    } else {
+        compiled.kind = CompiledChild::kPropertyObjects;
+        compiled.nodes = CompileNodes(child.children);
+    }
+    return compiled;
+}
+
+// ownType: the object is the factory's, made from this node (not an
+// existing control the markup is loaded into).
+CompiledNode CompileNode(const XamlNode& node, bool ownType) {
+    CompiledNode compiled;
+    compiled.node = &node;
+    uint32_t traits = 0;
+    if (StartsWith(node.name, "QES:")) compiled.userControl = true;
+    else compiled.make = FindXamlObjectMaker(node.name, &traits);
+    if (ownType) compiled.traits = traits;
+    if (const XamlAttribute* style = FindAttribute(node, "Style"sv))
+        compiled.attributes.push_back(CompileAttribute(*style, compiled.traits));
+    for (const XamlAttribute& attribute : node.attributes) {
+        if (IsIgnoredAttribute(attribute.name) || attribute.name == "Style"sv) continue;
+        compiled.attributes.push_back(CompileAttribute(attribute, compiled.traits));
+    }
+    compiled.children.reserve(node.children.size());
+    for (const XamlNode& child : node.children) compiled.children.push_back(CompileChild(child, compiled.traits));
+    compiled.hasText = node.children.empty() && !node.text.empty();
+    if (compiled.hasText && compiled.traits) {
+        compiled.textProperty = InnerTextProperty(compiled.traits);
+        if (compiled.textProperty) {
+            compiled.textSource =
+                std::make_unique<XamlAttribute>(XamlAttribute{compiled.textProperty, node.text, node.line});
+            compiled.text = CompileAttribute(*compiled.textSource, compiled.traits);
+        }
+    }
+    return compiled;
+}
+
+HRESULT ApplyCompiled(IXRDependencyObject* object, uint32_t traits, const CompiledAttribute& compiled,
+                      XamlLoadContext* context) {
+    const XamlAttribute& attribute = *compiled.attribute;
+    if (compiled.kind == CompiledAttribute::kResource) {
+        std::string key;
+        StaticResourceKey(attribute.value, &key);
+        return ApplyResource(object, attribute, key, context);
+    }
+    if (compiled.null) {
+        HRESULT hr = object->SetPropertyObject(attribute.name, nullptr);
+        if (SUCCEEDED(hr)) return hr;
+    }
+    if (compiled.kind == CompiledAttribute::kName)
+        return ApplyName(traits & kXamlFrameworkElement ? static_cast<IXRFrameworkElement*>(object) : nullptr, attribute,
+                         context);
+    HRESULT hr = compiled.parsed.slot ? XamlApplyParsedProperty(object, compiled.parsed, attribute.value,
+                                                                &context->heldMarks)
+                                      : object->SetPropertyText(attribute.name, attribute.value, context);
+    return TextResult(hr, object, attribute, context);
+}
+
+HRESULT BuildCompiled(const CompiledNode& node, XamlLoadContext* context, IXRDependencyObject** out);
+
+HRESULT FillCompiledDictionary(IXRResourceDictionary* dictionary, const std::vector<CompiledNode>& entries,
+                               XamlLoadContext* context) {
+    return FillDictionaryWith(dictionary, entries.data(), entries.size(), context, BuildCompiled);
+}
+
+HRESULT ApplyCompiledChild(IXRDependencyObject* object, uint32_t traits, const CompiledChild& child,
+                           XamlLoadContext* context, size_t* pushed) {
+    switch (child.kind) {
+    case CompiledChild::kResources: {
+        auto dictionary = XRMake<IXRResourceDictionary>();
+        HRESULT hr = FillCompiledDictionary(dictionary.Get(), child.nodes, context);
+        if (FAILED(hr)) return hr;
+        if (traits & kXamlFrameworkElement) static_cast<IXRFrameworkElement*>(object)->resources = dictionary;
+        // The rest of this element's markup sees these resources.
+        dictionary->AddRef();
+        context->dictionaries.push_back(dictionary.Get());
+        ++*pushed;
+        return S_OK;
+    }
+    case CompiledChild::kPropertyText: return ApplyCompiled(object, traits, child.text, context);
+    case CompiledChild::kPropertyObjects:
+        for (const CompiledNode& value : child.nodes) {
+            XRPtr<IXRDependencyObject> built;
+            HRESULT hr = BuildCompiled(value, context, &built);
+            if (FAILED(hr)) return hr;
+            hr = PropertyResult(object->SetPropertyObject(child.property, built.Get()), *value.node, child.property,
+                                context);
+            if (FAILED(hr)) return hr;
+        }
+        return S_OK;
+    case CompiledChild::kElement: break;
+    }
+    const CompiledNode& element = child.nodes.front();
+    if (traits & kXamlResourceDictionary)
+        return FillDictionaryWith(static_cast<IXRResourceDictionary*>(object), &element, 1, context, BuildCompiled);
+    XRPtr<IXRDependencyObject> value;
+    HRESULT hr = BuildCompiled(element, context, &value);
+    if (FAILED(hr)) return hr;
+    hr = traits & kXamlStyle ? object->SetPropertyObject("Setters", value.Get())
+                             : object->AddContentObject(value.Get());
+    return ContentResult(hr, object, *child.node, context);
+}
+
+// FillObject's steps, in its order.
+HRESULT FillCompiled(IXRDependencyObject* object, uint32_t traits, const CompiledNode& node,
+                     XamlLoadContext* context) {
+    for (const CompiledAttribute& attribute : node.attributes) {
+        HRESULT hr = ApplyCompiled(object, traits, attribute, context);
+        if (FAILED(hr)) return hr;
+    }
+    size_t pushed = 0;
+    HRESULT hr = S_OK;
+    for (const CompiledChild& child : node.children) {
+        hr = ApplyCompiledChild(object, traits, child, context, &pushed);
+        if (FAILED(hr)) break;
+    }
+    while (pushed-- > 0) {
+        context->dictionaries.back()->Release();
+        context->dictionaries.pop_back();
+    }
+    if (FAILED(hr)) return hr;
+    const XamlNode& source = *node.node;
+    if (node.hasText) {
+        const char* property = node.traits ? node.textProperty : InnerTextProperty(traits);
+        if (!property) return context->Fail(source.line, std::string(object->TypeName()) + " takes no text");
+        hr = node.traits ? ApplyCompiled(object, traits, node.text, context)
+                         : ApplyAttribute(object, XamlAttribute{property, source.text, source.line}, context);
+        if (FAILED(hr)) return hr;
+    }
+    if (traits & kXamlListBox && source.name == "ListBox"sv)
+        return SelectKeptIndex(static_cast<IXRListBox*>(object), source, context);
+    return S_OK;
+}
+
+HRESULT BuildCompiled(const CompiledNode& node, XamlLoadContext* context, IXRDependencyObject** out) {
+    XRPtr<IXRDependencyObject> object;
+    if (node.userControl) {
+        HRESULT hr = CreateUserControlObject(*node.node, context, object);
+        context->heldMarks.Forget();
+        if (FAILED(hr)) return hr;
+    } else {
+        if (!node.make) return context->Fail(node.node->line, "unknown element <" + node.node->name + ">");
+        object = XRPtr<IXRDependencyObject>(node.make());
+    }
+    uint32_t traits = node.traits ? node.traits : XamlTraitsOf(object.Get());
+    HRESULT hr = FillCompiled(object.Get(), traits, node, context);
+    if (FAILED(hr)) return hr;
+    *out = object.Detach();
+    return S_OK;
+}
+
+bool gBuildFromParsedTree = false;
+
 }  // namespace
+
+struct XamlCompiledMarkup {
+    std::shared_ptr<const XamlNode> tree;
+    CompiledNode root;
+};
+
+std::shared_ptr<const XamlCompiledMarkup> CompileXamlMarkup(std::shared_ptr<const XamlNode> tree) {
+    if (!tree) return nullptr;
+    auto compiled = std::make_shared<XamlCompiledMarkup>();
+    compiled->tree = std::move(tree);
+    // The root may be loaded into an existing control of any class: its
+    // attributes are read for the object it turns out to be.
+    compiled->root = CompileNode(*compiled->tree, false);
+    return compiled;
+}
+
+const XamlNode& XamlCompiledTree(const XamlCompiledMarkup& markup) { return *markup.tree; }
+
+void XamlBuildFromParsedTree(bool parsedTree) { gBuildFromParsedTree = parsedTree; }
+bool XamlBuildsFromParsedTree() { return gBuildFromParsedTree; }
+
+HRESULT LoadXamlObject(const XamlCompiledMarkup& markup, XamlLoadContext* context, IXRDependencyObject** object) {
+    if (gBuildFromParsedTree) return LoadXamlObject(*markup.tree, context, object);
+    if (!context || !object) return E_POINTER;
+    *object = nullptr;
+    XRPtr<IXRDependencyObject> built;
+    // What was raised before this load may have been taken since.
+    context->heldMarks.Forget();
+    HRESULT hr = BuildCompiled(markup.root, context, &built);
+    context->heldMarks.Forget();
+    if (FAILED(hr)) return hr;
+    GiveNameScope(built.Get(), context);
+    *object = built.Detach();
+    return S_OK;
+}
+
+HRESULT LoadXamlIntoControl(const XamlCompiledMarkup& markup, IXRUserControl* control, XamlLoadContext* context) {
+    if (gBuildFromParsedTree) return LoadXamlIntoControl(*markup.tree, control, context);
+    if (!context || !control) return E_POINTER;
+    if (markup.tree->name != "UserControl")
+        return context->Fail(markup.tree->line, "the root of a control's markup is a UserControl");
+    control->SetNameScope(context->scope);
+    context->heldMarks.Forget();
+    HRESULT hr = FillCompiled(control, XamlTraitsOf(control), markup.root, context);
+    context->heldMarks.Forget();
+    return hr;
+}
 
 IXRDependencyObject* XamlLoadContext::FindResource(const std::string& key) const {
     for (auto it = dictionaries.rbegin(); it != dictionaries.rend(); ++it)
@@ -254,8 +602,7 @@ HRESULT LoadXamlObject(const XamlNode& root, XamlLoadContext* context, IXRDepend
     XRPtr<IXRDependencyObject> built;
     HRESULT hr = BuildObject(root, context, &built);
     if (FAILED(hr)) return hr;
-    if (auto* element = dynamic_cast<IXRUIElement*>(built.Get()); element && !element->OwnNameScope())
-        element->SetNameScope(context->scope);
+    GiveNameScope(built.Get(), context);
     *object = built.Detach();
     return S_OK;
 }

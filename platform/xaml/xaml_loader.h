@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/xaml/xaml_elements.h"
+#include "platform/xaml/xaml_parsed_property.h"
 
 struct XamlNode;
 
@@ -21,6 +22,8 @@ public:
     std::function<HRESULT(const std::string& className, IXRUIElement** element)> createUserControl;
     // The first failure, as "FILE:LINE: message".
     std::string error;
+    // What the values parsed in advance raised since the build last called out.
+    XamlHeldMarks heldMarks;
 
     // Keyed resources seen so far, innermost last; the application's
     // dictionary is searched after them.
@@ -46,3 +49,17 @@ HRESULT LoadXamlResourceDictionary(const XamlNode& root, XamlLoadContext* contex
                                    IXRResourceDictionary** dictionary);
 // Parses, checks and loads markup text.
 HRESULT LoadXamlText(const std::string& text, XamlLoadContext* context, IXRDependencyObject** object);
+
+// Markup made ready to be built many times (a page shown again and again):
+// what every build would decide about each node is decided once. It keeps
+// the parsed tree it was made from. The loads below build what the loads of
+// the tree build, with the same errors.
+struct XamlCompiledMarkup;
+std::shared_ptr<const XamlCompiledMarkup> CompileXamlMarkup(std::shared_ptr<const XamlNode> tree);
+const XamlNode& XamlCompiledTree(const XamlCompiledMarkup& markup);
+HRESULT LoadXamlObject(const XamlCompiledMarkup& markup, XamlLoadContext* context, IXRDependencyObject** object);
+HRESULT LoadXamlIntoControl(const XamlCompiledMarkup& markup, IXRUserControl* control, XamlLoadContext* context);
+// Set, the loads of compiled markup walk its parsed tree instead: the
+// reference that the compiled builds are checked and measured against.
+void XamlBuildFromParsedTree(bool parsedTree);
+bool XamlBuildsFromParsedTree();

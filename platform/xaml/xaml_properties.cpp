@@ -1,10 +1,13 @@
 // Properties by their markup names, as markup attributes and style setters
 // give them, and the factory of objects by markup type name.
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/xaml/xaml_elements.h"
+#include "platform/xaml/xaml_parsed_property.h"
 
 // Names are compared as views of known length: a markup page sets thousands
 // of attributes, and each would otherwise measure every name it passes.
@@ -18,10 +21,13 @@ HRESULT Done(bool layout) {
     return S_OK;
 }
 
+bool ParseFloat(const std::string& text, float* value, bool allowAuto) {
+    return ParseXamlFloat(text, value) && (allowAuto || !std::isnan(*value));
+}
+
 HRESULT SetFloat(const std::string& text, float* field, bool layout, bool allowAuto = false) {
     float v = 0;
-    if (!ParseXamlFloat(text, &v)) return E_INVALIDARG;
-    if (std::isnan(v) && !allowAuto) return E_INVALIDARG;
+    if (!ParseFloat(text, &v, allowAuto)) return E_INVALIDARG;
     *field = v;
     return Done(layout);
 }
@@ -47,13 +53,18 @@ HRESULT SetThickness(const std::string& text, XRThickness* field, bool layout) {
     return Done(layout);
 }
 
-// A colour written as an attribute makes a brush of its own.
-HRESULT SetBrush(const std::string& text, XRPtr<IXRBrush>& field) {
-    XRColor colour = 0;
-    if (!ParseXamlColor(text, &colour)) return E_INVALIDARG;
+// A colour written as an attribute makes a brush of its own, on every
+// object it is set on: page code changes the brushes it gets from elements.
+void MakeBrush(XRColor colour, XRPtr<IXRBrush>& field) {
     auto brush = XRMake<IXRSolidColorBrush>();
     brush->color = colour;
     field = XRPtr<IXRBrush>(brush.Get());
+}
+
+HRESULT SetBrush(const std::string& text, XRPtr<IXRBrush>& field) {
+    XRColor colour = 0;
+    if (!ParseXamlColor(text, &colour)) return E_INVALIDARG;
+    MakeBrush(colour, field);
     return Done(false);
 }
 
@@ -69,14 +80,22 @@ struct EnumName {
     int value;
 };
 
-template <class E, size_t N>
-HRESULT SetEnum(const std::string& text, const EnumName (&names)[N], E* field, bool layout) {
+template <size_t N>
+bool FindEnum(const std::string& text, const EnumName (&names)[N], int* value) {
     for (const EnumName& n : names) {
         if (text != n.name) continue;
-        *field = static_cast<E>(n.value);
-        return Done(layout);
+        *value = n.value;
+        return true;
     }
-    return E_INVALIDARG;
+    return false;
+}
+
+template <class E, size_t N>
+HRESULT SetEnum(const std::string& text, const EnumName (&names)[N], E* field, bool layout) {
+    int value = 0;
+    if (!FindEnum(text, names, &value)) return E_INVALIDARG;
+    *field = static_cast<E>(value);
+    return Done(layout);
 }
 
 const EnumName kVisibility[] = {{"Visible", XRVisibility_Visible}, {"Collapsed", XRVisibility_Collapsed}};
@@ -92,11 +111,13 @@ const EnumName kScrollBar[] = {{"Disabled", 0}, {"Auto", 1}, {"Hidden", 2}, {"Vi
 const EnumName kClickMode[] = {{"Release", 0}, {"Press", 1}, {"Hover", 2}};
 const EnumName kFontStyle[] = {{"Normal", 0}, {"Italic", 1}, {"Oblique", 1}};
 
+bool ParseFontSize(const std::string& text, float* size) { return ParseXamlFloat(text, size) && *size > 0; }
+
 HRESULT SetTextStyle(XRTextStyle* style, const std::string& name, const std::string& value, bool* handled) {
     *handled = true;
     if (name == "FontSize"sv) {
         float v = 0;
-        if (!ParseXamlFloat(value, &v) || !(v > 0)) return E_INVALIDARG;
+        if (!ParseFontSize(value, &v)) return E_INVALIDARG;
         style->fontSize = v;
         return Done(true);
     }
@@ -584,12 +605,286 @@ HRESULT IXRSetter::SetPropertyObject(const std::string& name, IXRDependencyObjec
 
 HRESULT IXRSetter::AddContentObject(IXRDependencyObject* child) { return SetPropertyObject("Value", child); }
 
+// ------------------------------------------------------- parsed properties
+
+namespace {
+
+// The properties read once for many objects: the names a page's markup sets
+// by the thousand. Each slot sets what the SetPropertyText chain of the
+// traits' type would set; XamlParseProperty gives a slot only to names that
+// no class between the object's type and the slot's owner takes first.
+enum ParsedSlot : uint8_t {
+    kSlotNone = 0,
+    kSlotElementSize,  // which: kElementSizes
+    kSlotMargin,
+    kSlotHorizontalAlignment,
+    kSlotVerticalAlignment,
+    kSlotAttachedInt,
+    kSlotAttachedFloat,
+    kSlotVisibility,
+    kSlotOpacity,
+    kSlotHitTest,
+    kSlotBrush,      // which: BrushField
+    kSlotThickness,  // which: ThicknessField
+    kSlotFontSize,   // which: 0 text block, 1 control (also below)
+    kSlotFontWeight,
+    kSlotFontFamily,
+    kSlotText,
+    kSlotContent,
+    kSlotTextAlignment,
+    kSlotTextWrapping,
+    kSlotLineHeight,
+    kSlotStrokeThickness,
+    kSlotRowHeight,
+    kSlotColumnWidth,
+    kSlotClickMode,
+    kSlotColor,
+};
+
+struct ElementSize {
+    std::string_view name;
+    float IXRFrameworkElement::*field;
+    bool allowAuto;
+};
+const ElementSize kElementSizes[] = {
+    {"Width", &IXRFrameworkElement::width, true},         {"Height", &IXRFrameworkElement::height, true},
+    {"MinWidth", &IXRFrameworkElement::minWidth, false},  {"MinHeight", &IXRFrameworkElement::minHeight, false},
+    {"MaxWidth", &IXRFrameworkElement::maxWidth, false},  {"MaxHeight", &IXRFrameworkElement::maxHeight, false},
+};
+
+enum BrushField : uint8_t {
+    kPanelBackground,
+    kBorderBackground,
+    kBorderBorderBrush,
+    kControlBackground,
+    kControlBorderBrush,
+    kTextBlockForeground,
+    kControlForeground,
+    kShapeFill,
+    kShapeStroke,
+};
+
+enum ThicknessField : uint8_t {
+    kBorderBorderThickness,
+    kBorderPadding,
+    kControlBorderThickness,
+    kControlPadding,
+    kTextBlockPadding,
+};
+
+XRPtr<IXRBrush>& BrushOf(IXRDependencyObject* object, uint8_t which) {
+    switch (which) {
+    case kPanelBackground: return static_cast<IXRPanel*>(object)->background;
+    case kBorderBackground: return static_cast<IXRBorder*>(object)->background;
+    case kBorderBorderBrush: return static_cast<IXRBorder*>(object)->borderBrush;
+    case kControlBackground: return static_cast<IXRControl*>(object)->background;
+    case kControlBorderBrush: return static_cast<IXRControl*>(object)->borderBrush;
+    case kTextBlockForeground: return static_cast<IXRTextBlock*>(object)->textStyle.foreground;
+    case kControlForeground: return static_cast<IXRControl*>(object)->textStyle.foreground;
+    case kShapeFill: return static_cast<IXRShape*>(object)->fill;
+    default: return static_cast<IXRShape*>(object)->stroke;
+    }
+}
+
+XRThickness& ThicknessOf(IXRDependencyObject* object, uint8_t which) {
+    switch (which) {
+    case kBorderBorderThickness: return static_cast<IXRBorder*>(object)->borderThickness;
+    case kBorderPadding: return static_cast<IXRBorder*>(object)->padding;
+    case kControlBorderThickness: return static_cast<IXRControl*>(object)->borderThickness;
+    case kControlPadding: return static_cast<IXRControl*>(object)->padding;
+    default: return static_cast<IXRTextBlock*>(object)->padding;
+    }
+}
+
+XRTextStyle& TextStyleOf(IXRDependencyObject* object, uint8_t which) {
+    return which == 0 ? static_cast<IXRTextBlock*>(object)->textStyle : static_cast<IXRControl*>(object)->textStyle;
+}
+
+bool ParseSlot(XamlParsedProperty* p, uint8_t slot, uint8_t which, bool parsed) {
+    if (!parsed) return false;
+    p->slot = slot;
+    p->which = which;
+    return true;
+}
+
+bool ParseBrushSlot(XamlParsedProperty* p, const std::string& value, uint8_t which) {
+    return ParseSlot(p, kSlotBrush, which, ParseXamlColor(value, &p->colour));
+}
+
+bool ParseThicknessSlot(XamlParsedProperty* p, const std::string& value, uint8_t which) {
+    return ParseSlot(p, kSlotThickness, which, ParseXamlThickness(value, &p->thickness));
+}
+
+template <size_t N>
+bool ParseEnumSlot(XamlParsedProperty* p, const std::string& value, const EnumName (&names)[N], uint8_t slot) {
+    return ParseSlot(p, slot, 0, FindEnum(value, names, &p->integer));
+}
+
+// The text-style names, which a text block and a control both take first.
+bool ParseTextStyleSlot(XamlParsedProperty* p, std::string_view name, const std::string& value, uint8_t which) {
+    if (name == "FontSize"sv) return ParseSlot(p, kSlotFontSize, which, ParseFontSize(value, &p->number));
+    if (name == "FontWeight"sv) {
+        p->integer = ParseXamlFontWeight(value);
+        return ParseSlot(p, kSlotFontWeight, which, p->integer >= 0);
+    }
+    if (name == "FontFamily"sv) return ParseSlot(p, kSlotFontFamily, which, !value.empty());
+    if (name == "Foreground"sv)
+        return ParseBrushSlot(p, value, which == 0 ? kTextBlockForeground : kControlForeground);
+    return false;
+}
+
+// The names of the types below a framework element that reach these slots.
+bool ParseOwnSlot(uint32_t traits, std::string_view name, const std::string& value, XamlParsedProperty* p) {
+    if (traits & kXamlTextBlock) {
+        if (name == "Text"sv) {
+            p->text = std::make_unique<const std::u16string>(Utf8ToUtf16(value));
+            return ParseSlot(p, kSlotText, 0, true);
+        }
+        if (ParseTextStyleSlot(p, name, value, 0)) return true;
+        if (name == "TextAlignment"sv) return ParseEnumSlot(p, value, kTextAlignment, kSlotTextAlignment);
+        if (name == "TextWrapping"sv) return ParseEnumSlot(p, value, kTextWrapping, kSlotTextWrapping);
+        if (name == "LineHeight"sv) return ParseSlot(p, kSlotLineHeight, 0, ParseFloat(value, &p->number, true));
+        if (name == "Padding"sv) return ParseThicknessSlot(p, value, kTextBlockPadding);
+        return false;
+    }
+    if (traits & kXamlControl) {
+        if (traits & kXamlContentControl && name == "Content"sv) {
+            p->text = std::make_unique<const std::u16string>(Utf8ToUtf16(value));
+            return ParseSlot(p, kSlotContent, 0, true);
+        }
+        if (traits & kXamlButtonBase && name == "ClickMode"sv)
+            return ParseEnumSlot(p, value, kClickMode, kSlotClickMode);
+        if (ParseTextStyleSlot(p, name, value, 1)) return true;
+        if (name == "Background"sv) return ParseBrushSlot(p, value, kControlBackground);
+        if (name == "BorderBrush"sv) return ParseBrushSlot(p, value, kControlBorderBrush);
+        if (name == "BorderThickness"sv) return ParseThicknessSlot(p, value, kControlBorderThickness);
+        if (name == "Padding"sv) return ParseThicknessSlot(p, value, kControlPadding);
+        return false;
+    }
+    if (traits & kXamlBorder) {
+        if (name == "Background"sv) return ParseBrushSlot(p, value, kBorderBackground);
+        if (name == "BorderBrush"sv) return ParseBrushSlot(p, value, kBorderBorderBrush);
+        if (name == "BorderThickness"sv) return ParseThicknessSlot(p, value, kBorderBorderThickness);
+        if (name == "Padding"sv) return ParseThicknessSlot(p, value, kBorderPadding);
+        return false;
+    }
+    if (traits & kXamlPanel) return name == "Background"sv && ParseBrushSlot(p, value, kPanelBackground);
+    if (traits & kXamlShape) {
+        if (name == "Fill"sv) return ParseBrushSlot(p, value, kShapeFill);
+        if (name == "Stroke"sv) return ParseBrushSlot(p, value, kShapeStroke);
+        if (name == "StrokeThickness"sv)
+            return ParseSlot(p, kSlotStrokeThickness, 0, ParseFloat(value, &p->number, false));
+    }
+    return false;
+}
+
+// A framework element's own names, and those of every element.
+bool ParseElementSlot(std::string_view name, const std::string& value, XamlParsedProperty* p) {
+    for (uint8_t i = 0; i < std::size(kElementSizes); ++i)
+        if (name == kElementSizes[i].name)
+            return ParseSlot(p, kSlotElementSize, i, ParseFloat(value, &p->number, kElementSizes[i].allowAuto));
+    if (name == "Margin"sv) return ParseSlot(p, kSlotMargin, 0, ParseXamlThickness(value, &p->thickness));
+    if (name == "HorizontalAlignment"sv) return ParseEnumSlot(p, value, kHorizontal, kSlotHorizontalAlignment);
+    if (name == "VerticalAlignment"sv) return ParseEnumSlot(p, value, kVertical, kSlotVerticalAlignment);
+    for (uint8_t i = 0; i <= XRAttached_CanvasTop; ++i) {
+        if (name != XRAttachedPropertyName(static_cast<XRAttachedProperty>(i))) continue;
+        if (i >= XRAttached_CanvasLeft)
+            return ParseSlot(p, kSlotAttachedFloat, i, ParseFloat(value, &p->number, false));
+        return ParseSlot(p, kSlotAttachedInt, i, ParseXamlInt(value, &p->integer));
+    }
+    if (name == "Visibility"sv) return ParseEnumSlot(p, value, kVisibility, kSlotVisibility);
+    if (name == "Opacity"sv) return ParseSlot(p, kSlotOpacity, 0, ParseFloat(value, &p->number, false));
+    if (name == "IsHitTestVisible"sv) {
+        bool v = false;
+        if (!ParseXamlBool(value, &v)) return false;
+        p->integer = v;
+        return ParseSlot(p, kSlotHitTest, 0, true);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool XamlParseProperty(uint32_t traits, const std::string& name, const std::string& value,
+                       XamlParsedProperty* parsed) {
+    XamlParsedProperty p;
+    bool found = false;
+    if (traits & kXamlFrameworkElement)
+        found = ParseOwnSlot(traits, name, value, &p) || ParseElementSlot(name, value, &p);
+    else if (traits & kXamlRowDefinition && name == "Height"sv)
+        found = ParseSlot(&p, kSlotRowHeight, 0, ParseXamlGridLength(value, &p.length));
+    else if (traits & kXamlColumnDefinition && name == "Width"sv)
+        found = ParseSlot(&p, kSlotColumnWidth, 0, ParseXamlGridLength(value, &p.length));
+    else if (traits & kXamlSolidColorBrush && name == "Color"sv)
+        found = ParseSlot(&p, kSlotColor, 0, ParseXamlColor(value, &p.colour));
+    if (!found) return false;
+    *parsed = std::move(p);
+    return true;
+}
+
+void XamlHeldMarks::Raise(bool layoutToo) {
+    if (layoutToo ? layout : visual) return;
+    Done(layoutToo);
+    visual = true;
+    layout = layout || layoutToo;
+}
+
+HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& p, const std::string& value,
+                                XamlHeldMarks* marks) {
+    auto held = [marks](bool layout) {
+        marks->Raise(layout);
+        return S_OK;
+    };
+    // Seen as an element only by the slots of elements.
+    auto element = [object] { return static_cast<IXRFrameworkElement*>(object); };
+    switch (p.slot) {
+    case kSlotElementSize: element()->*kElementSizes[p.which].field = p.number; return held(true);
+    case kSlotMargin: element()->margin = p.thickness; return held(true);
+    case kSlotHorizontalAlignment:
+        element()->horizontalAlignment = static_cast<decltype(IXRFrameworkElement::horizontalAlignment)>(p.integer);
+        return held(true);
+    case kSlotVerticalAlignment:
+        element()->verticalAlignment = static_cast<decltype(IXRFrameworkElement::verticalAlignment)>(p.integer);
+        return held(true);
+    case kSlotAttachedInt: return element()->SetAttachedProperty(static_cast<XRAttachedProperty>(p.which), p.integer);
+    case kSlotAttachedFloat: return element()->SetAttachedProperty(static_cast<XRAttachedProperty>(p.which), p.number);
+    case kSlotVisibility:
+        element()->visibility = static_cast<decltype(IXRFrameworkElement::visibility)>(p.integer);
+        return held(true);
+    case kSlotOpacity: element()->opacity = p.number; return held(false);
+    case kSlotHitTest: element()->isHitTestVisible = p.integer != 0; return held(false);
+    case kSlotBrush: MakeBrush(p.colour, BrushOf(object, p.which)); return held(false);
+    case kSlotThickness: ThicknessOf(object, p.which) = p.thickness; return held(true);
+    case kSlotFontSize: TextStyleOf(object, p.which).fontSize = p.number; return held(true);
+    case kSlotFontWeight: TextStyleOf(object, p.which).fontWeight = p.integer; return held(true);
+    case kSlotFontFamily: TextStyleOf(object, p.which).fontFamily = value; return held(true);
+    case kSlotText: static_cast<IXRTextBlock*>(object)->text = *p.text; return held(true);
+    case kSlotContent: return static_cast<IXRContentControl*>(object)->SetContent(p.text->c_str());
+    case kSlotTextAlignment:
+        static_cast<IXRTextBlock*>(object)->textAlignment = static_cast<XRTextAlignment>(p.integer);
+        return held(false);
+    case kSlotTextWrapping:
+        static_cast<IXRTextBlock*>(object)->textWrapping = static_cast<XRTextWrapping>(p.integer);
+        return held(true);
+    case kSlotLineHeight: static_cast<IXRTextBlock*>(object)->lineHeight = p.number; return held(true);
+    case kSlotStrokeThickness: static_cast<IXRShape*>(object)->strokeThickness = p.number; return held(true);
+    case kSlotRowHeight: static_cast<IXRRowDefinition*>(object)->height = p.length; return held(true);
+    case kSlotColumnWidth: static_cast<IXRColumnDefinition*>(object)->width = p.length; return held(true);
+    case kSlotClickMode:
+        static_cast<IXRButtonBase*>(object)->clickMode = static_cast<XRClickMode>(p.integer);
+        return held(false);
+    case kSlotColor: static_cast<IXRSolidColorBrush*>(object)->color = p.colour; return held(false);
+    default: return E_UNEXPECTED;
+    }
+}
+
 // ----------------------------------------------------------------- factory
 
 namespace {
 struct FactoryEntry {
     const char* name;
     IXRDependencyObject* (*create)();
+    uint32_t traits;
 };
 
 template <class T>
@@ -597,58 +892,104 @@ IXRDependencyObject* Make() {
     return new T();
 }
 
+template <class T>
+constexpr uint32_t TraitsOfType() {
+    auto is = [](bool yes, uint32_t trait) { return yes ? trait : 0u; };
+    return kXamlFactoryType | is(std::is_base_of_v<IXRUIElement, T>, kXamlUIElement) |
+           is(std::is_base_of_v<IXRFrameworkElement, T>, kXamlFrameworkElement) |
+           is(std::is_base_of_v<IXRPanel, T>, kXamlPanel) | is(std::is_base_of_v<IXRStackPanel, T>, kXamlStackPanel) |
+           is(std::is_base_of_v<IXRBorder, T>, kXamlBorder) | is(std::is_base_of_v<IXRTextBlock, T>, kXamlTextBlock) |
+           is(std::is_base_of_v<IXRTextBox, T>, kXamlTextBox) | is(std::is_base_of_v<IXRControl, T>, kXamlControl) |
+           is(std::is_base_of_v<IXRContentControl, T>, kXamlContentControl) |
+           is(std::is_base_of_v<IXRButtonBase, T>, kXamlButtonBase) | is(std::is_base_of_v<IXRShape, T>, kXamlShape) |
+           is(std::is_base_of_v<IXRRowDefinition, T>, kXamlRowDefinition) |
+           is(std::is_base_of_v<IXRColumnDefinition, T>, kXamlColumnDefinition) |
+           is(std::is_base_of_v<IXRSolidColorBrush, T>, kXamlSolidColorBrush) |
+           is(std::is_base_of_v<IXRStyle, T>, kXamlStyle) |
+           is(std::is_base_of_v<IXRResourceDictionary, T>, kXamlResourceDictionary) |
+           is(std::is_base_of_v<IXRListBox, T>, kXamlListBox);
+}
+
+template <class T>
+constexpr FactoryEntry Entry(const char* name) {
+    return {name, Make<T>, TraitsOfType<T>()};
+}
+
 const FactoryEntry kFactory[] = {
-    {"Grid", Make<IXRGrid>},
-    {"StackPanel", Make<IXRStackPanel>},
-    {"Canvas", Make<IXRCanvas>},
-    {"Border", Make<IXRBorder>},
-    {"TextBlock", Make<IXRTextBlock>},
-    {"TextBox", Make<IXRTextBox>},
-    {"UserControl", Make<IXRUserControl>},
-    {"Button", Make<IXRButton>},
-    {"RepeatButton", Make<IXRRepeatButton>},
-    {"ToggleButton", Make<IXRToggleButton>},
-    {"CheckBox", Make<IXRCheckBox>},
-    {"RadioButton", Make<IXRRadioButton>},
-    {"Slider", Make<IXRSlider>},
-    {"ProgressBar", Make<IXRProgressBar>},
-    {"ListBox", Make<IXRListBox>},
-    {"ListBoxItem", Make<IXRListBoxItem>},
-    {"ScrollViewer", Make<IXRScrollViewer>},
-    {"Image", Make<IXRImage>},
-    {"Rectangle", Make<IXRRectangle>},
-    {"Ellipse", Make<IXREllipse>},
-    {"Line", Make<IXRLine>},
-    {"Polyline", Make<IXRPolyline>},
-    {"Path", Make<IXRPath>},
-    {"SolidColorBrush", Make<IXRSolidColorBrush>},
-    {"LinearGradientBrush", Make<IXRLinearGradientBrush>},
-    {"GradientStop", Make<IXRGradientStop>},
-    {"RotateTransform", Make<IXRRotateTransform>},
-    {"ScaleTransform", Make<IXRScaleTransform>},
-    {"TranslateTransform", Make<IXRTranslateTransform>},
-    {"RowDefinition", Make<IXRRowDefinition>},
-    {"ColumnDefinition", Make<IXRColumnDefinition>},
-    {"Style", Make<IXRStyle>},
-    {"Setter", Make<IXRSetter>},
-    {"ResourceDictionary", Make<IXRResourceDictionary>},
-    {"BitmapImage", Make<IXRBitmapImage>},
-    {"WriteableBitmap", Make<IXRWriteableBitmap>},
-    {"PointCollection", Make<IXRPointCollection>},
-    {"DoubleCollection", Make<IXRDoubleCollection>},
+    Entry<IXRGrid>("Grid"),
+    Entry<IXRStackPanel>("StackPanel"),
+    Entry<IXRCanvas>("Canvas"),
+    Entry<IXRBorder>("Border"),
+    Entry<IXRTextBlock>("TextBlock"),
+    Entry<IXRTextBox>("TextBox"),
+    Entry<IXRUserControl>("UserControl"),
+    Entry<IXRButton>("Button"),
+    Entry<IXRRepeatButton>("RepeatButton"),
+    Entry<IXRToggleButton>("ToggleButton"),
+    Entry<IXRCheckBox>("CheckBox"),
+    Entry<IXRRadioButton>("RadioButton"),
+    Entry<IXRSlider>("Slider"),
+    Entry<IXRProgressBar>("ProgressBar"),
+    Entry<IXRListBox>("ListBox"),
+    Entry<IXRListBoxItem>("ListBoxItem"),
+    Entry<IXRScrollViewer>("ScrollViewer"),
+    Entry<IXRImage>("Image"),
+    Entry<IXRRectangle>("Rectangle"),
+    Entry<IXREllipse>("Ellipse"),
+    Entry<IXRLine>("Line"),
+    Entry<IXRPolyline>("Polyline"),
+    Entry<IXRPath>("Path"),
+    Entry<IXRSolidColorBrush>("SolidColorBrush"),
+    Entry<IXRLinearGradientBrush>("LinearGradientBrush"),
+    Entry<IXRGradientStop>("GradientStop"),
+    Entry<IXRRotateTransform>("RotateTransform"),
+    Entry<IXRScaleTransform>("ScaleTransform"),
+    Entry<IXRTranslateTransform>("TranslateTransform"),
+    Entry<IXRRowDefinition>("RowDefinition"),
+    Entry<IXRColumnDefinition>("ColumnDefinition"),
+    Entry<IXRStyle>("Style"),
+    Entry<IXRSetter>("Setter"),
+    Entry<IXRResourceDictionary>("ResourceDictionary"),
+    Entry<IXRBitmapImage>("BitmapImage"),
+    Entry<IXRWriteableBitmap>("WriteableBitmap"),
+    Entry<IXRPointCollection>("PointCollection"),
+    Entry<IXRDoubleCollection>("DoubleCollection"),
 };
 }  // namespace
 
-XRPtr<IXRDependencyObject> CreateXamlObject(const std::string& typeName) {
+XamlObjectMaker FindXamlObjectMaker(const std::string& typeName, uint32_t* traits) {
     // Every element of a page comes through here: the table by name, made once.
-    static const std::unordered_map<std::string_view, IXRDependencyObject* (*)()> kByName = [] {
-        std::unordered_map<std::string_view, IXRDependencyObject* (*)()> byName;
-        for (const FactoryEntry& entry : kFactory) byName.emplace(entry.name, entry.create);
+    static const std::unordered_map<std::string_view, const FactoryEntry*> kByName = [] {
+        std::unordered_map<std::string_view, const FactoryEntry*> byName;
+        for (const FactoryEntry& entry : kFactory) byName.emplace(entry.name, &entry);
         return byName;
     }();
     const auto found = kByName.find(typeName);
-    if (found == kByName.end()) return {};
-    return XRPtr<IXRDependencyObject>(found->second());
+    if (found == kByName.end()) return nullptr;
+    if (traits) *traits = found->second->traits;
+    return found->second->create;
+}
+
+uint32_t XamlTraitsOf(IXRDependencyObject* object) {
+    auto is = [object](auto* typed, uint32_t trait) { return typed ? trait : 0u; };
+    return is(dynamic_cast<IXRUIElement*>(object), kXamlUIElement) |
+           is(dynamic_cast<IXRFrameworkElement*>(object), kXamlFrameworkElement) |
+           is(dynamic_cast<IXRPanel*>(object), kXamlPanel) | is(dynamic_cast<IXRStackPanel*>(object), kXamlStackPanel) |
+           is(dynamic_cast<IXRBorder*>(object), kXamlBorder) | is(dynamic_cast<IXRTextBlock*>(object), kXamlTextBlock) |
+           is(dynamic_cast<IXRTextBox*>(object), kXamlTextBox) | is(dynamic_cast<IXRControl*>(object), kXamlControl) |
+           is(dynamic_cast<IXRContentControl*>(object), kXamlContentControl) |
+           is(dynamic_cast<IXRButtonBase*>(object), kXamlButtonBase) | is(dynamic_cast<IXRShape*>(object), kXamlShape) |
+           is(dynamic_cast<IXRRowDefinition*>(object), kXamlRowDefinition) |
+           is(dynamic_cast<IXRColumnDefinition*>(object), kXamlColumnDefinition) |
+           is(dynamic_cast<IXRSolidColorBrush*>(object), kXamlSolidColorBrush) |
+           is(dynamic_cast<IXRStyle*>(object), kXamlStyle) |
+           is(dynamic_cast<IXRResourceDictionary*>(object), kXamlResourceDictionary) |
+           is(dynamic_cast<IXRListBox*>(object), kXamlListBox);
+}
+
+XRPtr<IXRDependencyObject> CreateXamlObject(const std::string& typeName) {
+    XamlObjectMaker make = FindXamlObjectMaker(typeName, nullptr);
+    return make ? XRPtr<IXRDependencyObject>(make()) : XRPtr<IXRDependencyObject>();
 }
 
 std::vector<std::string> XamlObjectTypeNames() {
