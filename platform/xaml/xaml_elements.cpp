@@ -499,6 +499,10 @@ void IXRUIElement::SetParent(IXRUIElement* parent) {
     parent_ = parent;
 }
 
+void IXRUIElement::EndOwnNameScope() {
+    if (nameScope_ && nameScope_.use_count() == 1) nameScope_->names.clear();
+}
+
 std::shared_ptr<XRNameScope> IXRUIElement::NameScope() const {
     for (const IXRUIElement* e = this; e; e = e->Parent())
         if (e->nameScope_) return e->nameScope_;
@@ -692,7 +696,10 @@ void IXRFrameworkElement::RaiseLoadedOnce() {
 }
 
 IXRPanel::IXRPanel() : children_(new IXRUIElementCollection(this)) {}
-IXRPanel::~IXRPanel() { children_->DetachOwner(); }
+IXRPanel::~IXRPanel() {
+    EndOwnNameScope();
+    children_->DetachOwner();
+}
 
 HRESULT IXRPanel::GetChildren(IXRUIElementCollection** children) const { return HandOut(children_, children); }
 HRESULT IXRPanel::GetBackground(IXRBrush** value) const { return HandOut(background, value); }
@@ -717,6 +724,7 @@ HRESULT IXRStackPanel::GetOrientation(XROrientation* value) const { return Read(
 HRESULT IXRStackPanel::SetOrientation(XROrientation value) { return Store(this, orientation, value, true); }
 
 IXRBorder::~IXRBorder() {
+    EndOwnNameScope();
     if (child && child->Parent() == this) child->SetParent(nullptr);
 }
 
@@ -914,6 +922,7 @@ HRESULT IXRControl::SetFontFamily(const char* value) {
 IXRContentControl::IXRContentControl() = default;
 
 IXRContentControl::~IXRContentControl() {
+    EndOwnNameScope();
     if (contentElement && contentElement->Parent() == this) contentElement->SetParent(nullptr);
     if (contentText && contentText->Parent() == this) contentText->SetParent(nullptr);
 }
@@ -1116,7 +1125,10 @@ void IXRRangeBase::CoerceAndRaise(float requested) {
 }
 
 IXRListBox::IXRListBox() : items_(new IXRUIElementCollection(this)) {}
-IXRListBox::~IXRListBox() { items_->DetachOwner(); }
+IXRListBox::~IXRListBox() {
+    EndOwnNameScope();
+    items_->DetachOwner();
+}
 
 HRESULT IXRListBox::GetItems(IXRUIElementCollection** items) const { return HandOut(items_, items); }
 
@@ -1192,12 +1204,19 @@ void XamlTakeBitmapChanges() {
         for (IXRImage* image : bitmap->shownBy) MarkPaintChanged(image);
     }
 }
-HRESULT IXRWriteableBitmap::Init(int w, int h) {
+HRESULT IXRWriteableBitmap::Init(int w, int h) { return Init(w, h, nullptr, 0); }
+HRESULT IXRWriteableBitmap::Init(int w, int h, const uint32_t* first, size_t count) {
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return E_INVALIDARG;
     std::lock_guard<std::recursive_mutex> guard(lock_);
     width = w;
     height = h;
-    pixels.assign(static_cast<size_t>(w) * h, 0);
+    const size_t size = static_cast<size_t>(w) * h;
+    if (!first) count = 0;
+    count = std::min(count, size);
+    pixels.clear();
+    pixels.reserve(size);
+    pixels.insert(pixels.end(), first, first + count);
+    pixels.resize(size, 0);
     hasPixels = true;
     XamlInvalidateLayout();
     return S_OK;
