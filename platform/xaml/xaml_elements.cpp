@@ -402,6 +402,10 @@ HRESULT IXRUIElementCollection::Insert(int index, IXRUIElement* element) {
     if (index < 0 || index > Count()) return E_INVALIDARG;
     if (element->Parent()) return E_INVALIDARG;  // already placed elsewhere
     if (owner_ && IsAncestorOrSelf(element, owner_)) return E_INVALIDARG;
+    // Room for a panel's few children at the first: each doubling of an
+    // empty list was a block made and one freed, thousands in a page's build
+    // and all of them small freed blocks the allocator sorts out later.
+    if (items_.capacity() == 0) items_.reserve(8);
     items_.insert(items_.begin() + index, XRPtr<IXRUIElement>(element));
     if (owner_) element->SetParent(owner_);
     NoteChildChange(owner_, element, false);
