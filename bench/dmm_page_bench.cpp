@@ -6,6 +6,8 @@
 // full repaint of the page as the reference of the same run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "acquisition/frame_records.h"
 #include "acquisition/module_bus.h"
 #include "core/channel_set.h"
@@ -115,5 +117,24 @@ void BM_DmmPageSwitchToSettled(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DmmPageSwitchToSettled)->Unit(benchmark::kMillisecond);
+
+// The part of the switch that lets the settled page go: what the page
+// published released, the root grid's children cleared, the page and its elements destroyed, their extents noted
+// for the next paint. The page is built and settled outside the timing.
+void BM_DmmPageRelease(benchmark::State& state) {
+    if (!Prepare()) return state.SkipWithError("no application");
+    for (auto _ : state) {
+        state.PauseTiming();
+        XRPtr<IXRUIElementCollection> children;
+        if (ShowPage(11) != S_OK || GetRootGridChildren(&children) != S_OK) return state.SkipWithError("no page");
+        Settle();
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        ReleasePageObjects();
+        children->Clear();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_DmmPageRelease)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

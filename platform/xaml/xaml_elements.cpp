@@ -403,6 +403,10 @@ HRESULT IXRUIElementCollection::Insert(int index, IXRUIElement* element) {
     if (index < 0 || index > Count()) return E_INVALIDARG;
     if (element->Parent()) return E_INVALIDARG;  // already placed elsewhere
     if (owner_ && IsAncestorOrSelf(element, owner_)) return E_INVALIDARG;
+    // Room for a panel's few children at the first: each doubling of an
+    // empty list was a block made and one freed, thousands in a page's build
+    // and all of them small freed blocks the allocator sorts out later.
+    if (items_.capacity() == 0) items_.reserve(8);
     items_.insert(items_.begin() + index, XRPtr<IXRUIElement>(element));
     if (owner_) element->SetParent(owner_);
     NoteChildChange(owner_, element, false);
@@ -498,6 +502,10 @@ void IXRUIElement::SetParent(IXRUIElement* parent) {
         if (gFocused && IsAncestorOrSelf(this, gFocused)) gFocused = nullptr;
     }
     parent_ = parent;
+}
+
+void IXRUIElement::EndOwnNameScope() {
+    if (nameScope_ && nameScope_.use_count() == 1) nameScope_->names.clear();
 }
 
 std::shared_ptr<XRNameScope> IXRUIElement::NameScope() const {
@@ -717,7 +725,10 @@ void IXRFrameworkElement::RaiseLoadedOnce() {
 }
 
 IXRPanel::IXRPanel() : children_(new IXRUIElementCollection(this)) {}
-IXRPanel::~IXRPanel() { children_->DetachOwner(); }
+IXRPanel::~IXRPanel() {
+    EndOwnNameScope();
+    children_->DetachOwner();
+}
 
 HRESULT IXRPanel::GetChildren(IXRUIElementCollection** children) const { return HandOut(children_, children); }
 HRESULT IXRPanel::GetBackground(IXRBrush** value) const { return HandOut(background, value); }
@@ -742,6 +753,7 @@ HRESULT IXRStackPanel::GetOrientation(XROrientation* value) const { return Read(
 HRESULT IXRStackPanel::SetOrientation(XROrientation value) { return Store(this, orientation, value, true); }
 
 IXRBorder::~IXRBorder() {
+    EndOwnNameScope();
     if (child && child->Parent() == this) child->SetParent(nullptr);
 }
 
@@ -939,6 +951,7 @@ HRESULT IXRControl::SetFontFamily(const char* value) {
 IXRContentControl::IXRContentControl() = default;
 
 IXRContentControl::~IXRContentControl() {
+    EndOwnNameScope();
     if (contentElement && contentElement->Parent() == this) contentElement->SetParent(nullptr);
     if (contentText && contentText->Parent() == this) contentText->SetParent(nullptr);
 }
@@ -1141,7 +1154,10 @@ void IXRRangeBase::CoerceAndRaise(float requested) {
 }
 
 IXRListBox::IXRListBox() : items_(new IXRUIElementCollection(this)) {}
-IXRListBox::~IXRListBox() { items_->DetachOwner(); }
+IXRListBox::~IXRListBox() {
+    EndOwnNameScope();
+    items_->DetachOwner();
+}
 
 HRESULT IXRListBox::GetItems(IXRUIElementCollection** items) const { return HandOut(items_, items); }
 
@@ -1217,12 +1233,19 @@ void XamlTakeBitmapChanges() {
         for (IXRImage* image : bitmap->shownBy) MarkPaintChanged(image);
     }
 }
-HRESULT IXRWriteableBitmap::Init(int w, int h) {
+HRESULT IXRWriteableBitmap::Init(int w, int h) { return Init(w, h, nullptr, 0); }
+HRESULT IXRWriteableBitmap::Init(int w, int h, const uint32_t* first, size_t count) {
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return E_INVALIDARG;
     std::lock_guard<std::recursive_mutex> guard(lock_);
     width = w;
     height = h;
-    pixels.assign(static_cast<size_t>(w) * h, 0);
+    const size_t size = static_cast<size_t>(w) * h;
+    if (!first) count = 0;
+    count = std::min(count, size);
+    pixels.clear();
+    pixels.reserve(size);
+    pixels.insert(pixels.end(), first, first + count);
+    pixels.resize(size, 0);
     hasPixels = true;
     XamlInvalidateLayout();
     return S_OK;

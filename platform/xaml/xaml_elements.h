@@ -548,6 +548,12 @@ public:
     HRESULT SetPropertyObject(const std::string& name, IXRDependencyObject* value) override;
 
 protected:
+    // Called first by the destructors of the elements that hold children:
+    // a name scope that only this element holds ends with it, so its names
+    // go at once rather than each by a search of the map as the elements
+    // below are destroyed (a page's thousands of names, at every switch).
+    void EndOwnNameScope();
+
     IXRUIElement* parent_ = nullptr;
     std::shared_ptr<XRNameScope> nameScope_;
 };
@@ -1103,6 +1109,10 @@ public:
     ~IXRWriteableBitmap() override;
     const char* TypeName() const override { return "WriteableBitmap"; }
     HRESULT Init(int width, int height);
+    // The same, the first `count` pixels a copy of `first` and the rest
+    // zero: a bitmap made to show a picture is written once, not cleared
+    // first (the chart's 2.4 MB at every page switch).
+    HRESULT Init(int width, int height, const uint32_t* first, size_t count);
     HRESULT Lock();
     HRESULT Unlock();
     HRESULT GetPixels(uint32_t** pixels);  // null after FreePixels

@@ -292,6 +292,7 @@ struct GridChild {
 
 std::vector<GridChild> GridChildren(const IXRGrid* grid, size_t columns, size_t rows) {
     std::vector<GridChild> out;
+    out.reserve(static_cast<size_t>(grid->VisualChildCount()));
     for (int i = 0; i < grid->VisualChildCount(); ++i) {
         IXRUIElement* e = grid->VisualChild(i);
         if (!e) continue;
@@ -304,9 +305,13 @@ std::vector<GridChild> GridChildren(const IXRGrid* grid, size_t columns, size_t 
         out.push_back(c);
     }
     // Single cells first, so that a span only adds what its cells lack.
-    std::stable_sort(out.begin(), out.end(), [](const GridChild& a, const GridChild& b) {
+    // Most grids hold single cells only, or already in that order: the
+    // sort's buffer (a heap block at every measure and arrange of every
+    // grid) is then not asked for.
+    auto fewerCells = [](const GridChild& a, const GridChild& b) {
         return std::max(a.column.count, a.row.count) < std::max(b.column.count, b.row.count);
-    });
+    };
+    if (!std::is_sorted(out.begin(), out.end(), fewerCells)) std::stable_sort(out.begin(), out.end(), fewerCells);
     return out;
 }
 

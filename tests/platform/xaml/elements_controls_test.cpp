@@ -2,6 +2,9 @@
 // content, focus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/xaml/xaml_elements.h"
 
 namespace {
@@ -192,6 +195,35 @@ TEST(XamlControls, WriteableBitmapPixelsUntilFreed) {
     bitmap->FreePixels();
     EXPECT_EQ(bitmap->GetPixels(&pixels), E_FAIL);
     EXPECT_EQ(pixels, nullptr);
+}
+
+// A bitmap made from a picture: the given pixels, then zeros, whatever the
+// bitmap held before; never more than its own size read.
+TEST(XamlControls, WriteableBitmapMadeFromAPictureHoldsItThenZeros) {
+    const std::vector<uint32_t> picture = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    struct Case {
+        size_t count;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {5, {1, 2, 3, 4, 5, 0, 0, 0}},
+        {8, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {10, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {0, {0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    auto bitmap = XRMake<IXRWriteableBitmap>();
+    for (const Case& c : cases) {
+        ASSERT_EQ(bitmap->Init(4, 2), S_OK);
+        uint32_t* pixels = nullptr;
+        ASSERT_EQ(bitmap->GetPixels(&pixels), S_OK);
+        std::fill(pixels, pixels + 8, 0xFFFFFFFFu);  // what a page drew before
+        ASSERT_EQ(bitmap->Init(4, 2, picture.data(), c.count), S_OK) << c.count;
+        ASSERT_EQ(bitmap->GetPixels(&pixels), S_OK);
+        EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + 8), c.expected) << c.count;
+        EXPECT_EQ(bitmap->pixels.size(), 8u);
+    }
+    ASSERT_EQ(bitmap->Init(4, 2, nullptr, 8), S_OK);
+    EXPECT_EQ(bitmap->pixels, std::vector<uint32_t>(8, 0)) << "no picture: zeros";
+    EXPECT_EQ(bitmap->Init(0, 2, picture.data(), 8), E_INVALIDARG);
 }
 
 TEST(XamlControls, TransformsMapPoints) {

@@ -191,6 +191,30 @@ TEST_F(XamlLoader, NamesLeaveTheScopeWithTheirElement) {
     EXPECT_EQ(grid->FindName("txtGone", &found), E_FAIL) << "a destroyed element is never handed out";
 }
 
+// A root that goes ends its names with it only when no one else holds its
+// scope: two roots of one load share it, and an element kept past its root
+// goes later without touching the ended scope.
+TEST_F(XamlLoader, ARootThatGoesLeavesTheNamesOfAScopeStillHeld) {
+    auto first = Load(Wrap("Grid", "", "<TextBlock x:Name=\"txtFirst\"/>\n"), &context);
+    auto second = Load(Wrap("Grid", "", "<Border><TextBlock x:Name=\"txtSecond\"/></Border>\n"), &context);
+    auto* secondGrid = static_cast<IXRGrid*>(second.Get());
+    ASSERT_EQ(secondGrid->OwnNameScope(), context.scope);
+    context.scope.reset();  // the two roots hold the scope now
+    XRPtr<IXRTextBlock> kept;
+    ASSERT_EQ(static_cast<IXRGrid*>(first.Get())->FindName("txtFirst", &kept), S_OK);
+    first = nullptr;
+    XRPtr<IXRTextBlock> text;
+    EXPECT_EQ(secondGrid->FindName("txtSecond", &text), S_OK) << "the other root's names stay";
+    EXPECT_EQ(secondGrid->FindName("txtFirst", &text), S_OK) << "a kept element stays found until it goes";
+    kept = nullptr;
+    EXPECT_EQ(secondGrid->FindName("txtFirst", &text), E_FAIL);
+    // The last holder goes, then an element it held past it.
+    ASSERT_EQ(secondGrid->FindName("txtSecond", &kept), S_OK);
+    second = nullptr;
+    EXPECT_EQ(kept->Parent(), nullptr);
+    kept = nullptr;
+}
+
 // Each element type by its markup name, and nothing for a name that only
 // resembles one.
 TEST(XamlFactory, EachTypeNameMakesItsOwnTypeAndNoOtherNameMakesAny) {

@@ -211,6 +211,20 @@ TEST_F(FtPage, BindsEveryNameAndArmsItsTimer) {
     EXPECT_EQ(grid.Get(), page->Get<IXRGrid>(kFt_grdCalculFt).Get());
 }
 
+// The chart bitmap of a new page is written once from the picture the
+// renderer last presented: every pixel of it, none left at zero.
+TEST_F(FtPage, ANewChartBitmapStartsAsThePictureLastPresented) {
+    const size_t count = static_cast<size_t>(gTraceBitmapBytes) / sizeof(uint32_t);
+    ASSERT_EQ(count, static_cast<size_t>(gTraceBitmapStride) * gTraceBitmapHeight);
+    for (size_t i = 0; i < count; ++i) gTraceShowBitmap[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u);
+    ASSERT_TRUE(AttachChartBitmap(nullptr));
+    ASSERT_NE(gXamlTracePixels, nullptr);
+    size_t differing = 0;
+    for (size_t i = 0; i < count; ++i) differing += gXamlTracePixels[i] != gTraceShowBitmap[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(gXamlTracePixels[count - 1], gTraceShowBitmap[count - 1]);
+}
+
 TEST_F(FtPage, TheBarShowsTheButtonsOfEachSituation) {
     struct Case {
         const char* name;

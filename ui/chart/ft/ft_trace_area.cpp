@@ -435,7 +435,9 @@ bool AttachChartBitmap(IXRImage* image) {
     // The show bitmap copied below is the picture last composed.
     ComposeHeldTrace();
     OsEnterCriticalSection(gDisplayBufferLock);
-    bitmap->Init(gTraceBitmapStride, gTraceBitmapHeight);
+    // The picture the renderer last presented, until it presents again.
+    const size_t shown = gTraceShowBitmap ? static_cast<size_t>(std::max(gTraceBitmapBytes, 0)) / sizeof(uint32_t) : 0;
+    bitmap->Init(gTraceBitmapStride, gTraceBitmapHeight, gTraceShowBitmap, shown);
     bitmap->Lock();
     uint32_t* pixels = nullptr;
     bitmap->GetPixels(&pixels);
@@ -446,8 +448,6 @@ bool AttachChartBitmap(IXRImage* image) {
         OsLeaveCriticalSection(gDisplayBufferLock);
         return false;
     }
-    // The picture the renderer last presented, until it presents again.
-    if (gTraceShowBitmap) std::memcpy(pixels, gTraceShowBitmap, static_cast<size_t>(gTraceBitmapBytes));
     DropHeldTracePresentation();
     gXamlTracePixels = pixels;
     bitmap->Invalidate();
