@@ -88,6 +88,9 @@ protected:
         FtPage::SetUp();
         EmptyQueue();
         gFtCursorsShown = 0;
+        // A test that leaves the trigger controls up would turn every later
+        // chart touch into a trigger placement.
+        gFtTriggerControlsShown = 0;
         gCursorMode = 0;
         gActiveCursor = 0;
         for (int i = 0; i < 4; ++i) gCursorPositions[i] = kCursorPositionsDefault[i];
@@ -110,6 +113,7 @@ protected:
         Settle();
         EmptyQueue();
         gFtCursorsShown = 0;
+        gFtTriggerControlsShown = 0;
         gFullScreen = 0;
         gPartialDisplay = 0;
         FtPage::TearDown();
