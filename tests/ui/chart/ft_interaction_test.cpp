@@ -782,6 +782,42 @@ TEST_F(FtInteraction, TriggerStepsStopAtTheirLimitsAndNeverFillTheQueue) {
     EXPECT_EQ(Narrow(TextOf(ChildAt(Bar(page), 17))), "D?cl. sur A1\n-40% 3 div.");
 }
 
+// Once the trigger controls are hidden (a slower time base, a frozen or a
+// reviewed trace), a touch of the chart leaves the trigger where it was and
+// commits nothing.
+TEST_F(FtInteraction, HiddenTriggerControlsTakeNoChartTouch) {
+    struct Case {
+        const char* name;
+        uint32_t timeBase;
+        uint8_t hold;
+        uint8_t review;
+    } const cases[] = {{"slower time base", 25, 0, 0}, {"frozen", 24, 1, 0}, {"reviewed", 24, 0, 1}};
+    for (const Case& c : cases) {
+        gSetup.DisplayTimeBaseIndex = 24;
+        gTraceHold = 0;
+        gStoredAcquisitionShown = 0;
+        Page_Ft* page = Open();
+        ASSERT_EQ(gFtTriggerControlsShown, 1) << c.name;
+        gSetup.DisplayTimeBaseIndex = c.timeBase;
+        gTraceHold = c.hold;
+        gStoredAcquisitionShown = c.review;
+        page->RefreshDisplayPanel();
+        EXPECT_EQ(gFtTriggerControlsShown, 0) << c.name;
+        EmptyQueue();
+        gSetup.DisplayTriggerLevel = -40;
+        gSetup.DisplayTriggerPosition = 3;
+        Press(page, gFtTraceWidth * 0.8f, 10.0f);
+        Move(page, gFtTraceWidth * 0.9f, 20.0f);
+        Release(page);
+        EXPECT_EQ(gSetup.DisplayTriggerLevel, -40) << c.name;
+        EXPECT_EQ(gSetup.DisplayTriggerPosition, 3) << c.name;
+        EXPECT_EQ(QueuedCount(CommitSetupRecord), 0) << c.name;
+        EXPECT_EQ(QueuedCount(ArmDisplayTrigger), 0) << c.name;
+        gTraceHold = 0;
+        gStoredAcquisitionShown = 0;
+    }
+}
+
 TEST_F(FtInteraction, AStepOnAFullQueueWaitsForNoRoomAndKeepsItsCommitAsked) {
     gSetup.DisplayTimeBaseIndex = 24;
     Page_Ft* page = Open();

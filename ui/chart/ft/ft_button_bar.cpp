@@ -140,11 +140,15 @@ void Page_Ft::RefreshDisplayPanel() {
             SetElementVisible(trigger.Get(), 0);
             RefreshCursorButtons();
         } else if (situation == Situation::Review || situation == Situation::Frozen) {
+            // Hidden trigger controls take no touch: a chart touch would
+            // otherwise move a trigger nobody sees and commit it.
+            gFtTriggerControlsShown = 0;
             SetElementVisible(trigger.Get(), 0);
             RefreshCursorButtons();
         } else {
             gFtCursorsShown = 0;
             if (gSetup.DisplayTimeBaseIndex > static_cast<uint32_t>(kTriggerTimeBaseLimit)) {
+                gFtTriggerControlsShown = 0;
                 SetElementVisible(trigger.Get(), 0);
             } else {
                 gFtTriggerControlsShown = 1;
