@@ -176,8 +176,11 @@ protected:
             return !error && size > 4096;
         });
     }
+    // The value the wait saw, or the last one when it timed out. A second
+    // read could land in a passing state: the end of a file run clears the
+    // status while it loads the file for review, then puts it back.
     std::string WaitFor(const char* key, const char* value) {
-        instrument_.WaitStatus(key, value);
+        if (instrument_.WaitStatus(key, value)) return value;
         return instrument_.Status()[key];
     }
     bool Board(const std::string& line) {
