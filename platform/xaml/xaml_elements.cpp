@@ -643,11 +643,6 @@ HRESULT IXRFrameworkElement::SetTag(const char16_t* value) {
 namespace {
 const char* const kAttachedPropertyNames[] = {"Grid.Row",      "Grid.Column", "Grid.RowSpan", "Grid.ColumnSpan",
                                               "Canvas.ZIndex", "Canvas.Left", "Canvas.Top"};
-bool IsIntegerAttachedProperty(const char* name) {
-    for (int i = 0; i < XRAttached_CanvasLeft; ++i)
-        if (!std::strcmp(name, kAttachedPropertyNames[i])) return true;
-    return false;
-}
 bool FindAttachedProperty(const char* name, XRAttachedProperty* property) {
     if (!name) return false;
     for (uint8_t i = 0; i < std::size(kAttachedPropertyNames); ++i) {
@@ -656,6 +651,10 @@ bool FindAttachedProperty(const char* name, XRAttachedProperty* property) {
         return true;
     }
     return false;
+}
+bool IsIntegerAttachedProperty(const char* name) {
+    XRAttachedProperty property{};
+    return FindAttachedProperty(name, &property) && property < XRAttached_CanvasLeft;
 }
 }  // namespace
 

@@ -62,16 +62,24 @@ protected:
         ASSERT_EQ(RegSetBinary(key, kVncPasswordValue, block, 8), kRegOk);
         RegCloseKey(key);
     }
-    // The test's thread is the user interface's: it pumps until done() or 5 s.
+    // Until done() or 5 s.
     template <class Done>
-    static bool PumpUntil(Done done) {
+    static bool WaitUntil(Done done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            ScreenPump();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
+    }
+    // The test's thread is the user interface's: it pumps until done() or 5 s.
+    template <class Done>
+    static bool PumpUntil(Done done) {
+        return WaitUntil([&] {
+            if (done()) return true;
+            ScreenPump();
+            return false;
+        });
     }
     static void Paint(int x0, int y0, int w, int h, uint32_t colour) {
         uint32_t* pixels = ScreenPixels();
@@ -412,21 +420,15 @@ TEST_F(RemoteScreenTest, ANewViewerAndItsTouchesAskTheIdleUserInterfaceForAFrame
     HostSetFrameCallback(window_, PumpFrame, &pumped, 10);
     // The loop has no timer: only what asks for a frame wakes it.
     std::thread loop([this] { HostRunMessageLoop(window_); });
-    const auto waitFor = [](auto done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return done();
-    };
-    EXPECT_TRUE(waitFor([&] { return pumped.frames >= 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return pumped.frames >= 1; }));
     const int wholePaints = pumped.wholePaints;
     RfbTestClient viewer;
     EXPECT_TRUE(viewer.Connect("127.0.0.1", Port()));
     EXPECT_TRUE(viewer.Handshake("")) << viewer.error;
-    EXPECT_TRUE(waitFor([&] { return pumped.wholePaints > wholePaints; })) << "the new viewer's whole paint";
+    EXPECT_TRUE(WaitUntil([&] { return pumped.wholePaints > wholePaints; })) << "the new viewer's whole paint";
     EXPECT_TRUE(viewer.Pointer(1, 100, 200));
     EXPECT_TRUE(viewer.Pointer(0, 100, 200));
-    EXPECT_TRUE(waitFor([] { return gRecorder.Touches().size() >= 2; })) << gRecorder.Touches().size();
+    EXPECT_TRUE(WaitUntil([] { return gRecorder.Touches().size() >= 2; })) << gRecorder.Touches().size();
     HostQuitLoop(window_, 0);
     loop.join();
     const std::vector<RecordedTouch> expected = {{TouchKind::Down, 100, 200}, {TouchKind::Up, 100, 200}};
