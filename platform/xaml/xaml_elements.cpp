@@ -584,7 +584,7 @@ QES_EVENT_PAIR(IXRListBox, SelectionChanged, selectionChanged, XRSelectionChange
 
 IXRFrameworkElement::~IXRFrameworkElement() {
     std::shared_ptr<XRNameScope> scope = registeredIn.lock();
-    if (!name_.empty() && scope) {
+    if (!name_.empty() && scope && !scope->names.empty()) {
         auto it = scope->names.find(name_);
         if (it != scope->names.end() && it->second == this) scope->names.erase(it);
     }
@@ -604,7 +604,7 @@ HRESULT IXRFrameworkElement::FindName(const char* name, IXRDependencyObject** fo
     if (!name) return E_INVALIDARG;
     std::shared_ptr<XRNameScope> scope = NameScope();
     if (!scope) return E_FAIL;
-    auto it = scope->names.find(name);
+    auto it = scope->names.find(std::string_view(name));
     if (it == scope->names.end()) return E_FAIL;
     *found = it->second;
     (*found)->AddRef();

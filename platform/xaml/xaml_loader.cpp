@@ -69,7 +69,7 @@ HRESULT ApplyName(IXRFrameworkElement* element, const XamlAttribute& attribute, 
     const std::string& value = attribute.value;
     if (!element) return context->Fail(attribute.line, "only elements take a name");
     if (value.empty()) return context->Fail(attribute.line, "empty name");
-    if (!context->scope->names.emplace(value, element).second)
+    if (!context->scope->names.try_emplace(value, element).second)
         return context->Fail(attribute.line, "the name '" + value + "' is used twice");
     element->SetName(value.c_str());
     element->registeredIn = context->scope;
@@ -299,39 +299,55 @@ HRESULT BuildObject(const XamlNode& node, XamlLoadContext* context, IXRDependenc
 // makes the objects and sets what was decided, in the walk's order, with the
 // walk's errors.
 
+// A build reads the whole compiled form of a page, most of it no longer in
+// the cache (the build before wrote megabytes of objects since): what every
+// node reads is kept small and together, its child elements inline in its
+// own array, and what few nodes need (texts, property elements) behind a
+// pointer.
+
 struct CompiledAttribute {
     enum Kind : uint8_t { kText, kResource, kName };
-    const XamlAttribute* attribute = nullptr;  // the tree's, or a node's own
     Kind kind = kText;
-    bool null = false;  // "{x:Null}": the object property is tried first
+    bool null = false;                         // "{x:Null}": the object property is tried first
+    const XamlAttribute* attribute = nullptr;  // the tree's, or a text's own
     XamlParsedProperty parsed;
 };
 
-struct CompiledNode;
+// A text given as an element's content, made an attribute.
+struct CompiledText {
+    XamlAttribute source;
+    CompiledAttribute attribute;
+};
+
+struct CompiledChild;
+
+struct CompiledNode {
+    const XamlNode* node = nullptr;
+    XamlObjectMaker make = nullptr;
+    // The traits the attributes were read for; 0 where the object's type is
+    // known only once it exists (a user control, an existing control).
+    uint32_t traits = 0;
+    bool userControl = false;
+    bool hasText = false;                // inner text
+    const char* textProperty = nullptr;  // with traits
+    std::vector<CompiledAttribute> attributes;
+    std::vector<CompiledChild> children;
+    std::unique_ptr<CompiledText> text;  // with textProperty
+};
+
+// <Owner.Property>.
+struct CompiledProperty {
+    std::string name;
+    std::vector<CompiledNode> nodes;     // the entries or the values
+    std::unique_ptr<CompiledText> text;  // kPropertyText
+};
 
 struct CompiledChild {
     enum Kind : uint8_t { kResources, kPropertyText, kPropertyObjects, kElement };
     Kind kind = kElement;
     const XamlNode* node = nullptr;
-    std::string property;
-    std::vector<CompiledNode> nodes;  // the entries, the values, or the element
-    std::unique_ptr<XamlAttribute> textSource;
-    CompiledAttribute text;  // kPropertyText
-};
-
-struct CompiledNode {
-    const XamlNode* node = nullptr;
-    bool userControl = false;
-    XamlObjectMaker make = nullptr;
-    // The traits the attributes were read for; 0 where the object's type is
-    // known only once it exists (a user control, an existing control).
-    uint32_t traits = 0;
-    std::vector<CompiledAttribute> attributes;
-    std::vector<CompiledChild> children;
-    bool hasText = false;                // inner text
-    const char* textProperty = nullptr;  // with traits
-    std::unique_ptr<XamlAttribute> textSource;
-    CompiledAttribute text;
+    CompiledNode element;                        // kElement
+    std::unique_ptr<CompiledProperty> property;  // the others
 };
 
 const XamlNode& NodeOf(const CompiledNode& node) { return *node.node; }
@@ -365,24 +381,33 @@ std::vector<CompiledNode> CompileNodes(const std::vector<XamlNode>& nodes) {
     return compiled;
 }
 
+std::unique_ptr<CompiledText> CompileText(const std::string& property, const std::string& text, int line,
+                                          uint32_t traits) {
+    auto compiled = std::make_unique<CompiledText>();
+    compiled->source = XamlAttribute{property, text, line};
+    compiled->attribute = CompileAttribute(compiled->source, traits);
+    return compiled;
+}
+
 CompiledChild CompileChild(const XamlNode& child, uint32_t traits) {
     CompiledChild compiled;
     compiled.node = &child;
     if (!IsPropertyElement(child)) {
-        compiled.nodes.push_back(CompileNode(child, true));
+        compiled.element = CompileNode(child, true);
         return compiled;
     }
-    compiled.property = PropertyOf(child);
-    if (compiled.property == "Resources") {
+    compiled.property = std::make_unique<CompiledProperty>();
+    CompiledProperty& property = *compiled.property;
+    property.name = PropertyOf(child);
+    if (property.name == "Resources") {
         compiled.kind = CompiledChild::kResources;
-        compiled.nodes = CompileNodes(ResourceEntries(child));
+        property.nodes = CompileNodes(ResourceEntries(child));
     } else if (child.children.empty() && !child.text.empty()) {
         compiled.kind = CompiledChild::kPropertyText;
-        compiled.textSource = std::make_unique<XamlAttribute>(XamlAttribute{compiled.property, child.text, child.line});
-        compiled.text = CompileAttribute(*compiled.textSource, traits);
+        property.text = CompileText(property.name, child.text, child.line, traits);
     } else {
         compiled.kind = CompiledChild::kPropertyObjects;
-        compiled.nodes = CompileNodes(child.children);
+        property.nodes = CompileNodes(child.children);
     }
     return compiled;
 }
@@ -407,11 +432,8 @@ CompiledNode CompileNode(const XamlNode& node, bool ownType) {
     compiled.hasText = node.children.empty() && !node.text.empty();
     if (compiled.hasText && compiled.traits) {
         compiled.textProperty = InnerTextProperty(compiled.traits);
-        if (compiled.textProperty) {
-            compiled.textSource =
-                std::make_unique<XamlAttribute>(XamlAttribute{compiled.textProperty, node.text, node.line});
-            compiled.text = CompileAttribute(*compiled.textSource, compiled.traits);
-        }
+        if (compiled.textProperty)
+            compiled.text = CompileText(compiled.textProperty, node.text, node.line, compiled.traits);
     }
     return compiled;
 }
@@ -434,7 +456,7 @@ HRESULT ApplyCompiled(IXRDependencyObject* object, uint32_t traits, const Compil
     HRESULT hr = compiled.parsed.slot ? XamlApplyParsedProperty(object, compiled.parsed, attribute.value,
                                                                 &context->heldMarks)
                                       : object->SetPropertyText(attribute.name, attribute.value, context);
-    return TextResult(hr, object, attribute, context);
+    return SUCCEEDED(hr) ? S_OK : TextResult(hr, object, attribute, context);
 }
 
 HRESULT BuildCompiled(const CompiledNode& node, XamlLoadContext* context, IXRDependencyObject** out);
@@ -449,7 +471,7 @@ HRESULT ApplyCompiledChild(IXRDependencyObject* object, uint32_t traits, const C
     switch (child.kind) {
     case CompiledChild::kResources: {
         auto dictionary = XRMake<IXRResourceDictionary>();
-        HRESULT hr = FillCompiledDictionary(dictionary.Get(), child.nodes, context);
+        HRESULT hr = FillCompiledDictionary(dictionary.Get(), child.property->nodes, context);
         if (FAILED(hr)) return hr;
         if (traits & kXamlFrameworkElement) static_cast<IXRFrameworkElement*>(object)->resources = dictionary;
         // The rest of this element's markup sees these resources.
@@ -458,20 +480,21 @@ HRESULT ApplyCompiledChild(IXRDependencyObject* object, uint32_t traits, const C
         ++*pushed;
         return S_OK;
     }
-    case CompiledChild::kPropertyText: return ApplyCompiled(object, traits, child.text, context);
+    case CompiledChild::kPropertyText:
+        return ApplyCompiled(object, traits, child.property->text->attribute, context);
     case CompiledChild::kPropertyObjects:
-        for (const CompiledNode& value : child.nodes) {
+        for (const CompiledNode& value : child.property->nodes) {
+            const std::string& property = child.property->name;
             XRPtr<IXRDependencyObject> built;
             HRESULT hr = BuildCompiled(value, context, &built);
             if (FAILED(hr)) return hr;
-            hr = PropertyResult(object->SetPropertyObject(child.property, built.Get()), *value.node, child.property,
-                                context);
+            hr = PropertyResult(object->SetPropertyObject(property, built.Get()), *value.node, property, context);
             if (FAILED(hr)) return hr;
         }
         return S_OK;
     case CompiledChild::kElement: break;
     }
-    const CompiledNode& element = child.nodes.front();
+    const CompiledNode& element = child.element;
     if (traits & kXamlResourceDictionary)
         return FillDictionaryWith(static_cast<IXRResourceDictionary*>(object), &element, 1, context, BuildCompiled);
     XRPtr<IXRDependencyObject> value;
@@ -504,7 +527,7 @@ HRESULT FillCompiled(IXRDependencyObject* object, uint32_t traits, const Compile
     if (node.hasText) {
         const char* property = node.traits ? node.textProperty : InnerTextProperty(traits);
         if (!property) return context->Fail(source.line, std::string(object->TypeName()) + " takes no text");
-        hr = node.traits ? ApplyCompiled(object, traits, node.text, context)
+        hr = node.traits ? ApplyCompiled(object, traits, node.text->attribute, context)
                          : ApplyAttribute(object, XamlAttribute{property, source.text, source.line}, context);
         if (FAILED(hr)) return hr;
     }
@@ -537,7 +560,31 @@ bool gBuildFromParsedTree = false;
 struct XamlCompiledMarkup {
     std::shared_ptr<const XamlNode> tree;
     CompiledNode root;
+    // The x:Names a build registers, at most: the scope is grown once for
+    // them rather than rehashed as it fills.
+    size_t names = 0;
 };
+
+namespace {
+
+size_t CountNames(const CompiledNode& node) {
+    size_t count = 0;
+    for (const CompiledAttribute& attribute : node.attributes) count += attribute.kind == CompiledAttribute::kName;
+    for (const CompiledChild& child : node.children) {
+        if (child.kind == CompiledChild::kElement) count += CountNames(child.element);
+        else if (child.property->text) count += child.property->text->attribute.kind == CompiledAttribute::kName;
+        else
+            for (const CompiledNode& inner : child.property->nodes) count += CountNames(inner);
+    }
+    return count + (node.text && node.text->attribute.kind == CompiledAttribute::kName);
+}
+
+void ReserveNames(const XamlCompiledMarkup& markup, XamlLoadContext* context) {
+    auto& names = context->scope->names;
+    names.reserve(names.size() + markup.names);
+}
+
+}  // namespace
 
 std::shared_ptr<const XamlCompiledMarkup> CompileXamlMarkup(std::shared_ptr<const XamlNode> tree) {
     if (!tree) return nullptr;
@@ -546,6 +593,7 @@ std::shared_ptr<const XamlCompiledMarkup> CompileXamlMarkup(std::shared_ptr<cons
     // The root may be loaded into an existing control of any class: its
     // attributes are read for the object it turns out to be.
     compiled->root = CompileNode(*compiled->tree, false);
+    compiled->names = CountNames(compiled->root);
     return compiled;
 }
 
@@ -561,6 +609,7 @@ HRESULT LoadXamlObject(const XamlCompiledMarkup& markup, XamlLoadContext* contex
     XRPtr<IXRDependencyObject> built;
     // What was raised before this load may have been taken since.
     context->heldMarks.Forget();
+    ReserveNames(markup, context);
     HRESULT hr = BuildCompiled(markup.root, context, &built);
     context->heldMarks.Forget();
     if (FAILED(hr)) return hr;
@@ -576,6 +625,7 @@ HRESULT LoadXamlIntoControl(const XamlCompiledMarkup& markup, IXRUserControl* co
         return context->Fail(markup.tree->line, "the root of a control's markup is a UserControl");
     control->SetNameScope(context->scope);
     context->heldMarks.Forget();
+    ReserveNames(markup, context);
     HRESULT hr = FillCompiled(control, XamlTraitsOf(control), markup.root, context);
     context->heldMarks.Forget();
     return hr;

@@ -42,15 +42,18 @@ XamlObjectMaker FindXamlObjectMaker(const std::string& typeName, uint32_t* trait
 uint32_t XamlTraitsOf(IXRDependencyObject* object);
 
 // Kept small: a page's markup holds tens of thousands, all read on every
-// build.
+// build. A slot reads one of the values, the one its parse wrote.
 struct XamlParsedProperty {
     uint8_t slot = 0;  // 0: not parsed, SetPropertyText's
     uint8_t which = 0;
-    float number = 0;
-    int integer = 0;
-    XRColor colour = 0;
-    XRThickness thickness;
-    XRGridLength length;
+    union Value {
+        Value() : number(0) {}
+        float number;
+        int integer;
+        XRColor colour;
+        XRThickness thickness;
+        XRGridLength length;
+    } value;
     std::unique_ptr<const std::u16string> text;  // rare, and kept out of the way
 };
 

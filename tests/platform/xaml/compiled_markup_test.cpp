@@ -29,7 +29,8 @@ class Dump {
 public:
     std::string Of(IXRUIElement* root, const XRNameScope& scope) {
         Element(root, 0);
-        for (const auto& [name, object] : scope.names) out_ << "name " << name << " -> #" << Id(object) << "\n";
+        const std::map<std::string, IXRDependencyObject*> sorted(scope.names.begin(), scope.names.end());
+        for (const auto& [name, object] : sorted) out_ << "name " << name << " -> #" << Id(object) << "\n";
         return out_.str();
     }
 
