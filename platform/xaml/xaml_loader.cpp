@@ -500,8 +500,15 @@ HRESULT ApplyCompiledChild(IXRDependencyObject* object, uint32_t traits, const C
     XRPtr<IXRDependencyObject> value;
     HRESULT hr = BuildCompiled(element, context, &value);
     if (FAILED(hr)) return hr;
-    hr = traits & kXamlStyle ? object->SetPropertyObject("Setters", value.Get())
-                             : object->AddContentObject(value.Get());
+    // An element known as one from its node goes into a panel as its next
+    // child without the panel asking what it is: that question is a cast
+    // whose type compares are text compares, for every element of a page.
+    if (traits & kXamlPanel && element.traits & kXamlUIElement)
+        hr = static_cast<IXRPanel*>(object)->Children().Add(static_cast<IXRUIElement*>(value.Get()));
+    else if (traits & kXamlStyle)
+        hr = object->SetPropertyObject("Setters", value.Get());
+    else
+        hr = object->AddContentObject(value.Get());
     return ContentResult(hr, object, *child.node, context);
 }
 
