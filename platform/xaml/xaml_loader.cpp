@@ -2,6 +2,8 @@
 // Style, which goes first so that the element's own attributes win over it.
 #include "platform/xaml/xaml_loader.h"
 
+#include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "platform/xaml/xaml_markup.h"
@@ -64,14 +66,15 @@ HRESULT ApplyResource(IXRDependencyObject* object, const XamlAttribute& attribut
     return S_OK;
 }
 
-// element: the object as an element, or null.
-HRESULT ApplyName(IXRFrameworkElement* element, const XamlAttribute& attribute, XamlLoadContext* context) {
-    const std::string& value = attribute.value;
+// element: the object as an element, or null; name: the attribute's value,
+// ending in a NUL.
+HRESULT ApplyName(IXRFrameworkElement* element, std::string_view name, const XamlAttribute& attribute,
+                  XamlLoadContext* context) {
     if (!element) return context->Fail(attribute.line, "only elements take a name");
-    if (value.empty()) return context->Fail(attribute.line, "empty name");
-    if (!context->scope->names.try_emplace(value, element).second)
-        return context->Fail(attribute.line, "the name '" + value + "' is used twice");
-    element->SetName(value.c_str());
+    if (name.empty()) return context->Fail(attribute.line, "empty name");
+    if (!context->scope->names.try_emplace(std::string(name), element).second)
+        return context->Fail(attribute.line, "the name '" + std::string(name) + "' is used twice");
+    element->SetName(name.data());
     element->registeredIn = context->scope;
     return S_OK;
 }
@@ -96,7 +99,8 @@ HRESULT ApplyAttribute(IXRDependencyObject* object, const XamlAttribute& attribu
         HRESULT hr = object->SetPropertyObject(name, nullptr);
         if (SUCCEEDED(hr)) return hr;
     }
-    if (IsNameAttribute(name)) return ApplyName(dynamic_cast<IXRFrameworkElement*>(object), attribute, context);
+    if (IsNameAttribute(name))
+        return ApplyName(dynamic_cast<IXRFrameworkElement*>(object), value, attribute, context);
     return TextResult(object->SetPropertyText(name, value, context), object, attribute, context);
 }
 
@@ -305,12 +309,47 @@ HRESULT BuildObject(const XamlNode& node, XamlLoadContext* context, IXRDependenc
 // own array, and what few nodes need (texts, property elements) behind a
 // pointer.
 
+// The values a build copies as text (names, font families), copied once
+// more into blocks of their own in the order a build reads them: read from
+// the parsed tree, each was a cache miss of its own.
+class CompiledTexts {
+public:
+    // The copy, which ends in a NUL and stays where it is.
+    const char* Add(std::string_view text) {
+        const size_t size = text.size() + 1;
+        if (blocks_.empty() || room_ < size) {
+            const size_t block = std::max(kBlock, size);
+            blocks_.push_back(std::make_unique<char[]>(block));
+            next_ = blocks_.back().get();
+            room_ = block;
+        }
+        char* copy = next_;
+        text.copy(copy, text.size());
+        copy[text.size()] = '\0';
+        next_ += size;
+        room_ -= size;
+        return copy;
+    }
+
+private:
+    static constexpr size_t kBlock = 16384;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    size_t room_ = 0;
+};
+
 struct CompiledAttribute {
     enum Kind : uint8_t { kText, kResource, kName };
     Kind kind = kText;
-    bool null = false;                         // "{x:Null}": the object property is tried first
+    bool null = false;  // "{x:Null}": the object property is tried first
+    uint32_t textSize = 0;
     const XamlAttribute* attribute = nullptr;  // the tree's, or a text's own
+    const char* text = nullptr;                // the value's copy, where a build copies it
     XamlParsedProperty parsed;
+
+    std::string_view Value() const {
+        return text ? std::string_view(text, textSize) : std::string_view(attribute->value);
+    }
 };
 
 // A text given as an element's content, made an attribute.
@@ -359,7 +398,7 @@ const char* InnerTextProperty(uint32_t traits) {
     return nullptr;
 }
 
-CompiledAttribute CompileAttribute(const XamlAttribute& attribute, uint32_t traits) {
+CompiledAttribute CompileAttribute(const XamlAttribute& attribute, uint32_t traits, CompiledTexts& texts) {
     CompiledAttribute compiled;
     compiled.attribute = &attribute;
     if (std::string key; StaticResourceKey(attribute.value, &key)) {
@@ -369,31 +408,36 @@ CompiledAttribute CompileAttribute(const XamlAttribute& attribute, uint32_t trai
     compiled.null = attribute.value == "{x:Null}"sv;
     if (IsNameAttribute(attribute.name)) compiled.kind = CompiledAttribute::kName;
     else if (!compiled.null && traits) XamlParseProperty(traits, attribute.name, attribute.value, &compiled.parsed);
+    const bool copied = compiled.kind == CompiledAttribute::kName || XamlParsedPropertyReadsText(compiled.parsed);
+    if (copied && attribute.value.size() < std::numeric_limits<uint32_t>::max()) {
+        compiled.text = texts.Add(attribute.value);
+        compiled.textSize = static_cast<uint32_t>(attribute.value.size());
+    }
     return compiled;
 }
 
-CompiledNode CompileNode(const XamlNode& node, bool ownType);
+CompiledNode CompileNode(const XamlNode& node, bool ownType, CompiledTexts& texts);
 
-std::vector<CompiledNode> CompileNodes(const std::vector<XamlNode>& nodes) {
+std::vector<CompiledNode> CompileNodes(const std::vector<XamlNode>& nodes, CompiledTexts& texts) {
     std::vector<CompiledNode> compiled;
     compiled.reserve(nodes.size());
-    for (const XamlNode& node : nodes) compiled.push_back(CompileNode(node, true));
+    for (const XamlNode& node : nodes) compiled.push_back(CompileNode(node, true, texts));
     return compiled;
 }
 
 std::unique_ptr<CompiledText> CompileText(const std::string& property, const std::string& text, int line,
-                                          uint32_t traits) {
+                                          uint32_t traits, CompiledTexts& texts) {
     auto compiled = std::make_unique<CompiledText>();
     compiled->source = XamlAttribute{property, text, line};
-    compiled->attribute = CompileAttribute(compiled->source, traits);
+    compiled->attribute = CompileAttribute(compiled->source, traits, texts);
     return compiled;
 }
 
-CompiledChild CompileChild(const XamlNode& child, uint32_t traits) {
+CompiledChild CompileChild(const XamlNode& child, uint32_t traits, CompiledTexts& texts) {
     CompiledChild compiled;
     compiled.node = &child;
     if (!IsPropertyElement(child)) {
-        compiled.element = CompileNode(child, true);
+        compiled.element = CompileNode(child, true, texts);
         return compiled;
     }
     compiled.property = std::make_unique<CompiledProperty>();
@@ -401,20 +445,20 @@ CompiledChild CompileChild(const XamlNode& child, uint32_t traits) {
     property.name = PropertyOf(child);
     if (property.name == "Resources") {
         compiled.kind = CompiledChild::kResources;
-        property.nodes = CompileNodes(ResourceEntries(child));
+        property.nodes = CompileNodes(ResourceEntries(child), texts);
     } else if (child.children.empty() && !child.text.empty()) {
         compiled.kind = CompiledChild::kPropertyText;
-        property.text = CompileText(property.name, child.text, child.line, traits);
+        property.text = CompileText(property.name, child.text, child.line, traits, texts);
     } else {
         compiled.kind = CompiledChild::kPropertyObjects;
-        property.nodes = CompileNodes(child.children);
+        property.nodes = CompileNodes(child.children, texts);
     }
     return compiled;
 }
 
 // ownType: the object is the factory's, made from this node (not an
 // existing control the markup is loaded into).
-CompiledNode CompileNode(const XamlNode& node, bool ownType) {
+CompiledNode CompileNode(const XamlNode& node, bool ownType, CompiledTexts& texts) {
     CompiledNode compiled;
     compiled.node = &node;
     uint32_t traits = 0;
@@ -422,18 +466,19 @@ CompiledNode CompileNode(const XamlNode& node, bool ownType) {
     else compiled.make = FindXamlObjectMaker(node.name, &traits);
     if (ownType) compiled.traits = traits;
     if (const XamlAttribute* style = FindAttribute(node, "Style"sv))
-        compiled.attributes.push_back(CompileAttribute(*style, compiled.traits));
+        compiled.attributes.push_back(CompileAttribute(*style, compiled.traits, texts));
     for (const XamlAttribute& attribute : node.attributes) {
         if (IsIgnoredAttribute(attribute.name) || attribute.name == "Style"sv) continue;
-        compiled.attributes.push_back(CompileAttribute(attribute, compiled.traits));
+        compiled.attributes.push_back(CompileAttribute(attribute, compiled.traits, texts));
     }
     compiled.children.reserve(node.children.size());
-    for (const XamlNode& child : node.children) compiled.children.push_back(CompileChild(child, compiled.traits));
+    for (const XamlNode& child : node.children)
+        compiled.children.push_back(CompileChild(child, compiled.traits, texts));
     compiled.hasText = node.children.empty() && !node.text.empty();
     if (compiled.hasText && compiled.traits) {
         compiled.textProperty = InnerTextProperty(compiled.traits);
         if (compiled.textProperty)
-            compiled.text = CompileText(compiled.textProperty, node.text, node.line, compiled.traits);
+            compiled.text = CompileText(compiled.textProperty, node.text, node.line, compiled.traits, texts);
     }
     return compiled;
 }
@@ -451,9 +496,9 @@ HRESULT ApplyCompiled(IXRDependencyObject* object, uint32_t traits, const Compil
         if (SUCCEEDED(hr)) return hr;
     }
     if (compiled.kind == CompiledAttribute::kName)
-        return ApplyName(traits & kXamlFrameworkElement ? static_cast<IXRFrameworkElement*>(object) : nullptr, attribute,
-                         context);
-    HRESULT hr = compiled.parsed.slot ? XamlApplyParsedProperty(object, compiled.parsed, attribute.value,
+        return ApplyName(traits & kXamlFrameworkElement ? static_cast<IXRFrameworkElement*>(object) : nullptr,
+                         compiled.Value(), attribute, context);
+    HRESULT hr = compiled.parsed.slot ? XamlApplyParsedProperty(object, compiled.parsed, compiled.Value(),
                                                                 &context->heldMarks)
                                       : object->SetPropertyText(attribute.name, attribute.value, context);
     return SUCCEEDED(hr) ? S_OK : TextResult(hr, object, attribute, context);
@@ -566,6 +611,7 @@ bool gBuildFromParsedTree = false;
 
 struct XamlCompiledMarkup {
     std::shared_ptr<const XamlNode> tree;
+    CompiledTexts texts;
     CompiledNode root;
     // The x:Names a build registers, at most: the scope is grown once for
     // them rather than rehashed as it fills.
@@ -599,7 +645,7 @@ std::shared_ptr<const XamlCompiledMarkup> CompileXamlMarkup(std::shared_ptr<cons
     compiled->tree = std::move(tree);
     // The root may be loaded into an existing control of any class: its
     // attributes are read for the object it turns out to be.
-    compiled->root = CompileNode(*compiled->tree, false);
+    compiled->root = CompileNode(*compiled->tree, false, compiled->texts);
     compiled->names = CountNames(compiled->root);
     return compiled;
 }

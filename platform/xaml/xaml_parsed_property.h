@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/xaml/xaml_elements.h"
 
@@ -78,4 +79,7 @@ struct XamlHeldMarks {
 // Sets a parsed value, parsed from value, on an object of the traits it was
 // parsed for.
 HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& parsed,
-                                const std::string& value, XamlHeldMarks* marks);
+                                std::string_view value, XamlHeldMarks* marks);
+// True where the value set is the text itself (a font family): the one
+// parsed value that reads its text again.
+bool XamlParsedPropertyReadsText(const XamlParsedProperty& parsed);

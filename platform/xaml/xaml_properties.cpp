@@ -1,6 +1,8 @@
 // Properties by their markup names, as markup attributes and style setters
 // give them, and the factory of objects by markup type name.
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <iterator>
 #include <type_traits>
 #include <string_view>
@@ -652,6 +654,23 @@ const ElementSize kElementSizes[] = {
     {"MaxWidth", &IXRFrameworkElement::maxWidth, false},  {"MaxHeight", &IXRFrameworkElement::maxHeight, false},
 };
 
+// The integer attached properties as SetAttachedProperty stores them, each
+// no less than its least; set straight, the change held as the other
+// slots' are (the setter notes the element, one by one for a page's
+// thousands, before it is in any tree).
+struct AttachedInt {
+    int IXRFrameworkElement::*field;
+    int least;
+};
+const AttachedInt kAttachedInts[] = {
+    {&IXRFrameworkElement::gridRow, 0},
+    {&IXRFrameworkElement::gridColumn, 0},
+    {&IXRFrameworkElement::gridRowSpan, 1},
+    {&IXRFrameworkElement::gridColumnSpan, 1},
+    {&IXRFrameworkElement::canvasZIndex, std::numeric_limits<int>::min()},
+};
+static_assert(std::size(kAttachedInts) == XRAttached_CanvasZIndex + 1);
+
 enum BrushField : uint8_t {
     kPanelBackground,
     kBorderBackground,
@@ -829,7 +848,9 @@ void XamlHeldMarks::Raise(bool layoutToo) {
     layout = layout || layoutToo;
 }
 
-HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& p, const std::string& value,
+bool XamlParsedPropertyReadsText(const XamlParsedProperty& parsed) { return parsed.slot == kSlotFontFamily; }
+
+HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& p, std::string_view value,
                                 XamlHeldMarks* marks) {
     auto held = [marks](bool layout) {
         marks->Raise(layout);
@@ -841,13 +862,20 @@ HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedPro
     case kSlotElementSize: element()->*kElementSizes[p.which].field = p.value.number; return held(true);
     case kSlotMargin: element()->margin = p.value.thickness; return held(true);
     case kSlotHorizontalAlignment:
-        element()->horizontalAlignment = static_cast<decltype(IXRFrameworkElement::horizontalAlignment)>(p.value.integer);
+        element()->horizontalAlignment =
+            static_cast<decltype(IXRFrameworkElement::horizontalAlignment)>(p.value.integer);
         return held(true);
     case kSlotVerticalAlignment:
         element()->verticalAlignment = static_cast<decltype(IXRFrameworkElement::verticalAlignment)>(p.value.integer);
         return held(true);
-    case kSlotAttachedInt: return element()->SetAttachedProperty(static_cast<XRAttachedProperty>(p.which), p.value.integer);
-    case kSlotAttachedFloat: return element()->SetAttachedProperty(static_cast<XRAttachedProperty>(p.which), p.value.number);
+    case kSlotAttachedInt: {
+        const AttachedInt& attached = kAttachedInts[p.which];
+        element()->*attached.field = std::max(attached.least, p.value.integer);
+        return held(true);
+    }
+    case kSlotAttachedFloat:
+        (p.which == XRAttached_CanvasLeft ? element()->canvasLeft : element()->canvasTop) = p.value.number;
+        return held(true);
     case kSlotVisibility:
         element()->visibility = static_cast<decltype(IXRFrameworkElement::visibility)>(p.value.integer);
         return held(true);
@@ -857,7 +885,12 @@ HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedPro
     case kSlotThickness: ThicknessOf(object, p.which) = p.value.thickness; return held(true);
     case kSlotFontSize: TextStyleOf(object, p.which).fontSize = p.value.number; return held(true);
     case kSlotFontWeight: TextStyleOf(object, p.which).fontWeight = p.value.integer; return held(true);
-    case kSlotFontFamily: TextStyleOf(object, p.which).fontFamily = value; return held(true);
+    case kSlotFontFamily: {
+        std::optional<std::string>& family = TextStyleOf(object, p.which).fontFamily;
+        if (family) family->assign(value);
+        else family.emplace(value);
+        return held(true);
+    }
     case kSlotText: static_cast<IXRTextBlock*>(object)->text = *p.text; return held(true);
     case kSlotContent: return static_cast<IXRContentControl*>(object)->SetContent(p.text->c_str());
     case kSlotTextAlignment:
