@@ -583,8 +583,10 @@ QES_EVENT_PAIR(IXRListBox, SelectionChanged, selectionChanged, XRSelectionChange
 #undef QES_EVENT_PAIR
 
 IXRFrameworkElement::~IXRFrameworkElement() {
+    // Most elements have no name: they take no lock of a scope.
+    if (name_.empty()) return;
     std::shared_ptr<XRNameScope> scope = registeredIn.lock();
-    if (!name_.empty() && scope && !scope->names.empty()) {
+    if (scope && !scope->names.empty()) {
         auto it = scope->names.find(name_);
         if (it != scope->names.end() && it->second == this) scope->names.erase(it);
     }

@@ -347,9 +347,10 @@ struct CompiledAttribute {
     const char* text = nullptr;                // the value's copy, where a build copies it
     XamlParsedProperty parsed;
 
-    std::string_view Value() const {
-        return text ? std::string_view(text, textSize) : std::string_view(attribute->value);
-    }
+    // The copy; the tree's value, read only where needed, for a name
+    // without one.
+    std::string_view Copy() const { return {text, textSize}; }
+    std::string_view Value() const { return text ? Copy() : std::string_view(attribute->value); }
 };
 
 // A text given as an element's content, made an attribute.
@@ -408,10 +409,13 @@ CompiledAttribute CompileAttribute(const XamlAttribute& attribute, uint32_t trai
     compiled.null = attribute.value == "{x:Null}"sv;
     if (IsNameAttribute(attribute.name)) compiled.kind = CompiledAttribute::kName;
     else if (!compiled.null && traits) XamlParseProperty(traits, attribute.name, attribute.value, &compiled.parsed);
-    const bool copied = compiled.kind == CompiledAttribute::kName || XamlParsedPropertyReadsText(compiled.parsed);
-    if (copied && attribute.value.size() < std::numeric_limits<uint32_t>::max()) {
+    const bool readsText = XamlParsedPropertyReadsText(compiled.parsed);
+    if (compiled.kind != CompiledAttribute::kName && !readsText) return compiled;
+    if (attribute.value.size() < std::numeric_limits<uint32_t>::max()) {
         compiled.text = texts.Add(attribute.value);
         compiled.textSize = static_cast<uint32_t>(attribute.value.size());
+    } else if (readsText) {
+        compiled.parsed = XamlParsedProperty();  // SetPropertyText's, read from the tree
     }
     return compiled;
 }
@@ -498,7 +502,9 @@ HRESULT ApplyCompiled(IXRDependencyObject* object, uint32_t traits, const Compil
     if (compiled.kind == CompiledAttribute::kName)
         return ApplyName(traits & kXamlFrameworkElement ? static_cast<IXRFrameworkElement*>(object) : nullptr,
                          compiled.Value(), attribute, context);
-    HRESULT hr = compiled.parsed.slot ? XamlApplyParsedProperty(object, compiled.parsed, compiled.Value(),
+    // Of the tree's value nothing is read here: a parsed value that reads
+    // its text has its copy.
+    HRESULT hr = compiled.parsed.slot ? XamlApplyParsedProperty(object, compiled.parsed, compiled.Copy(),
                                                                 &context->heldMarks)
                                       : object->SetPropertyText(attribute.name, attribute.value, context);
     return SUCCEEDED(hr) ? S_OK : TextResult(hr, object, attribute, context);

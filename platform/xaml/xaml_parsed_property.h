@@ -76,8 +76,8 @@ struct XamlHeldMarks {
     void Forget() { layout = visual = false; }
 };
 
-// Sets a parsed value, parsed from value, on an object of the traits it was
-// parsed for.
+// Sets a parsed value on an object of the traits it was parsed for; value:
+// the text it was parsed from, read only where XamlParsedPropertyReadsText.
 HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& parsed,
                                 std::string_view value, XamlHeldMarks* marks);
 // True where the value set is the text itself (a font family): the one
