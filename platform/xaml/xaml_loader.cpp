@@ -347,8 +347,8 @@ struct CompiledAttribute {
     const char* text = nullptr;                // the value's copy, where a build copies it
     XamlParsedProperty parsed;
 
-    // The copy; the tree's value, read only where needed, for a name
-    // without one.
+    // Copy: the value's copy, empty where none was made. Value: the copy,
+    // or where none was made the tree's value, read only then.
     std::string_view Copy() const { return {text, textSize}; }
     std::string_view Value() const { return text ? Copy() : std::string_view(attribute->value); }
 };

@@ -2,8 +2,8 @@
 // give them, and the factory of objects by markup type name.
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <iterator>
+#include <limits>
 #include <type_traits>
 #include <string_view>
 #include <unordered_map>
