@@ -583,8 +583,10 @@ QES_EVENT_PAIR(IXRListBox, SelectionChanged, selectionChanged, XRSelectionChange
 #undef QES_EVENT_PAIR
 
 IXRFrameworkElement::~IXRFrameworkElement() {
+    // Most elements have no name: they take no lock of a scope.
+    if (name_.empty()) return;
     std::shared_ptr<XRNameScope> scope = registeredIn.lock();
-    if (!name_.empty() && scope) {
+    if (scope && !scope->names.empty()) {
         auto it = scope->names.find(name_);
         if (it != scope->names.end() && it->second == this) scope->names.erase(it);
     }
@@ -604,7 +606,7 @@ HRESULT IXRFrameworkElement::FindName(const char* name, IXRDependencyObject** fo
     if (!name) return E_INVALIDARG;
     std::shared_ptr<XRNameScope> scope = NameScope();
     if (!scope) return E_FAIL;
-    auto it = scope->names.find(name);
+    auto it = scope->names.find(std::string_view(name));
     if (it == scope->names.end()) return E_FAIL;
     *found = it->second;
     (*found)->AddRef();

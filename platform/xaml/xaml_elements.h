@@ -18,6 +18,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/xaml/xaml_types.h"
@@ -214,8 +216,15 @@ const char* XRAttachedPropertyName(XRAttachedProperty property);
 
 // ---------------------------------------------------------------- name scope
 // The x:Names of one markup load; elements leave it when they are destroyed.
+// Hashed: a page's build registers thousands of names and its code binds
+// hundreds, each a search by text; the text written (a C string) is looked
+// up as it is, without a copy.
+struct XRNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
 struct XRNameScope {
-    std::map<std::string, IXRDependencyObject*> names;
+    std::unordered_map<std::string, IXRDependencyObject*, XRNameHash, std::equal_to<>> names;
 };
 
 // ------------------------------------------------------------------ brushes

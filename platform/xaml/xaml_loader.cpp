@@ -2,6 +2,8 @@
 // Style, which goes first so that the element's own attributes win over it.
 #include "platform/xaml/xaml_loader.h"
 
+#include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "platform/xaml/xaml_markup.h"
@@ -64,14 +66,15 @@ HRESULT ApplyResource(IXRDependencyObject* object, const XamlAttribute& attribut
     return S_OK;
 }
 
-// element: the object as an element, or null.
-HRESULT ApplyName(IXRFrameworkElement* element, const XamlAttribute& attribute, XamlLoadContext* context) {
-    const std::string& value = attribute.value;
+// element: the object as an element, or null; name: the attribute's value,
+// ending in a NUL.
+HRESULT ApplyName(IXRFrameworkElement* element, std::string_view name, const XamlAttribute& attribute,
+                  XamlLoadContext* context) {
     if (!element) return context->Fail(attribute.line, "only elements take a name");
-    if (value.empty()) return context->Fail(attribute.line, "empty name");
-    if (!context->scope->names.emplace(value, element).second)
-        return context->Fail(attribute.line, "the name '" + value + "' is used twice");
-    element->SetName(value.c_str());
+    if (name.empty()) return context->Fail(attribute.line, "empty name");
+    if (!context->scope->names.try_emplace(std::string(name), element).second)
+        return context->Fail(attribute.line, "the name '" + std::string(name) + "' is used twice");
+    element->SetName(name.data());
     element->registeredIn = context->scope;
     return S_OK;
 }
@@ -96,7 +99,8 @@ HRESULT ApplyAttribute(IXRDependencyObject* object, const XamlAttribute& attribu
         HRESULT hr = object->SetPropertyObject(name, nullptr);
         if (SUCCEEDED(hr)) return hr;
     }
-    if (IsNameAttribute(name)) return ApplyName(dynamic_cast<IXRFrameworkElement*>(object), attribute, context);
+    if (IsNameAttribute(name))
+        return ApplyName(dynamic_cast<IXRFrameworkElement*>(object), value, attribute, context);
     return TextResult(object->SetPropertyText(name, value, context), object, attribute, context);
 }
 
@@ -299,39 +303,91 @@ HRESULT BuildObject(const XamlNode& node, XamlLoadContext* context, IXRDependenc
 // makes the objects and sets what was decided, in the walk's order, with the
 // walk's errors.
 
-struct CompiledAttribute {
-    enum Kind : uint8_t { kText, kResource, kName };
-    const XamlAttribute* attribute = nullptr;  // the tree's, or a node's own
-    Kind kind = kText;
-    bool null = false;  // "{x:Null}": the object property is tried first
-    XamlParsedProperty parsed;
+// A build reads the whole compiled form of a page, most of it no longer in
+// the cache (the build before wrote megabytes of objects since): what every
+// node reads is kept small and together, its child elements inline in its
+// own array, and what few nodes need (texts, property elements) behind a
+// pointer.
+
+// The values a build copies as text (names, font families), copied once
+// more into blocks of their own in the order a build reads them: read from
+// the parsed tree, each was a cache miss of its own.
+class CompiledTexts {
+public:
+    // The copy, which ends in a NUL and stays where it is.
+    const char* Add(std::string_view text) {
+        const size_t size = text.size() + 1;
+        if (blocks_.empty() || room_ < size) {
+            const size_t block = std::max(kBlock, size);
+            blocks_.push_back(std::make_unique<char[]>(block));
+            next_ = blocks_.back().get();
+            room_ = block;
+        }
+        char* copy = next_;
+        text.copy(copy, text.size());
+        copy[text.size()] = '\0';
+        next_ += size;
+        room_ -= size;
+        return copy;
+    }
+
+private:
+    static constexpr size_t kBlock = 16384;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    size_t room_ = 0;
 };
 
-struct CompiledNode;
+struct CompiledAttribute {
+    enum Kind : uint8_t { kText, kResource, kName };
+    Kind kind = kText;
+    bool null = false;  // "{x:Null}": the object property is tried first
+    uint32_t textSize = 0;
+    const XamlAttribute* attribute = nullptr;  // the tree's, or a text's own
+    const char* text = nullptr;                // the value's copy, where a build copies it
+    XamlParsedProperty parsed;
+
+    // Copy: the value's copy, empty where none was made. Value: the copy,
+    // or where none was made the tree's value, read only then.
+    std::string_view Copy() const { return {text, textSize}; }
+    std::string_view Value() const { return text ? Copy() : std::string_view(attribute->value); }
+};
+
+// A text given as an element's content, made an attribute.
+struct CompiledText {
+    XamlAttribute source;
+    CompiledAttribute attribute;
+};
+
+struct CompiledChild;
+
+struct CompiledNode {
+    const XamlNode* node = nullptr;
+    XamlObjectMaker make = nullptr;
+    // The traits the attributes were read for; 0 where the object's type is
+    // known only once it exists (a user control, an existing control).
+    uint32_t traits = 0;
+    bool userControl = false;
+    bool hasText = false;                // inner text
+    const char* textProperty = nullptr;  // with traits
+    std::vector<CompiledAttribute> attributes;
+    std::vector<CompiledChild> children;
+    std::unique_ptr<CompiledText> text;  // with textProperty
+};
+
+// <Owner.Property>.
+struct CompiledProperty {
+    std::string name;
+    std::vector<CompiledNode> nodes;     // the entries or the values
+    std::unique_ptr<CompiledText> text;  // kPropertyText
+};
 
 struct CompiledChild {
     enum Kind : uint8_t { kResources, kPropertyText, kPropertyObjects, kElement };
     Kind kind = kElement;
     const XamlNode* node = nullptr;
-    std::string property;
-    std::vector<CompiledNode> nodes;  // the entries, the values, or the element
-    std::unique_ptr<XamlAttribute> textSource;
-    CompiledAttribute text;  // kPropertyText
-};
-
-struct CompiledNode {
-    const XamlNode* node = nullptr;
-    bool userControl = false;
-    XamlObjectMaker make = nullptr;
-    // The traits the attributes were read for; 0 where the object's type is
-    // known only once it exists (a user control, an existing control).
-    uint32_t traits = 0;
-    std::vector<CompiledAttribute> attributes;
-    std::vector<CompiledChild> children;
-    bool hasText = false;                // inner text
-    const char* textProperty = nullptr;  // with traits
-    std::unique_ptr<XamlAttribute> textSource;
-    CompiledAttribute text;
+    CompiledNode element;                        // kElement
+    std::unique_ptr<CompiledProperty> property;  // the others
 };
 
 const XamlNode& NodeOf(const CompiledNode& node) { return *node.node; }
@@ -343,7 +399,7 @@ const char* InnerTextProperty(uint32_t traits) {
     return nullptr;
 }
 
-CompiledAttribute CompileAttribute(const XamlAttribute& attribute, uint32_t traits) {
+CompiledAttribute CompileAttribute(const XamlAttribute& attribute, uint32_t traits, CompiledTexts& texts) {
     CompiledAttribute compiled;
     compiled.attribute = &attribute;
     if (std::string key; StaticResourceKey(attribute.value, &key)) {
@@ -353,43 +409,60 @@ CompiledAttribute CompileAttribute(const XamlAttribute& attribute, uint32_t trai
     compiled.null = attribute.value == "{x:Null}"sv;
     if (IsNameAttribute(attribute.name)) compiled.kind = CompiledAttribute::kName;
     else if (!compiled.null && traits) XamlParseProperty(traits, attribute.name, attribute.value, &compiled.parsed);
+    const bool readsText = XamlParsedPropertyReadsText(compiled.parsed);
+    if (compiled.kind != CompiledAttribute::kName && !readsText) return compiled;
+    if (attribute.value.size() < std::numeric_limits<uint32_t>::max()) {
+        compiled.text = texts.Add(attribute.value);
+        compiled.textSize = static_cast<uint32_t>(attribute.value.size());
+    } else if (readsText) {
+        compiled.parsed = XamlParsedProperty();  // SetPropertyText's, read from the tree
+    }
     return compiled;
 }
 
-CompiledNode CompileNode(const XamlNode& node, bool ownType);
+CompiledNode CompileNode(const XamlNode& node, bool ownType, CompiledTexts& texts);
 
-std::vector<CompiledNode> CompileNodes(const std::vector<XamlNode>& nodes) {
+std::vector<CompiledNode> CompileNodes(const std::vector<XamlNode>& nodes, CompiledTexts& texts) {
     std::vector<CompiledNode> compiled;
     compiled.reserve(nodes.size());
-    for (const XamlNode& node : nodes) compiled.push_back(CompileNode(node, true));
+    for (const XamlNode& node : nodes) compiled.push_back(CompileNode(node, true, texts));
     return compiled;
 }
 
-CompiledChild CompileChild(const XamlNode& child, uint32_t traits) {
+std::unique_ptr<CompiledText> CompileText(const std::string& property, const std::string& text, int line,
+                                          uint32_t traits, CompiledTexts& texts) {
+    auto compiled = std::make_unique<CompiledText>();
+    compiled->source = XamlAttribute{property, text, line};
+    compiled->attribute = CompileAttribute(compiled->source, traits, texts);
+    return compiled;
+}
+
+CompiledChild CompileChild(const XamlNode& child, uint32_t traits, CompiledTexts& texts) {
     CompiledChild compiled;
     compiled.node = &child;
     if (!IsPropertyElement(child)) {
-        compiled.nodes.push_back(CompileNode(child, true));
+        compiled.element = CompileNode(child, true, texts);
         return compiled;
     }
-    compiled.property = PropertyOf(child);
-    if (compiled.property == "Resources") {
+    compiled.property = std::make_unique<CompiledProperty>();
+    CompiledProperty& property = *compiled.property;
+    property.name = PropertyOf(child);
+    if (property.name == "Resources") {
         compiled.kind = CompiledChild::kResources;
-        compiled.nodes = CompileNodes(ResourceEntries(child));
+        property.nodes = CompileNodes(ResourceEntries(child), texts);
     } else if (child.children.empty() && !child.text.empty()) {
         compiled.kind = CompiledChild::kPropertyText;
-        compiled.textSource = std::make_unique<XamlAttribute>(XamlAttribute{compiled.property, child.text, child.line});
-        compiled.text = CompileAttribute(*compiled.textSource, traits);
+        property.text = CompileText(property.name, child.text, child.line, traits, texts);
     } else {
         compiled.kind = CompiledChild::kPropertyObjects;
-        compiled.nodes = CompileNodes(child.children);
+        property.nodes = CompileNodes(child.children, texts);
     }
     return compiled;
 }
 
 // ownType: the object is the factory's, made from this node (not an
 // existing control the markup is loaded into).
-CompiledNode CompileNode(const XamlNode& node, bool ownType) {
+CompiledNode CompileNode(const XamlNode& node, bool ownType, CompiledTexts& texts) {
     CompiledNode compiled;
     compiled.node = &node;
     uint32_t traits = 0;
@@ -397,21 +470,19 @@ CompiledNode CompileNode(const XamlNode& node, bool ownType) {
     else compiled.make = FindXamlObjectMaker(node.name, &traits);
     if (ownType) compiled.traits = traits;
     if (const XamlAttribute* style = FindAttribute(node, "Style"sv))
-        compiled.attributes.push_back(CompileAttribute(*style, compiled.traits));
+        compiled.attributes.push_back(CompileAttribute(*style, compiled.traits, texts));
     for (const XamlAttribute& attribute : node.attributes) {
         if (IsIgnoredAttribute(attribute.name) || attribute.name == "Style"sv) continue;
-        compiled.attributes.push_back(CompileAttribute(attribute, compiled.traits));
+        compiled.attributes.push_back(CompileAttribute(attribute, compiled.traits, texts));
     }
     compiled.children.reserve(node.children.size());
-    for (const XamlNode& child : node.children) compiled.children.push_back(CompileChild(child, compiled.traits));
+    for (const XamlNode& child : node.children)
+        compiled.children.push_back(CompileChild(child, compiled.traits, texts));
     compiled.hasText = node.children.empty() && !node.text.empty();
     if (compiled.hasText && compiled.traits) {
         compiled.textProperty = InnerTextProperty(compiled.traits);
-        if (compiled.textProperty) {
-            compiled.textSource =
-                std::make_unique<XamlAttribute>(XamlAttribute{compiled.textProperty, node.text, node.line});
-            compiled.text = CompileAttribute(*compiled.textSource, compiled.traits);
-        }
+        if (compiled.textProperty)
+            compiled.text = CompileText(compiled.textProperty, node.text, node.line, compiled.traits, texts);
     }
     return compiled;
 }
@@ -429,12 +500,14 @@ HRESULT ApplyCompiled(IXRDependencyObject* object, uint32_t traits, const Compil
         if (SUCCEEDED(hr)) return hr;
     }
     if (compiled.kind == CompiledAttribute::kName)
-        return ApplyName(traits & kXamlFrameworkElement ? static_cast<IXRFrameworkElement*>(object) : nullptr, attribute,
-                         context);
-    HRESULT hr = compiled.parsed.slot ? XamlApplyParsedProperty(object, compiled.parsed, attribute.value,
+        return ApplyName(traits & kXamlFrameworkElement ? static_cast<IXRFrameworkElement*>(object) : nullptr,
+                         compiled.Value(), attribute, context);
+    // Of the tree's value nothing is read here: a parsed value that reads
+    // its text has its copy.
+    HRESULT hr = compiled.parsed.slot ? XamlApplyParsedProperty(object, compiled.parsed, compiled.Copy(),
                                                                 &context->heldMarks)
                                       : object->SetPropertyText(attribute.name, attribute.value, context);
-    return TextResult(hr, object, attribute, context);
+    return SUCCEEDED(hr) ? S_OK : TextResult(hr, object, attribute, context);
 }
 
 HRESULT BuildCompiled(const CompiledNode& node, XamlLoadContext* context, IXRDependencyObject** out);
@@ -449,7 +522,7 @@ HRESULT ApplyCompiledChild(IXRDependencyObject* object, uint32_t traits, const C
     switch (child.kind) {
     case CompiledChild::kResources: {
         auto dictionary = XRMake<IXRResourceDictionary>();
-        HRESULT hr = FillCompiledDictionary(dictionary.Get(), child.nodes, context);
+        HRESULT hr = FillCompiledDictionary(dictionary.Get(), child.property->nodes, context);
         if (FAILED(hr)) return hr;
         if (traits & kXamlFrameworkElement) static_cast<IXRFrameworkElement*>(object)->resources = dictionary;
         // The rest of this element's markup sees these resources.
@@ -458,27 +531,35 @@ HRESULT ApplyCompiledChild(IXRDependencyObject* object, uint32_t traits, const C
         ++*pushed;
         return S_OK;
     }
-    case CompiledChild::kPropertyText: return ApplyCompiled(object, traits, child.text, context);
+    case CompiledChild::kPropertyText:
+        return ApplyCompiled(object, traits, child.property->text->attribute, context);
     case CompiledChild::kPropertyObjects:
-        for (const CompiledNode& value : child.nodes) {
+        for (const CompiledNode& value : child.property->nodes) {
+            const std::string& property = child.property->name;
             XRPtr<IXRDependencyObject> built;
             HRESULT hr = BuildCompiled(value, context, &built);
             if (FAILED(hr)) return hr;
-            hr = PropertyResult(object->SetPropertyObject(child.property, built.Get()), *value.node, child.property,
-                                context);
+            hr = PropertyResult(object->SetPropertyObject(property, built.Get()), *value.node, property, context);
             if (FAILED(hr)) return hr;
         }
         return S_OK;
     case CompiledChild::kElement: break;
     }
-    const CompiledNode& element = child.nodes.front();
+    const CompiledNode& element = child.element;
     if (traits & kXamlResourceDictionary)
         return FillDictionaryWith(static_cast<IXRResourceDictionary*>(object), &element, 1, context, BuildCompiled);
     XRPtr<IXRDependencyObject> value;
     HRESULT hr = BuildCompiled(element, context, &value);
     if (FAILED(hr)) return hr;
-    hr = traits & kXamlStyle ? object->SetPropertyObject("Setters", value.Get())
-                             : object->AddContentObject(value.Get());
+    // An element known as one from its node goes into a panel as its next
+    // child without the panel asking what it is: that question is a cast
+    // whose type compares are text compares, for every element of a page.
+    if (traits & kXamlPanel && element.traits & kXamlUIElement)
+        hr = static_cast<IXRPanel*>(object)->Children().Add(static_cast<IXRUIElement*>(value.Get()));
+    else if (traits & kXamlStyle)
+        hr = object->SetPropertyObject("Setters", value.Get());
+    else
+        hr = object->AddContentObject(value.Get());
     return ContentResult(hr, object, *child.node, context);
 }
 
@@ -504,7 +585,7 @@ HRESULT FillCompiled(IXRDependencyObject* object, uint32_t traits, const Compile
     if (node.hasText) {
         const char* property = node.traits ? node.textProperty : InnerTextProperty(traits);
         if (!property) return context->Fail(source.line, std::string(object->TypeName()) + " takes no text");
-        hr = node.traits ? ApplyCompiled(object, traits, node.text, context)
+        hr = node.traits ? ApplyCompiled(object, traits, node.text->attribute, context)
                          : ApplyAttribute(object, XamlAttribute{property, source.text, source.line}, context);
         if (FAILED(hr)) return hr;
     }
@@ -536,8 +617,33 @@ bool gBuildFromParsedTree = false;
 
 struct XamlCompiledMarkup {
     std::shared_ptr<const XamlNode> tree;
+    CompiledTexts texts;
     CompiledNode root;
+    // The x:Names a build registers, at most: the scope is grown once for
+    // them rather than rehashed as it fills.
+    size_t names = 0;
 };
+
+namespace {
+
+size_t CountNames(const CompiledNode& node) {
+    size_t count = 0;
+    for (const CompiledAttribute& attribute : node.attributes) count += attribute.kind == CompiledAttribute::kName;
+    for (const CompiledChild& child : node.children) {
+        if (child.kind == CompiledChild::kElement) count += CountNames(child.element);
+        else if (child.property->text) count += child.property->text->attribute.kind == CompiledAttribute::kName;
+        else
+            for (const CompiledNode& inner : child.property->nodes) count += CountNames(inner);
+    }
+    return count + (node.text && node.text->attribute.kind == CompiledAttribute::kName);
+}
+
+void ReserveNames(const XamlCompiledMarkup& markup, XamlLoadContext* context) {
+    auto& names = context->scope->names;
+    names.reserve(names.size() + markup.names);
+}
+
+}  // namespace
 
 std::shared_ptr<const XamlCompiledMarkup> CompileXamlMarkup(std::shared_ptr<const XamlNode> tree) {
     if (!tree) return nullptr;
@@ -545,7 +651,8 @@ std::shared_ptr<const XamlCompiledMarkup> CompileXamlMarkup(std::shared_ptr<cons
     compiled->tree = std::move(tree);
     // The root may be loaded into an existing control of any class: its
     // attributes are read for the object it turns out to be.
-    compiled->root = CompileNode(*compiled->tree, false);
+    compiled->root = CompileNode(*compiled->tree, false, compiled->texts);
+    compiled->names = CountNames(compiled->root);
     return compiled;
 }
 
@@ -561,6 +668,7 @@ HRESULT LoadXamlObject(const XamlCompiledMarkup& markup, XamlLoadContext* contex
     XRPtr<IXRDependencyObject> built;
     // What was raised before this load may have been taken since.
     context->heldMarks.Forget();
+    ReserveNames(markup, context);
     HRESULT hr = BuildCompiled(markup.root, context, &built);
     context->heldMarks.Forget();
     if (FAILED(hr)) return hr;
@@ -576,6 +684,7 @@ HRESULT LoadXamlIntoControl(const XamlCompiledMarkup& markup, IXRUserControl* co
         return context->Fail(markup.tree->line, "the root of a control's markup is a UserControl");
     control->SetNameScope(context->scope);
     context->heldMarks.Forget();
+    ReserveNames(markup, context);
     HRESULT hr = FillCompiled(control, XamlTraitsOf(control), markup.root, context);
     context->heldMarks.Forget();
     return hr;

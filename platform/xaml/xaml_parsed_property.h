@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/xaml/xaml_elements.h"
 
@@ -42,15 +43,18 @@ XamlObjectMaker FindXamlObjectMaker(const std::string& typeName, uint32_t* trait
 uint32_t XamlTraitsOf(IXRDependencyObject* object);
 
 // Kept small: a page's markup holds tens of thousands, all read on every
-// build.
+// build. A slot reads one of the values, the one its parse wrote.
 struct XamlParsedProperty {
     uint8_t slot = 0;  // 0: not parsed, SetPropertyText's
     uint8_t which = 0;
-    float number = 0;
-    int integer = 0;
-    XRColor colour = 0;
-    XRThickness thickness;
-    XRGridLength length;
+    union Value {
+        Value() : number(0) {}
+        float number;
+        int integer;
+        XRColor colour;
+        XRThickness thickness;
+        XRGridLength length;
+    } value;
     std::unique_ptr<const std::u16string> text;  // rare, and kept out of the way
 };
 
@@ -72,7 +76,10 @@ struct XamlHeldMarks {
     void Forget() { layout = visual = false; }
 };
 
-// Sets a parsed value, parsed from value, on an object of the traits it was
-// parsed for.
+// Sets a parsed value on an object of the traits it was parsed for; value:
+// the text it was parsed from, read only where XamlParsedPropertyReadsText.
 HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& parsed,
-                                const std::string& value, XamlHeldMarks* marks);
+                                std::string_view value, XamlHeldMarks* marks);
+// True where the value set is the text itself (a font family): the one
+// parsed value that reads its text again.
+bool XamlParsedPropertyReadsText(const XamlParsedProperty& parsed);

@@ -1,7 +1,9 @@
 // Properties by their markup names, as markup attributes and style setters
 // give them, and the factory of objects by markup type name.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <type_traits>
 #include <string_view>
 #include <unordered_map>
@@ -652,6 +654,23 @@ const ElementSize kElementSizes[] = {
     {"MaxWidth", &IXRFrameworkElement::maxWidth, false},  {"MaxHeight", &IXRFrameworkElement::maxHeight, false},
 };
 
+// The integer attached properties as SetAttachedProperty stores them, each
+// no less than its least; set straight, the change held as the other
+// slots' are (the setter notes the element, one by one for a page's
+// thousands, before it is in any tree).
+struct AttachedInt {
+    int IXRFrameworkElement::*field;
+    int least;
+};
+const AttachedInt kAttachedInts[] = {
+    {&IXRFrameworkElement::gridRow, 0},
+    {&IXRFrameworkElement::gridColumn, 0},
+    {&IXRFrameworkElement::gridRowSpan, 1},
+    {&IXRFrameworkElement::gridColumnSpan, 1},
+    {&IXRFrameworkElement::canvasZIndex, std::numeric_limits<int>::min()},
+};
+static_assert(std::size(kAttachedInts) == XRAttached_CanvasZIndex + 1);
+
 enum BrushField : uint8_t {
     kPanelBackground,
     kBorderBackground,
@@ -708,24 +727,24 @@ bool ParseSlot(XamlParsedProperty* p, uint8_t slot, uint8_t which, bool parsed) 
 }
 
 bool ParseBrushSlot(XamlParsedProperty* p, const std::string& value, uint8_t which) {
-    return ParseSlot(p, kSlotBrush, which, ParseXamlColor(value, &p->colour));
+    return ParseSlot(p, kSlotBrush, which, ParseXamlColor(value, &p->value.colour));
 }
 
 bool ParseThicknessSlot(XamlParsedProperty* p, const std::string& value, uint8_t which) {
-    return ParseSlot(p, kSlotThickness, which, ParseXamlThickness(value, &p->thickness));
+    return ParseSlot(p, kSlotThickness, which, ParseXamlThickness(value, &p->value.thickness));
 }
 
 template <size_t N>
 bool ParseEnumSlot(XamlParsedProperty* p, const std::string& value, const EnumName (&names)[N], uint8_t slot) {
-    return ParseSlot(p, slot, 0, FindEnum(value, names, &p->integer));
+    return ParseSlot(p, slot, 0, FindEnum(value, names, &p->value.integer));
 }
 
 // The text-style names, which a text block and a control both take first.
 bool ParseTextStyleSlot(XamlParsedProperty* p, std::string_view name, const std::string& value, uint8_t which) {
-    if (name == "FontSize"sv) return ParseSlot(p, kSlotFontSize, which, ParseFontSize(value, &p->number));
+    if (name == "FontSize"sv) return ParseSlot(p, kSlotFontSize, which, ParseFontSize(value, &p->value.number));
     if (name == "FontWeight"sv) {
-        p->integer = ParseXamlFontWeight(value);
-        return ParseSlot(p, kSlotFontWeight, which, p->integer >= 0);
+        p->value.integer = ParseXamlFontWeight(value);
+        return ParseSlot(p, kSlotFontWeight, which, p->value.integer >= 0);
     }
     if (name == "FontFamily"sv) return ParseSlot(p, kSlotFontFamily, which, !value.empty());
     if (name == "Foreground"sv)
@@ -743,7 +762,7 @@ bool ParseOwnSlot(uint32_t traits, std::string_view name, const std::string& val
         if (ParseTextStyleSlot(p, name, value, 0)) return true;
         if (name == "TextAlignment"sv) return ParseEnumSlot(p, value, kTextAlignment, kSlotTextAlignment);
         if (name == "TextWrapping"sv) return ParseEnumSlot(p, value, kTextWrapping, kSlotTextWrapping);
-        if (name == "LineHeight"sv) return ParseSlot(p, kSlotLineHeight, 0, ParseFloat(value, &p->number, true));
+        if (name == "LineHeight"sv) return ParseSlot(p, kSlotLineHeight, 0, ParseFloat(value, &p->value.number, true));
         if (name == "Padding"sv) return ParseThicknessSlot(p, value, kTextBlockPadding);
         return false;
     }
@@ -773,7 +792,7 @@ bool ParseOwnSlot(uint32_t traits, std::string_view name, const std::string& val
         if (name == "Fill"sv) return ParseBrushSlot(p, value, kShapeFill);
         if (name == "Stroke"sv) return ParseBrushSlot(p, value, kShapeStroke);
         if (name == "StrokeThickness"sv)
-            return ParseSlot(p, kSlotStrokeThickness, 0, ParseFloat(value, &p->number, false));
+            return ParseSlot(p, kSlotStrokeThickness, 0, ParseFloat(value, &p->value.number, false));
     }
     return false;
 }
@@ -782,22 +801,22 @@ bool ParseOwnSlot(uint32_t traits, std::string_view name, const std::string& val
 bool ParseElementSlot(std::string_view name, const std::string& value, XamlParsedProperty* p) {
     for (uint8_t i = 0; i < std::size(kElementSizes); ++i)
         if (name == kElementSizes[i].name)
-            return ParseSlot(p, kSlotElementSize, i, ParseFloat(value, &p->number, kElementSizes[i].allowAuto));
-    if (name == "Margin"sv) return ParseSlot(p, kSlotMargin, 0, ParseXamlThickness(value, &p->thickness));
+            return ParseSlot(p, kSlotElementSize, i, ParseFloat(value, &p->value.number, kElementSizes[i].allowAuto));
+    if (name == "Margin"sv) return ParseSlot(p, kSlotMargin, 0, ParseXamlThickness(value, &p->value.thickness));
     if (name == "HorizontalAlignment"sv) return ParseEnumSlot(p, value, kHorizontal, kSlotHorizontalAlignment);
     if (name == "VerticalAlignment"sv) return ParseEnumSlot(p, value, kVertical, kSlotVerticalAlignment);
     for (uint8_t i = 0; i <= XRAttached_CanvasTop; ++i) {
         if (name != XRAttachedPropertyName(static_cast<XRAttachedProperty>(i))) continue;
         if (i >= XRAttached_CanvasLeft)
-            return ParseSlot(p, kSlotAttachedFloat, i, ParseFloat(value, &p->number, false));
-        return ParseSlot(p, kSlotAttachedInt, i, ParseXamlInt(value, &p->integer));
+            return ParseSlot(p, kSlotAttachedFloat, i, ParseFloat(value, &p->value.number, false));
+        return ParseSlot(p, kSlotAttachedInt, i, ParseXamlInt(value, &p->value.integer));
     }
     if (name == "Visibility"sv) return ParseEnumSlot(p, value, kVisibility, kSlotVisibility);
-    if (name == "Opacity"sv) return ParseSlot(p, kSlotOpacity, 0, ParseFloat(value, &p->number, false));
+    if (name == "Opacity"sv) return ParseSlot(p, kSlotOpacity, 0, ParseFloat(value, &p->value.number, false));
     if (name == "IsHitTestVisible"sv) {
         bool v = false;
         if (!ParseXamlBool(value, &v)) return false;
-        p->integer = v;
+        p->value.integer = v;
         return ParseSlot(p, kSlotHitTest, 0, true);
     }
     return false;
@@ -812,11 +831,11 @@ bool XamlParseProperty(uint32_t traits, const std::string& name, const std::stri
     if (traits & kXamlFrameworkElement)
         found = ParseOwnSlot(traits, name, value, &p) || ParseElementSlot(name, value, &p);
     else if (traits & kXamlRowDefinition && name == "Height"sv)
-        found = ParseSlot(&p, kSlotRowHeight, 0, ParseXamlGridLength(value, &p.length));
+        found = ParseSlot(&p, kSlotRowHeight, 0, ParseXamlGridLength(value, &p.value.length));
     else if (traits & kXamlColumnDefinition && name == "Width"sv)
-        found = ParseSlot(&p, kSlotColumnWidth, 0, ParseXamlGridLength(value, &p.length));
+        found = ParseSlot(&p, kSlotColumnWidth, 0, ParseXamlGridLength(value, &p.value.length));
     else if (traits & kXamlSolidColorBrush && name == "Color"sv)
-        found = ParseSlot(&p, kSlotColor, 0, ParseXamlColor(value, &p.colour));
+        found = ParseSlot(&p, kSlotColor, 0, ParseXamlColor(value, &p.value.colour));
     if (!found) return false;
     *parsed = std::move(p);
     return true;
@@ -829,7 +848,9 @@ void XamlHeldMarks::Raise(bool layoutToo) {
     layout = layout || layoutToo;
 }
 
-HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& p, const std::string& value,
+bool XamlParsedPropertyReadsText(const XamlParsedProperty& parsed) { return parsed.slot == kSlotFontFamily; }
+
+HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedProperty& p, std::string_view value,
                                 XamlHeldMarks* marks) {
     auto held = [marks](bool layout) {
         marks->Raise(layout);
@@ -838,42 +859,54 @@ HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedPro
     // Seen as an element only by the slots of elements.
     auto element = [object] { return static_cast<IXRFrameworkElement*>(object); };
     switch (p.slot) {
-    case kSlotElementSize: element()->*kElementSizes[p.which].field = p.number; return held(true);
-    case kSlotMargin: element()->margin = p.thickness; return held(true);
+    case kSlotElementSize: element()->*kElementSizes[p.which].field = p.value.number; return held(true);
+    case kSlotMargin: element()->margin = p.value.thickness; return held(true);
     case kSlotHorizontalAlignment:
-        element()->horizontalAlignment = static_cast<decltype(IXRFrameworkElement::horizontalAlignment)>(p.integer);
+        element()->horizontalAlignment =
+            static_cast<decltype(IXRFrameworkElement::horizontalAlignment)>(p.value.integer);
         return held(true);
     case kSlotVerticalAlignment:
-        element()->verticalAlignment = static_cast<decltype(IXRFrameworkElement::verticalAlignment)>(p.integer);
+        element()->verticalAlignment = static_cast<decltype(IXRFrameworkElement::verticalAlignment)>(p.value.integer);
         return held(true);
-    case kSlotAttachedInt: return element()->SetAttachedProperty(static_cast<XRAttachedProperty>(p.which), p.integer);
-    case kSlotAttachedFloat: return element()->SetAttachedProperty(static_cast<XRAttachedProperty>(p.which), p.number);
+    case kSlotAttachedInt: {
+        const AttachedInt& attached = kAttachedInts[p.which];
+        element()->*attached.field = std::max(attached.least, p.value.integer);
+        return held(true);
+    }
+    case kSlotAttachedFloat:
+        (p.which == XRAttached_CanvasLeft ? element()->canvasLeft : element()->canvasTop) = p.value.number;
+        return held(true);
     case kSlotVisibility:
-        element()->visibility = static_cast<decltype(IXRFrameworkElement::visibility)>(p.integer);
+        element()->visibility = static_cast<decltype(IXRFrameworkElement::visibility)>(p.value.integer);
         return held(true);
-    case kSlotOpacity: element()->opacity = p.number; return held(false);
-    case kSlotHitTest: element()->isHitTestVisible = p.integer != 0; return held(false);
-    case kSlotBrush: MakeBrush(p.colour, BrushOf(object, p.which)); return held(false);
-    case kSlotThickness: ThicknessOf(object, p.which) = p.thickness; return held(true);
-    case kSlotFontSize: TextStyleOf(object, p.which).fontSize = p.number; return held(true);
-    case kSlotFontWeight: TextStyleOf(object, p.which).fontWeight = p.integer; return held(true);
-    case kSlotFontFamily: TextStyleOf(object, p.which).fontFamily = value; return held(true);
+    case kSlotOpacity: element()->opacity = p.value.number; return held(false);
+    case kSlotHitTest: element()->isHitTestVisible = p.value.integer != 0; return held(false);
+    case kSlotBrush: MakeBrush(p.value.colour, BrushOf(object, p.which)); return held(false);
+    case kSlotThickness: ThicknessOf(object, p.which) = p.value.thickness; return held(true);
+    case kSlotFontSize: TextStyleOf(object, p.which).fontSize = p.value.number; return held(true);
+    case kSlotFontWeight: TextStyleOf(object, p.which).fontWeight = p.value.integer; return held(true);
+    case kSlotFontFamily: {
+        std::optional<std::string>& family = TextStyleOf(object, p.which).fontFamily;
+        if (family) family->assign(value);
+        else family.emplace(value);
+        return held(true);
+    }
     case kSlotText: static_cast<IXRTextBlock*>(object)->text = *p.text; return held(true);
     case kSlotContent: return static_cast<IXRContentControl*>(object)->SetContent(p.text->c_str());
     case kSlotTextAlignment:
-        static_cast<IXRTextBlock*>(object)->textAlignment = static_cast<XRTextAlignment>(p.integer);
+        static_cast<IXRTextBlock*>(object)->textAlignment = static_cast<XRTextAlignment>(p.value.integer);
         return held(false);
     case kSlotTextWrapping:
-        static_cast<IXRTextBlock*>(object)->textWrapping = static_cast<XRTextWrapping>(p.integer);
+        static_cast<IXRTextBlock*>(object)->textWrapping = static_cast<XRTextWrapping>(p.value.integer);
         return held(true);
-    case kSlotLineHeight: static_cast<IXRTextBlock*>(object)->lineHeight = p.number; return held(true);
-    case kSlotStrokeThickness: static_cast<IXRShape*>(object)->strokeThickness = p.number; return held(true);
-    case kSlotRowHeight: static_cast<IXRRowDefinition*>(object)->height = p.length; return held(true);
-    case kSlotColumnWidth: static_cast<IXRColumnDefinition*>(object)->width = p.length; return held(true);
+    case kSlotLineHeight: static_cast<IXRTextBlock*>(object)->lineHeight = p.value.number; return held(true);
+    case kSlotStrokeThickness: static_cast<IXRShape*>(object)->strokeThickness = p.value.number; return held(true);
+    case kSlotRowHeight: static_cast<IXRRowDefinition*>(object)->height = p.value.length; return held(true);
+    case kSlotColumnWidth: static_cast<IXRColumnDefinition*>(object)->width = p.value.length; return held(true);
     case kSlotClickMode:
-        static_cast<IXRButtonBase*>(object)->clickMode = static_cast<XRClickMode>(p.integer);
+        static_cast<IXRButtonBase*>(object)->clickMode = static_cast<XRClickMode>(p.value.integer);
         return held(false);
-    case kSlotColor: static_cast<IXRSolidColorBrush*>(object)->color = p.colour; return held(false);
+    case kSlotColor: static_cast<IXRSolidColorBrush*>(object)->color = p.value.colour; return held(false);
     default: return E_UNEXPECTED;
     }
 }

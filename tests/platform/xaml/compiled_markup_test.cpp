@@ -29,7 +29,8 @@ class Dump {
 public:
     std::string Of(IXRUIElement* root, const XRNameScope& scope) {
         Element(root, 0);
-        for (const auto& [name, object] : scope.names) out_ << "name " << name << " -> #" << Id(object) << "\n";
+        const std::map<std::string, IXRDependencyObject*> sorted(scope.names.begin(), scope.names.end());
+        for (const auto& [name, object] : sorted) out_ << "name " << name << " -> #" << Id(object) << "\n";
         return out_.str();
     }
 
@@ -262,6 +263,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"<Border Fill=\"Red\"/>", "fault.xaml:3: unknown attribute 'Fill' on Border"},
                       Fault{"<Button Background=\"{StaticResource Missing}\"/>", "fault.xaml:3: no resource"},
                       Fault{"<Button x:Name=\"a\"/>\n<TextBlock x:Name=\"a\"/>", "fault.xaml:4: the name 'a'"},
+                      Fault{"<TextBlock\n x:Name=\"\"/>", "fault.xaml:4: empty name"},
+                      Fault{"<Grid><Grid.RowDefinitions><RowDefinition x:Name=\"r\"/></Grid.RowDefinitions></Grid>",
+                            "fault.xaml:3: only elements take a name"},
                       Fault{"<Blob/>", "fault.xaml:3: unknown element <Blob>"},
                       Fault{"<Grid>text</Grid>", "fault.xaml:3: Grid takes no text"},
                       Fault{"<QES:Tile Fill=\"Red\"/>", "fault.xaml:3: unknown attribute 'Fill' on UserControl"},
@@ -269,7 +273,64 @@ INSTANTIATE_TEST_SUITE_P(
                             "fault.xaml:3: SelectedIndex past the items"},
                       Fault{"<Rectangle>\n<Rectangle.Fill><Grid/></Rectangle.Fill></Rectangle>",
                             "fault.xaml:4: Grid does not fit property 'Fill'"},
-                      Fault{"<Rectangle><Grid/></Rectangle>", "fault.xaml:3: Rectangle cannot hold Grid"}));
+                      Fault{"<Rectangle><Grid/></Rectangle>", "fault.xaml:3: Rectangle cannot hold Grid"},
+                      Fault{"<StackPanel><SolidColorBrush Color=\"Red\"/></StackPanel>",
+                            "fault.xaml:3: StackPanel cannot hold SolidColorBrush"}));
+
+// Values that the program's markup does not write, built both ways: the
+// attached properties below their least, and names and font families of
+// every length, set over a style's.
+TEST_F(CompiledMarkup, ValuesAtTheEdgesBuildWhatTheWalkBuilds) {
+    const char* const bodies[] = {
+        "<TextBlock Grid.Row=\"-3\" Grid.Column=\"-1\" Grid.RowSpan=\"0\" Grid.ColumnSpan=\"-2\"/>"
+        "<Border Grid.Row=\"2\" Grid.Column=\"5\" Grid.RowSpan=\"3\" Grid.ColumnSpan=\"1\"/>",
+        "<Canvas><Rectangle Canvas.Left=\"-2.5\" Canvas.Top=\"7\" Canvas.ZIndex=\"-4\"/>"
+        "<Rectangle Canvas.Left=\"3\" Canvas.ZIndex=\"9\"/></Canvas>",
+        "<TextBlock x:Name=\"t\" FontFamily=\"Segoe UI Semibold\"/><Button Name=\"btnNamedAtSomeLength\" "
+        "FontFamily=\"A\"/><TextBlock x:Name=\"txtNameOfSixteen\" FontFamily=\"Tahoma Bold Italic Narrow\"/>",
+        "<Grid.Resources><Style x:Key=\"s\" TargetType=\"TextBlock\"><Setter Property=\"FontFamily\" "
+        "Value=\"Segoe UI Symbol Long Name\"/></Style></Grid.Resources><TextBlock Style=\"{StaticResource s}\" "
+        "FontFamily=\"Tahoma\"/><TextBlock Style=\"{StaticResource s}\" FontFamily=\"Segoe UI Semibold\"/>",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        const std::string text =
+            std::string("<UserControl xmlns:x=\"x\">\n<Grid>\n") + body + "\n</Grid>\n</UserControl>\n";
+        std::shared_ptr<const XamlCompiledMarkup> markup = CompileXamlMarkup(Parse(text, "edges.xaml"));
+        auto walked = Build(XamlCompiledTree(*markup), "edges.xaml");
+        auto compiled = Build(*markup, "edges.xaml");
+        ASSERT_EQ(walked->result, S_OK) << walked->context.error;
+        ASSERT_EQ(compiled->result, S_OK) << compiled->context.error;
+        EXPECT_EQ(Dump().Of(compiled->control.Get(), *compiled->context.scope),
+                  Dump().Of(walked->control.Get(), *walked->context.scope));
+    }
+}
+
+// A page's thousands of names: each found as the element of that name, none
+// that was not given, and the names of removed elements gone while the
+// others stay.
+TEST_F(CompiledMarkup, EveryOneOfThousandsOfNamesFindsItsElementUntilTheElementGoes) {
+    constexpr int kNames = 3000;
+    std::string text = "<UserControl xmlns:x=\"x\">\n<StackPanel>\n";
+    for (int i = 0; i < kNames; ++i) text += "<TextBlock x:Name=\"txt" + std::to_string(i) + "\"/>\n";
+    text += "</StackPanel>\n</UserControl>\n";
+    std::shared_ptr<const XamlCompiledMarkup> markup = CompileXamlMarkup(Parse(text, "names.xaml"));
+    auto built = Build(*markup, "names.xaml");
+    ASSERT_EQ(built->result, S_OK) << built->context.error;
+    IXRUserControl* control = built->control.Get();
+    auto found = [control](const std::string& name) {
+        XRPtr<IXRTextBlock> element;
+        return SUCCEEDED(control->FindName(name.c_str(), &element)) && element->Name() == name;
+    };
+    for (int i = 0; i < kNames; ++i) ASSERT_TRUE(found("txt" + std::to_string(i))) << i;
+    for (const char* absent : {"txt", "txt3000", "txt01", "txt1 ", "TXT1", ""})
+        EXPECT_FALSE(found(absent)) << "'" << absent << "'";
+    XRPtr<IXRStackPanel> panel;
+    ASSERT_EQ(XRQuery<IXRStackPanel>(control->VisualChild(0), &panel), S_OK);
+    IXRUIElementCollection& children = panel->Children();
+    for (int i = 0; i < kNames / 2; ++i) ASSERT_EQ(children.RemoveAt(0), S_OK);
+    for (int i = 0; i < kNames; ++i) ASSERT_EQ(found("txt" + std::to_string(i)), i >= kNames / 2) << i;
+}
 
 TEST_F(CompiledMarkup, EachBuildMakesBrushesOfItsOwnForItsColourAttributes) {
     const std::string text =
