@@ -234,6 +234,8 @@ TEST(XamlLayoutGrid, DefinitionsGivenAfterALayoutShareTheGridOut) {
     XamlLayoutTree(grid.Get(), kScreen);
     ExpectRect(left->bounds, {0, 0, 100, 50}, "left");
     ExpectRect(right->bounds, {100, 50, 200, 150}, "right");
+    ASSERT_EQ(grid->columnDefinitions->items.size(), 2u);
+    ASSERT_EQ(grid->rowDefinitions->items.size(), 2u);
     EXPECT_FLOAT_EQ(grid->columnDefinitions->items[1]->actualWidth, 200);
     EXPECT_FLOAT_EQ(grid->rowDefinitions->items[1]->actualHeight, 150);
 }
