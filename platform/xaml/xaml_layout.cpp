@@ -430,9 +430,11 @@ void RaiseLayoutEvents(IXRUIElement* root) {
             if (d.shown) d.element->loadedRaised = true;
         }
     } else {
-        // Handlers may take any element out of the tree or out of being.
-        std::vector<XRPtr<IXRFrameworkElement>> elements;
-        elements.reserve(due.size());
+        // Handlers may take any element out of the tree or out of being:
+        // each is held meanwhile, in storage kept as the list's.
+        static std::vector<XRPtr<IXRFrameworkElement>>& keptHeld = *new std::vector<XRPtr<IXRFrameworkElement>>;
+        std::vector<XRPtr<IXRFrameworkElement>> elements = std::move(keptHeld);
+        elements.clear();
         for (const DueEvents& d : due) elements.emplace_back(d.element);
         for (const auto& e : elements) {
             const XRSize now{e->bounds.width, e->bounds.height};
@@ -445,6 +447,8 @@ void RaiseLayoutEvents(IXRUIElement* root) {
         }
         for (const auto& e : elements)
             if (!e->loadedRaised && ShownUnder(root, e.Get())) e->RaiseLoadedOnce();
+        elements.clear();
+        keptHeld = std::move(elements);
     }
     due.clear();
     kept = std::move(due);
