@@ -148,7 +148,7 @@ void NoteElementChange(IXRUIElement* element, bool layout) {
 }
 
 void NoteChange(const IXRDependencyObject* changed, bool layout) {
-    auto* element = const_cast<IXRUIElement*>(dynamic_cast<const IXRUIElement*>(changed));
+    IXRUIElement* element = changed ? changed->AsElement() : nullptr;
     if (!element) {
         const auto* brush = dynamic_cast<const IXRBrush*>(changed);
         if (brush && !brush->painted && !layout) return;
@@ -548,6 +548,11 @@ HRESULT IXRUIElement::SetRenderTransformOrigin(const XRPoint* value) {
     return Store(this, renderTransformOrigin, *value, false);
 }
 
+IXRUIElement::EventHandlers& IXRUIElement::Events() {
+    if (!events_) events_ = std::make_unique<EventHandlers>();
+    return *events_;
+}
+
 HRESULT IXRUIElement::CaptureMouse(bool* captured) {
     bool ok = IsVisibleInTree() && (gCaptured == nullptr || gCaptured == this);
     if (ok) gCaptured = this;
@@ -569,11 +574,11 @@ HRESULT IXRUIElement::ReleaseMouseCapture() {
     }                                                                                         \
     HRESULT Class::Remove##Name##EventHandler(int token) { return field.Remove(token) ? S_OK : E_INVALIDARG; }
 
-QES_EVENT_PAIR(IXRUIElement, MouseLeftButtonDown, mouseLeftButtonDown, XRMouseButtonEventArgs)
-QES_EVENT_PAIR(IXRUIElement, MouseLeftButtonUp, mouseLeftButtonUp, XRMouseButtonEventArgs)
-QES_EVENT_PAIR(IXRUIElement, MouseMove, mouseMove, XRMouseEventArgs)
-QES_EVENT_PAIR(IXRFrameworkElement, Loaded, loaded, XRRoutedEventArgs)
-QES_EVENT_PAIR(IXRFrameworkElement, SizeChanged, sizeChanged, XRSizeChangedEventArgs)
+QES_EVENT_PAIR(IXRUIElement, MouseLeftButtonDown, Events().mouseLeftButtonDown, XRMouseButtonEventArgs)
+QES_EVENT_PAIR(IXRUIElement, MouseLeftButtonUp, Events().mouseLeftButtonUp, XRMouseButtonEventArgs)
+QES_EVENT_PAIR(IXRUIElement, MouseMove, Events().mouseMove, XRMouseEventArgs)
+QES_EVENT_PAIR(IXRFrameworkElement, Loaded, Events().loaded, XRRoutedEventArgs)
+QES_EVENT_PAIR(IXRFrameworkElement, SizeChanged, Events().sizeChanged, XRSizeChangedEventArgs)
 QES_EVENT_PAIR(IXRControl, IsEnabledChanged, isEnabledChanged, XRBoolChangedEventArgs)
 QES_EVENT_PAIR(IXRButtonBase, Click, click, XRRoutedEventArgs)
 QES_EVENT_PAIR(IXRToggleButton, Checked, checkedEvent, XRRoutedEventArgs)
@@ -636,7 +641,7 @@ HRESULT IXRFrameworkElement::GetVerticalAlignment(XRVerticalAlignment* value) co
 HRESULT IXRFrameworkElement::SetVerticalAlignment(XRVerticalAlignment value) {
     return Store(this, verticalAlignment, value, true);
 }
-HRESULT IXRFrameworkElement::GetTag(std::u16string* value) const { return Read(tag, value); }
+HRESULT IXRFrameworkElement::GetTag(std::u16string* value) const { return Read(tag.Text(), value); }
 HRESULT IXRFrameworkElement::SetTag(const char16_t* value) {
     tag = value ? value : u"";
     return S_OK;
@@ -721,8 +726,9 @@ HRESULT IXRFrameworkElement::GetAttachedProperty(const char* name, float* value)
 void IXRFrameworkElement::RaiseLoadedOnce() {
     if (loadedRaised) return;
     loadedRaised = true;
+    if (!EventsIfAny()) return;
     XRRoutedEventArgs args;
-    loaded.Raise(this, &args);
+    Events().loaded.Raise(this, &args);
 }
 
 IXRPanel::IXRPanel() : children_(new IXRUIElementCollection(this)) {}
@@ -738,16 +744,15 @@ HRESULT IXRPanel::SetBackground(IXRBrush* value) {
 }
 
 HRESULT IXRPanel::AddContentObject(IXRDependencyObject* child) {
-    auto* element = dynamic_cast<IXRUIElement*>(child);
+    IXRUIElement* element = child ? child->AsElement() : nullptr;
     return element ? children_->Add(element) : E_INVALIDARG;
 }
 
-IXRGrid::IXRGrid()
-    : rowDefinitions(new IXRRowDefinitionCollection()), columnDefinitions(new IXRColumnDefinitionCollection()) {}
-
-HRESULT IXRGrid::GetRowDefinitions(IXRRowDefinitionCollection** value) const { return HandOut(rowDefinitions, value); }
+HRESULT IXRGrid::GetRowDefinitions(IXRRowDefinitionCollection** value) const {
+    return HandOut(XRPtr<IXRRowDefinitionCollection>(rowDefinitions.Get()), value);
+}
 HRESULT IXRGrid::GetColumnDefinitions(IXRColumnDefinitionCollection** value) const {
-    return HandOut(columnDefinitions, value);
+    return HandOut(XRPtr<IXRColumnDefinitionCollection>(columnDefinitions.Get()), value);
 }
 
 HRESULT IXRStackPanel::GetOrientation(XROrientation* value) const { return Read(orientation, value); }
@@ -771,7 +776,7 @@ HRESULT IXRBorder::SetChild(IXRUIElement* value) {
 }
 
 HRESULT IXRBorder::AddContentObject(IXRDependencyObject* object) {
-    auto* element = dynamic_cast<IXRUIElement*>(object);
+    IXRUIElement* element = object ? object->AsElement() : nullptr;
     if (!element) return E_INVALIDARG;
     if (child) return E_INVALIDARG;  // a border holds one child
     return SetChild(element);
@@ -817,9 +822,14 @@ int EffectiveFontWeight(const IXRUIElement* element) {
     auto v = Inherited(element, [](const XRTextStyle& s) { return s.fontWeight; });
     return v ? *v : 400;
 }
-std::string EffectiveFontFamily(const IXRUIElement* element) {
-    auto v = Inherited(element, [](const XRTextStyle& s) { return s.fontFamily; });
-    return v ? *v : std::string("Tahoma");
+const std::string& EffectiveFontFamily(const IXRUIElement* element) {
+    // The stored family itself: every measure and paint of a text asks.
+    for (const IXRUIElement* e = element; e; e = e->Parent()) {
+        const XRTextStyle* style = TextStyleOf(e);
+        if (style && style->fontFamily) return *style->fontFamily;
+    }
+    static const std::string& tahoma = *new std::string("Tahoma");
+    return tahoma;
 }
 bool EffectiveItalic(const IXRUIElement* element) {
     auto v = Inherited(element, [](const XRTextStyle& s) { return s.italic; });
@@ -1007,7 +1017,7 @@ HRESULT IXRContentControl::SetContent(IXRUIElement* element) {
 }
 
 HRESULT IXRContentControl::AddContentObject(IXRDependencyObject* child) {
-    auto* element = dynamic_cast<IXRUIElement*>(child);
+    IXRUIElement* element = child ? child->AsElement() : nullptr;
     if (!element) return E_INVALIDARG;
     if (ContentElement()) return E_INVALIDARG;  // one content
     return SetContent(element);
@@ -1171,7 +1181,7 @@ HRESULT IXRListBox::AddItem(const char16_t* text) {
 HRESULT IXRListBox::AddItem(IXRUIElement* element) { return items_->Add(element); }
 
 HRESULT IXRListBox::AddContentObject(IXRDependencyObject* child) {
-    auto* element = dynamic_cast<IXRUIElement*>(child);
+    IXRUIElement* element = child ? child->AsElement() : nullptr;
     return element ? items_->Add(element) : E_INVALIDARG;
 }
 

@@ -96,6 +96,12 @@ public:
     // list items, gradient stops, dictionary entries).
     virtual HRESULT AddContentObject(IXRDependencyObject* child);
 
+    // The object as an element, or null: asked of every child by the tree's
+    // builds and walks, where a dynamic_cast was a search of the type's
+    // bases each time.
+    virtual IXRUIElement* AsElement() const { return nullptr; }
+    virtual IXRFrameworkElement* AsFrameworkElement() const { return nullptr; }
+
 private:
     std::atomic<uint32_t> refs_{0};
 };
@@ -457,9 +463,30 @@ public:
 };
 
 // ----------------------------------------------------------------- elements
+// A text that few objects of a type hold (an element's tag): an empty one
+// costs a pointer, not a string, in each of the others.
+class XRSparseText {
+public:
+    XRSparseText& operator=(std::u16string text) {
+        if (text.empty()) text_.reset();
+        else if (text_) *text_ = std::move(text);
+        else text_ = std::make_unique<std::u16string>(std::move(text));
+        return *this;
+    }
+    const std::u16string& Text() const {
+        static const std::u16string& empty = *new std::u16string;
+        return text_ ? *text_ : empty;
+    }
+    operator const std::u16string&() const { return Text(); }
+
+private:
+    std::unique_ptr<std::u16string> text_;
+};
+
 class IXRUIElement : public IXRDependencyObject {
 public:
     ~IXRUIElement() override;
+    IXRUIElement* AsElement() const override { return const_cast<IXRUIElement*>(this); }
 
     HRESULT GetParent(IXRDependencyObject** parent) const;
     IXRUIElement* Parent() const { return parent_; }
@@ -549,9 +576,20 @@ public:
     XRSize desiredSize;
     XRRect bounds;
 
-    XREvent<XRMouseButtonEventArgs> mouseLeftButtonDown;
-    XREvent<XRMouseButtonEventArgs> mouseLeftButtonUp;
-    XREvent<XRMouseEventArgs> mouseMove;
+    // The handlers of the element's events (those of a framework element
+    // too), in one record made when the first is added: few of a page's
+    // thousands of elements have any, and the five lists were a fifth of
+    // every element to make and destroy at each page switch.
+    struct EventHandlers {
+        XREvent<XRMouseButtonEventArgs> mouseLeftButtonDown;
+        XREvent<XRMouseButtonEventArgs> mouseLeftButtonUp;
+        XREvent<XRMouseEventArgs> mouseMove;
+        XREvent<XRRoutedEventArgs> loaded;
+        XREvent<XRSizeChangedEventArgs> sizeChanged;
+    };
+    EventHandlers& Events();
+    // Null while no handler was ever added.
+    const EventHandlers* EventsIfAny() const { return events_.get(); }
 
     HRESULT SetPropertyText(const std::string& name, const std::string& value, XamlLoadContext* context) override;
     HRESULT SetPropertyObject(const std::string& name, IXRDependencyObject* value) override;
@@ -565,6 +603,9 @@ protected:
 
     IXRUIElement* parent_ = nullptr;
     std::shared_ptr<XRNameScope> nameScope_;
+
+private:
+    std::unique_ptr<EventHandlers> events_;
 };
 
 // The element under capture, or null; cleared when it leaves the tree.
@@ -574,6 +615,7 @@ void XamlSetCapturedElement(IXRUIElement* element);
 class IXRFrameworkElement : public IXRUIElement {
 public:
     ~IXRFrameworkElement() override;
+    IXRFrameworkElement* AsFrameworkElement() const override { return const_cast<IXRFrameworkElement*>(this); }
 
     HRESULT GetName(std::string* name) const;
     HRESULT SetName(const char* name);
@@ -649,7 +691,7 @@ public:
     XRThickness margin;
     XRHorizontalAlignment horizontalAlignment = XRHorizontalAlignment_Stretch;
     XRVerticalAlignment verticalAlignment = XRVerticalAlignment_Stretch;
-    std::u16string tag;
+    XRSparseText tag;
     int gridRow = 0;
     int gridColumn = 0;
     int gridRowSpan = 1;
@@ -660,8 +702,6 @@ public:
     XRPtr<IXRStyle> style;
     XRPtr<IXRResourceDictionary> resources;
 
-    XREvent<XRRoutedEventArgs> loaded;
-    XREvent<XRSizeChangedEventArgs> sizeChanged;
     bool loadedRaised = false;
     XRSize lastSize;  // the size SizeChanged last reported
     // The scope the element's x:Name is registered in; the name leaves it
@@ -697,14 +737,33 @@ private:
     XRPtr<IXRUIElementCollection> children_;
 };
 
+// A counted part that most objects of its owner's type never use, made the
+// first time it is asked for (Get, ->). IfMade reads it without making it:
+// null until then.
+template <class T>
+class XRMadeOnUse {
+public:
+    T* Get() const {
+        if (!part_) part_ = XRMake<T>();
+        return part_.Get();
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    T* IfMade() const { return part_.Get(); }
+
+private:
+    mutable XRPtr<T> part_;
+};
+
 class IXRGrid : public IXRPanel {
 public:
-    IXRGrid();
     const char* TypeName() const override { return "Grid"; }
     HRESULT GetRowDefinitions(IXRRowDefinitionCollection** value) const;
     HRESULT GetColumnDefinitions(IXRColumnDefinitionCollection** value) const;
-    XRPtr<IXRRowDefinitionCollection> rowDefinitions;
-    XRPtr<IXRColumnDefinitionCollection> columnDefinitions;
+    // Most grids of a page have no definitions: the collections are made
+    // when first asked for (by code, or by the markup's property elements).
+    XRMadeOnUse<IXRRowDefinitionCollection> rowDefinitions;
+    XRMadeOnUse<IXRColumnDefinitionCollection> columnDefinitions;
     HRESULT SetPropertyObject(const std::string& name, IXRDependencyObject* value) override;
     XRSize MeasureOverride(XRSize available) override;
     void ArrangeOverride(XRRect box) override;
@@ -806,7 +865,9 @@ public:
 // after inheritance (defaults: 14 px, 400, "Tahoma", opaque black).
 float EffectiveFontSize(const IXRUIElement* element);
 int EffectiveFontWeight(const IXRUIElement* element);
-std::string EffectiveFontFamily(const IXRUIElement* element);
+// The family is the one stored in the element that sets it, valid while
+// that element and its style stay.
+const std::string& EffectiveFontFamily(const IXRUIElement* element);
 bool EffectiveItalic(const IXRUIElement* element);
 IXRBrush* EffectiveForeground(const IXRUIElement* element);
 const XRTextStyle* TextStyleOf(const IXRUIElement* element);

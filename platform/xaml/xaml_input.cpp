@@ -118,8 +118,9 @@ bool UnderEveryTouch(const IXRUIElement* element) {
 
 // Whether an element of the route listens for this kind of touch.
 template <typename Event>
-bool Listens(const IXRUIElement* element, const Event& event) {
-    return event.Count() > 0 && !UnderEveryTouch(element);
+bool Listens(const IXRUIElement* element, Event IXRUIElement::EventHandlers::*event) {
+    const IXRUIElement::EventHandlers* events = element->EventsIfAny();
+    return events && (events->*event).Count() > 0 && !UnderEveryTouch(element);
 }
 
 // The element and its parents, held while the event runs: a handler may
@@ -204,7 +205,7 @@ bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint)
         for (auto& e : Route(InputTarget(XamlHitTest(root, screenPoint)))) {
             // A list's item selects on the release: its press is taken, and
             // still goes on to the list's own listeners.
-            listened = listened || Listens(e.Get(), e->mouseLeftButtonDown) ||
+            listened = listened || Listens(e.Get(), &IXRUIElement::EventHandlers::mouseLeftButtonDown) ||
                        dynamic_cast<const IXRListBoxItem*>(e.Get()) != nullptr;
             e->OnPointerDown(&args);
         }
@@ -218,7 +219,7 @@ bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint)
         args.position = screenPoint;
         bool listened = false;
         for (auto& e : Route(start)) {
-            listened = listened || Listens(e.Get(), e->mouseMove);
+            listened = listened || Listens(e.Get(), &IXRUIElement::EventHandlers::mouseMove);
             e->OnPointerMove(&args);
         }
         return gPressTaken || captured || listened || gArmedViewer;
@@ -227,7 +228,7 @@ bool XamlRouteTouch(IXRUIElement* root, XamlTouchKind kind, XRPoint screenPoint)
     args.position = screenPoint;
     bool listened = false;
     for (auto& e : Route(start)) {
-        listened = listened || Listens(e.Get(), e->mouseLeftButtonUp);
+        listened = listened || Listens(e.Get(), &IXRUIElement::EventHandlers::mouseLeftButtonUp);
         e->OnPointerUp(&args);
     }
     // A lifted finger holds nothing, whoever forgot to let go.
@@ -261,11 +262,13 @@ bool XamlInputTick(uint64_t nowMs) {
 // ------------------------------------------------------- element behaviour
 
 void IXRUIElement::OnPointerDown(XRMouseButtonEventArgs* args) {
-    if (!args->handled) mouseLeftButtonDown.Raise(this, args);
+    if (!args->handled && events_) events_->mouseLeftButtonDown.Raise(this, args);
 }
-void IXRUIElement::OnPointerMove(XRMouseEventArgs* args) { mouseMove.Raise(this, args); }
+void IXRUIElement::OnPointerMove(XRMouseEventArgs* args) {
+    if (events_) events_->mouseMove.Raise(this, args);
+}
 void IXRUIElement::OnPointerUp(XRMouseButtonEventArgs* args) {
-    if (!args->handled) mouseLeftButtonUp.Raise(this, args);
+    if (!args->handled && events_) events_->mouseLeftButtonUp.Raise(this, args);
 }
 
 // A press captures the touch; the button shows pressed while the touch is

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/xaml/xaml_render.h"
@@ -143,35 +144,27 @@ Span SpanOf(int start, int span, size_t tracks) {
     return s;
 }
 
-// A row's height or a column's width with its limits.
-struct DefinitionLength {
-    XRGridLength length;
-    float min;
-    float max;
-};
-
-std::vector<Track> Tracks(const std::vector<DefinitionLength>& definitions) {
-    std::vector<Track> tracks;
-    for (const DefinitionLength& d : definitions) {
-        Track t;
-        t.unit = d.length.unit;
-        t.value = d.length.value;
-        t.min = d.min;
-        t.max = std::max(d.max, d.min);
-        tracks.push_back(t);
-    }
-    if (tracks.empty()) tracks.push_back(Track{});  // a grid without definitions is one star cell
-    return tracks;
+void AddTrack(std::vector<Track>* tracks, const XRGridLength& length, float min, float max) {
+    Track t;
+    t.unit = length.unit;
+    t.value = length.value;
+    t.min = min;
+    t.max = std::max(max, min);
+    tracks->push_back(t);
 }
-std::vector<Track> RowTracks(const IXRGrid* grid) {
-    std::vector<DefinitionLength> lengths;
-    for (const auto& d : grid->rowDefinitions->items) lengths.push_back({d->height, d->minHeight, d->maxHeight});
-    return Tracks(lengths);
+// A grid without definitions (most grids, whose collections are then never
+// made) is one star cell.
+void RowTracks(const IXRGrid* grid, std::vector<Track>* tracks) {
+    tracks->clear();
+    if (const IXRRowDefinitionCollection* rows = grid->rowDefinitions.IfMade())
+        for (const auto& d : rows->items) AddTrack(tracks, d->height, d->minHeight, d->maxHeight);
+    if (tracks->empty()) tracks->push_back(Track{});
 }
-std::vector<Track> ColumnTracks(const IXRGrid* grid) {
-    std::vector<DefinitionLength> lengths;
-    for (const auto& d : grid->columnDefinitions->items) lengths.push_back({d->width, d->minWidth, d->maxWidth});
-    return Tracks(lengths);
+void ColumnTracks(const IXRGrid* grid, std::vector<Track>* tracks) {
+    tracks->clear();
+    if (const IXRColumnDefinitionCollection* columns = grid->columnDefinitions.IfMade())
+        for (const auto& d : columns->items) AddTrack(tracks, d->width, d->minWidth, d->maxWidth);
+    if (tracks->empty()) tracks->push_back(Track{});
 }
 
 // Pixel tracks take their size, content-sized ones start at their minimum.
@@ -230,7 +223,11 @@ void Accommodate(std::vector<Track>* tracks, Span s, float needed, float Track::
 // rest is shared again among the others. Sizes are rounded so that their
 // edges fall on whole pixels and still add up to the room.
 void ResolveStars(std::vector<Track>* tracks, float room) {
-    std::vector<Track*> open;
+    // Kept from one call to the next (no measure runs inside): a grid's
+    // layout asked for two blocks here at every measure and arrange.
+    static std::vector<Track*>& open = *new std::vector<Track*>;
+    static std::vector<Track*>& still = *new std::vector<Track*>;
+    open.clear();
     for (Track& t : *tracks) {
         if (t.unit != XRGridUnitType_Star || t.sizedByContent) continue;
         if (t.value > 0) {
@@ -255,7 +252,7 @@ void ResolveStars(std::vector<Track>* tracks, float room) {
         }
         // Fix the tracks that break their limit in the direction that
         // outweighs the other, then share what remains.
-        std::vector<Track*> still;
+        still.clear();
         for (Track* t : open) {
             const float share = room * t->value / weight;
             const bool broken = violation > 0 ? share < t->min : share > t->max;
@@ -290,13 +287,13 @@ struct GridChild {
     Span row;
 };
 
-std::vector<GridChild> GridChildren(const IXRGrid* grid, size_t columns, size_t rows) {
-    std::vector<GridChild> out;
-    out.reserve(static_cast<size_t>(grid->VisualChildCount()));
+void GridChildren(const IXRGrid* grid, size_t columns, size_t rows, std::vector<GridChild>* children) {
+    std::vector<GridChild>& out = *children;
+    out.clear();
     for (int i = 0; i < grid->VisualChildCount(); ++i) {
         IXRUIElement* e = grid->VisualChild(i);
         if (!e) continue;
-        auto* fe = dynamic_cast<IXRFrameworkElement*>(e);
+        IXRFrameworkElement* fe = e->AsFrameworkElement();
         GridChild c{e, {}, {}};
         if (fe) {
             c.column = SpanOf(fe->gridColumn, fe->gridColumnSpan, columns);
@@ -312,8 +309,40 @@ std::vector<GridChild> GridChildren(const IXRGrid* grid, size_t columns, size_t 
         return std::max(a.column.count, a.row.count) < std::max(b.column.count, b.row.count);
     };
     if (!std::is_sorted(out.begin(), out.end(), fewerCells)) std::stable_sort(out.begin(), out.end(), fewerCells);
-    return out;
 }
+
+// What one grid's measure or arrange works in. A grid's children are laid
+// out inside its measure, so each depth of nested grids has its own; they
+// are kept from one layout to the next. Asked for anew at every measure and
+// arrange of every grid, these were thousands of blocks in a page's first
+// layout, and one of them, large after the old page's thousands of frees,
+// set the allocator sorting all those frees out.
+struct GridScratch {
+    std::vector<Track> cols, rows;
+    std::vector<GridChild> children;
+    std::vector<bool> measuredForRows;
+    std::vector<float> measuredCols, measuredRows, x, y;
+};
+
+// Takes the scratch of the next depth, with the grid's tracks.
+class GridScratchFrame {
+public:
+    explicit GridScratchFrame(const IXRGrid* grid) {
+        if (depth_ == frames_.size()) frames_.push_back(std::make_unique<GridScratch>());
+        scratch_ = frames_[depth_++].get();
+        ColumnTracks(grid, &scratch_->cols);
+        RowTracks(grid, &scratch_->rows);
+    }
+    ~GridScratchFrame() { --depth_; }
+    GridScratchFrame(const GridScratchFrame&) = delete;
+    GridScratchFrame& operator=(const GridScratchFrame&) = delete;
+    GridScratch& operator*() const { return *scratch_; }
+
+private:
+    static inline std::vector<std::unique_ptr<GridScratch>>& frames_ = *new std::vector<std::unique_ptr<GridScratch>>;
+    static inline size_t depth_ = 0;
+    GridScratch* scratch_;
+};
 
 bool IsContentSized(const Track& t) { return t.sizedByContent; }
 bool IsFlexibleStar(const Track& t) { return t.unit == XRGridUnitType_Star && !t.sizedByContent; }
@@ -337,26 +366,16 @@ void ResolveForArrange(std::vector<Track>* tracks, const std::vector<float>& mea
     ResolveStars(tracks, room - NonStarSum(*tracks));
 }
 
-std::vector<float> Offsets(const std::vector<Track>& tracks, float origin) {
-    std::vector<float> offsets;
+void Offsets(const std::vector<Track>& tracks, float origin, std::vector<float>* offsets) {
+    offsets->clear();
     float at = origin;
     for (const Track& t : tracks) {
-        offsets.push_back(at);
+        offsets->push_back(at);
         at += t.size;
     }
-    return offsets;
 }
 
 // ------------------------------------------------------------ layout walk
-
-// Every element laid out in this pass, parents before children; collapsed
-// subtrees are left out.
-void CollectLaidOut(IXRUIElement* element, std::vector<XRPtr<IXRFrameworkElement>>* out) {
-    if (IsCollapsed(element)) return;
-    if (auto* fe = dynamic_cast<IXRFrameworkElement*>(element)) out->emplace_back(fe);
-    for (int i = 0; i < element->VisualChildCount(); ++i)
-        if (IXRUIElement* child = element->VisualChild(i)) CollectLaidOut(child, out);
-}
 
 // Still shown under root after the handlers that ran before.
 bool ShownUnder(const IXRUIElement* root, const IXRUIElement* element) {
@@ -367,20 +386,72 @@ bool ShownUnder(const IXRUIElement* root, const IXRUIElement* element) {
     return false;
 }
 
-void RaiseLayoutEvents(IXRUIElement* root) {
-    std::vector<XRPtr<IXRFrameworkElement>> elements;
-    CollectLaidOut(root, &elements);
-    for (const auto& e : elements) {
-        const XRSize now{e->bounds.width, e->bounds.height};
-        if (now.width == e->lastSize.width && now.height == e->lastSize.height) continue;
-        XRSizeChangedEventArgs args;
-        args.previousSize = e->lastSize;
-        args.newSize = now;
-        e->lastSize = now;
-        e->sizeChanged.Raise(e.Get(), &args);
+// An element of this pass with an event due: a size other than the one
+// last reported, or Loaded not raised yet. `shown` is ShownUnder as the
+// walk found it.
+struct DueEvents {
+    IXRFrameworkElement* element;
+    bool shown;
+};
+
+// The elements laid out in this pass that have an event due, parents before
+// children; collapsed subtrees are left out. `linked`: the element's parent
+// chain is the walk's, up to root, so it is shown under root.
+void CollectDue(const IXRUIElement* root, IXRUIElement* element, bool linked, std::vector<DueEvents>* out,
+                bool* handlers) {
+    if (IsCollapsed(element)) return;
+    if (IXRFrameworkElement* fe = element->AsFrameworkElement()) {
+        const bool resized = fe->bounds.width != fe->lastSize.width || fe->bounds.height != fe->lastSize.height;
+        if (resized || !fe->loadedRaised) {
+            out->push_back({fe, !fe->loadedRaised && (linked || ShownUnder(root, fe))});
+            if (fe->EventsIfAny()) *handlers = true;
+        }
     }
-    for (const auto& e : elements)
-        if (!e->loadedRaised && ShownUnder(root, e.Get())) e->RaiseLoadedOnce();
+    for (int i = 0; i < element->VisualChildCount(); ++i)
+        if (IXRUIElement* child = element->VisualChild(i))
+            CollectDue(root, child, linked && child->Parent() == element, out, handlers);
+}
+
+void RaiseLayoutEvents(IXRUIElement* root) {
+    // Kept from one layout to the next: a page's first layout lists each of
+    // its thousands of elements. A handler that lays out again meanwhile
+    // finds it taken and lists into one of its own.
+    static std::vector<DueEvents>& kept = *new std::vector<DueEvents>;
+    std::vector<DueEvents> due = std::move(kept);
+    due.clear();
+    bool handlers = false;
+    CollectDue(root, root, true, &due, &handlers);
+    if (!handlers) {
+        // No handler runs, so nothing changes the tree before the last
+        // element is reached: each takes its size and its Loaded mark as it
+        // would with handlers, without holding every element meanwhile.
+        for (const DueEvents& d : due) {
+            d.element->lastSize = {d.element->bounds.width, d.element->bounds.height};
+            if (d.shown) d.element->loadedRaised = true;
+        }
+    } else {
+        // Handlers may take any element out of the tree or out of being:
+        // each is held meanwhile, in storage kept as the list's.
+        static std::vector<XRPtr<IXRFrameworkElement>>& keptHeld = *new std::vector<XRPtr<IXRFrameworkElement>>;
+        std::vector<XRPtr<IXRFrameworkElement>> elements = std::move(keptHeld);
+        elements.clear();
+        for (const DueEvents& d : due) elements.emplace_back(d.element);
+        for (const auto& e : elements) {
+            const XRSize now{e->bounds.width, e->bounds.height};
+            if (now.width == e->lastSize.width && now.height == e->lastSize.height) continue;
+            XRSizeChangedEventArgs args;
+            args.previousSize = e->lastSize;
+            args.newSize = now;
+            e->lastSize = now;
+            if (e->EventsIfAny()) e->Events().sizeChanged.Raise(e.Get(), &args);
+        }
+        for (const auto& e : elements)
+            if (!e->loadedRaised && ShownUnder(root, e.Get())) e->RaiseLoadedOnce();
+        elements.clear();
+        keptHeld = std::move(elements);
+    }
+    due.clear();
+    kept = std::move(due);
 }
 
 float SliderFraction(const IXRSlider* slider) {
@@ -655,11 +726,27 @@ void IXRFrameworkElement::ArrangeOverride(XRRect box) {
 
 // ------------------------------------------------------------------ grid
 
+namespace {
+
+// Content sizes wait in the definitions for the arrange pass.
+void KeepActualSizes(const IXRGrid* grid, const std::vector<Track>& cols, const std::vector<Track>& rows) {
+    if (const IXRColumnDefinitionCollection* columns = grid->columnDefinitions.IfMade())
+        for (size_t i = 0; i < columns->items.size(); ++i) columns->items[i]->actualWidth = cols[i].size;
+    if (const IXRRowDefinitionCollection* rowDefinitions = grid->rowDefinitions.IfMade())
+        for (size_t i = 0; i < rowDefinitions->items.size(); ++i) rowDefinitions->items[i]->actualHeight = rows[i].size;
+}
+
+}  // namespace
+
 XRSize IXRGrid::MeasureOverride(XRSize available) {
-    std::vector<Track> cols = ColumnTracks(this), rows = RowTracks(this);
+    GridScratchFrame frame(this);
+    GridScratch& scratch = *frame;
+    std::vector<Track>& cols = scratch.cols;
+    std::vector<Track>& rows = scratch.rows;
     StartTracks(&cols, !Finite(available.width));
     StartTracks(&rows, !Finite(available.height));
-    const std::vector<GridChild> children = GridChildren(this, cols.size(), rows.size());
+    GridChildren(this, cols.size(), rows.size(), &scratch.children);
+    const std::vector<GridChild>& children = scratch.children;
 
     // Columns first: the children of content-sized columns size them, star
     // columns share what is left. Rows then follow with the column widths
@@ -671,7 +758,8 @@ XRSize IXRGrid::MeasureOverride(XRSize available) {
     }
     ResolveStars(&cols, available.width - NonStarSum(cols));
 
-    std::vector<bool> measuredForRows(children.size(), false);
+    std::vector<bool>& measuredForRows = scratch.measuredForRows;
+    measuredForRows.assign(children.size(), false);
     for (size_t i = 0; i < children.size(); ++i) {
         const GridChild& c = children[i];
         if (!HasContentSized(rows, c.row) || HasFlexibleStar(rows, c.row)) continue;
@@ -692,25 +780,31 @@ XRSize IXRGrid::MeasureOverride(XRSize available) {
         Accommodate(&rows, c.row, d.height, &Track::content, IsFlexibleStar);
     }
 
-    // Content sizes wait in the definitions for the arrange pass.
-    for (size_t i = 0; i < columnDefinitions->items.size(); ++i) columnDefinitions->items[i]->actualWidth = cols[i].size;
-    for (size_t i = 0; i < rowDefinitions->items.size(); ++i) rowDefinitions->items[i]->actualHeight = rows[i].size;
+    KeepActualSizes(this, cols, rows);
     return {DesiredAlong(cols), DesiredAlong(rows)};
 }
 
 void IXRGrid::ArrangeOverride(XRRect box) {
-    std::vector<Track> cols = ColumnTracks(this), rows = RowTracks(this);
-    std::vector<float> measuredCols, measuredRows;
-    for (const auto& d : columnDefinitions->items) measuredCols.push_back(d->actualWidth);
-    for (const auto& d : rowDefinitions->items) measuredRows.push_back(d->actualHeight);
-    ResolveForArrange(&cols, measuredCols, box.width);
-    ResolveForArrange(&rows, measuredRows, box.height);
-    for (size_t i = 0; i < columnDefinitions->items.size(); ++i) columnDefinitions->items[i]->actualWidth = cols[i].size;
-    for (size_t i = 0; i < rowDefinitions->items.size(); ++i) rowDefinitions->items[i]->actualHeight = rows[i].size;
+    GridScratchFrame frame(this);
+    GridScratch& scratch = *frame;
+    std::vector<Track>& cols = scratch.cols;
+    std::vector<Track>& rows = scratch.rows;
+    scratch.measuredCols.clear();
+    scratch.measuredRows.clear();
+    if (const IXRColumnDefinitionCollection* columns = columnDefinitions.IfMade())
+        for (const auto& d : columns->items) scratch.measuredCols.push_back(d->actualWidth);
+    if (const IXRRowDefinitionCollection* rowItems = rowDefinitions.IfMade())
+        for (const auto& d : rowItems->items) scratch.measuredRows.push_back(d->actualHeight);
+    ResolveForArrange(&cols, scratch.measuredCols, box.width);
+    ResolveForArrange(&rows, scratch.measuredRows, box.height);
+    KeepActualSizes(this, cols, rows);
 
-    const std::vector<float> x = Offsets(cols, box.x), y = Offsets(rows, box.y);
-    for (const GridChild& c : GridChildren(this, cols.size(), rows.size()))
-        c.element->Arrange({x[c.column.first], y[c.row.first], SpanSize(cols, c.column), SpanSize(rows, c.row)});
+    Offsets(cols, box.x, &scratch.x);
+    Offsets(rows, box.y, &scratch.y);
+    GridChildren(this, cols.size(), rows.size(), &scratch.children);
+    for (const GridChild& c : scratch.children)
+        c.element->Arrange(
+            {scratch.x[c.column.first], scratch.y[c.row.first], SpanSize(cols, c.column), SpanSize(rows, c.row)});
 }
 
 // ------------------------------------------------------------- stack panel
@@ -759,7 +853,7 @@ void IXRCanvas::ArrangeOverride(XRRect box) {
         IXRUIElement* child = VisualChild(i);
         if (!child) continue;
         float left = 0, top = 0;
-        if (auto* fe = dynamic_cast<IXRFrameworkElement*>(child)) {
+        if (IXRFrameworkElement* fe = child->AsFrameworkElement()) {
             left = std::isnan(fe->canvasLeft) ? 0 : fe->canvasLeft;
             top = std::isnan(fe->canvasTop) ? 0 : fe->canvasTop;
         }

@@ -291,8 +291,8 @@ TEST_P(TouchVerdict, SaysWhetherTheTreeTookTheTouch) {
     holder->background = XRMake<IXRSolidColorBrush>();
     const auto wake = [](IXRDependencyObject*, XRMouseButtonEventArgs*) { return S_OK; };
     for (IXRUIElement* everywhere : {static_cast<IXRUIElement*>(root_.Get()), static_cast<IXRUIElement*>(holder.Get())}) {
-        everywhere->mouseLeftButtonDown.Add(wake);
-        everywhere->mouseLeftButtonUp.Add(wake);
+        everywhere->AddMouseLeftButtonDownEventHandler(wake);
+        everywhere->AddMouseLeftButtonUpEventHandler(wake);
     }
     auto button = Add<IXRButton>({0, 0, 100, 50}, holder.Get());
     auto disabled = Add<IXRButton>({200, 0, 100, 50}, holder.Get());
@@ -309,7 +309,7 @@ TEST_P(TouchVerdict, SaysWhetherTheTreeTookTheTouch) {
     auto listening = Add<IXRGrid>({600, 0, 100, 50}, holder.Get());
     listening->background = XRMake<IXRSolidColorBrush>();
     int presses = 0;
-    listening->mouseLeftButtonDown.Add([&presses](IXRDependencyObject*, XRMouseButtonEventArgs*) {
+    listening->AddMouseLeftButtonDownEventHandler([&presses](IXRDependencyObject*, XRMouseButtonEventArgs*) {
         ++presses;
         return S_OK;
     });

@@ -202,6 +202,44 @@ TEST(XamlLayoutGrid, RemovedDefinitionsRelayout) {
     ExpectRect(child->bounds, {0, 0, 300, 50}, "row 1 falls into the 50 px row");
 }
 
+TEST(XamlLayoutGrid, DefinitionsGivenAfterALayoutShareTheGridOut) {
+    auto grid = XRMake<IXRGrid>();
+    auto left = MakeChild({.col = 0});
+    auto right = MakeChild({.row = 1, .col = 1});
+    grid->Children().Add(left.Get());
+    grid->Children().Add(right.Get());
+    XamlLayoutTree(grid.Get(), kScreen);
+    ExpectRect(right->bounds, {0, 0, 300, 200}, "one cell while there are no definitions");
+    EXPECT_EQ(grid->columnDefinitions.IfMade(), nullptr) << "a layout makes no collection of its own";
+    EXPECT_EQ(grid->rowDefinitions.IfMade(), nullptr);
+
+    // Given the way page code gives them: through the getters.
+    XRPtr<IXRColumnDefinitionCollection> columns;
+    XRPtr<IXRRowDefinitionCollection> rows;
+    ASSERT_EQ(grid->GetColumnDefinitions(&columns), S_OK);
+    ASSERT_EQ(grid->GetRowDefinitions(&rows), S_OK);
+    ASSERT_TRUE(columns && rows);
+    EXPECT_EQ(columns.Get(), grid->columnDefinitions.IfMade()) << "the getter hands out the grid's own";
+    for (const char* width : {"100", "*"}) {
+        auto c = XRMake<IXRColumnDefinition>();
+        c->width = Length(width);
+        ASSERT_EQ(columns->Add(c.Get()), S_OK);
+    }
+    for (const char* height : {"50", "*"}) {
+        auto r = XRMake<IXRRowDefinition>();
+        r->height = Length(height);
+        ASSERT_EQ(rows->Add(r.Get()), S_OK);
+    }
+    EXPECT_TRUE(XamlLayoutPending());
+    XamlLayoutTree(grid.Get(), kScreen);
+    ExpectRect(left->bounds, {0, 0, 100, 50}, "left");
+    ExpectRect(right->bounds, {100, 50, 200, 150}, "right");
+    ASSERT_EQ(grid->columnDefinitions->items.size(), 2u);
+    ASSERT_EQ(grid->rowDefinitions->items.size(), 2u);
+    EXPECT_FLOAT_EQ(grid->columnDefinitions->items[1]->actualWidth, 200);
+    EXPECT_FLOAT_EQ(grid->rowDefinitions->items[1]->actualHeight, 150);
+}
+
 TEST(XamlLayoutGrid, DesiresItsContentNotTheRoomOffered) {
     // A grid aligned left asks for what its children need, stars included.
     auto grid = XRMake<IXRGrid>();

@@ -94,6 +94,43 @@ TEST(XamlLayoutTree, CollapsedSubtreeWaitsUntilShown) {
     EXPECT_EQ(log.calls.size(), 1u);
 }
 
+// Layouts with no handler anywhere still note each size and which elements
+// were shown: handlers added afterwards hear what changes from then on.
+TEST(XamlLayoutTree, HandlersAddedAfterLayoutsWithoutAnyHearLaterChanges) {
+    auto root = XRMake<IXRGrid>();
+    auto child = XRMake<IXRRectangle>();
+    child->margin = {10, 10, 10, 10};
+    auto panel = XRMake<IXRStackPanel>();
+    auto inner = XRMake<IXRRectangle>();
+    inner->height = 20;
+    panel->Children().Add(inner.Get());
+    root->Children().Add(child.Get());
+    root->Children().Add(panel.Get());
+    panel->SetVisibility(XRVisibility_Collapsed);
+    XamlLayoutTree(root.Get(), kScreen);
+    XamlLayoutTree(root.Get(), kScreen);
+    EXPECT_TRUE(child->loadedRaised);
+    EXPECT_FALSE(inner->loadedRaised) << "not shown yet";
+
+    SizeLog log;
+    log.Watch(child.Get());
+    int innerLoaded = 0;
+    inner->AddLoadedEventHandler([&innerLoaded](IXRDependencyObject*, XRRoutedEventArgs*) {
+        ++innerLoaded;
+        return S_OK;
+    });
+    XamlLayoutTree(root.Get(), kScreen);
+    EXPECT_TRUE(log.calls.empty()) << "the size is the one already noted";
+
+    panel->SetVisibility(XRVisibility_Visible);
+    XamlLayoutTree(root.Get(), {0, 0, 400, 200});
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_FLOAT_EQ(log.calls[0].previousSize.width, 280);
+    EXPECT_FLOAT_EQ(log.calls[0].previousSize.height, 180);
+    EXPECT_FLOAT_EQ(log.calls[0].newSize.width, 380);
+    EXPECT_EQ(innerLoaded, 1);
+}
+
 TEST(XamlLayoutTree, ChangesMadeByHandlersAreLaidOutInTheSameCall) {
     auto root = XRMake<IXRGrid>();
     auto added = XRMake<IXRRectangle>();

@@ -209,7 +209,8 @@ bool Touchable(const IXRUIElement* element) {
     if (dynamic_cast<const IXRButtonBase*>(element) || dynamic_cast<const IXRSlider*>(element) ||
         dynamic_cast<const IXRListBoxItem*>(element))
         return true;
-    return element->mouseLeftButtonDown.Count() > 0 || element->mouseLeftButtonUp.Count() > 0;
+    const IXRUIElement::EventHandlers* events = element->EventsIfAny();
+    return events && (events->mouseLeftButtonDown.Count() > 0 || events->mouseLeftButtonUp.Count() > 0);
 }
 
 class ScreenLook : public ScreenFixture {
