@@ -174,6 +174,11 @@ public:
         return *this;
     }
     PaintStampKey& Add(const PaintBrush& brush);
+    PaintStampKey& Add(const std::string& text) {
+        Add(text.size());
+        bytes_.append(text);
+        return *this;
+    }
     std::string Take() { return std::move(bytes_); }
 
 private:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/xaml/paint_canvas.h"
+#include "platform/xaml/paint_text.h"
 #include "platform/xaml/xaml_render.h"
 #include "tests/platform/xaml/render_test_support.h"
 
@@ -60,8 +61,8 @@ void Paint(const Scene& scene, PaintCanvas& canvas) {
 
 int DifferingPixels(const PaintCanvas& a, const PaintCanvas& b) {
     int differ = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) differ += a.PixelAt(x, y) != b.PixelAt(x, y);
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) differ += a.PixelAt(x, y) != b.PixelAt(x, y);
     return differ;
 }
 
@@ -170,6 +171,61 @@ TEST(RenderStamps, APageOfTilesPaintedAgainIsCopiedTileByTileAndMatchesAPlainPai
     paint(plain);
     ClearPaintStamps();
     EXPECT_EQ(DifferingPixels(kept, plain), 0);
+}
+
+struct TextScene {
+    std::u16string text = u"\u00C5j|g 123.4 mV_";
+    FontSpec font{"Tahoma", 14, 400};
+    uint32_t colour = 0xFFF2F4F6;
+    XRTextAlignment alignment = XRTextAlignment_Left;
+    XRRect rect{6.5f, 20.25f, 140, 20};
+};
+
+constexpr int kTextWidth = 160;
+
+void PaintText(const TextScene& scene, PaintCanvas& canvas) {
+    canvas.Clear(0xFF2A3037);
+    DrawText(canvas, scene.text, scene.font, scene.rect, scene.alignment, PaintBrush::SolidColour(scene.colour));
+    canvas.Flush();
+}
+
+struct TextCase {
+    const char* what;
+    std::function<void(TextScene&)> change;
+    bool served;
+};
+
+TEST(RenderStamps, ATextIsServedOnlyAsItWasPaintedAndAlwaysWithThePlainPixels) {
+    const TextCase cases[] = {
+        {"nothing changed", [](TextScene&) {}, true},
+        {"another digit", [](TextScene& s) { s.text = u"\u00C5j|g 123.5 mV_"; }, false},
+        {"one more line", [](TextScene& s) { s.text += u"\nOK"; }, false},
+        {"another size", [](TextScene& s) { s.font.size = 15; }, false},
+        {"bold", [](TextScene& s) { s.font.weight = 700; }, false},
+        {"a monospaced family", [](TextScene& s) { s.font.family = "Courier New"; }, false},
+        {"another colour", [](TextScene& s) { s.colour = 0xFFFFD24A; }, false},
+        {"centred", [](TextScene& s) { s.alignment = XRTextAlignment_Center; }, false},
+        {"a fraction of a pixel down", [](TextScene& s) { s.rect.y += 0.5f; }, false},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextScene first;
+        TextScene second = first;
+        c.change(second);
+        ClearPaintStamps(false);
+        PaintCanvas plainFirst(kTextWidth, kHeight), plain(kTextWidth, kHeight);
+        PaintText(first, plainFirst);
+        PaintText(second, plain);
+        ClearPaintStamps();
+        if (!c.served) {
+            EXPECT_GT(DifferingPixels(plainFirst, plain), 0) << "a stale copy would not show";
+        }
+        PaintCanvas kept(kTextWidth, kHeight);
+        PaintText(first, kept);
+        PaintText(second, kept);
+        EXPECT_EQ(CountPaintStamps().served, c.served ? 1u : 0u);
+        EXPECT_EQ(DifferingPixels(kept, plain), 0);
+    }
 }
 
 }  // namespace
