@@ -688,8 +688,9 @@ bool Holds(cairo_surface_t* surface, const Stamp& stamp) {
     for (int r = 0; r < stamp.height; ++r) {
         const uint32_t* row = Row(surface, stamp.x, stamp.y + r);
         if (stamp.uniform) {
-            for (int c = 0; c < stamp.width; ++c)
-                if (row[c] != stamp.colour) return false;
+            uint32_t differ = 0;  // a whole row at a time, which the compiler widens
+            for (int c = 0; c < stamp.width; ++c) differ |= row[c] ^ stamp.colour;
+            if (differ != 0) return false;
         } else if (std::memcmp(row, &stamp.before[static_cast<size_t>(r) * stamp.width], stamp.width * 4u) != 0) {
             return false;
         }
