@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <list>
 #include <numbers>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/xaml/path_geometry.h"
 
@@ -582,4 +586,173 @@ void PaintCanvas::StrokePath(const PathGeometry& geometry, const PaintBrush& bru
     cairo_set_miter_limit(cr_, 10);
     AddGeometry(cr_, geometry);
     StrokeCurrentPath(brush, GeometryBounds(geometry));
+}
+
+bool PaintCanvas::StampArea(const XRRect& box, int* x, int* y, int* width, int* height) const {
+    // Larger paintings are few, and their copies would crowd out the many small ones.
+    constexpr double kLargestStamp = 65536;
+    if (boxLimit_ || !Usable(box) || !Healthy()) return false;
+    for (Pushed p : pushed_)
+        if (p == Pushed::Group || p == Pushed::BoundGroup) return false;
+    const cairo_format_t format = cairo_image_surface_get_format(surface_);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+    const double left = std::floor(box.x + m.x0), top = std::floor(box.y + m.y0);
+    const double right = std::ceil(box.x + box.width + m.x0), bottom = std::ceil(box.y + box.height + m.y0);
+    if (!(left >= 0 && top >= 0 && right <= Width() && bottom <= Height())) return false;
+    if ((right - left) * (bottom - top) > kLargestStamp) return false;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr_);
+    bool inside = false;
+    for (int i = 0; clip->status == CAIRO_STATUS_SUCCESS && !inside && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& c = clip->rectangles[i];
+        inside = c.x + m.x0 <= left && c.y + m.y0 <= top && c.x + c.width + m.x0 >= right &&
+                 c.y + c.height + m.y0 >= bottom;
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!inside) return false;
+    *x = static_cast<int>(left);
+    *y = static_cast<int>(top);
+    *width = static_cast<int>(right - left);
+    *height = static_cast<int>(bottom - top);
+    return true;
+}
+
+void PaintCanvas::AddStateKey(std::string& key) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const double state[] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, cairo_get_tolerance(cr_)};
+    const int modes[] = {cairo_get_operator(cr_), cairo_get_antialias(cr_), cairo_image_surface_get_format(surface_)};
+    key.append(reinterpret_cast<const char*>(state), sizeof(state));
+    key.append(reinterpret_cast<const char*>(modes), sizeof(modes));
+}
+
+PaintStampKey& PaintStampKey::Add(const PaintBrush& brush) {
+    Add(brush.kind).Add(brush.argb).Add(brush.opacity).Add(brush.start).Add(brush.end).Add(brush.stops.size());
+    for (const PaintGradientStop& stop : brush.stops) Add(stop.offset).Add(stop.argb);
+    return *this;
+}
+
+namespace {
+
+struct Stamp {
+    std::string key;
+    int x = 0, y = 0, width = 0, height = 0;
+    // The pixels the painting was done over: all one colour, or each of them.
+    bool uniform = false;
+    uint32_t colour = 0;
+    std::vector<uint32_t> before;
+    std::vector<uint32_t> after;
+
+    size_t Bytes() const { return key.size() + (before.size() + after.size()) * sizeof(uint32_t) + 128; }
+};
+
+struct StampCache {
+    static constexpr size_t kBudget = 8u << 20;
+    bool enabled = true;
+    std::list<Stamp> recent;  // newest first
+    std::unordered_map<std::string_view, std::list<Stamp>::iterator> byKey;
+    size_t bytes = 0;
+    PaintStampCounts counts;
+
+    void Erase(std::list<Stamp>::iterator it) {
+        byKey.erase(it->key);
+        bytes -= it->Bytes();
+        recent.erase(it);
+    }
+    void Clear() {
+        byKey.clear();
+        recent.clear();
+        bytes = 0;
+        counts = {};
+    }
+};
+
+StampCache& Stamps() {
+    thread_local StampCache cache;
+    return cache;
+}
+
+uint32_t* Row(cairo_surface_t* surface, int x, int y) {
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    return reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * cairo_image_surface_get_stride(surface)) + x;
+}
+
+void CopyOut(cairo_surface_t* surface, int x, int y, int width, int height, std::vector<uint32_t>& out) {
+    out.resize(static_cast<size_t>(width) * height);
+    for (int r = 0; r < height; ++r) std::memcpy(&out[static_cast<size_t>(r) * width], Row(surface, x, y + r), width * 4u);
+}
+
+bool Holds(cairo_surface_t* surface, const Stamp& stamp) {
+    for (int r = 0; r < stamp.height; ++r) {
+        const uint32_t* row = Row(surface, stamp.x, stamp.y + r);
+        if (stamp.uniform) {
+            uint32_t differ = 0;  // a whole row at a time, which the compiler widens
+            for (int c = 0; c < stamp.width; ++c) differ |= row[c] ^ stamp.colour;
+            if (differ != 0) return false;
+        } else if (std::memcmp(row, &stamp.before[static_cast<size_t>(r) * stamp.width], stamp.width * 4u) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+PaintStamp::PaintStamp(PaintCanvas& canvas, const XRRect& box, PaintStampKey& key) : canvas_(canvas) {
+    StampCache& cache = Stamps();
+    if (!cache.enabled || !canvas.StampArea(box, &x_, &y_, &width_, &height_)) return;
+    key_ = key.Take();
+    canvas.AddStateKey(key_);
+    cairo_surface_t* surface = canvas.Surface();
+    cairo_surface_flush(surface);
+    const auto found = cache.byKey.find(key_);
+    if (found != cache.byKey.end()) {
+        const Stamp& stamp = *found->second;
+        if (stamp.x == x_ && stamp.y == y_ && stamp.width == width_ && stamp.height == height_ &&
+            Holds(surface, stamp)) {
+            for (int r = 0; r < height_; ++r)
+                std::memcpy(Row(surface, x_, y_ + r), &stamp.after[static_cast<size_t>(r) * width_], width_ * 4u);
+            cairo_surface_mark_dirty_rectangle(surface, x_, y_, width_, height_);
+            cache.recent.splice(cache.recent.begin(), cache.recent, found->second);
+            ++cache.counts.served;
+            served_ = true;
+            return;
+        }
+    }
+    CopyOut(surface, x_, y_, width_, height_, before_);
+    recording_ = true;
+}
+
+PaintStamp::~PaintStamp() {
+    StampCache& cache = Stamps();
+    if (!recording_ || !cache.enabled || !canvas_.Healthy()) return;
+    cairo_surface_t* surface = canvas_.Surface();
+    cairo_surface_flush(surface);
+    Stamp stamp;
+    stamp.x = x_;
+    stamp.y = y_;
+    stamp.width = width_;
+    stamp.height = height_;
+    stamp.uniform = std::all_of(before_.begin(), before_.end(), [&](uint32_t p) { return p == before_[0]; });
+    if (stamp.uniform) stamp.colour = before_[0];
+    else stamp.before = std::move(before_);
+    CopyOut(surface, x_, y_, width_, height_, stamp.after);
+    const auto found = cache.byKey.find(key_);
+    if (found != cache.byKey.end()) cache.Erase(found->second);
+    stamp.key = std::move(key_);
+    cache.bytes += stamp.Bytes();
+    cache.recent.push_front(std::move(stamp));
+    cache.byKey.emplace(cache.recent.front().key, cache.recent.begin());
+    ++cache.counts.kept;
+    while (cache.bytes > StampCache::kBudget && cache.recent.size() > 1) cache.Erase(std::prev(cache.recent.end()));
+}
+
+PaintStampCounts CountPaintStamps() { return Stamps().counts; }
+
+void ClearPaintStamps(bool enabled) {
+    StampCache& cache = Stamps();
+    cache.Clear();
+    cache.enabled = enabled;
 }

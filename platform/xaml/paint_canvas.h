@@ -5,6 +5,8 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/xaml/xaml_types.h"
@@ -132,6 +134,16 @@ public:
     // the brush paints nothing (None, fully transparent, no stops).
     bool ApplyBrush(const PaintBrush& brush, const XRRect& box);
 
+    // Where a stamp of the painting inside box may be kept or served: the
+    // box widened to whole surface pixels, when the painting goes straight
+    // onto this canvas's surface (no faded group open, no box-fill limit),
+    // under a shift only, the box lying inside the surface and wholly
+    // inside one rectangle of the clip (a clip that cuts nothing changes
+    // nothing cairo paints). False otherwise.
+    bool StampArea(const XRRect& box, int* x, int* y, int* width, int* height) const;
+    // The state of the canvas a painting's pixels depend on, beside what it is given.
+    void AddStateKey(std::string& key) const;
+
 private:
     enum class Pushed { State, Group, BoundGroup, PlainGroup };
     void Init(cairo_surface_t* surface);
@@ -147,3 +159,62 @@ private:
     std::vector<double> groupOpacity_;
     const std::vector<XRRect>* boxLimit_ = nullptr;
 };
+
+// What a stamp's key begins with: which painting it keeps.
+enum class PaintStampKind : uint8_t { Border, ButtonFace, Image, Text };
+
+// The key of a stamp: the bytes of everything its painting is given.
+class PaintStampKey {
+public:
+    template <class T>
+    PaintStampKey& Add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const char* bytes = reinterpret_cast<const char*>(&value);
+        bytes_.append(bytes, sizeof(T));
+        return *this;
+    }
+    PaintStampKey& Add(const PaintBrush& brush);
+    PaintStampKey& Add(const std::string& text) {
+        Add(text.size());
+        bytes_.append(text);
+        return *this;
+    }
+    std::string Take() { return std::move(bytes_); }
+
+private:
+    std::string bytes_;
+};
+
+// A painting inside a small box whose outcome is kept: cairo paints the
+// same pixels from the same pixels with the same path, colours and state,
+// so when the same key is painted again where the box holds the pixels it
+// held before, the kept outcome is copied instead, pixel for pixel. The
+// painting between construction and destruction is done only where Served()
+// is false; the outcome is then kept (the newest few megabytes of them, per
+// thread).
+class PaintStamp {
+public:
+    PaintStamp(PaintCanvas& canvas, const XRRect& box, PaintStampKey& key);
+    ~PaintStamp();
+    PaintStamp(const PaintStamp&) = delete;
+    PaintStamp& operator=(const PaintStamp&) = delete;
+    bool Served() const { return served_; }
+
+private:
+    PaintCanvas& canvas_;
+    std::string key_;
+    int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+    bool recording_ = false;
+    bool served_ = false;
+    std::vector<uint32_t> before_;
+};
+
+struct PaintStampCounts {
+    uint64_t served = 0;
+    uint64_t kept = 0;
+};
+// This thread's counts since its last ClearPaintStamps.
+PaintStampCounts CountPaintStamps();
+// Forgets this thread's stamps; with enabled false, none is kept or served
+// until enabled again (every painting then goes through cairo).
+void ClearPaintStamps(bool enabled = true);

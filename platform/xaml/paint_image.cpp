@@ -1,6 +1,7 @@
 #include "platform/xaml/paint_image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -59,6 +60,11 @@ void PaintSurface(cairo_t* cr, cairo_surface_t* source, int width, int height, c
 
 }  // namespace
 
+PaintImage::PaintImage(cairo_surface_t* surface) : surface_(surface) {
+    static std::atomic<uint64_t> serials{0};
+    serial_ = ++serials;
+}
+
 std::shared_ptr<PaintImage> LoadPngImage(const uint8_t* data, size_t size, std::string* error) {
     if (data == nullptr || size == 0) {
         if (error) *error = "cannot decode PNG image: no data";
@@ -78,6 +84,16 @@ void DrawImage(PaintCanvas& canvas, const PaintImage& image, const XRRect& destR
     const XRRect dest = StretchDestination(static_cast<float>(image.Width()), static_cast<float>(image.Height()),
                                            destRect, stretch);
     if (!Usable(dest)) return;
+    // A scaled image is filtered afresh at every paint, a few dozen
+    // microseconds for an icon: kept, it is copied.
+    const float left = std::max(dest.x, destRect.x), top = std::max(dest.y, destRect.y);
+    const float right = std::min(dest.x + dest.width, destRect.x + destRect.width);
+    const float bottom = std::min(dest.y + dest.height, destRect.y + destRect.height);
+    if (!(right > left) || !(bottom > top)) return;
+    PaintStampKey key;
+    key.Add(PaintStampKind::Image).Add(image.Serial()).Add(dest).Add(destRect);
+    PaintStamp stamp(canvas, {left, top, right - left, bottom - top}, key);
+    if (stamp.Served()) return;
     PaintSurface(canvas.Context(), image.Surface(), image.Width(), image.Height(), dest, destRect);
 }
 

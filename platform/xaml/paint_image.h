@@ -8,10 +8,10 @@
 
 #include "platform/xaml/paint_canvas.h"
 
-// A decoded image; owns its cairo image surface.
+// A decoded image; owns its cairo image surface, whose pixels never change.
 class PaintImage {
 public:
-    explicit PaintImage(cairo_surface_t* surface) : surface_(surface) {}
+    explicit PaintImage(cairo_surface_t* surface);
     ~PaintImage() { cairo_surface_destroy(surface_); }
     PaintImage(const PaintImage&) = delete;
     PaintImage& operator=(const PaintImage&) = delete;
@@ -19,9 +19,12 @@ public:
     int Width() const { return cairo_image_surface_get_width(surface_); }
     int Height() const { return cairo_image_surface_get_height(surface_); }
     cairo_surface_t* Surface() const { return surface_; }
+    // Told to no other image of this process: what stamps of it are kept by.
+    uint64_t Serial() const { return serial_; }
 
 private:
     cairo_surface_t* surface_;
+    uint64_t serial_;
 };
 
 // Null with *error set when the bytes are no PNG image or are damaged.

@@ -300,25 +300,72 @@ TextMetrics MeasureText(const std::u16string& text, const FontSpec& font) {
     return metrics;
 }
 
+namespace {
+
+struct ShownLine {
+    std::string utf8;
+    double x, y;  // the baseline's start
+};
+
+// Where the lines' glyphs paint: their ink, widened by the pixels a glyph's
+// mask is rounded out to and placed by. Empty when cairo cannot tell.
+XRRect InkBox(cairo_scaled_font_t* font, const std::vector<ShownLine>& shown) {
+    constexpr double kRounding = 2;
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const ShownLine& s : shown) {
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (cairo_scaled_font_text_to_glyphs(font, s.x, s.y, s.utf8.c_str(), static_cast<int>(s.utf8.size()), &glyphs,
+                                             &count, nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+            return {0, 0, 0, 0};
+        if (count > 0) {
+            cairo_text_extents_t ink;
+            cairo_scaled_font_glyph_extents(font, glyphs, count, &ink);
+            left = std::min(left, glyphs[0].x + ink.x_bearing);
+            top = std::min(top, glyphs[0].y + ink.y_bearing);
+            right = std::max(right, glyphs[0].x + ink.x_bearing + ink.width);
+            bottom = std::max(bottom, glyphs[0].y + ink.y_bearing + ink.height);
+        }
+        cairo_glyph_free(glyphs);
+    }
+    if (!(right > left) || !(bottom > top)) return {0, 0, 0, 0};
+    return {static_cast<float>(left - kRounding), static_cast<float>(top - kRounding),
+            static_cast<float>(right - left + 2 * kRounding), static_cast<float>(bottom - top + 2 * kRounding)};
+}
+
+}  // namespace
+
 void DrawText(PaintCanvas& canvas, const std::vector<TextLine>& lines, const FontSpec& font, const XRRect& rect,
               XRTextAlignment alignment, const PaintBrush& brush) {
     SizedFont* sized = FontFor(font);
     if (sized == nullptr || !std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width)) return;
     cairo_t* cr = canvas.Context();
-    if (!canvas.ApplyBrush(brush, rect)) return;
-    cairo_set_scaled_font(cr, sized->Get());
-    cairo_set_font_options(cr, TextOptions());
+    std::vector<ShownLine> shown;
     for (size_t i = 0; i < lines.size(); ++i) {
         const TextLine& line = lines[i];
         if (line.text.empty()) continue;
         float x = rect.x;
         if (alignment == XRTextAlignment_Center) x += (rect.width - line.width) / 2;
         if (alignment == XRTextAlignment_Right) x += rect.width - line.width;
+        std::u16string text;
+        for (char16_t c : line.text) text += c == u'\t' ? std::u16string(kTabBlanks, u' ') : std::u16string(1, c);
+        shown.push_back({Utf16ToUtf8(text), x, rect.y + sized->Ascent() + static_cast<float>(i) * sized->LineHeight()});
+    }
+    if (shown.empty()) return;
+    // Glyphs are composed one by one from their masks, the larger part of a
+    // text's paint: a text painted again as before is copied.
+    PaintStampKey key;
+    key.Add(PaintStampKind::Text).Add(font.family).Add(font.size).Add(font.weight).Add(rect).Add(alignment).Add(brush);
+    for (const ShownLine& s : shown) key.Add(s.utf8).Add(s.x).Add(s.y);
+    PaintStamp stamp(canvas, InkBox(sized->Get(), shown), key);
+    if (stamp.Served()) return;
+    if (!canvas.ApplyBrush(brush, rect)) return;
+    cairo_set_scaled_font(cr, sized->Get());
+    cairo_set_font_options(cr, TextOptions());
+    for (const ShownLine& s : shown) {
         cairo_new_path(cr);
-        cairo_move_to(cr, x, rect.y + sized->Ascent() + static_cast<float>(i) * sized->LineHeight());
-        std::u16string shown;
-        for (char16_t c : line.text) shown += c == u'\t' ? std::u16string(kTabBlanks, u' ') : std::u16string(1, c);
-        cairo_show_text(cr, Utf16ToUtf8(shown).c_str());
+        cairo_move_to(cr, s.x, s.y);
+        cairo_show_text(cr, s.utf8.c_str());
     }
     cairo_new_path(cr);
 }

@@ -218,14 +218,22 @@ void PaintControlChrome(const IXRControl& control, PaintCanvas& canvas, const XR
 void PaintButtonFace(const IXRButtonBase& button, PaintCanvas& canvas, const PaintBrush* face) {
     const XRCornerRadius corners = Corners(kButtonCorner);
     const bool styled = face || button.background;
-    if (face) canvas.FillBorder(button.bounds, *face, corners);
-    else if (button.background) canvas.FillBorder(button.bounds, XamlPaintBrush(button.background.Get()), corners);
-    else canvas.FillBorder(button.bounds, Solid(button.isPressed ? kControlPressed : kControlFace), corners);
-    if (button.isPressed && styled) canvas.FillBorder(button.bounds, Solid(kPressedTint), corners);
-    if (button.borderBrush && AnySide(button.borderThickness))
-        canvas.StrokeBorder(button.bounds, XamlPaintBrush(button.borderBrush.Get()), button.borderThickness, corners);
-    else if (!button.background && !button.borderBrush)
-        canvas.StrokeBorder(button.bounds, Solid(kControlEdge), Uniform(1), corners);
+    const PaintBrush fill = face                ? *face
+                            : button.background ? XamlPaintBrush(button.background.Get())
+                                                : Solid(button.isPressed ? kControlPressed : kControlFace);
+    const bool tinted = button.isPressed && styled;
+    const bool framed = button.borderBrush && AnySide(button.borderThickness);
+    const bool edged = !framed && !button.background && !button.borderBrush;
+    const PaintBrush frame = framed ? XamlPaintBrush(button.borderBrush.Get()) : PaintBrush{};
+    PaintStampKey key;
+    key.Add(PaintStampKind::ButtonFace).Add(button.bounds).Add(fill).Add(tinted).Add(framed).Add(edged).Add(frame);
+    if (framed) key.Add(button.borderThickness);
+    PaintStamp stamp(canvas, button.bounds, key);
+    if (stamp.Served()) return;
+    canvas.FillBorder(button.bounds, fill, corners);
+    if (tinted) canvas.FillBorder(button.bounds, Solid(kPressedTint), corners);
+    if (framed) canvas.StrokeBorder(button.bounds, frame, button.borderThickness, corners);
+    else if (edged) canvas.StrokeBorder(button.bounds, Solid(kControlEdge), Uniform(1), corners);
 }
 
 // Where a shape's box lies under its Stretch: Uniform makes it square.
@@ -1098,9 +1106,18 @@ void IXRPanel::RenderOverride(PaintCanvas& canvas) {
 }
 
 void IXRBorder::RenderOverride(PaintCanvas& canvas) {
-    if (background) canvas.FillBorder(bounds, XamlPaintBrush(background.Get()), cornerRadius);
-    if (borderBrush && AnySide(borderThickness))
-        canvas.StrokeBorder(bounds, XamlPaintBrush(borderBrush.Get()), borderThickness, cornerRadius);
+    const bool framed = borderBrush && AnySide(borderThickness);
+    if (!background && !framed) return;
+    const PaintBrush fill = background ? XamlPaintBrush(background.Get()) : PaintBrush{};
+    const PaintBrush frame = framed ? XamlPaintBrush(borderBrush.Get()) : PaintBrush{};
+    // A page's tiles are many borders alike: their antialiased corners are
+    // what cairo spends most of a page's paint on.
+    PaintStampKey key;
+    key.Add(PaintStampKind::Border).Add(bounds).Add(cornerRadius).Add(borderThickness).Add(fill).Add(frame);
+    PaintStamp stamp(canvas, bounds, key);
+    if (stamp.Served()) return;
+    if (background) canvas.FillBorder(bounds, fill, cornerRadius);
+    if (framed) canvas.StrokeBorder(bounds, frame, borderThickness, cornerRadius);
 }
 
 void IXRTextBlock::RenderOverride(PaintCanvas& canvas) {

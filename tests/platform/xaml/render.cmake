@@ -7,6 +7,7 @@ qes_test(test_platform_xaml_render
   ${CMAKE_CURRENT_LIST_DIR}/render_shapes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_page_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_changes_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render_stamps_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_resource_images_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reference_image.cpp)
 target_compile_definitions(test_platform_xaml_render
