@@ -159,6 +159,21 @@ void BM_FtShowPageToSettled(benchmark::State& state) {
 }
 BENCHMARK(BM_FtShowPageToSettled)->Unit(benchmark::kMillisecond)->Teardown(RunQueuedActions);
 
+// The same switch with the chart held, as a stopped recording leaves it:
+// the rebuild restarts the trace and redraws the ring's rows.
+void BM_FtShowHeldPageToSettled(benchmark::State& state) {
+    if (!BringUpBusiestPage()) return state.SkipWithError("no page");
+    StoreRows(kRowsPerTick);
+    for (auto _ : state) {
+        gTraceHold = 1;
+        ShowPage(10);
+        gVisualHost->UpdateLayout();
+        gVisualHost->PaintScreen();
+    }
+    gTraceHold = 0;
+}
+BENCHMARK(BM_FtShowHeldPageToSettled)->Unit(benchmark::kMillisecond)->Teardown(RunQueuedActions);
+
 // The same tick with the time cursors shown: the cursor values of the 24
 // tiles computed on every tick (the page does it every 250 ms at most, so
 // this is the worst tick), beside BM_FtRefreshTick of the same run.

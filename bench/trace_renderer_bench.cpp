@@ -4,6 +4,7 @@
 // present) and a full redraw (1,000 rows), on the horizontal and the
 // vertical chart; beside them the whole-bitmap copy that every page tick
 // makes (2,457,600 bytes). Argument: 0 horizontal, 1 vertical chart.
+// And the rebuild of a held chart, beside the same copy.
 // And the five read-out rows of the page, each computed over the whole
 // screen of 999 rows and formatted.
 #include <benchmark/benchmark.h>
@@ -96,6 +97,21 @@ void BM_ReadoutRows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kReadoutRowCount);
 }
 BENCHMARK(BM_ReadoutRows)->Unit(benchmark::kMicrosecond);
+
+// The rebuild of a held chart (a stopped recording's): the screen laid out
+// again, the trace restarted and its rows redrawn. The copy below is its
+// reference: a rebuild costs a few whole-bitmap passes.
+void BM_HeldChartRebuild(benchmark::State& state) {
+    PrepareBusiestView(0);
+    StoreRows(30);
+    for (auto _ : state) {
+        gTraceHold = 1;
+        RebuildDisplay();
+        benchmark::DoNotOptimize(gTraceShowBitmap[0]);
+    }
+    gTraceHold = 0;
+}
+BENCHMARK(BM_HeldChartRebuild)->Unit(benchmark::kMicrosecond);
 
 // The reference: the draw bitmap copied whole to the show bitmap.
 void BM_TraceBitmapCopy(benchmark::State& state) {

@@ -180,13 +180,24 @@ void SetShownReadoutCount() {
     gShownReadoutCount = count;
 }
 
-void ShowTraceScreen() {
+namespace {
+
+void EnterTraceScreen(bool clearPixels) {
     OsMutexLock data(gDataMutex, kDataWaitMs);
     if (!data.held()) return;
     gMenuScreen = kTraceMenuScreen;
     if (AnalysisMode()) ApplyDisplayTimeBase();
-    if (gSetup.DisplayView != kKindNumeric && gSetup.DisplayView != kKindNumericAlone) ClearAndRedrawTrace();
+    if (gSetup.DisplayView == kKindNumeric || gSetup.DisplayView == kKindNumericAlone) return;
+    if (clearPixels) {
+        ClearAndRedrawTrace();
+    } else {
+        RedrawTraceBeforeClear();
+    }
 }
+
+}  // namespace
+
+void ShowTraceScreen() { EnterTraceScreen(true); }
 
 void RebuildDisplay() {
     OsMutexLock data(gDataMutex, kDataWaitMs);
@@ -196,12 +207,18 @@ void RebuildDisplay() {
     InitDisplayTimeBase();
     SelectDisplaySource();
     SetShownReadoutCount();
-    ShowTraceScreen();
+    // A held chart is cleared by the restart that redraws it, right before
+    // the redraw: the two clears of the screen before it (2.4 MB twice
+    // each) would only be cleared over. The hold is read once, so that the
+    // clears skipped are those of the branch taken.
+    const bool held = gTraceHold != 0;
+    const bool heldChart = held && gSetup.DisplayView == kKindFt;
+    EnterTraceScreen(!heldChart);
     ResetTraceLength();
     if (gTemplateShown == 0) ClearTemplateModeFlags();
-    if (gTraceHold != 0) {
-        if (gSetup.DisplayView == kKindFt) {
-            ClearAndRedrawTrace();
+    if (held) {
+        if (heldChart) {
+            RedrawTraceBeforeClear();
             RestartScrollingTrace();
         }
     } else {

@@ -496,25 +496,43 @@ void ResetTraceView() {
     ResetTraceScroll();
 }
 
-void ClearAndRedrawTrace() {
+namespace {
+
+void ResetDrawPosition() {
+    gDrawOrigin = 0;
+    gDrawOriginVertical = gVerticalChart;
+    gLastColumnPos = 0;
+    gTraceColumnPos = 0;
+}
+
+void LayOutTrace(bool clearPixels) {
     OsMutexLock data(gDataMutex, kDataWaitMs);
     if (!data.held()) return;
     RendererLock lock;
     UpdateTraceViewLayout();
     UpdateAnnotationFlag();
-    if (gSetup.DisplayView != 1) ClearTraceBitmaps();
+    if (gSetup.DisplayView != 1) {
+        if (clearPixels) {
+            ClearTraceBitmaps();
+        } else {
+            ResetDrawPosition();
+        }
+    }
     LoadDisplayChannelSet();
 }
+
+}  // namespace
+
+void ClearAndRedrawTrace() { LayOutTrace(true); }
+
+void RedrawTraceBeforeClear() { LayOutTrace(false); }
 
 void ClearTraceBitmaps() {
     RendererLock lock;
     const size_t pixels = static_cast<size_t>(Stride()) * BitmapRows();
     if (gTraceDrawBitmap != nullptr) std::memset(gTraceDrawBitmap, 0, pixels * sizeof(uint32_t));
     if (gTraceShowBitmap != nullptr) std::memset(gTraceShowBitmap, 0, pixels * sizeof(uint32_t));
-    gDrawOrigin = 0;
-    gDrawOriginVertical = gVerticalChart;
-    gLastColumnPos = 0;
-    gTraceColumnPos = 0;
+    ResetDrawPosition();
 }
 
 void ClearColumnPeaks() {

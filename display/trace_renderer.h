@@ -81,6 +81,9 @@ void RestartScrollingTrace();
 void ResetTraceScroll();
 void ResetTraceView();
 void ClearAndRedrawTrace();
+// ClearAndRedrawTrace for a caller that clears both bitmaps itself before
+// anything draws: the draw position is reset, the pixels are left to it.
+void RedrawTraceBeforeClear();
 void ClearTraceBitmaps();
 void ClearColumnPeaks();
 void ScrollTraceBitmap(uint16_t n);

@@ -2,6 +2,7 @@
 // freeze with its unrolled ring, the source selection and the rebuilds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -290,6 +291,43 @@ TEST_F(DisplayControls, StoredTraceScreenAfterResetStartsFromAFreshView) {
 }
 
 // The page timer's thread and the main thread rebuild and freeze together.
+// A rebuild keeps nothing of the picture before it: a live chart starts
+// blank, a held one shows the ring's rows redrawn and no pixel of the
+// stained screen it was rebuilt over.
+TEST_F(DisplayControls, ARebuildKeepsNothingOfThePictureBeforeIt) {
+    for (int c = 0; c < 4; ++c) {
+        ChannelSetAdd(&gSetup.RecordedChannels, c);
+        gSetup.color[c] = 0x203040u * static_cast<uint32_t>(c + 1);
+        gSetup.thickness[c] = 2;
+    }
+    RestartDisplay();
+    ApplyDisplayTimeBase();
+    for (int row = 0; row < 60; ++row) {
+        const int w = LoadTraceRingPosition().writeIndex % kTraceRingRows;
+        for (int c = 0; c < kTraceLogicWord; ++c) gTraceRing[w][c] = static_cast<uint16_t>(row * 997 + c * 263);
+        StoreTraceRow();
+    }
+    constexpr uint32_t kDrawStain = 0xFFABCDEFu;
+    constexpr uint32_t kShowStain = 0xFF123456u;
+    const size_t pixels = static_cast<size_t>(gTraceBitmapStride) * gTraceBitmapHeight;
+    struct Case {
+        uint8_t hold;
+        bool redrawn;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        std::fill(gTraceDrawBitmap, gTraceDrawBitmap + pixels, kDrawStain);
+        std::fill(gTraceShowBitmap, gTraceShowBitmap + pixels, kShowStain);
+        gTraceHold = c.hold;
+        RebuildDisplay();
+        const uint32_t* draw = gTraceDrawBitmap;
+        const uint32_t* show = gTraceShowBitmap;
+        EXPECT_EQ(std::count(draw, draw + pixels, kDrawStain), 0) << "hold " << int{c.hold};
+        EXPECT_EQ(std::count(show, show + pixels, kShowStain), 0) << "hold " << int{c.hold};
+        const bool drawnOn = std::any_of(draw, draw + pixels, [](uint32_t p) { return p != 0; });
+        EXPECT_EQ(drawnOn, c.redrawn) << "hold " << int{c.hold};
+    }
+}
+
 TEST_F(DisplayControls, TwoThreadsRebuildAndToggleTogether) {
     std::thread other([] {
         for (int i = 0; i < 50; ++i) {
