@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -677,15 +678,34 @@ HRESULT IXRFrameworkElement::SetAttachedProperty(const char* name, float value) 
     return FindAttachedProperty(name, &property) ? SetAttachedProperty(property, value) : E_INVALIDARG;
 }
 
+namespace {
+
+// The integer attached properties in their order, each no less than its least.
+struct AttachedInt {
+    int IXRFrameworkElement::*field;
+    int least;
+};
+const AttachedInt kAttachedInts[] = {
+    {&IXRFrameworkElement::gridRow, 0},
+    {&IXRFrameworkElement::gridColumn, 0},
+    {&IXRFrameworkElement::gridRowSpan, 1},
+    {&IXRFrameworkElement::gridColumnSpan, 1},
+    {&IXRFrameworkElement::canvasZIndex, std::numeric_limits<int>::min()},
+};
+static_assert(std::size(kAttachedInts) == XRAttached_CanvasZIndex + 1);
+
+}  // namespace
+
 HRESULT IXRFrameworkElement::SetAttachedProperty(XRAttachedProperty property, int value) {
-    switch (property) {
-    case XRAttached_GridRow: return Store(this, gridRow, std::max(0, value), true);
-    case XRAttached_GridColumn: return Store(this, gridColumn, std::max(0, value), true);
-    case XRAttached_GridRowSpan: return Store(this, gridRowSpan, std::max(1, value), true);
-    case XRAttached_GridColumnSpan: return Store(this, gridColumnSpan, std::max(1, value), true);
-    case XRAttached_CanvasZIndex: return Store(this, canvasZIndex, value, true);
-    default: return SetAttachedProperty(property, static_cast<float>(value));
-    }
+    if (property > XRAttached_CanvasZIndex) return SetAttachedProperty(property, static_cast<float>(value));
+    const AttachedInt& attached = kAttachedInts[property];
+    return Store(this, this->*attached.field, std::max(attached.least, value), true);
+}
+
+void IXRFrameworkElement::StoreAttachedInt(XRAttachedProperty property, int value) {
+    if (property > XRAttached_CanvasZIndex) return;
+    const AttachedInt& attached = kAttachedInts[property];
+    this->*attached.field = std::max(attached.least, value);
 }
 
 HRESULT IXRFrameworkElement::SetAttachedProperty(XRAttachedProperty property, float value) {

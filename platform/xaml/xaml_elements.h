@@ -657,6 +657,10 @@ public:
     // and built many times.
     HRESULT SetAttachedProperty(XRAttachedProperty property, int value);
     HRESULT SetAttachedProperty(XRAttachedProperty property, float value);
+    // An integer one (up to Canvas.ZIndex) stored as the setter stores it,
+    // the change not noted: for a build, which holds its marks until the
+    // element is in a tree.
+    void StoreAttachedInt(XRAttachedProperty property, int value);
     HRESULT GetAttachedProperty(const char* name, int* value) const;
     HRESULT GetAttachedProperty(const char* name, float* value) const;
 

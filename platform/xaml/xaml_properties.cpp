@@ -1,9 +1,7 @@
 // Properties by their markup names, as markup attributes and style setters
 // give them, and the factory of objects by markup type name.
-#include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <limits>
 #include <type_traits>
 #include <string_view>
 #include <unordered_map>
@@ -654,23 +652,6 @@ const ElementSize kElementSizes[] = {
     {"MaxWidth", &IXRFrameworkElement::maxWidth, false},  {"MaxHeight", &IXRFrameworkElement::maxHeight, false},
 };
 
-// The integer attached properties as SetAttachedProperty stores them, each
-// no less than its least; set straight, the change held as the other
-// slots' are (the setter notes the element, one by one for a page's
-// thousands, before it is in any tree).
-struct AttachedInt {
-    int IXRFrameworkElement::*field;
-    int least;
-};
-const AttachedInt kAttachedInts[] = {
-    {&IXRFrameworkElement::gridRow, 0},
-    {&IXRFrameworkElement::gridColumn, 0},
-    {&IXRFrameworkElement::gridRowSpan, 1},
-    {&IXRFrameworkElement::gridColumnSpan, 1},
-    {&IXRFrameworkElement::canvasZIndex, std::numeric_limits<int>::min()},
-};
-static_assert(std::size(kAttachedInts) == XRAttached_CanvasZIndex + 1);
-
 enum BrushField : uint8_t {
     kPanelBackground,
     kBorderBackground,
@@ -868,11 +849,12 @@ HRESULT XamlApplyParsedProperty(IXRDependencyObject* object, const XamlParsedPro
     case kSlotVerticalAlignment:
         element()->verticalAlignment = static_cast<decltype(IXRFrameworkElement::verticalAlignment)>(p.value.integer);
         return held(true);
-    case kSlotAttachedInt: {
-        const AttachedInt& attached = kAttachedInts[p.which];
-        element()->*attached.field = std::max(attached.least, p.value.integer);
+    case kSlotAttachedInt:
+        // Stored straight, the change held as the other slots' are: the
+        // setter notes the element, one by one for a page's thousands,
+        // before it is in any tree.
+        element()->StoreAttachedInt(static_cast<XRAttachedProperty>(p.which), p.value.integer);
         return held(true);
-    }
     case kSlotAttachedFloat:
         (p.which == XRAttached_CanvasLeft ? element()->canvasLeft : element()->canvasTop) = p.value.number;
         return held(true);
